@@ -1,0 +1,38 @@
+# Every outside library is found once here, as a global imported target,
+# so any module can link it without finding it again.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+macro(tw_pkg name)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+endmacro()
+
+tw_pkg(glib glib-2.0 gio-2.0 gobject-2.0)
+tw_pkg(gtk gtk+-3.0)
+tw_pkg(cairo cairo)
+tw_pkg(pango pangocairo)
+tw_pkg(pugixml pugixml)
+tw_pkg(jsoncpp jsoncpp)
+tw_pkg(curl libcurl)
+tw_pkg(avutil libavutil)
+tw_pkg(avcodec libavcodec)
+tw_pkg(avformat libavformat)
+tw_pkg(avfilter libavfilter)
+tw_pkg(avdevice libavdevice)
+tw_pkg(swresample libswresample)
+tw_pkg(swscale libswscale)
+tw_pkg(soundtouch soundtouch)
+tw_pkg(sbsms sbsms)
+tw_pkg(webrtc_audio webrtc-audio-processing)
+tw_pkg(fluidsynth fluidsynth)
+tw_pkg(cdio libcdio libcdio_cdda libcdio_paranoia)
+tw_pkg(magickpp Magick++)
+
+# Ghostscript ships no pkg-config file.
+find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)
+find_library(GS_LIBRARY gs REQUIRED)
+add_library(ghostscript::gs UNKNOWN IMPORTED GLOBAL)
+set_target_properties(ghostscript::gs PROPERTIES
+  IMPORTED_LOCATION ${GS_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})

@@ -1,0 +1,10 @@
+#pragma once
+// Debugger output lines; on Linux they go to standard error.
+#include <string_view>
+
+namespace tw {
+
+void OutputDebugText(std::wstring_view text);
+void OutputDebugText(std::string_view text);
+
+}  // namespace tw
