@@ -45,9 +45,15 @@ class ChildProcess {
     ::close(toChild);
     toChild = -1;
   }
-  int Wait() {
+  // The raw wait status.
+  int WaitStatus() {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid) pid = -1;
+    return status;
+  }
+  // The exit code, or -1 when the child ended by a signal.
+  int Wait() {
+    const int status = WaitStatus();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   void Kill() {
