@@ -41,7 +41,6 @@
 
 namespace tw {
 
-using UINT_PTR = std::uintptr_t;
 using WindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
 // A window of the calling thread with a class name and title (used by

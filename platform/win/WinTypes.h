@@ -17,6 +17,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
+using UINT_PTR = std::uintptr_t;
 
 // The record of WM_COPYDATA. Inside one process the data travels by pointer:
 // the send is synchronous, so the sender's buffer outlives the handling.
