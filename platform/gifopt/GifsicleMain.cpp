@@ -78,7 +78,7 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
   options.err = CChildProcess::Stream::Pipe;
   std::string error;
   if (!child.Start(options, &error)) {
-    OutputDebugText("gifsicle: " + error);
+    OutputDebugText("gifsicle: " + error + "\n");
     return kGifFailed;
   }
 
@@ -111,7 +111,7 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
 
   const bool exitedCleanly = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   if (!exitedCleanly || RegularFileSize(*output) == 0) {
-    OutputDebugText("gifsicle failed: " + errorTail);
+    OutputDebugText("gifsicle failed: " + errorTail + (errorTail.ends_with("\n") ? "" : "\n"));
     return kGifFailed;
   }
   return report(1, 1) != 0 ? kGifStopped : kGifOk;
