@@ -91,7 +91,10 @@ TEST_F(FileOps, SizesAndFreeSpace) {
   EXPECT_EQ(GetFileSizeByPath(W(root / "missing")), 0u);
   EXPECT_EQ(GetFileSizeByPath(W(root)), 0u);
   EXPECT_GT(GetDiskFreeBytes(W(root)), 0u);
-  EXPECT_EQ(GetDiskFreeBytes(W(root / "not/yet/made")), GetDiskFreeBytes(W(root)));
+  // A missing folder is measured on its nearest existing parent; other
+  // processes write meanwhile, so compare loosely.
+  const double fromMissing = static_cast<double>(GetDiskFreeBytes(W(root / "not/yet/made")));
+  EXPECT_NEAR(fromMissing, static_cast<double>(GetDiskFreeBytes(W(root))), 1024.0 * 1024 * 1024);
   EXPECT_EQ(GetDiskFreeBytes(L"relative/path"), 0u);
   CFileInfo info;
   ASSERT_TRUE(info.Load(W(root / "f")));
