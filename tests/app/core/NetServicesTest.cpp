@@ -6,6 +6,7 @@
 #include "app/core/CBLLDumpCatchUpload.h"
 #include "app/core/CCmdLineParse.h"
 #include "app/core/CCodeData.h"
+#include "app/core/CFaultKeepDll.h"
 #include "app/core/CProductServiceLoader.h"
 #include "app/core/UpdateCheck.h"
 #include "app/core/UsageEvents.h"
@@ -218,6 +219,18 @@ TEST_F(NetServices, AdvertisingBridgeLoadsAllFourExports) {
   });
   ui.OnAdStatus(L"ready");
   EXPECT_EQ(scripts, std::vector<std::wstring>{L"20002:adStatus('ready')"});
+}
+
+TEST_F(NetServices, CrashLibraryWithoutItsExportIsReported) {
+  fs::copy_file(kBin + "/libadv.so", root / "libfaultkeep.so");
+  CFaultKeepDll wrong(root.string());
+  EXPECT_FALSE(wrong.Load());
+  EXPECT_EQ(prompt->boxes, std::vector<std::wstring>{L"提示|无法获取导出函数,getBLLDumpCatchMgrExportInterface"});
+  CFaultKeepDll right(kBin);
+  ASSERT_TRUE(right.Load());
+  EXPECT_NE(right.GetInterface()->GetDumpCatchMgr(), nullptr);
+  EXPECT_TRUE(right.Release());
+  EXPECT_EQ(right.GetInterface(), nullptr);
 }
 
 TEST_F(NetServices, MissingAdvertisingLibraryEndsTheProgram) {
