@@ -152,9 +152,9 @@ TEST(UpdateCheck, VersionsCompareAsNumbers) {
 
 TEST_F(NetServices, NoNewerVersionShowsTipOnlyWhenInteractive) {
   Configure(R"({"LocalVersion": "10.0", "LatestVersion": "9.0"})");
-  EXPECT_FALSE(CheckForUpdate(L"https://app.example", false));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"https://app.example", false));
   EXPECT_TRUE(prompt->tips.empty());
-  EXPECT_FALSE(CheckForUpdate(L"https://app.example", true));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"https://app.example", true));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"当前已是最新版！"});
   EXPECT_EQ(prompt->tips[0].cancelText, L"");
@@ -163,7 +163,7 @@ TEST_F(NetServices, NoNewerVersionShowsTipOnlyWhenInteractive) {
 TEST_F(NetServices, DeclinedOfferStartsNothing) {
   Configure(R"({"LocalVersion": "2.0.9", "LatestVersion": "2.1.0"})");
   prompt->tipAnswer = 2;
-  EXPECT_FALSE(CheckForUpdate(L"", true));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"", true));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].okText, L"更新");
   EXPECT_EQ(prompt->tips[0].cancelText, L"取消");
@@ -177,7 +177,7 @@ TEST_F(NetServices, ForcedUpdateStartsTheUpdaterWhateverTheAnswer) {
   SetUpdaterFolder(root.string());
   Configure(R"({"LocalVersion": "1.0", "LatestVersion": "1.1", "VersionInfo": "v\"1", "Config": {"ForceUpdate": "1"}})");
   prompt->tipAnswer = 2;
-  ASSERT_TRUE(CheckForUpdate(L"https://app.example/base", true));
+  ASSERT_TRUE(CheckForUpdate(nullptr, L"https://app.example/base", true));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].cancelText, L"");
   for (int i = 0; i < 500 && !fs::exists(root / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -195,7 +195,7 @@ TEST_F(NetServices, ForcedUpdateStartsTheUpdaterWhateverTheAnswer) {
 TEST_F(NetServices, MissingUpdaterIsReported) {
   SetUpdaterFolder(root.string());
   Configure(R"({"LocalVersion": "1.0", "LatestVersion": "1.1"})");
-  EXPECT_FALSE(CheckForUpdate(L"", true));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"", true));
   ASSERT_EQ(prompt->tips.size(), 2u);
   EXPECT_EQ(prompt->tips[1].lines, std::vector<std::wstring>{L"Error:无法启动更新器,2"});
 }
@@ -234,6 +234,8 @@ TEST_F(NetServices, CrashLibraryWithoutItsExportIsReported) {
 }
 
 TEST_F(NetServices, MissingAdvertisingLibraryEndsTheProgram) {
+  // A forked child would inherit locked state of this process's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         SetUserPrompt(nullptr);  // the built-in prompt writes to standard error

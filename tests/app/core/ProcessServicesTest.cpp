@@ -130,11 +130,11 @@ TEST_F(ProcessServices, MissingCrashLibraryIsReported) {
 TEST_F(ProcessServices, OpeningAMissingFolderCreatesItWithoutOpening) {
   auto prompt = std::make_shared<RecordingPrompt>();
   SetUserPrompt(prompt);
-  EXPECT_FALSE(OpenFolderInExplorer(W(root / "made/here")));
+  EXPECT_FALSE(OpenFolderInExplorer(nullptr, W(root / "made/here")));
   EXPECT_TRUE(fs::is_directory(root / "made/here"));
   EXPECT_TRUE(prompt->tips.empty());
   Touch(root / "file");
-  EXPECT_FALSE(OpenFolderInExplorer(W(root / "file/sub")));
+  EXPECT_FALSE(OpenFolderInExplorer(nullptr, W(root / "file/sub")));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].title, L"提示");
   EXPECT_EQ(prompt->tips[0].lines, (std::vector<std::wstring>{W(root / "file/sub"), L"该目录不存在"}));
