@@ -43,8 +43,10 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool 
   if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty()) {
     item.name = legacyZipNames ? RecodeLegacyZipName(*name) : *name;
   } else {
-    const std::size_t cut = item.path.find_last_of(L"/\\");
-    item.name = cut == std::wstring::npos ? item.path : item.path.substr(cut + 1);
+    std::wstring trimmed = item.path;
+    while (!trimmed.empty() && (trimmed.back() == L'/' || trimmed.back() == L'\\')) trimmed.pop_back();
+    const std::size_t cut = trimmed.find_last_of(L"/\\");
+    item.name = cut == std::wstring::npos ? trimmed : trimmed.substr(cut + 1);
   }
   if (auto size = Get(archive, index, abi::kpidSize, v).UInt()) {
     item.size = *size;
