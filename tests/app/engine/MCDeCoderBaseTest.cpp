@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,6 +81,49 @@ TEST(Decoder, UnknownCodecIsRecorded) {
   EXPECT_EQ(decoder.error.where, "MCDeCoderBase::InitDeCoder");
   EXPECT_EQ(decoder.error.message, "未找到解码器");
   avcodec_parameters_free(&par);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Decoder, SubtitlesAreHeldUntilTheNextOneArrives) {
+  const std::string path = fixtures::NewFolder() + "/two.srt";
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "w"), std::fclose);
+    std::fputs("1\n00:00:01,000 --> 00:00:02,000\nFirst\n\n"
+               "2\n00:00:04,000 --> 00:00:05,000\nSecond\n\n",
+               out.get());
+  }
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  ASSERT_GE(demuxer.subtitleIndex, 0);
+  const AVStream* stream = demuxer.Context()->streams[demuxer.subtitleIndex];
+  MCDeCoderBase decoder;
+  ASSERT_EQ(decoder.InitDeCoder(stream->codecpar, stream->time_base, nullptr), 0);
+
+  PacketPtr packet(av_packet_alloc());
+  AVSubtitle subtitle{};
+  ASSERT_EQ(demuxer.GetStreamPacket(packet.get()), 0);
+  decoder.SendPacket(packet.get());
+  EXPECT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), AVERROR_EOF);  // held back
+
+  ASSERT_EQ(demuxer.GetStreamPacket(packet.get()), 0);
+  decoder.SendPacket(packet.get());
+  ASSERT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), 0);
+  EXPECT_EQ(subtitle.pts, 1000000);
+  ASSERT_EQ(subtitle.num_rects, 1u);
+  EXPECT_NE(std::string(subtitle.rects[0]->ass).find("First"), std::string::npos);
+  avsubtitle_free(&subtitle);
+  EXPECT_NE(decoder.ReceiveFrame(nullptr, &subtitle), 0);
+
+  av_packet_unref(packet.get());
+  decoder.SendPacket(packet.get());  // end of stream
+  ASSERT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), 0);
+  EXPECT_EQ(subtitle.pts, 4000000);
+  EXPECT_NE(std::string(subtitle.rects[0]->ass).find("Second"), std::string::npos);
+  avsubtitle_free(&subtitle);
+  EXPECT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), AVERROR_EOF);
 }
 
 }  // namespace
