@@ -15,6 +15,10 @@ using tw::Registry;
 constexpr int kSuccess = 0;
 constexpr int kFailure = -1;
 constexpr std::size_t kMinElements = 5;
+// Each verb's full command line, the tool's own path included.
+constexpr std::size_t kFileRelationElements = 5;
+constexpr std::size_t kRemoveRelationElements = 6;
+constexpr std::size_t kPartFileRelationElements = 7;
 
 // The extensions of a list element; nullopt when the element is no list.
 std::optional<std::vector<std::wstring>> ParseTypeList(const std::wstring& element) {
@@ -83,11 +87,6 @@ class AssociationRun {
   DesktopAssociationChange change_;
 };
 
-const std::wstring& Element(const std::vector<std::wstring>& elements, std::size_t index) {
-  static const std::wstring kMissing;
-  return index < elements.size() ? elements[index] : kMissing;
-}
-
 int OnFileRelation(const std::vector<std::wstring>& elements, Registry& registry) {
   const auto list = ParseTypeList(elements[2]);
   if (!list) return kFailure;
@@ -105,7 +104,7 @@ int OnRemoveRelation(const std::vector<std::wstring>& elements, Registry& regist
   AssociationRun run(registry);
   for (const std::wstring& extension : *list) run.Remove(extension, elements[3]);
   run.Publish();
-  if (Element(elements, 5) == L"1") NotifyDesktop();
+  if (elements[5] == L"1") NotifyDesktop();
   return kSuccess;
 }
 
@@ -118,7 +117,7 @@ int OnPartFileRelation(const std::vector<std::wstring>& elements, Registry& regi
   if (associate) {
     // The main program ends every extension with ",", so an empty piece is no failure.
     for (const std::wstring& extension : *associate) {
-      if (!run.Associate(extension, Element(elements, 5)) && !extension.empty()) allWritten = false;
+      if (!run.Associate(extension, elements[5]) && !extension.empty()) allWritten = false;
     }
   }
   if (remove) {
@@ -141,9 +140,25 @@ int RunAssociationCommand(const std::vector<std::wstring>& elements, Registry& r
     NotifyDesktop();
     return kFailure;
   }
-  const std::wstring& verb = elements[1];
-  if (verb == L"onFileRelation") return OnFileRelation(elements, registry);
-  if (verb == L"onRemoveRelation") return OnRemoveRelation(elements, registry);
-  if (verb == L"onPartFileRelation") return OnPartFileRelation(elements, registry);
+  using Handler = int (*)(const std::vector<std::wstring>&, Registry&);
+  struct Verb {
+    const wchar_t* name;
+    std::size_t elements;
+    Handler handler;
+  };
+  static constexpr Verb kVerbs[] = {
+      {L"onFileRelation", kFileRelationElements, OnFileRelation},
+      {L"onRemoveRelation", kRemoveRelationElements, OnRemoveRelation},
+      {L"onPartFileRelation", kPartFileRelationElements, OnPartFileRelation},
+  };
+  for (const Verb& verb : kVerbs) {
+    if (elements[1] != verb.name) continue;
+    // A verb missing some of its elements changes nothing, like a short command line.
+    if (elements.size() < verb.elements) {
+      NotifyDesktop();
+      return kFailure;
+    }
+    return verb.handler(elements, registry);
+  }
   return kFailure;
 }

@@ -77,8 +77,10 @@ TEST(FilebindProgramTest, ExitCodesWritesAndNotifications) {
       {{"onPartFileRelation", "###.gz,.xz,", "", "strong", kApp, "1"}, 0, true, {L".gz", L".xz"}},
       {{"onPartFileRelation", "*", "", "strong", kApp, "0"}, 0, true, {}},  // "*" is no list here
       {{"onPartFileRelation", "###.gz,.bogus,", "", "strong", kApp, "1"}, 255, true, {L".gz"}},
-      {{"onPartFileRelation", "###.gz", "", "strong"}, 255, true, {}},  // no path element
-      {{"onRemoveRelation", "*", "weak", kApp}, 0, false, {}},           // no flag element
+      // A verb without all its elements changes nothing.
+      {{"onPartFileRelation", "###.gz", "", "strong"}, 255, true, {}},
+      {{"onPartFileRelation", "###.gz", "", "strong", kApp}, 255, true, {}},
+      {{"onRemoveRelation", "*", "weak", kApp}, 255, true, {}},
   };
   for (const Case& c : cases) {
     FilebindSandbox box;
@@ -197,6 +199,8 @@ TEST(FilebindProgramTest, RemovalModesAreExactWords) {
   EXPECT_EQ(before, box.Store().Dump());
   EXPECT_EQ(255, box.Run({"onRemoveRelation", ".zip", "strong", kApp, "1"}));
   EXPECT_FALSE(box.Notified());
+  EXPECT_EQ(before, box.Store().Dump());
+  EXPECT_EQ(255, box.Run({"onRemoveRelation", "*", "strong", kApp}));  // the flag element is missing
   EXPECT_EQ(before, box.Store().Dump());
 }
 
