@@ -1,0 +1,150 @@
+#include "CGhostscriptRunner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "GhostscriptArgs.h"
+#include "GhostscriptOutput.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ghostscript/CGhostscriptProcess.h"
+
+namespace {
+
+// How often a run looks at the cancel flag while the helper is quiet.
+constexpr int kPollMs = 50;
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+void DeleteIfPresent(const std::string& path) {
+  if (FileExists(path)) ::unlink(path.c_str());
+}
+
+// Enough of the start of the file for the interpreter's PDF test, which
+// skips leading blanks and then looks at one kilobyte.
+std::string ReadHead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
+}  // namespace
+
+std::string CGhostscriptRunner::ToUtf8(const std::wstring& text) { return tw::WideToUtf8Strict(text).value_or(""); }
+
+int CGhostscriptRunner::OnStdout(std::string_view text) {
+  if (auto total = ParseTotalPages(text)) {
+    totalPages_ = *total;
+    pagesAnnounced_ = true;
+  }
+  if (auto page = ParsePageNumber(text); page && progress_ && totalPages_ > 0) {
+    // Single precision, as the page display has always computed it.
+    const float percent = static_cast<float>(*page) / static_cast<float>(totalPages_) * 100.0f;
+    progress_(static_cast<double>(percent), *page, totalPages_);
+  }
+  return static_cast<int>(text.size());
+}
+
+int CGhostscriptRunner::OnStderr(std::string_view text) { return static_cast<int>(text.size()); }
+
+int CGhostscriptRunner::OnPoll() const { return cancel_.load() ? -1 : 0; }
+
+void CGhostscriptRunner::Fail(int code, const std::wstring& message, const std::wstring& inputPath,
+                              const std::wstring& outputPath) {
+  DeleteIfPresent(ToUtf8(outputPath));
+  if (failure_) failure_(code, message, inputPath);
+}
+
+void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, int preset, int imageResolution) {
+  cancel_.store(false);
+  pagesAnnounced_ = false;
+
+  const std::string input = ToUtf8(inputPath);
+  if (!FileExists(input)) {
+    if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
+    return;
+  }
+  // Only a PDF is handed over: anything else the interpreter would run as a
+  // PostScript program.
+  if (!LooksLikePdf(ReadHead(input))) {
+    if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
+    return;
+  }
+
+  std::vector<std::string> args;
+  for (const auto& arg : BuildGhostscriptArgs(inputPath, outputPath, preset, imageResolution)) {
+    args.push_back(ToUtf8(arg));
+    // A NUL would cut the path short and name another file.
+    if (args.back().empty() || args.back().find('\0') != std::string::npos) {
+      if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
+      return;
+    }
+  }
+
+  // The output name arrives reserved as an empty file.
+  DeleteIfPresent(ToUtf8(outputPath));
+
+  tw::CGhostscriptProcess helper;
+  std::string error;
+  if (!helper.Start(args, &error)) {
+    tw::OutputDebugText("ghostscript helper: " + error + "\n");
+    Fail(kHelperLost, L"创建压缩实例错误", inputPath, outputPath);
+    return;
+  }
+
+  using Kind = tw::CGhostscriptProcess::Event::Kind;
+  Kind end = Kind::Lost;
+  int code = kHelperLost;
+  std::string lastError;
+  for (;;) {
+    if (OnPoll() != 0) {
+      helper.Kill();
+      break;
+    }
+    auto ev = helper.Next(kPollMs);
+    if (ev.kind == Kind::None) continue;
+    if (ev.kind == Kind::Stdout) {
+      OnStdout(ev.text);
+    } else if (ev.kind == Kind::Stderr) {
+      OnStderr(ev.text);
+      lastError = ev.text;
+    } else if (ev.kind == Kind::InstanceFailed || ev.kind == Kind::Finished) {
+      end = ev.kind;
+      code = ev.code;
+    } else {
+      break;
+    }
+  }
+  helper.Wait();
+
+  if (cancel_.load()) {
+    DeleteIfPresent(ToUtf8(outputPath));
+    if (result_) result_(-1, L"用户退出", inputPath);
+    return;
+  }
+  if (end == Kind::InstanceFailed) {
+    Fail(code, L"创建压缩实例错误", inputPath, outputPath);
+    return;
+  }
+  if (end == Kind::Lost || code != 0) {
+    if (!lastError.empty()) tw::OutputDebugText("ghostscript: " + lastError + (lastError.ends_with("\n") ? "" : "\n"));
+    Fail(code, L"压缩失败", inputPath, outputPath);
+    return;
+  }
+  // Encrypted and broken files end without error but without pages; their
+  // output holds nothing of the document.
+  if (!pagesAnnounced_ || totalPages_ <= 0) {
+    Fail(kNoPages, L"压缩失败", inputPath, outputPath);
+    return;
+  }
+  if (progress_) progress_(100.0, totalPages_, totalPages_);
+  if (result_) result_(0, L"压缩成功", inputPath);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Reading page progress out of the interpreter's output lines.
+#include <optional>
+#include <string_view>
+
+// The integer at the start of the text as atoi reads it: leading blanks
+// skipped, an optional sign, digits up to the first other character; 0 when
+// there are none. Clamped at the int range.
+int AtoiPrefix(std::string_view text);
+
+// "Processing pages 1 through N." (any case) gives N: the text from just
+// after "through" up to the next "." read with AtoiPrefix.
+std::optional<int> ParseTotalPages(std::string_view text);
+
+// A text that begins with "page" (any case) gives the number read from
+// position 5 up to the first line feed.
+std::optional<int> ParsePageNumber(std::string_view text);

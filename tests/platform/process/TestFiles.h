@@ -1,0 +1,33 @@
+#pragma once
+// Helpers for tests that make their fixtures at run time: a temporary folder
+// per test, whole-file reads and writes, and outside programs run by path.
+#include <string>
+#include <vector>
+
+namespace twtest {
+
+// A fresh folder under /tmp, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+long long FileSize(const std::string& path);  // -1 when missing
+std::vector<std::string> ListDir(const std::string& path);  // names, sorted
+
+// Runs argv[0] (an absolute path) with the rest as arguments, no shell,
+// standard streams to /dev/null; true when it exits with 0.
+bool RunProgram(const std::vector<std::string>& argv);
+
+}  // namespace twtest
