@@ -1,0 +1,11 @@
+#pragma once
+// Showing folders and files in the desktop's file manager.
+#include <string>
+
+// Opens an existing folder with the desktop's default handler. A missing
+// folder is created with its parents and not opened; when that fails the
+// user is told with a tip. False when the folder could not be opened or made.
+bool OpenFolderInExplorer(const std::wstring& folder);
+// Shows the file selected in the file manager (its D-Bus ShowItems), else
+// opens the file's folder.
+void SelectInExplorer(const std::wstring& path);

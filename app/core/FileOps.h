@@ -1,0 +1,27 @@
+#pragma once
+// Silent file operations: no confirmation, no error window, no trash.
+// Deletion refuses an empty, relative or root path, so a mistaken caller
+// cannot wipe more than it named. Links are removed or copied as links,
+// never followed into.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+bool DeleteFolder(const std::wstring& path);
+bool ShellDeleteFile(const std::wstring& path);
+// A target that is an existing folder receives the source inside it;
+// anything else at the target is replaced. Folders are copied recursively.
+bool ShellCopyFile(const std::wstring& from, const std::wstring& to);
+bool ShellMoveFile(const std::wstring& from, const std::wstring& to);
+bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
+
+// Appends a file's path, or every file below a folder (depth first, in the
+// order the file system lists them); links to folders are not entered.
+void CollectFiles(const wchar_t* path, std::vector<std::wstring>& files);
+// Deletes the image library's "magick-*" temporary files in one folder.
+void DeleteMagickTempFiles(const std::wstring& folder);
+// Free bytes of the file system that holds an absolute path (its nearest
+// existing folder); 0 for a relative path or on failure.
+std::uint64_t GetDiskFreeBytes(const std::wstring& path);
+// Size of a plain file; 0 when there is none.
+std::uint64_t GetFileSizeByPath(const std::wstring& path);

@@ -1,0 +1,36 @@
+#pragma once
+// IImgZip over ImageMagick: one picture in, one JPEG, PNG or BMP out.
+#include <Magick++.h>
+
+#include <string>
+
+#include "platform/image/IImgZip.h"
+#include "platform/image/ImgZipParam.h"
+
+namespace tw::image {
+
+class CProgressTracker;
+
+class CMagickImgZip : public IImgZip {
+ public:
+  explicit CMagickImgZip(int kind);
+
+  void SetParam(const ImgZipParam& param) override;
+  int Compress(const char* source, const char* target) override;
+  const char* GetErrorText() const override { return error_.c_str(); }
+
+ private:
+  enum class Output { kJpeg, kPng, kBmp };
+
+  Output ChooseOutput() const;
+  bool Run(const std::string& source, const std::string& target, CProgressTracker& tracker);
+  void Prepare(Magick::Image& image, Output output) const;
+  bool EncodeJpeg(const Magick::Image& image, CProgressTracker& tracker, std::string& out);
+  bool EncodePng(const Magick::Image& image, CProgressTracker& tracker, std::string& out);
+
+  int kind_;
+  ImgZipParam param_{};
+  std::string error_;
+};
+
+}  // namespace tw::image

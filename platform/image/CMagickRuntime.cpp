@@ -1,0 +1,92 @@
+#include "platform/image/CMagickRuntime.h"
+
+#include <Magick++.h>
+
+#include <atomic>
+#include <mutex>
+#include <string_view>
+
+#include "platform/base/DebugOutput.h"
+
+namespace tw::image {
+namespace {
+
+// Coders that execute text, read further files or reach the network, and the
+// page-description formats handled by an outside interpreter.
+constexpr std::string_view kBlockedCoders =
+    "{MVG,MSL,TEXT,TXT,LABEL,CAPTION,PANGO,EPHEMERAL,URL,HTTP,HTTPS,FTP,FILE,FD,VID,INLINE,MPR,MPRI,"
+    "SHOW,WIN,X,SCREENSHOT,CLIPBOARD,PS,PS2,PS3,EPS,EPI,EPSF,EPSI,EPT,PDF,PDFA,AI,XPS,PCL,SVG,SVGZ,MSVG,RSVG}";
+
+std::once_flag g_once;
+std::atomic<int> g_result{-1};
+
+std::string XmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Glob characters in the folder must match themselves only.
+std::string GlobEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+int DoInit(const std::string& programPath, const std::string& cacheDir) {
+  if (cacheDir.empty() || cacheDir.front() != '/' || cacheDir.find('"') != std::string::npos) {
+    OutputDebugText("image library: the cache folder must be an absolute path");
+    return -1;
+  }
+  Magick::InitializeMagick(programPath.empty() ? nullptr : programPath.c_str());
+  MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+  const std::string policy = CMagickRuntime::BuildPolicy(cacheDir);
+  const bool ok = MagickCore::SetMagickSecurityPolicy(policy.c_str(), exception) != MagickCore::MagickFalse;
+  if (!ok) {
+    OutputDebugText(std::string("image library: the security policy was refused: ") +
+                    (exception->reason ? exception->reason : ""));
+  }
+  MagickCore::DestroyExceptionInfo(exception);
+  if (!ok) return -1;
+  // Hard ceilings in case the system policy allows more.
+  MagickCore::SetMagickResourceLimit(MagickCore::WidthResource, 32768);
+  MagickCore::SetMagickResourceLimit(MagickCore::HeightResource, 32768);
+  MagickCore::SetMagickResourceLimit(MagickCore::ListLengthResource, 4096);
+  return 0;
+}
+
+}  // namespace
+
+std::string CMagickRuntime::BuildPolicy(const std::string& cacheDir) {
+  std::string folder = cacheDir;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string out = "<policymap>\n";
+  out += "  <policy domain=\"resource\" name=\"temporary-path\" value=\"" + XmlEscape(folder) + "\"/>\n";
+  out += "  <policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>\n";
+  out += "  <policy domain=\"coder\" rights=\"none\" pattern=\"" + std::string(kBlockedCoders) + "\"/>\n";
+  out += "  <policy domain=\"path\" rights=\"none\" pattern=\"*\"/>\n";
+  out += "  <policy domain=\"path\" rights=\"read|write\" pattern=\"" + XmlEscape(GlobEscape(folder)) + "/magick-*\"/>\n";
+  out += "</policymap>\n";
+  return out;
+}
+
+int CMagickRuntime::Init(const std::string& programPath, const std::string& cacheDir) {
+  std::call_once(g_once, [&] { g_result = DoInit(programPath, cacheDir); });
+  return g_result;
+}
+
+bool CMagickRuntime::IsReady() { return g_result == 0; }
+
+}  // namespace tw::image

@@ -1,0 +1,64 @@
+#include "platform/image/CPictureEncoder.h"
+
+#include <algorithm>
+
+namespace tw::image {
+namespace {
+
+std::string ToBytes(Magick::Image& image) {
+  Magick::Blob blob;
+  image.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+void PngCommon(Magick::Image& image) {
+  image.magick("PNG");
+  image.quality(95);  // zlib level 9 with adaptive filtering
+  image.defineValue("png", "exclude-chunks", "date,time");
+}
+
+}  // namespace
+
+std::string CPictureEncoder::Jpeg(const Magick::Image& source, int quality) {
+  Magick::Image image(source);
+  image.magick("JPEG");
+  if (quality > 0) image.quality(static_cast<std::size_t>(std::min(quality, 100)));
+  else if (image.quality() == 0) image.quality(85);
+  MagickCore::CloneString(&image.imageInfo()->sampling_factor, "2x2,1x1,1x1");
+  image.interlaceType(MagickCore::NoInterlace);
+  image.defineValue("jpeg", "optimize-coding", "true");
+  return ToBytes(image);
+}
+
+std::string CPictureEncoder::PngLossless(const Magick::Image& source) {
+  Magick::Image image(source);
+  PngCommon(image);
+  return ToBytes(image);
+}
+
+std::string CPictureEncoder::PngPalette(const Magick::Image& source, int colors, bool dither) {
+  Magick::Image image(source);
+  image.quantizeColors(static_cast<std::size_t>(std::clamp(colors, 2, 256)));
+  if (dither) image.quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
+  image.quantizeDither(dither);
+  image.quantize();
+  PngCommon(image);
+  return ToBytes(image);
+}
+
+std::string CPictureEncoder::Bmp(const Magick::Image& source) {
+  Magick::Image image(source);
+  // Version 3 headers are what every reader knows; alpha needs the newer one.
+  image.magick(image.matte() ? "BMP" : "BMP3");
+  image.compressType(MagickCore::NoCompression);
+  return ToBytes(image);
+}
+
+int CPictureEncoder::PaletteColorsForQuality(int quality, int maxColors) {
+  if (quality < 0) return 0;
+  const int top = std::clamp(maxColors, 16, 256);
+  const int q = std::min(quality, 50);
+  return 16 + (top - 16) * q / 50;
+}
+
+}  // namespace tw::image

@@ -1,0 +1,26 @@
+#pragma once
+// Encodes a prepared picture into memory as JPEG, PNG or BMP with the
+// library's fixed choices: no metadata, 4:2:0 JPEG with optimised tables,
+// PNG at the strongest zlib setting, BMP uncompressed. Throws
+// Magick::Exception on failure.
+#include <Magick++.h>
+
+#include <string>
+
+namespace tw::image {
+
+class CPictureEncoder {
+ public:
+  // quality 1..100, or -1 for the library default (the source's own
+  // estimate for a JPEG source, else 85).
+  static std::string Jpeg(const Magick::Image& image, int quality);
+  static std::string PngLossless(const Magick::Image& image);
+  // At most `colors` palette entries; dithering hides banding but costs bytes.
+  static std::string PngPalette(const Magick::Image& image, int colors, bool dither = true);
+  static std::string Bmp(const Magick::Image& image);
+
+  // The palette size that a PNG quality asks for; 0 means lossless only.
+  static int PaletteColorsForQuality(int quality, int maxColors);
+};
+
+}  // namespace tw::image

@@ -1,0 +1,128 @@
+#include "platform/image/CPictureReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/image/CMagickRuntime.h"
+#include "platform/image/CProgressTracker.h"
+
+namespace tw::image {
+namespace {
+
+struct ImageInfoDeleter {
+  void operator()(MagickCore::ImageInfo* info) const { MagickCore::DestroyImageInfo(info); }
+};
+struct ExceptionDeleter {
+  void operator()(MagickCore::ExceptionInfo* e) const { MagickCore::DestroyExceptionInfo(e); }
+};
+struct ImageListDeleter {
+  void operator()(MagickCore::Image* image) const { MagickCore::DestroyImageList(image); }
+};
+
+// Formats that ImageMagick cannot recognise from their bytes.
+constexpr std::array<std::string_view, 12> kUnsignedFormats{
+    "TGA", "WBMP", "PCD", "PCDS", "PIX", "RLA", "SCT", "MTV", "AVS", "CALS", "FAX", "OTB"};
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+std::string ExceptionText(const MagickCore::ExceptionInfo* e) {
+  std::string text = e->reason != nullptr ? e->reason : "";
+  if (e->description != nullptr && *e->description != '\0') text += std::string(" (") + e->description + ")";
+  return text;
+}
+
+}  // namespace
+
+CPictureReader::CPictureReader(const std::string& bytes, const std::string& extension)
+    : bytes_(bytes), extension_(Upper(extension)) {}
+
+bool CPictureReader::Ping(Magick::Image& image, std::string& error) { return Decode(true, image, nullptr, error); }
+
+bool CPictureReader::Read(Magick::Image& image, CProgressTracker* tracker, std::string& error) {
+  return Decode(false, image, tracker, error);
+}
+
+bool CPictureReader::Decode(bool ping, Magick::Image& image, CProgressTracker* tracker, std::string& error) {
+  if (!CMagickRuntime::IsReady()) {
+    error = "the image library is not initialised";
+    return false;
+  }
+  bool noDecoder = false;
+  if (DecodeAs(ping, "", image, tracker, error, noDecoder)) return true;
+  if (noDecoder && std::find(kUnsignedFormats.begin(), kUnsignedFormats.end(), extension_) != kUnsignedFormats.end()) {
+    std::string hinted;
+    if (DecodeAs(ping, extension_, image, tracker, hinted, noDecoder)) return true;
+  }
+  return false;
+}
+
+bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Image& image, CProgressTracker* tracker,
+                              std::string& error, bool& noDecoder) {
+  noDecoder = false;
+  std::unique_ptr<MagickCore::ExceptionInfo, ExceptionDeleter> exception(MagickCore::AcquireExceptionInfo());
+  std::unique_ptr<MagickCore::ImageInfo, ImageInfoDeleter> info(MagickCore::AcquireImageInfo());
+  if (!exception || !info) {
+    error = "out of memory";
+    return false;
+  }
+  // Only the first frame of an animation or a multi-page file.
+  info->scene = 0;
+  info->number_scenes = 1;
+  MagickCore::CloneString(&info->scenes, "0");
+  if (tracker != nullptr) MagickCore::SetImageInfoProgressMonitor(info.get(), &CProgressTracker::Monitor, tracker);
+
+  // Find the format from the content, and refuse the coders that the policy
+  // would stop only half-way (they leave confusing texts behind).
+  MagickCore::SetImageInfoBlob(info.get(), bytes_.data(), bytes_.size());
+  if (!magick.empty()) {
+    std::strncpy(info->magick, magick.c_str(), sizeof(info->magick) - 1);
+    std::strncpy(info->filename, (magick + ":").c_str(), sizeof(info->filename) - 1);
+    info->affirm = MagickCore::MagickTrue;
+  } else {
+    info->filename[0] = '\0';
+    MagickCore::SetImageInfo(info.get(), 0, exception.get());
+    const std::string detected = Upper(info->magick);
+    if (detected == "SVG" || detected == "SVGZ" || detected == "MSVG" || detected == "MVG" || detected == "XML") {
+      error = "vector drawings (SVG, MVG) are not read, because they can reach other files";
+      return false;
+    }
+  }
+  MagickCore::ClearMagickException(exception.get());
+
+  std::unique_ptr<MagickCore::Image, ImageListDeleter> decoded(
+      ping ? MagickCore::PingBlob(info.get(), bytes_.data(), bytes_.size(), exception.get())
+           : MagickCore::BlobToImage(info.get(), bytes_.data(), bytes_.size(), exception.get()));
+  if (tracker != nullptr && tracker->Stopped()) {
+    error = "stopped";
+    return false;
+  }
+  if (!decoded || exception->severity >= MagickCore::ErrorException) {
+    noDecoder = exception->severity == MagickCore::MissingDelegateError ||
+                exception->severity == MagickCore::MissingDelegateWarning;
+    error = "the picture cannot be read";
+    const std::string detail = ExceptionText(exception.get());
+    if (!detail.empty()) error += ": " + detail;
+    return false;
+  }
+  if (decoded->columns == 0 || decoded->rows == 0) {
+    error = "the picture cannot be read: it has no pixels";
+    return false;
+  }
+  // Drop frames that a coder returned despite the one-frame request.
+  if (MagickCore::GetNextImageInList(decoded.get()) != nullptr) {
+    MagickCore::DestroyImageList(MagickCore::SplitImageList(decoded.get()));
+  }
+  image = Magick::Image(decoded.release());
+  image.quiet(true);
+  return true;
+}
+
+}  // namespace tw::image

@@ -1,0 +1,111 @@
+#include "app/core/FolderOps.h"
+
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "app/core/AppFolders.h"
+#include "tests/app/core/TempHome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using FolderOps = TempHome;
+
+TEST_F(FolderOps, DataFolderFollowsXdgDataHome) {
+  EXPECT_EQ(GetDataDir(), W(root / "data/TWZip/"));
+  EXPECT_EQ(GetCommonAppDataPath(), W(root / "data/"));
+  EXPECT_EQ(GetCommonAppDataDir(), W(root / "data"));
+  EXPECT_EQ(GetDesktopDir(), W(root / "home"));
+  std::wstring self;
+  ASSERT_TRUE(GetModuleFilePath(self));
+  EXPECT_EQ(self.substr(0, 1), L"/");
+}
+
+TEST_F(FolderOps, MakeUniqueFilePathReservesTheFirstFreeName) {
+  Touch(root / "a.zip");
+  const std::wstring first = MakeUniqueFilePath(W(root), L"a", L"zip");
+  EXPECT_EQ(first, W(root / "a_1.zip"));
+  EXPECT_TRUE(fs::is_regular_file(root / "a_1.zip"));
+  EXPECT_EQ(fs::file_size(root / "a_1.zip"), 0u);
+  EXPECT_EQ(MakeUniqueFilePath(W(root) + L"/", L"a", L"zip"), W(root / "a_2.zip"));
+  // Blanks, quotes and non-ASCII names are plain names.
+  EXPECT_EQ(MakeUniqueFilePath(W(root), L"it's \"压缩\" 1", L"7z"), W(root) + L"/it's \"压缩\" 1.7z");
+}
+
+TEST_F(FolderOps, MakeUniqueFilePathRefusesLongNamesAndStopsOnErrors) {
+  EXPECT_EQ(MakeUniqueFilePath(W(root), std::wstring(300, L'x'), L"zip"), L"");
+  // A folder in the way counts as taken.
+  fs::create_directory(root / "b.zip");
+  EXPECT_EQ(MakeUniqueFilePath(W(root), L"b", L"zip"), W(root / "b_1.zip"));
+  // A missing folder fails at once instead of trying every number.
+  EXPECT_EQ(MakeUniqueFilePath(W(root / "missing"), L"a", L"zip"), L"");
+  EXPECT_EQ(MakeUniqueFilePath(L"", L"a", L"zip"), L"");
+  // UTF-16 units count: 128 CJK letters outside the BMP are 256 units.
+  EXPECT_EQ(MakeUniqueFilePath(W(root), std::wstring(128, L'\U00020000'), L"zip"), L"");
+}
+
+TEST_F(FolderOps, MakeUniqueFilePathInReadOnlyFolderFailsFast) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  fs::create_directory(root / "ro");
+  fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(MakeUniqueFilePath(W(root / "ro"), L"a", L"zip"), L"");
+}
+
+TEST_F(FolderOps, PrepareFolderReusesFoldersAndStepsAroundFiles) {
+  fs::create_directory(root / "out");
+  EXPECT_EQ(PrepareFolder(W(root / "out")), W(root / "out/"));
+  Touch(root / "x");
+  EXPECT_EQ(PrepareFolder(W(root / "x")), W(root / "x(0)/"));
+  EXPECT_TRUE(fs::is_directory(root / "x(0)"));
+  Touch(root / "y");
+  Touch(root / "y(0)");
+  fs::create_directory(root / "y(1)");
+  EXPECT_EQ(MakeUniqueFolder(W(root / "y")), W(root / "y(1)/"));
+  EXPECT_EQ(PrepareFolder(W(root / "new")), W(root / "new/"));
+  EXPECT_TRUE(fs::is_directory(root / "new"));
+}
+
+TEST_F(FolderOps, CreateFolderPathBuildsChainsAndFailsOnFiles) {
+  EXPECT_TRUE(CreateFolderPath(W(root / "a/b/c")));
+  EXPECT_TRUE(fs::is_directory(root / "a/b/c"));
+  EXPECT_TRUE(CreateFolderPath(W(root / "a/b/c/")));
+  Touch(root / "file");
+  EXPECT_FALSE(CreateFolderPath(W(root / "file")));
+  EXPECT_FALSE(CreateFolderPath(W(root / "file/sub")));
+  EXPECT_FALSE(CreateFolderPath(L""));
+  EXPECT_EQ(CreateDirRecursive(nullptr), 22);
+  EXPECT_EQ(CreateDirRecursive((W(root / "r/s//t//")).c_str()), 0);
+  EXPECT_TRUE(fs::is_directory(root / "r/s/t"));
+  EXPECT_EQ(CreateDirRecursive((W(root / "file/t")).c_str()), -1);
+  EnsureFolder(W(root / "one"));
+  EXPECT_TRUE(fs::is_directory(root / "one"));
+}
+
+TEST_F(FolderOps, OverlappingChainsFromManyThreadsAllSucceed) {
+  std::vector<std::thread> threads;
+  std::vector<int> results(16, 0);
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&, i] {
+      results[i] = CreateFolderPath(W(root / "p/q/r" / std::to_string(i % 4) / "s")) ? 1 : 0;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int r : results) EXPECT_EQ(r, 1);
+}
+
+TEST_F(FolderOps, TestFolderWritable) {
+  EXPECT_TRUE(TestFolderWritable(W(root)));
+  EXPECT_TRUE(fs::is_empty(root / "home"));
+  EXPECT_FALSE(TestFolderWritable(L""));
+  EXPECT_FALSE(TestFolderWritable(W(root / "missing")));
+  EXPECT_TRUE(IsFolderWritable(false, W(root / "missing"), W(root)));
+  EXPECT_FALSE(IsFolderWritable(true, W(root / "missing"), W(root)));
+  EXPECT_TRUE(IsFolderWritable(true, L"", W(root)));
+  const auto before = std::distance(fs::directory_iterator(root), fs::directory_iterator());
+  EXPECT_TRUE(TestFolderWritable(W(root)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), before);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Pictures made at test time: each kind the image library must handle, plus
+// broken and hostile files. Written with Magick++ from pixels in memory.
+#include <filesystem>
+#include <string>
+
+namespace twtest {
+
+enum class Fixture { kPhotoJpeg, kAlphaPng, kScreenshotPng, kBmp, kGif, kTiff, kWebp, kRotatedJpeg };
+
+// Writes the fixture to path (an extension of the caller's choosing).
+void WriteFixture(Fixture kind, const std::filesystem::path& path, int width = 320, int height = 240);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+}  // namespace twtest

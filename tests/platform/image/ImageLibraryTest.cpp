@@ -1,0 +1,403 @@
+#include <Magick++.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/image/CMagickRuntime.h"
+#include "platform/image/FormatName.h"
+#include "platform/image/ImageLibrary.h"
+#include "tests/platform/image/ImageFixtures.h"
+#include "tests/platform/image/ImageTestEnv.h"
+
+using namespace tw::image;
+using twtest::Fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InfoResult {
+  bool ok = false;
+  std::string format;
+  unsigned width = 0, height = 0;
+  std::string error;
+};
+
+InfoResult ReadInfoOf(const fs::path& path) {
+  IImgConvert* convert = CrceateImgConvert();
+  ImgInfo info;
+  std::memset(&info, 0xAA, sizeof(info));  // the caller does not clear it
+  InfoResult r;
+  r.ok = convert->ReadInfo(&info, path.c_str(), 0, 0);
+  EXPECT_EQ(r.ok, info.ok != 0);
+  if (info.ok) {
+    r.format = info.formatName;
+    r.width = info.width;
+    r.height = info.height;
+  }
+  r.error = convert->GetErrorText();
+  ReleaseImgConvert(convert);
+  return r;
+}
+
+class RecordingProgress : public IMonitorProgress {
+ public:
+  explicit RecordingProgress(int stopAt = -1) : stopAt_(stopAt) {}
+  bool OnProgress(void*, int done, int total) override {
+    std::lock_guard lock(mutex_);
+    values.push_back(done);
+    totals.push_back(total);
+    return stopAt_ < 0 || done < stopAt_;
+  }
+  std::mutex mutex_;
+  std::vector<int> values, totals;
+
+ private:
+  int stopAt_;
+};
+
+struct ZipResult {
+  int code = -1;
+  std::string error;
+};
+
+ZipResult Compress(int kind, const ImgZipParam& param, const fs::path& source, const fs::path& target) {
+  std::shared_ptr<IImgZip> zip(CreateImgZip(kind));
+  zip->SetParam(param);
+  ZipResult r;
+  r.code = zip->Compress(source.c_str(), target.c_str());
+  r.error = zip->GetErrorText();
+  return r;
+}
+
+ImgZipParam JpegParam(int quality) {
+  ImgZipParam p;
+  p.Reset();
+  std::strcpy(p.formatName, "JPEG");
+  p.quality = quality;
+  return p;
+}
+
+Magick::Image Decode(const fs::path& path) {
+  const std::string bytes = twtest::ReadBytes(path);
+  Magick::Image image;
+  image.read(Magick::Blob(bytes.data(), bytes.size()));
+  return image;
+}
+
+}  // namespace
+
+TEST(ImgZipParamTest, ResetGivesTheFixedValues) {
+  ImgZipParam p;
+  std::memset(&p, 0x5C, sizeof(p));
+  p.Reset();
+  EXPECT_EQ(p.formatName[0], '\0');
+  EXPECT_EQ(p.quality, -1);
+  EXPECT_EQ(p.width, -1);
+  EXPECT_EQ(p.height, -1);
+  EXPECT_EQ(p.isBmp, 0);
+  EXPECT_EQ(p.maxColors, 256);
+  EXPECT_EQ(p.bmpBitCount, 24);
+  EXPECT_EQ(p.chromaSampling, 3);
+  EXPECT_EQ(p.targetSize, 0u);
+  EXPECT_EQ(p.progress, nullptr);
+  EXPECT_EQ(p.reservedPtr, nullptr);
+}
+
+TEST(FormatNameTest, VariantsFoldIntoTheirFamily) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"BMP", "BMP"}, {"BMP2", "BMP"}, {"BMP3", "BMP"}, {"PNG", "PNG"}, {"PNG8", "PNG"}, {"PNG24", "PNG"},
+      {"PNG32", "PNG"}, {"png", "PNG"}, {"JPEG", "JPEG"}, {"JPG", "JPEG"}, {"GIF", "GIF"}, {"WEBP", "WEBP"},
+      {"TIFF", "TIFF"}, {"", ""}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseFormatName(in), out) << in;
+}
+
+TEST(MagickRuntimeTest, PolicyBlocksScriptsAndKeepsFilesInTheCache) {
+  const std::string policy = CMagickRuntime::BuildPolicy("/tmp/a*b/cache/");
+  for (const char* coder : {"MVG", "MSL", "TEXT", "LABEL", "EPHEMERAL", "URL", "PS", "PDF", "EPS", "XPS"}) {
+    EXPECT_NE(policy.find(std::string(",") + coder + ",") != std::string::npos ||
+                  policy.find(std::string("{") + coder + ",") != std::string::npos,
+              false)
+        << coder;
+  }
+  EXPECT_NE(policy.find("domain=\"delegate\" rights=\"none\" pattern=\"*\""), std::string::npos);
+  EXPECT_NE(policy.find("name=\"temporary-path\" value=\"/tmp/a*b/cache\""), std::string::npos);
+  EXPECT_NE(policy.find("pattern=\"/tmp/a\\*b/cache/magick-*\""), std::string::npos);
+}
+
+TEST(MagickRuntimeTest, SecondInitChangesNothing) {
+  twtest::ImageCacheDir();
+  EXPECT_EQ(OnInitMagick("/proc/self/exe", "/elsewhere"), 0);
+  EXPECT_TRUE(CMagickRuntime::IsReady());
+}
+
+TEST(ReadInfoTest, EveryKindReportsItsFormatAndSize) {
+  twtest::TempFolder dir;
+  const struct {
+    Fixture kind;
+    const char* name;
+    const char* format;
+  } cases[] = {
+      {Fixture::kPhotoJpeg, "photo.jpg", "JPEG"}, {Fixture::kAlphaPng, "alpha.png", "PNG"},
+      {Fixture::kScreenshotPng, "shot.png", "PNG"}, {Fixture::kBmp, "pic.bmp", "BMP"},
+      {Fixture::kGif, "anim.gif", "GIF"},         {Fixture::kTiff, "scan.tif", "TIFF"},
+      {Fixture::kWebp, "web.webp", "WEBP"},       {Fixture::kAlphaPng, "mislabelled.jpg", "PNG"},
+      {Fixture::kPhotoJpeg, "100%d.jpg", "JPEG"},
+  };
+  for (const auto& c : cases) {
+    twtest::WriteFixture(c.kind, dir / c.name, 64, 48);
+    const InfoResult r = ReadInfoOf(dir / c.name);
+    EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+    EXPECT_EQ(r.format, c.format) << c.name;
+    EXPECT_EQ(r.width, 64u) << c.name;
+    EXPECT_EQ(r.height, 48u) << c.name;
+    EXPECT_EQ(r.error, "") << c.name;
+  }
+}
+
+TEST(ReadInfoTest, RotatedPhotoReportsTheShownSize) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kRotatedJpeg, dir / "turned.jpg", 64, 48);
+  const InfoResult r = ReadInfoOf(dir / "turned.jpg");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.width, 48u);
+  EXPECT_EQ(r.height, 64u);
+}
+
+TEST(ReadInfoTest, BadFilesFailWithATextAndClearTheOkByte) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "whole.jpg", 200, 150);
+  const std::string whole = twtest::ReadBytes(dir / "whole.jpg");
+  twtest::WriteBytes(dir / "empty.jpg", "");
+  twtest::WriteBytes(dir / "cut.jpg", whole.substr(0, 40));
+  twtest::WriteBytes(dir / "notes.png", "just some words, no picture at all\n");
+  twtest::WriteBytes(dir / "hostile.svg",
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "width=\"10\" height=\"10\"><image xlink:href=\"" + (dir / "whole.jpg").string() +
+                         "\" width=\"10\" height=\"10\"/></svg>");
+  twtest::WriteBytes(dir / "hostile.mvg", "push graphic-context\nviewbox 0 0 10 10\nimage over 0,0 10,10 \"" +
+                                              (dir / "whole.jpg").string() + "\"\npop graphic-context\n");
+  fs::create_directory(dir / "folder.png");
+  for (const char* name : {"missing.jpg", "empty.jpg", "cut.jpg", "notes.png", "hostile.svg", "hostile.mvg",
+                           "folder.png"}) {
+    const InfoResult r = ReadInfoOf(dir / name);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_NE(r.error, "") << name;
+  }
+}
+
+TEST(CompressTest, JpegIsSubsampledStrippedAndOriented) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kRotatedJpeg, dir / "in.jpg", 320, 240);
+  const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(35), dir / "in.jpg", dir / "out.jpg");
+  ASSERT_EQ(r.code, 0) << r.error;
+  EXPECT_EQ(r.error, "");
+  Magick::Image out = Decode(dir / "out.jpg");
+  EXPECT_EQ(out.magick(), "JPEG");
+  EXPECT_EQ(out.columns(), 240u);
+  EXPECT_EQ(out.rows(), 320u);
+  EXPECT_EQ(out.attribute("jpeg:sampling-factor"), "2x2,1x1,1x1");
+  EXPECT_TRUE(out.orientation() == MagickCore::UndefinedOrientation ||
+              out.orientation() == MagickCore::TopLeftOrientation);
+  EXPECT_EQ(out.quality(), 35u);
+  EXPECT_LT(fs::file_size(dir / "out.jpg"), fs::file_size(dir / "in.jpg"));
+}
+
+TEST(CompressTest, SizeIsTheCallersOrKeptWhereMinusOne) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "in.jpg", 200, 100);
+  const struct {
+    int width, height;
+    unsigned wantW, wantH;
+  } cases[] = {{-1, -1, 200, 100}, {50, 50, 50, 50}, {-1, 30, 200, 30}, {1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    ImgZipParam p = JpegParam(50);
+    p.width = c.width;
+    p.height = c.height;
+    ASSERT_EQ(Compress(kImgZipJpegBmp, p, dir / "in.jpg", dir / "out.jpg").code, 0);
+    Magick::Image out = Decode(dir / "out.jpg");
+    EXPECT_EQ(out.columns(), c.wantW);
+    EXPECT_EQ(out.rows(), c.wantH);
+  }
+}
+
+TEST(CompressTest, EveryKindCompressesToItsOutput) {
+  twtest::TempFolder dir;
+  const struct {
+    Fixture kind;
+    const char* in;
+    int zipKind;
+    const char* formatName;
+    const char* out;
+    const char* wantMagick;
+  } cases[] = {
+      {Fixture::kPhotoJpeg, "photo.jpg", 2, "JPEG", "photo_out.jpg", "JPEG"},
+      {Fixture::kAlphaPng, "alpha.png", 1, "", "alpha_out.png", "PNG"},
+      {Fixture::kScreenshotPng, "shot.png", 1, "", "shot_out.png", "PNG"},
+      {Fixture::kBmp, "pic.bmp", 2, "BMP", "pic_out.bmp", "BMP3"},
+      {Fixture::kGif, "anim.gif", 2, "JPEG", "anim_out.jpg", "JPEG"},
+      {Fixture::kTiff, "scan.tif", 2, "JPEG", "scan_out.jpg", "JPEG"},
+      {Fixture::kWebp, "web.webp", 2, "JPEG", "web_out.jpg", "JPEG"},
+      {Fixture::kAlphaPng, "alpha2.png", 2, "JPEG", "alpha2_out.jpg", "JPEG"},
+  };
+  for (const auto& c : cases) {
+    twtest::WriteFixture(c.kind, dir / c.in, 160, 120);
+    ImgZipParam p;
+    p.Reset();
+    std::strcpy(p.formatName, c.formatName);
+    p.isBmp = std::strcmp(c.formatName, "BMP") == 0;
+    p.quality = p.isBmp ? -1 : 35;
+    const ZipResult r = Compress(c.zipKind, p, dir / c.in, dir / c.out);
+    ASSERT_EQ(r.code, 0) << c.in << ": " << r.error;
+    Magick::Image out = Decode(dir / c.out);
+    EXPECT_EQ(out.magick(), c.wantMagick) << c.in;
+    EXPECT_EQ(out.columns(), 160u) << c.in;
+  }
+  // Transparency survives PNG and turns white in JPEG.
+  Magick::Image png = Decode(dir / "alpha_out.png");
+  EXPECT_TRUE(png.matte());
+  Magick::Image jpg = Decode(dir / "alpha2_out.jpg");
+  const Magick::ColorRGB corner = jpg.pixelColor(0, 0);
+  EXPECT_GT(corner.red(), 0.9);
+  EXPECT_GT(corner.green(), 0.9);
+  // The screenshot fits a palette, so nothing was lost.
+  Magick::Image shotIn = Decode(dir / "shot.png");
+  Magick::Image shotOut = Decode(dir / "shot_out.png");
+  EXPECT_TRUE(shotIn.compare(shotOut));
+  EXPECT_LT(fs::file_size(dir / "shot_out.png"), fs::file_size(dir / "shot.png"));
+}
+
+TEST(CompressTest, PngKeepsTheSmallerOfPaletteAndLossless) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kAlphaPng, dir / "in.png", 200, 200);
+  ImgZipParam lossless;
+  lossless.Reset();  // quality -1: lossless only
+  ASSERT_EQ(Compress(kImgZipPng, lossless, dir / "in.png", dir / "lossless.png").code, 0);
+  ImgZipParam palette;
+  palette.Reset();
+  palette.quality = 21;
+  ASSERT_EQ(Compress(kImgZipPng, palette, dir / "in.png", dir / "palette.png").code, 0);
+  EXPECT_TRUE(Decode(dir / "in.png").compare(Decode(dir / "lossless.png")));
+  EXPECT_LE(fs::file_size(dir / "palette.png"), fs::file_size(dir / "lossless.png"));
+}
+
+TEST(CompressTest, TargetSizeSearchesTheQualityDown) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "in.jpg", 640, 480);
+  ASSERT_EQ(Compress(kImgZipJpegBmp, JpegParam(70), dir / "in.jpg", dir / "free.jpg").code, 0);
+  const auto freeSize = fs::file_size(dir / "free.jpg");
+  ImgZipParam p = JpegParam(70);
+  p.targetSize = static_cast<std::uint32_t>(freeSize * 2 / 3);
+  ASSERT_EQ(Compress(kImgZipJpegBmp, p, dir / "in.jpg", dir / "sized.jpg").code, 0);
+  EXPECT_LE(fs::file_size(dir / "sized.jpg"), p.targetSize);
+  EXPECT_LT(Decode(dir / "sized.jpg").quality(), 70u);
+  // Out of reach: the smallest result stands.
+  p.targetSize = 100;
+  ASSERT_EQ(Compress(kImgZipJpegBmp, p, dir / "in.jpg", dir / "tiny.jpg").code, 0);
+  EXPECT_EQ(Decode(dir / "tiny.jpg").quality(), 1u);
+  // A target already met keeps the start quality.
+  p.targetSize = static_cast<std::uint32_t>(freeSize * 2);
+  ASSERT_EQ(Compress(kImgZipJpegBmp, p, dir / "in.jpg", dir / "roomy.jpg").code, 0);
+  EXPECT_EQ(Decode(dir / "roomy.jpg").quality(), 70u);
+
+  ImgZipParam png;
+  png.Reset();
+  png.quality = 49;
+  twtest::WriteFixture(Fixture::kAlphaPng, dir / "in.png", 300, 300);
+  ASSERT_EQ(Compress(kImgZipPng, png, dir / "in.png", dir / "free.png").code, 0);
+  png.targetSize = static_cast<std::uint32_t>(fs::file_size(dir / "free.png") / 2);
+  ASSERT_EQ(Compress(kImgZipPng, png, dir / "in.png", dir / "sized.png").code, 0);
+  EXPECT_LE(fs::file_size(dir / "sized.png"), png.targetSize);
+}
+
+TEST(CompressTest, ProgressOnlyRisesAndEndsComplete) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "in.jpg", 640, 480);
+  RecordingProgress progress;
+  ImgZipParam p = JpegParam(40);
+  p.width = 320;
+  p.height = 240;
+  p.targetSize = 8000;
+  p.progress = &progress;
+  ASSERT_EQ(Compress(kImgZipJpegBmp, p, dir / "in.jpg", dir / "out.jpg").code, 0);
+  ASSERT_FALSE(progress.values.empty());
+  for (std::size_t i = 1; i < progress.values.size(); ++i) EXPECT_GT(progress.values[i], progress.values[i - 1]);
+  EXPECT_EQ(progress.values.back(), progress.totals.back());
+}
+
+TEST(CompressTest, AFalseAnswerStopsAndRemovesTheTarget) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "in.jpg", 640, 480);
+  for (int stopAt : {0, 300, 700}) {
+    twtest::WriteBytes(dir / "out.jpg", "");  // reserved by the caller
+    RecordingProgress progress(stopAt);
+    ImgZipParam p = JpegParam(40);
+    p.progress = &progress;
+    const ZipResult r = Compress(kImgZipJpegBmp, p, dir / "in.jpg", dir / "out.jpg");
+    EXPECT_NE(r.code, 0) << stopAt;
+    EXPECT_NE(r.error, "") << stopAt;
+    EXPECT_FALSE(fs::exists(dir / "out.jpg")) << stopAt;
+  }
+}
+
+TEST(CompressTest, BadSourcesFailAndLeaveNoOutput) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "whole.jpg", 200, 150);
+  twtest::WriteBytes(dir / "cut.png", twtest::ReadBytes(dir / "whole.jpg").substr(0, 60));
+  twtest::WriteBytes(dir / "empty.jpg", "");
+  // A header that claims 100000 x 100000 pixels.
+  std::string bmp("BM", 2);
+  auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto put16 = [&](std::uint16_t v) { bmp += static_cast<char>(v & 0xFF); bmp += static_cast<char>(v >> 8); };
+  put32(54 + 64); put32(0); put32(54); put32(40); put32(100000); put32(100000); put16(1); put16(24);
+  put32(0); put32(0); put32(2835); put32(2835); put32(0); put32(0);
+  bmp += std::string(64, '\x7f');
+  twtest::WriteBytes(dir / "huge.bmp", bmp);
+  twtest::WriteBytes(dir / "hostile.svg",
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "width=\"10\" height=\"10\"><image xlink:href=\"" + (dir / "whole.jpg").string() +
+                         "\" width=\"10\" height=\"10\"/></svg>");
+  for (const char* name : {"missing.jpg", "cut.png", "empty.jpg", "huge.bmp", "hostile.svg"}) {
+    const fs::path target = dir / (std::string(name) + ".out.jpg");
+    twtest::WriteBytes(target, "");
+    const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(35), dir / name, target);
+    EXPECT_NE(r.code, 0) << name;
+    EXPECT_NE(r.error, "") << name;
+    EXPECT_FALSE(fs::exists(target)) << name;
+  }
+  // Nothing else appeared in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cut.png", "empty.jpg", "hostile.svg", "huge.bmp", "whole.jpg"}));
+}
+
+TEST(CompressTest, NeverWritesOverTheSourceOrThroughALink) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "in.jpg", 100, 80);
+  const std::string before = twtest::ReadBytes(dir / "in.jpg");
+  EXPECT_NE(Compress(kImgZipJpegBmp, JpegParam(35), dir / "in.jpg", dir / "in.jpg").code, 0);
+  EXPECT_EQ(twtest::ReadBytes(dir / "in.jpg"), before);
+
+  twtest::WriteBytes(dir / "victim.txt", "keep me");
+  fs::create_symlink(dir / "victim.txt", dir / "link.jpg");
+  EXPECT_NE(Compress(kImgZipJpegBmp, JpegParam(35), dir / "in.jpg", dir / "link.jpg").code, 0);
+  EXPECT_EQ(twtest::ReadBytes(dir / "victim.txt"), "keep me");
+}
+
+TEST(CompressTest, FileNamesAreNeverInterpreted) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "pic%d[0].jpg", 100, 80);
+  const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(35), dir / "pic%d[0].jpg", dir / "out%03d.jpg");
+  ASSERT_EQ(r.code, 0) << r.error;
+  EXPECT_TRUE(fs::exists(dir / "out%03d.jpg"));
+  EXPECT_FALSE(fs::exists(dir / "out000.jpg"));
+}
+
+TEST(CompressTest, UnknownKindIsNull) {
+  EXPECT_EQ(CreateImgZip(0), nullptr);
+  EXPECT_EQ(CreateImgZip(3), nullptr);
+}

@@ -1,0 +1,133 @@
+#include "platform/registry/FileRegistryBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryText.h"
+
+namespace tw {
+namespace {
+
+class FileRegistryBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "regfile-XXXXXX").string();
+    ASSERT_NE(nullptr, ::mkdtemp(tmpl.data()));
+    dir_ = tmpl;
+    path_ = (dir_ / "TWZip/registry").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Registry Open() const { return Registry(std::make_unique<FileRegistryBackend>(path_)); }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(FileRegistryBackendTest, ValuesSurviveInTheFileWithEscapes) {
+  const std::wstring awkward = L"\"C:\\x\\TWZip.exe\" doubleClickFile \"%1\"\n\t中文";
+  {
+    Registry reg = Open();
+    RegistryKey key;
+    ASSERT_EQ(kRegSuccess, reg.CreateKey(Registry::Root(RegRoot::CurrentUser), L"A\\B", kKeyAllAccess, &key));
+    ASSERT_EQ(kRegSuccess, reg.SetStringValue(key, L"", awkward));
+    ASSERT_EQ(kRegSuccess, reg.SetStringValue(key, L"Quote\"Name", L"v"));
+  }
+  EXPECT_EQ(
+      "TWZip registry 1\n"
+      "[A]\n"
+      "[A\\B]\n"
+      "@=\"\\\"C:\\\\x\\\\TWZip.exe\\\" doubleClickFile \\\"%1\\\"\\x0A\\x09中文\"\n"
+      "\"Quote\\\"Name\"=\"v\"\n",
+      ReadFile(path_));
+  struct stat st{};
+  ASSERT_EQ(0, ::stat(path_.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 0777);
+  ASSERT_EQ(0, ::stat((dir_ / "TWZip").c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0777);
+
+  Registry again = Open();
+  RegistryKey key;
+  ASSERT_EQ(kRegSuccess, again.OpenKey(Registry::Root(RegRoot::CurrentUser), L"a\\b", kKeyRead, &key));
+  std::wstring data;
+  ASSERT_EQ(kRegSuccess, again.QueryStringValue(key, L"", 260, &data));
+  EXPECT_EQ(awkward, data);
+}
+
+TEST_F(FileRegistryBackendTest, AMissingStoreReadsAsEmptyAndWritesNothing) {
+  Registry reg = Open();
+  RegistryKey key;
+  EXPECT_EQ(kRegFileNotFound, reg.OpenKey(Registry::Root(RegRoot::ClassesRoot), L".zip", kKeyRead, &key));
+  EXPECT_EQ("TWZip registry 1\n", reg.Dump());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "TWZip"));
+}
+
+TEST_F(FileRegistryBackendTest, ACorruptStoreIsReportedAndNeverOverwritten) {
+  std::filesystem::create_directories(dir_ / "TWZip");
+  const std::string corrupt = "TWZip registry 1\n[A]\n@=\"unterminated\n";
+  std::ofstream(path_, std::ios::binary) << corrupt;
+  Registry reg = Open();
+  RegistryKey key;
+  EXPECT_EQ(kRegBadDb, reg.CreateKey(Registry::Root(RegRoot::CurrentUser), L"B", kKeyAllAccess, &key));
+  EXPECT_EQ(kRegBadDb, reg.OpenKey(Registry::Root(RegRoot::CurrentUser), L"A", kKeyRead, &key));
+  EXPECT_EQ("", reg.Dump());
+  EXPECT_EQ(corrupt, ReadFile(path_));
+}
+
+TEST_F(FileRegistryBackendTest, WritersInSeveralProcessesLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kKeysEach = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Registry reg = Open();
+      int failures = 0;
+      for (int k = 0; k < kKeysEach; ++k) {
+        RegistryKey key;
+        const std::wstring name = L"W" + std::to_wstring(w) + L"K" + std::to_wstring(k);
+        failures += reg.CreateKey(Registry::Root(RegRoot::CurrentUser), name, kKeyAllAccess, &key) != kRegSuccess;
+        failures += reg.SetStringValue(key, L"", name) != kRegSuccess;
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const auto tree = ParseRegistry(ReadFile(path_));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(static_cast<std::size_t>(kWriters * kKeysEach), tree->children.size());
+}
+
+TEST(RegistryTextTest, MalformedStoresAreRejected) {
+  for (const char* text : {"", "TWZip registry 2\n", "TWZip registry 1", "TWZip registry 1\n@=\"orphan\"\n",
+                           "TWZip registry 1\n[A]\n@=\"bad \\q escape\"\n", "TWZip registry 1\n[A\\\\B]\n",
+                           "TWZip registry 1\n[A]\n\"\"=\"empty name\"\n", "TWZip registry 1\n[A]\nstray\n",
+                           "TWZip registry 1\n[\xff]\n"}) {
+    EXPECT_FALSE(ParseRegistry(text)) << text;
+  }
+  EXPECT_TRUE(ParseRegistry("TWZip registry 1\n[A]\n@=\"\\x41\"\n"));
+}
+
+}  // namespace
+}  // namespace tw
