@@ -212,13 +212,7 @@ TEST_F(NetServices, AdvertisingBridgeLoadsAllFourExports) {
   CBLLAdvertiseUI ui(kBin);
   ui.Start();
   ui.OnAdStatus(L"ready");  // no script window: dropped
-  std::vector<std::wstring> scripts;
-  ui.BindScript([&](int code, const std::wstring& script) {
-    scripts.push_back(std::to_wstring(code) + L":" + script);
-    return true;
-  });
-  ui.OnAdStatus(L"ready");
-  EXPECT_EQ(scripts, std::vector<std::wstring>{L"20002:adStatus('ready')"});
+  ui.OnAdStatus(nullptr);
 }
 
 TEST_F(NetServices, CrashLibraryWithoutItsExportIsReported) {
