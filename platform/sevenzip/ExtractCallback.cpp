@@ -33,6 +33,7 @@ int Rank(ErrorCode code) {
     case ErrorCode::ExtractUnsupportedMethod:
     case ErrorCode::TestUnsupportedMethod: return 50;
     case ErrorCode::UnsafeItem: return 40;
+    case ErrorCode::CannotCreateItem: return 38;
     case ErrorCode::ItemLargerThanDeclared: return 35;
     default: return 10;
   }

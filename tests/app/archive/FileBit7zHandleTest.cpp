@@ -126,6 +126,27 @@ TEST_F(FileBit7zHandleTest, NoFormatIsMinusTwo) {
   EXPECT_EQ(errors[0].archive, FixtureW("plain.txt"));
 }
 
+TEST_F(FileBit7zHandleTest, WholeExtractionDoesNotAskForItemPasswords) {
+  int asked = 0;
+  handle.SetPasswordCallback([&] {
+    ++asked;
+    return std::wstring(L"Secret123");
+  });
+  handle.Extract(FixtureW("enc.7z"), Out());
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, L"Password is not defined");
+}
+
+TEST_F(FileBit7zHandleTest, UnwritableOutputFolderIsReported) {
+  tw::testing::WriteFile(work / "file", "x");
+  handle.SetItemCallback([](ExtractItemData) { return OutputGroup; });
+  handle.ExtractItems(FixtureW("x.zip"), Out("file/out"), Out("temp"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::CannotCreateOutputFolder));
+  EXPECT_EQ(errors[0].archive, FixtureW("x.zip"));
+}
+
 TEST_F(FileBit7zHandleTest, LaterVolumeExtractsFromTheFirst) {
   handle.Extract(FixtureW("vol.7z.003"), Out());
   EXPECT_TRUE(errors.empty());
