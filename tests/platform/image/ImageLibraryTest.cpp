@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/image/CMagickRuntime.h"
@@ -400,4 +401,29 @@ TEST(CompressTest, FileNamesAreNeverInterpreted) {
 TEST(CompressTest, UnknownKindIsNull) {
   EXPECT_EQ(CreateImgZip(0), nullptr);
   EXPECT_EQ(CreateImgZip(3), nullptr);
+}
+
+TEST(CompressTest, SeveralCompressionsRunAtOnce) {
+  twtest::TempFolder dir;
+  const Fixture kinds[] = {Fixture::kPhotoJpeg, Fixture::kAlphaPng, Fixture::kTiff, Fixture::kWebp};
+  for (int i = 0; i < 4; ++i) twtest::WriteFixture(kinds[i], dir / ("in" + std::to_string(i)), 400, 300);
+  std::vector<ZipResult> results(8);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      const bool png = kinds[i % 4] == Fixture::kAlphaPng;
+      ImgZipParam p = png ? ImgZipParam{} : JpegParam(30 + i);
+      if (png) {
+        p.Reset();
+        p.quality = 30 + i;
+      }
+      results[i] = Compress(png ? kImgZipPng : kImgZipJpegBmp, p, dir / ("in" + std::to_string(i % 4)),
+                            dir / ("out" + std::to_string(i)));
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(results[i].code, 0) << i << ": " << results[i].error;
+    EXPECT_GT(fs::file_size(dir / ("out" + std::to_string(i))), 0u) << i;
+  }
 }
