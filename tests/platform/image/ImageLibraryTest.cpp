@@ -1,5 +1,6 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -182,8 +183,9 @@ TEST(ReadInfoTest, BadFilesFailWithATextAndClearTheOkByte) {
   twtest::WriteBytes(dir / "hostile.mvg", "push graphic-context\nviewbox 0 0 10 10\nimage over 0,0 10,10 \"" +
                                               (dir / "whole.jpg").string() + "\"\npop graphic-context\n");
   fs::create_directory(dir / "folder.png");
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
   for (const char* name : {"missing.jpg", "empty.jpg", "cut.jpg", "notes.png", "hostile.svg", "hostile.mvg",
-                           "folder.png"}) {
+                           "folder.png", "pipe.jpg"}) {
     const InfoResult r = ReadInfoOf(dir / name);
     EXPECT_FALSE(r.ok) << name;
     EXPECT_NE(r.error, "") << name;
@@ -243,6 +245,9 @@ TEST(CompressTest, EveryKindCompressesToItsOutput) {
       {Fixture::kTiff, "scan.tif", 2, "JPEG", "scan_out.jpg", "JPEG"},
       {Fixture::kWebp, "web.webp", 2, "JPEG", "web_out.jpg", "JPEG"},
       {Fixture::kAlphaPng, "alpha2.png", 2, "JPEG", "alpha2_out.jpg", "JPEG"},
+      {Fixture::kGrayJpeg, "gray.jpg", 2, "JPEG", "gray_out.jpg", "JPEG"},
+      {Fixture::kCmykJpeg, "cmyk.jpg", 2, "JPEG", "cmyk_out.jpg", "JPEG"},
+      {Fixture::kGrayJpeg, "gray.png", 1, "", "gray_out.png", "PNG"},
   };
   for (const auto& c : cases) {
     twtest::WriteFixture(c.kind, dir / c.in, 160, 120);
