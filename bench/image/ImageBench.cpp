@@ -2,7 +2,8 @@
 // ImageMagick's `convert` at the same settings, in one run, and prints the
 // size and time ratios (engine / convert; below 1 means the engine wins).
 //
-// Usage: bench_image [folder]   (without a folder a set of pictures is made)
+// Usage: bench_image [-v] [folder]   (without a folder a set of pictures is
+// made; -v prints every picture)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,8 +141,16 @@ int main(int argc, char** argv) {
   const fs::path work = fs::temp_directory_path() / ("tw-bench-image-" + std::to_string(::getpid()));
   const fs::path cache = work / "cache";
   fs::create_directories(cache);
-  fs::path input = argc > 1 ? fs::path(argv[1]) : work / "pictures";
-  if (argc <= 1) MakePictures(input);
+  bool verbose = false;
+  fs::path input;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "-v") verbose = true;
+    else input = argv[i];
+  }
+  if (input.empty()) {
+    input = work / "pictures";
+    MakePictures(input);
+  }
   if (tw::image::OnInitMagick("/proc/self/exe", cache.c_str()) != 0) {
     std::fprintf(stderr, "the picture library did not start\n");
     return 1;
@@ -187,6 +196,10 @@ int main(int argc, char** argv) {
       oursBytes += ok ? fs::file_size(ours) : source;
       const std::uintmax_t theirSize = theirsOk ? fs::file_size(theirs) : source;
       theirsBytes += mode.settings.mode >= 2 ? theirSize : std::min(theirSize, source);
+      if (verbose) {
+        std::printf("  %-12s source %9ju engine %9ju%s convert %9ju\n", file.filename().c_str(), source,
+                    ok ? static_cast<std::uintmax_t>(fs::file_size(ours)) : source, ok ? "" : " (kept)", theirSize);
+      }
     }
     allOurs += Seconds(oursTime);
     allTheirs += Seconds(theirsTime);

@@ -1,8 +1,7 @@
 #include "app/modules/imagegif/CiCmpsParam.h"
 
-#include "app/core/TextUtil.h"
+#include "app/core/AppFolders.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
-#include "platform/base/KnownFolders.h"
 
 namespace {
 constexpr int kJpgRowId = 28;
@@ -15,9 +14,8 @@ CiCmpsParam::CiCmpsParam() : format(DefaultFormat()), outputDir(DefaultOutputDir
 }
 
 std::wstring CiCmpsParam::DefaultOutputDir() {
-  const std::string desktop = tw::DesktopDir();
-  if (desktop.empty()) return {};
-  return Utf8ToWide(desktop) + L"/";
+  const std::wstring desktop = GetDesktopDir();
+  return desktop.empty() ? desktop : desktop + L"/";
 }
 
 CiImgFormat CiCmpsParam::DefaultFormat() {

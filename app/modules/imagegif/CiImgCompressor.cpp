@@ -4,18 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/core/FileOps.h"
 #include "app/core/PathText.h"
+#include "app/core/OsPath.h"
 #include "app/core/TextUtil.h"
+#include "app/core/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgItem.h"
 
 namespace {
-
-// Texts shown to people pass through the toolkit's translator with the
-// context "text"; until the page is wired to it the key itself is shown.
-std::wstring TrText(const wchar_t* key) { return key; }
 
 std::wstring LowerExtension(const std::wstring& path) {
   std::wstring ext = GetFileExtension(path);
@@ -111,7 +110,10 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   const std::shared_ptr<tw::image::IImgZip> zip(tw::image::CreateImgZip(kind));
   if (!zip) return Fail(L"the picture library cannot compress", target);
   zip->SetParam(param);
-  if (zip->Compress(WideToUtf8(source).c_str(), WideToUtf8(target).c_str()) != 0) {
+  const std::optional<std::string> sourceOs = ToOsPath(source);
+  const std::optional<std::string> targetOs = ToOsPath(target);
+  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target);
+  if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
     return Fail(Utf8ToWide(zip->GetErrorText()), target);
   }
   if (mode_ == 2 || mode_ == 3) return true;

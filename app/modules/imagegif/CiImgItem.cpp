@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "app/core/AppFolders.h"
+#include "app/core/OsPath.h"
 #include "app/core/PathText.h"
 #include "app/core/TextUtil.h"
 
@@ -24,9 +26,9 @@ std::wstring AsciiLower(std::wstring text) {
 }
 
 bool CreateEmptyNew(const std::wstring& path) {
-  const std::string os = WideToUtf8(path);
-  if (os.empty()) return false;
-  const int fd = ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const std::optional<std::string> os = ToOsPath(path);
+  if (!os) return false;
+  const int fd = ::open(os->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -59,14 +61,13 @@ void CiImgItem::SetPath(const std::wstring& fullPath) {
   if (std::find(kRawExtensions.begin(), kRawExtensions.end(), format) != kRawExtensions.end()) {
     previewPath = ReservePreviewPath(title);
   }
-  const std::string os = WideToUtf8(fullPath);
-  sourceFile = os.empty() ? nullptr : std::fopen(os.c_str(), "re");
+  const std::optional<std::string> os = ToOsPath(fullPath);
+  sourceFile = os ? std::fopen(os->c_str(), "re") : nullptr;
 }
 
 void CiImgItem::CloseFile() {
   if (!previewPath.empty()) {
-    const std::string os = WideToUtf8(previewPath);
-    if (!os.empty()) ::unlink(os.c_str());
+    if (const std::optional<std::string> os = ToOsPath(previewPath)) ::unlink(os->c_str());
   }
   if (sourceFile != nullptr) {
     std::fclose(sourceFile);
