@@ -153,7 +153,7 @@ TEST_F(GifsicleMainRun, StopKillsTheRunAtOnce) {
 TEST_F(GifsicleMainRun, BrokenInputsFail) {
   const std::string small = twtest::ReadFile(small_);
   const std::string truncated = dir_ / "truncated.gif";
-  twtest::WriteFile(truncated, small.substr(0, small.size() / 2));
+  twtest::WriteFile(truncated, small.substr(0, 2000));  // inside the first frame's pixels
   const std::string text = dir_ / "text.gif";
   twtest::WriteFile(text, "not a picture\n");
   for (const std::string& in : {truncated, text, dir_ / "missing.gif"}) {
