@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <memory>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "filebind/MimeTypeLookup.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/base/TextCodec.h"
-
-extern char** environ;
+#include "platform/process/ProcessSpawn.h"
 
 namespace {
 
@@ -191,21 +187,13 @@ void NotifyDesktop() {
   struct stat st{};
   if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   if (::access(kCacheTool, X_OK) != 0) return;  // no cache tool: the desktop rereads the files itself
-  std::string tool = kCacheTool, quiet = "-q", dir = folder;
-  char* argv[] = {tool.data(), quiet.data(), dir.data(), nullptr};
   // The tool reports nothing through its console.
-  posix_spawn_file_actions_t actions;
-  if (::posix_spawn_file_actions_init(&actions) != 0) return;
-  bool ready = true;
-  for (int fd : {0, 1, 2}) {
-    ready = ready && ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                                        0) == 0;
-  }
+  tw::SpawnOptions options;
+  options.program = kCacheTool;
+  options.argv = {kCacheTool, "-q", folder};
+  options.in = options.out = options.err = tw::kNullStream;
   pid_t pid = 0;
-  const bool started = ready && ::posix_spawn(&pid, kCacheTool, &actions, nullptr, argv, environ) == 0;
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (!started) return;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (tw::SpawnProcess(options, pid) != 0) return;
+  int exitCode = 0;
+  tw::WaitProcess(pid, exitCode);  // the cache is a courtesy; its outcome changes nothing
 }

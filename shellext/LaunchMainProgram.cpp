@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,11 +12,10 @@
 #include "app/core/PathText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
+#include "platform/process/ProcessSpawn.h"
 #include "shellext/CShellMenuModel.h"
 #include "shellext/SelectionListFile.h"
 #include "shellext/ShellCommandType.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,45 +38,16 @@ void ReapFinishedChildren() {
   });
 }
 
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    ok_ = ::posix_spawnattr_init(&attr_) == 0;
-    ok_ = ::posix_spawn_file_actions_init(&actions_) == 0 && ok_;
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  bool Detach() {
-    ok_ = ok_ && ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSID) == 0;
-    for (int fd : {0, 1, 2}) {
-      ok_ = ok_ && ::posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                                      0) == 0;
-    }
-    return ok_;
-  }
-  bool Ok() const { return ok_; }
-  const posix_spawnattr_t* Attr() const { return &attr_; }
-  const posix_spawn_file_actions_t* Actions() const { return &actions_; }
-
- private:
-  posix_spawnattr_t attr_{};
-  posix_spawn_file_actions_t actions_{};
-  bool ok_ = false;
-};
-
 bool StartProgram(const std::string& program, const std::string& verb, const std::string& listName, bool detached) {
-  SpawnSetup setup;
-  if (!setup.Ok() || (detached && !setup.Detach())) return false;
-  std::string arg0 = program, arg1 = verb, arg2 = listName;
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+  tw::SpawnOptions options;
+  options.program = program;
+  options.argv = {program, verb, listName};
+  if (detached) {
+    options.in = options.out = options.err = tw::kNullStream;
+    options.newSession = true;
+  }
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.c_str(), setup.Actions(), setup.Attr(), argv, environ);
-  if (rc != 0) {
+  if (tw::SpawnProcess(options, pid) != 0) {
     tw::OutputDebugText(L"TWZip could not be started");
     return false;
   }

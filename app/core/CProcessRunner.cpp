@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "app/core/OsPath.h"
-#include "platform/system/ProcessSpawn.h"
+#include "platform/process/ProcessSpawn.h"
 
 CProcessRunner::~CProcessRunner() {
   std::uint32_t ignored = 0;

@@ -9,6 +9,7 @@
 #include "app/core/OsPath.h"
 #include "app/core/PathText.h"
 #include "app/core/TextUtil.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/base/TextCodec.h"
 
 namespace {
@@ -25,6 +26,27 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string CollapseSlashes(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  }
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// The data folder holds the settings and the selection lists handed over by
+// the file managers, so whichever caller creates it makes it private; every
+// other folder (the user's output folders too) gets the usual mode.
+mode_t NewFolderMode(const std::string& path) {
+  const std::string data = tw::DataHomeDir();
+  if (data.empty()) return 0777;
+  return CollapseSlashes(path) == CollapseSlashes(data + "/TWZip") ? 0700 : 0777;
+}
+
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), NewFolderMode(path)) == 0; }
+
 bool Exists(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0;
@@ -36,9 +58,9 @@ bool MakeChain(const std::string& path) {
   for (std::size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
     const std::string prefix = path.substr(0, pos);
     if (prefix.empty() || prefix.back() == '/') continue;  // doubled separators
-    if (!IsFolder(prefix) && ::mkdir(prefix.c_str(), 0777) != 0 && !IsFolder(prefix)) return false;
+    if (!IsFolder(prefix) && !MakeFolder(prefix) && !IsFolder(prefix)) return false;
   }
-  return IsFolder(path) || ::mkdir(path.c_str(), 0777) == 0 || IsFolder(path);
+  return IsFolder(path) || MakeFolder(path) || IsFolder(path);
 }
 
 enum class Reserve { Created, Exists, Failed };
@@ -79,7 +101,7 @@ int CreateDirRecursive(const wchar_t* path) {
 void EnsureFolder(const std::wstring& path) {
   const auto os = ToOsPath(path);
   if (!os || os->empty() || IsFolder(*os)) return;
-  ::mkdir(os->c_str(), 0777);  // callers test the folder afterwards
+  MakeFolder(*os);  // callers test the folder afterwards
 }
 
 std::wstring PrepareFolder(const std::wstring& path) {
@@ -88,7 +110,7 @@ std::wstring PrepareFolder(const std::wstring& path) {
     const auto os = ToOsPath(candidate);
     if (!os) return {};
     if (!Exists(*os) || IsFolder(*os)) {
-      if (!IsFolder(*os)) ::mkdir(os->c_str(), 0777);  // a failure shows when the folder is used
+      if (!IsFolder(*os)) MakeFolder(*os);  // a failure shows when the folder is used
       return candidate + L'/';
     }
     if (i == INT32_MAX) return {};

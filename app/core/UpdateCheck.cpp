@@ -11,7 +11,7 @@
 #include "app/core/TextUtil.h"
 #include "app/core/UiBridge.h"
 #include "platform/base/NumberParse.h"
-#include "platform/system/ProcessSpawn.h"
+#include "platform/process/ProcessSpawn.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
-#include "CChildProcess.h"
+#include "platform/process/CChildProcess.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "platform/process/ProcessSpawn.h"
 
 namespace tw {
 namespace {
@@ -22,33 +21,23 @@ void CloseFd(int& fd) {
 
 std::string ErrnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
-// Owns the spawn attribute objects so every exit path releases them.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  bool actionsOk = false;
-  bool attrOk = false;
-  ~SpawnSetup() {
-    if (actionsOk) posix_spawn_file_actions_destroy(&actions);
-    if (attrOk) posix_spawnattr_destroy(&attr);
-  }
-};
-
-// Sets up one of the child's standard streams; the parent keeps the read end
-// of a pipe in pipeRead.
-int SetupStream(SpawnSetup& s, CChildProcess::Stream kind, int target, int& pipeRead, int& pipeWrite) {
+// The child's side of one standard stream: /dev/null, the owner's own stream,
+// or the write end of a new close-on-exec pipe whose read end the owner keeps.
+int OpenStream(CChildProcess::Stream kind, int& source, int& pipeRead, int& pipeWrite) {
   switch (kind) {
     case CChildProcess::Stream::Inherit:
+      source = kInheritStream;
       return 0;
     case CChildProcess::Stream::Null:
-      return posix_spawn_file_actions_addopen(&s.actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+      source = kNullStream;
+      return 0;
     case CChildProcess::Stream::Pipe: {
       int fds[2];
       if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
       pipeRead = fds[0];
       pipeWrite = fds[1];
-      // dup2 onto the standard number clears close-on-exec for the child only.
-      return posix_spawn_file_actions_adddup2(&s.actions, pipeWrite, target);
+      source = pipeWrite;
+      return 0;
     }
   }
   return EINVAL;
@@ -74,21 +63,9 @@ bool CChildProcess::Start(const Options& options, std::string* error) {
   if (options.program.empty() || options.program[0] != '/') return fail("program path is not absolute");
   if (options.in == Stream::Pipe) return fail("piped input is not offered");
 
-  SpawnSetup s;
-  if (int rc = posix_spawn_file_actions_init(&s.actions); rc != 0) return fail(ErrnoText("file actions", rc));
-  s.actionsOk = true;
-  if (int rc = posix_spawnattr_init(&s.attr); rc != 0) return fail(ErrnoText("spawn attributes", rc));
-  s.attrOk = true;
-
-  // The child starts with default signal handling and nothing blocked, whatever
-  // the parent ignores (SIGPIPE) or blocks on its threads.
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&s.attr, &all);
-  posix_spawnattr_setsigmask(&s.attr, &none);
-  posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  SpawnOptions spawn;
+  spawn.program = options.program;
+  spawn.argv = options.argv;
   int outRead = -1, outWrite = -1, errRead = -1, errWrite = -1, unused = -1, unusedW = -1;
   auto closeAll = [&] {
     CloseFd(outRead);
@@ -96,22 +73,16 @@ bool CChildProcess::Start(const Options& options, std::string* error) {
     CloseFd(errRead);
     CloseFd(errWrite);
   };
-  int rc = SetupStream(s, options.in, 0, unused, unusedW);
-  if (rc == 0) rc = SetupStream(s, options.out, 1, outRead, outWrite);
-  if (rc == 0) rc = SetupStream(s, options.err, 2, errRead, errWrite);
+  int rc = OpenStream(options.in, spawn.in, unused, unusedW);
+  if (rc == 0) rc = OpenStream(options.out, spawn.out, outRead, outWrite);
+  if (rc == 0) rc = OpenStream(options.err, spawn.err, errRead, errWrite);
   if (rc != 0) {
     closeAll();
     return fail(ErrnoText("stream setup", rc));
   }
 
-  std::vector<std::string> args = options.argv.empty() ? std::vector<std::string>{options.program} : options.argv;
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
   pid_t pid = -1;
-  rc = posix_spawn(&pid, options.program.c_str(), &s.actions, &s.attr, argv.data(), environ);
+  rc = SpawnProcess(spawn, pid);
   CloseFd(outWrite);
   CloseFd(errWrite);
   if (rc != 0) {

@@ -97,6 +97,7 @@ TEST_F(LaunchMainProgramTest, StartsTheProgramWithVerbAndListName) {
   EXPECT_EQ("compressword", args[1]);
   EXPECT_EQ(16u, args[2].size());
   EXPECT_EQ(std::to_string(::getsid(0)), args[3]);  // same session when not detached
+  EXPECT_EQ(fs::status(dir_ / "data/TWZip").permissions() & fs::perms::all, fs::perms::owner_all);
 
   const auto files = ListFiles();
   ASSERT_EQ(1u, files.size());

@@ -1,5 +1,6 @@
 #include "app/core/FolderOps.h"
 
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -22,6 +23,34 @@ TEST_F(FolderOps, DataFolderFollowsXdgDataHome) {
   std::wstring self;
   ASSERT_TRUE(GetModuleFilePath(self));
   EXPECT_EQ(self.substr(0, 1), L"/");
+}
+
+// Whichever call creates the data folder makes it private; the folders
+// inside it and the user's own folders keep the usual mode.
+TEST_F(FolderOps, DataFolderIsCreatedPrivateByEveryFolderCall) {
+  const mode_t mask = ::umask(022);
+  const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  const fs::perms usual = fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write);
+  const std::vector<std::function<void(const std::wstring&)>> creators = {
+      [](const std::wstring& data) { EXPECT_TRUE(CreateFolderPath(data + L"moudle-zip")); },
+      [](const std::wstring& data) { EXPECT_EQ(CreateDirRecursive((data + L"temp/").c_str()), 0); },
+      [](const std::wstring& data) { EXPECT_EQ(CreateDirRecursive(data.c_str()), 0); },
+      [](const std::wstring& data) { EnsureFolder(data.substr(0, data.size() - 1)); },
+      [](const std::wstring& data) { EXPECT_EQ(PrepareFolder(data.substr(0, data.size() - 1)), data); },
+  };
+  for (std::size_t i = 0; i < creators.size(); ++i) {
+    fs::remove_all(root / "data/TWZip");
+    creators[i](GetDataDir());
+    EXPECT_EQ(mode(root / "data/TWZip"), fs::perms::owner_all) << i;
+    if (fs::exists(root / "data/TWZip/moudle-zip")) EXPECT_EQ(mode(root / "data/TWZip/moudle-zip"), usual);
+  }
+  // Doubled separators name the same folder.
+  fs::remove_all(root / "data/TWZip");
+  EXPECT_TRUE(CreateFolderPath(W(root) + L"//data//TWZip/"));
+  EXPECT_EQ(mode(root / "data/TWZip"), fs::perms::owner_all);
+  EXPECT_TRUE(CreateFolderPath(W(root / "out/TWZip")));
+  EXPECT_EQ(mode(root / "out/TWZip"), usual);
+  ::umask(mask);
 }
 
 TEST_F(FolderOps, MakeUniqueFilePathReservesTheFirstFreeName) {

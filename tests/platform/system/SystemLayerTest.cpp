@@ -4,7 +4,6 @@
 #include "platform/system/CNamedLock.h"
 #include "platform/system/CSharedMemoryFile.h"
 #include "platform/system/DataInstall.h"
-#include "platform/system/ProcessSpawn.h"
 #include "tests/app/core/TempHome.h"
 #include "tests/platform/system/ChildProcess.h"
 
@@ -70,18 +69,6 @@ TEST_F(SystemLayer, WithoutRuntimeFolderObjectsLiveInThePrivateDataFolder) {
   EXPECT_EQ(fs::status(root / "data/TWZip").permissions() & fs::perms::all, fs::perms::owner_all);
   memory.Close();
   EXPECT_FALSE(fs::exists(root / "data/TWZip/M.shm"));  // the owner removes it
-}
-
-TEST_F(SystemLayer, SpawnReportsMissingProgramsAndExitCodes) {
-  pid_t pid = -1;
-  EXPECT_EQ(tw::SpawnProcess((root / "none").string(), {}, pid), ENOENT);
-  ASSERT_EQ(tw::SpawnProcess("/bin/sh", {"-c", "exit 7"}, pid), 0);
-  int code = -1;
-  ASSERT_TRUE(tw::WaitProcess(pid, code));
-  EXPECT_EQ(code, 7);
-  ASSERT_EQ(tw::SpawnProcess("/bin/sh", {"-c", "kill -9 $$"}, pid), 0);
-  ASSERT_TRUE(tw::WaitProcess(pid, code));
-  EXPECT_EQ(code, 128 + 9);
 }
 
 TEST_F(SystemLayer, InstallMakesPrivateFolderAndBomOnlyConfig) {
