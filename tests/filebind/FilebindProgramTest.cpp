@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "tests/filebind/FilebindRun.h"
 
@@ -224,7 +225,7 @@ TEST(FilebindProgramTest, ACorruptStoreIsLeftAloneAndReported) {
   const std::string corrupt = "not a store\n";
   std::ofstream(box.Root() / "config/TWZip/registry") << corrupt;
   EXPECT_EQ(255, box.Run({"onFileRelation", "*", kApp, "1"}));
-  EXPECT_EQ(corrupt, FilebindSandbox::Read(box.Root() / "config/TWZip/registry"));
+  EXPECT_EQ(corrupt, twtest::ReadFile(box.Root() / "config/TWZip/registry"));
 }
 
 TEST(FilebindProgramTest, OtherContentOfMimeappsListSurvives) {
@@ -232,7 +233,7 @@ TEST(FilebindProgramTest, OtherContentOfMimeappsListSurvives) {
   std::ofstream(box.MimeApps()) << "# my settings\n[Default Applications]\nimage/png=viewer.desktop;\n"
                                    "application/zip=other.desktop;\n\n[Removed Associations]\ntext/html=x.desktop;\n";
   ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));
-  const std::string text = FilebindSandbox::Read(box.MimeApps());
+  const std::string text = twtest::ReadFile(box.MimeApps());
   EXPECT_NE(std::string::npos, text.find("# my settings"));
   EXPECT_NE(std::string::npos, text.find("image/png=viewer.desktop;"));
   EXPECT_NE(std::string::npos, text.find("[Removed Associations]\ntext/html=x.desktop;"));

@@ -7,28 +7,23 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <glib.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "platform/registry/FileRegistryBackend.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/TestFiles.h"
 
 class FilebindSandbox {
  public:
-  FilebindSandbox() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "filebind-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    root_ = tmpl;
+  FilebindSandbox() : folder_("filebind"), root_(folder_.Path()) {
     // The notification shows as the MIME cache it refreshes in this folder.
     std::filesystem::create_directories(root_ / "data/applications");
     std::filesystem::create_directories(root_ / "config");
   }
-  ~FilebindSandbox() { std::filesystem::remove_all(root_); }
   FilebindSandbox(const FilebindSandbox&) = delete;
   FilebindSandbox& operator=(const FilebindSandbox&) = delete;
 
@@ -95,7 +90,7 @@ class FilebindSandbox {
   std::filesystem::path MimeApps() const { return root_ / "config/mimeapps.list"; }
   std::filesystem::path MimeCache() const { return root_ / "data/applications/mimeinfo.cache"; }
   bool Notified() const { return std::filesystem::exists(MimeCache()); }
-  std::string Output() const { return Read(root_ / "output"); }
+  std::string Output() const { return twtest::ReadFile(root_ / "output"); }
   const std::filesystem::path& Root() const { return root_; }
 
   // A list value of a key file ("" entries dropped), as "a;b;".
@@ -125,13 +120,8 @@ class FilebindSandbox {
     g_key_file_free(kf);
     return value;
   }
-  static std::string Read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 
  private:
+  twtest::TempDir folder_;
   std::filesystem::path root_;
 };

@@ -8,7 +8,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
-#include "tests/shellext/TestFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ class CShellMenuModelTest : public ::testing::Test {
     return titles;
   }
 
-  TestFolder folder_{"shellmenu"};
-  const fs::path& dir_ = folder_.Path();
+  twtest::TempDir folder_{"shellmenu"};
+  const fs::path dir_ = folder_.Path();
 };
 
 const std::wstring kZip = L"Compress to ZIP file";

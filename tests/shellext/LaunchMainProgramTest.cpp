@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -14,7 +13,7 @@
 #include "platform/base/TextCodec.h"
 #include "shellext/CShellMenuModel.h"
 #include "shellext/ShellCommandType.h"
-#include "tests/shellext/TestFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ constexpr char kFakeProgram[] =
 class LaunchMainProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<TestFolder>("launch");
+    folder_ = std::make_unique<twtest::TempDir>("launch");
     dir_ = folder_->Path();
     app_ = dir_ / "Program Files" / "App";
     fs::create_directories(app_);
@@ -80,7 +79,7 @@ class LaunchMainProgramTest : public ::testing::Test {
 
   std::wstring Module() const { return tw::Utf8ToWideLossy((app_ / "libTWZipExtShell.so").string()); }
 
-  std::unique_ptr<TestFolder> folder_;
+  std::unique_ptr<twtest::TempDir> folder_;
   fs::path dir_;
   fs::path app_;
   std::vector<std::wstring> messages_;
@@ -102,11 +101,9 @@ TEST_F(LaunchMainProgramTest, StartsTheProgramWithVerbAndListName) {
   const auto files = ListFiles();
   ASSERT_EQ(1u, files.size());
   EXPECT_EQ(args[2], files[0].filename().string());
-  std::ifstream list(app_ / "list", std::ios::binary);
-  std::stringstream content;
-  content << list.rdbuf();
+  const std::string content = twtest::ReadFile(app_ / "list");
   std::size_t lines = 0;
-  for (std::size_t at = 0; (at = content.str().find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  for (std::size_t at = 0; (at = content.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(3u, lines);
   EXPECT_TRUE(messages_.empty());
 }

@@ -4,13 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "platform/base/Base64.h"
 #include "platform/base/TextCodec.h"
-#include "tests/shellext/TestFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -18,15 +16,8 @@ namespace fs = std::filesystem;
 
 class SelectionListFileTest : public ::testing::Test {
  protected:
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  TestFolder folder_{"listfile"};
-  const fs::path& dir_ = folder_.Path();
+  twtest::TempDir folder_{"listfile"};
+  const fs::path dir_ = folder_.Path();
 };
 
 bool IsListName(const std::wstring& name) {
@@ -43,7 +34,7 @@ TEST_F(SelectionListFileTest, WritesOneBase64LinePerPathWithCrLf) {
   const auto name = WriteSelectionListFile(dir_.string(), paths);
   ASSERT_TRUE(name);
   EXPECT_TRUE(IsListName(*name));
-  const std::string content = Read(dir_ / std::string(name->begin(), name->end()));
+  const std::string content = twtest::ReadFile(dir_ / std::string(name->begin(), name->end()));
   // "/home/u/a.zip" as UTF-16LE, in Base64, byte for byte.
   ASSERT_EQ(0u, content.rfind("LwBoAG8AbQBlAC8AdQAvAGEALgB6AGkAcAA=\r\n", 0));
 
@@ -73,7 +64,7 @@ TEST_F(SelectionListFileTest, UnencodablePathGivesAnEmptyLine) {
   lone += static_cast<wchar_t>(0xD800);  // an unpaired surrogate has no UTF-16 form
   const auto name = WriteSelectionListFile(dir_.string(), {lone, L"/b"});
   ASSERT_TRUE(name);
-  EXPECT_EQ("\r\nLwBiAA==\r\n", Read(dir_ / std::string(name->begin(), name->end())));
+  EXPECT_EQ("\r\nLwBiAA==\r\n", twtest::ReadFile(dir_ / std::string(name->begin(), name->end())));
 }
 
 TEST_F(SelectionListFileTest, MissingFolderFailsWithoutLeavingAnything) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/core/CFileInfo.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace fs = std::filesystem;
 

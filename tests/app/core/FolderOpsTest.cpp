@@ -7,7 +7,7 @@
 
 #include "app/core/AppFolders.h"
 #include "app/core/PathText.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,8 @@
 #include "app/core/CheckIniRange.h"
 #include "app/core/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -17,11 +18,6 @@ namespace {
 
 // The bytes Windows' profile functions leave in a Unicode ini file.
 std::string Utf16File(const std::wstring& text) { return std::string("\xFF\xFE", 2) + *tw::WideToUtf16Le(text); }
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class IniFile : public TempHome {
  protected:
@@ -38,10 +34,10 @@ class IniFile : public TempHome {
 TEST_F(IniFile, SetFileCreatesBomOnlyFileAndNeverTouchesAnExistingOne) {
   CFileIni ini;
   ini.SetFile(W(file()));
-  EXPECT_EQ(ReadBytes(file()), std::string("\xFF\xFE", 2));
+  EXPECT_EQ(twtest::ReadFile(file()), std::string("\xFF\xFE", 2));
   Touch(file(), "other process");
   ini.SetFile(W(file()));
-  EXPECT_EQ(ReadBytes(file()), "other process");
+  EXPECT_EQ(twtest::ReadFile(file()), "other process");
   ini.SetFile(W(root / "missing/config.ini"));  // no folder: nothing made, reads give defaults
   EXPECT_FALSE(fs::exists(root / "missing"));
   ini.SetSection(L"PUBLIC");
@@ -59,7 +55,7 @@ TEST_F(IniFile, WritesMatchWindowsBytes) {
   EXPECT_TRUE(ini.WriteString(L"path", L"/home/用户/a b.zip"));
   ini.SetSection(L"public");
   EXPECT_TRUE(ini.WriteInt(L"DOUBLECLICKFILE", 0));  // found without case, replaced in place
-  EXPECT_EQ(ReadBytes(file()),
+  EXPECT_EQ(twtest::ReadFile(file()),
             Utf16File(L"[PUBLIC]\r\ndoneOpenFile=1\r\ndoubleclickfile=0\r\n[OTHER]\r\npath=/home/用户/a b.zip\r\n"));
 }
 
@@ -76,7 +72,7 @@ TEST_F(IniFile, ReadsWindowsFilesAndKeepsUntouchedBytes) {
   EXPECT_TRUE(ini.WriteString(L"new", L"v"));
   ini.SetSection(L"Last");
   EXPECT_TRUE(ini.WriteString(L"z", L"3"));
-  EXPECT_EQ(ReadBytes(file()),
+  EXPECT_EQ(twtest::ReadFile(file()),
             Utf16File(L"; written by hand\r\n[Other]\r\nx=1\r\n\r\n[PUBLIC]\r\n  doneOpenFile = 0 \r\n"
                       L"quoted=\"a b\"\r\nemoji=\U0001F600\r\nnoValue\r\nnew=v\r\n\r\n[Last]\r\ny=2\r\nz=3\r\n"));
 }
@@ -108,19 +104,19 @@ TEST_F(IniFile, BrokenInputNeverCostsTheFile) {
   EXPECT_FALSE(ini.WriteString(L"k=v", L"1"));
   EXPECT_FALSE(ini.WriteString(L"", L"1"));
   EXPECT_FALSE(ini.WriteString(L"a", std::wstring(1, static_cast<wchar_t>(0xD800))));
-  EXPECT_EQ(ReadBytes(file()), Utf16File(L"[PUBLIC]\r\na=1\r\n"));
+  EXPECT_EQ(twtest::ReadFile(file()), Utf16File(L"[PUBLIC]\r\na=1\r\n"));
   const std::string broken = std::string("\xFF\xFE", 2) + std::string("\x00\xD8", 2);
   CFileIni bad = Open(broken);
   EXPECT_EQ(bad.GetInt(L"a", 5), 5);
   EXPECT_FALSE(bad.WriteInt(L"a", 1));
-  EXPECT_EQ(ReadBytes(file()), broken);
+  EXPECT_EQ(twtest::ReadFile(file()), broken);
 }
 
 TEST_F(IniFile, FilesWithoutBomStayUtf8) {
   CFileIni ini = Open("[PUBLIC]\nname=caf\xC3\xA9\n");
   EXPECT_EQ(ini.GetString(L"name", L""), L"café");
   EXPECT_TRUE(ini.WriteInt(L"n", 1));
-  EXPECT_EQ(ReadBytes(file()), "[PUBLIC]\nname=caf\xC3\xA9\nn=1\r\n");
+  EXPECT_EQ(twtest::ReadFile(file()), "[PUBLIC]\nname=caf\xC3\xA9\nn=1\r\n");
 }
 
 TEST_F(IniFile, ConcurrentWritersLoseNoKey) {
@@ -179,7 +175,7 @@ TEST_F(GlobalSettings, FirstStartDefaultsLoadAndSave) {
   fs::create_directories(root / "data/TWZip");
   GlobalSetting& g = GlobalSetting::Instance();
   g.SetFile(GlobalSettingPath());
-  EXPECT_EQ(ReadBytes(root / "data/TWZip/config.ini"), std::string("\xFF\xFE", 2));
+  EXPECT_EQ(twtest::ReadFile(root / "data/TWZip/config.ini"), std::string("\xFF\xFE", 2));
   g.Load();
   EXPECT_EQ(g.doubleclickfile, 1);
   EXPECT_TRUE(g.doneOpenFile);
@@ -192,7 +188,7 @@ TEST_F(GlobalSettings, FirstStartDefaultsLoadAndSave) {
   g.doneCreatDir = false;
   g.haveFileRelation = true;
   g.Save();
-  EXPECT_EQ(ReadBytes(root / "data/TWZip/config.ini"),
+  EXPECT_EQ(twtest::ReadFile(root / "data/TWZip/config.ini"),
             Utf16File(L"[PUBLIC]\r\ndoneOpenFile=1\r\ndoneCreatDir=0\r\ndoubleclickfile=1\r\nhaveFileRelation=1\r\n"
                       L"videoHw=1\r\n"));
 }

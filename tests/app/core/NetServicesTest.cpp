@@ -12,7 +12,7 @@
 #include "app/core/UsageEvents.h"
 #include "tests/app/core/LoopbackHttpServer.h"
 #include "tests/app/core/RecordingPrompt.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace fs = std::filesystem;
 

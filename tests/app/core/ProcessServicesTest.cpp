@@ -9,7 +9,8 @@
 #include "app/core/Installation.h"
 #include "app/core/ProcessPrivileges.h"
 #include "tests/app/core/RecordingPrompt.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +32,7 @@ TEST_F(ProcessServices, RunnerPassesArgumentsUntouchedAndReportsExitCodes) {
   std::uint32_t code = 0;
   ASSERT_TRUE(runner.Wait(code));
   EXPECT_EQ(code, 5u);
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, "x y|a \"quoted\" \xE5\x90\x8D\xE5\xAD\x97\nline|");
+  EXPECT_EQ(twtest::ReadFile(out), "x y|a \"quoted\" \xE5\x90\x8D\xE5\xAD\x97\nline|");
   EXPECT_FALSE(runner.Wait(code));  // nothing left to wait for
 }
 

@@ -1,4 +1,4 @@
-#include "MediaFixtures.h"
+#include "tests/app/engine/MediaFixtures.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,32 +11,17 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 extern char** environ;
 
 namespace fixtures {
 namespace {
 
-std::string MakeRoot() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "twengine-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const char* made = mkdtemp(buf.data());
-  return made ? made : "";
-}
-
-void RemoveRoot();
-
+// One folder for the whole test program, removed at exit.
 const std::string& Root() {
-  static const std::string root = MakeRoot();
-  // Registered after the string exists, so it runs before the string goes.
-  static const bool cleanup = std::atexit(RemoveRoot) == 0;
-  (void)cleanup;
-  return root;
-}
-
-void RemoveRoot() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Root(), ignored);
+  static const twtest::TempDir root("twengine");
+  return root.Path();
 }
 
 std::vector<std::string> Split(const std::string& text) {

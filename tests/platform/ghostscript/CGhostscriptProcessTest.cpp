@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ghostscript/GsHelperPath.h"
-#include "tests/platform/process/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

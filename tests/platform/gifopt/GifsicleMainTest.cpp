@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/gifopt/GifProgressEstimate.h"
-#include "tests/platform/process/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <sys/wait.h>
 
 #include "tests/app/core/LoopbackHttpServer.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
 #include "tests/platform/system/ChildProcess.h"
 
 namespace {

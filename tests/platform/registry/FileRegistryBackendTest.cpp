@@ -5,37 +5,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryText.h"
+#include "tests/support/TestFiles.h"
 
 namespace tw {
 namespace {
 
 class FileRegistryBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "regfile-XXXXXX").string();
-    ASSERT_NE(nullptr, ::mkdtemp(tmpl.data()));
-    dir_ = tmpl;
-    path_ = (dir_ / "TWZip/registry").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { path_ = (dir_ / "TWZip/registry").string(); }
 
   Registry Open() const { return Registry(std::make_unique<FileRegistryBackend>(path_)); }
 
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
+  twtest::TempDir folder_{"regfile"};
+  const std::filesystem::path dir_ = folder_.Path();
   std::string path_;
 };
 
@@ -54,7 +42,7 @@ TEST_F(FileRegistryBackendTest, ValuesSurviveInTheFileWithEscapes) {
       "[A\\B]\n"
       "@=\"\\\"C:\\\\x\\\\TWZip.exe\\\" doubleClickFile \\\"%1\\\"\\x0A\\x09中文\"\n"
       "\"Quote\\\"Name\"=\"v\"\n",
-      ReadFile(path_));
+      twtest::ReadFile(path_));
   struct stat st{};
   ASSERT_EQ(0, ::stat(path_.c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 0777);
@@ -86,7 +74,7 @@ TEST_F(FileRegistryBackendTest, ACorruptStoreIsReportedAndNeverOverwritten) {
   EXPECT_EQ(kRegBadDb, reg.CreateKey(Registry::Root(RegRoot::CurrentUser), L"B", kKeyAllAccess, &key));
   EXPECT_EQ(kRegBadDb, reg.OpenKey(Registry::Root(RegRoot::CurrentUser), L"A", kKeyRead, &key));
   EXPECT_EQ("", reg.Dump());
-  EXPECT_EQ(corrupt, ReadFile(path_));
+  EXPECT_EQ(corrupt, twtest::ReadFile(path_));
 }
 
 TEST_F(FileRegistryBackendTest, WritersInSeveralProcessesLoseNothing) {
@@ -114,7 +102,7 @@ TEST_F(FileRegistryBackendTest, WritersInSeveralProcessesLoseNothing) {
     ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const auto tree = ParseRegistry(ReadFile(path_));
+  const auto tree = ParseRegistry(twtest::ReadFile(path_));
   ASSERT_TRUE(tree);
   EXPECT_EQ(static_cast<std::size_t>(kWriters * kKeysEach), tree->children.size());
 }

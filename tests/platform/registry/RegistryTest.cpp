@@ -9,6 +9,7 @@
 
 #include "platform/registry/FileRegistryBackend.h"
 #include "platform/registry/MemoryRegistryBackend.h"
+#include "tests/support/TestFiles.h"
 
 namespace tw {
 namespace {
@@ -18,16 +19,12 @@ class RegistryTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (GetParam()) {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "regtest-XXXXXX").string();
-      ASSERT_NE(nullptr, ::mkdtemp(tmpl.data()));
-      dir_ = tmpl;
-      reg_ = std::make_unique<Registry>(std::make_unique<FileRegistryBackend>((dir_ / "cfg/registry").string()));
+      folder_ = std::make_unique<twtest::TempDir>("regtest");
+      const std::filesystem::path dir = folder_->Path();
+      reg_ = std::make_unique<Registry>(std::make_unique<FileRegistryBackend>((dir / "cfg/registry").string()));
     } else {
       reg_ = std::make_unique<Registry>(std::make_unique<MemoryRegistryBackend>());
     }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   RegistryKey Create(RegRoot root, std::wstring_view path, unsigned access = kKeyAllAccess) {
@@ -41,7 +38,7 @@ class RegistryTest : public ::testing::TestWithParam<bool> {
     return data;
   }
 
-  std::filesystem::path dir_;
+  std::unique_ptr<twtest::TempDir> folder_;
   std::unique_ptr<Registry> reg_;
 };
 

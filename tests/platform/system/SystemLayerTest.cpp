@@ -4,7 +4,7 @@
 #include "platform/system/CNamedLock.h"
 #include "platform/system/CSharedMemoryFile.h"
 #include "platform/system/DataInstall.h"
-#include "tests/app/core/TempHome.h"
+#include "tests/support/TempHome.h"
 #include "tests/platform/system/ChildProcess.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/ghostscript/GsHelperPath.h"
-#include "tests/platform/process/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 
 namespace twtest {
 
-// A fresh folder under /tmp, removed with everything in it on destruction.
+// A fresh folder in the temporary folder, named "<prefix>-XXXXXX"; removed
+// with everything in it on destruction. Throws when it cannot be made.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const std::string& prefix = "twtest");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
