@@ -364,6 +364,18 @@ void SHostWnd::MoveWindow(int x, int y, int width, int height) {
   }
 }
 
+void SHostWnd::OnNativeBoundsChanged(const Rect& screen) {
+  bool resized = screen.Width() != size_.cx || screen.Height() != size_.cy;
+  windowRect_ = screen;
+  if (!resized) return;
+  size_ = {screen.Width(), screen.Height()};
+  UpdateLayout();
+  if (hwnd_) {
+    tw::SendMessage(hwnd_, WM_SIZE, SIZE_RESTORED,
+                    static_cast<LPARAM>((static_cast<std::uint32_t>(size_.cy) << 16) | static_cast<std::uint32_t>(size_.cx)));
+  }
+}
+
 void SHostWnd::CenterWindow(HWND parent) {
   Rect area;
   if (SHostWnd* p = FromHwnd(parent)) area = p->GetWindowRect();
@@ -534,6 +546,8 @@ void SHostWnd::InjectKey(UINT msg, UINT keyOrChar, unsigned modifiers) {
   SWindow* focus = GetFocusElement();
   if (msg == WM_KEYDOWN) {
     if (focus && focus->IsVisible(true) && focus->OnKeyDown(keyOrChar, modifiers)) return;
+    bool printable = keyOrChar >= 0x20 && keyOrChar < 0x7F && !(modifiers & MK_CONTROL);
+    if (printable && focus && focus->IsVisible(true) && focus->WantsChars()) return;
     TryAccelerator(keyOrChar);
   } else if (msg == WM_CHAR) {
     if (focus && focus->IsVisible(true)) focus->OnChar(static_cast<wchar_t>(keyOrChar));

@@ -169,6 +169,9 @@ class SHostWnd {
   std::int64_t NextTimerDue() const;
   void FireDueTimers(std::int64_t now);
 
+  // The window system moved or sized the window itself (the user did).
+  void OnNativeBoundsChanged(const Rect& screen);
+
   // An element of the tree goes away: forget links to it.
   void OnElementDestroyed(SWindow* element);
 
