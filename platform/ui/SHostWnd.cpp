@@ -307,8 +307,17 @@ LRESULT SHostWnd::ProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); return 0;
+        case SC_RESTORE:
+          if (maximized_ && !tw::IsIconic(hwnd_)) {
+            maximized_ = false;
+            MoveWindow(restoreRect_.left, restoreRect_.top, restoreRect_.Width(), restoreRect_.Height());
+            return 0;
+          }
+          ShowWindow(SW_RESTORE);
+          return 0;
         case SC_MAXIMIZE: {
+          if (!maximized_) restoreRect_ = windowRect_;
+          maximized_ = true;
           Rect work = UiApp::Current()->WindowSystem().WorkArea({windowRect_.left, windowRect_.top});
           MoveWindow(work.left, work.top, work.Width(), work.Height());
           return 0;
@@ -487,7 +496,7 @@ void SHostWnd::RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta) {
       }
       if (target->IsFocusable()) SetFocusElement(target);
       SetCapture(target);
-      if (target->IsClass(L"caption") && native_) {
+      if (msg == WM_LBUTTONDOWN && target->IsClass(L"caption") && native_) {
         captionDrag_ = true;
         native_->BeginMoveDrag(screen);
       }

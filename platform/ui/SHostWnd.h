@@ -109,6 +109,7 @@ class SHostWnd {
   void CenterWindow(HWND parent = nullptr);
   void SetTopmost(bool topmost);
   bool IsTopmost() const { return topmost_; }
+  bool IsMaximized() const { return maximized_; }
   void SetOpacity(std::uint8_t alpha);
   std::uint8_t GetOpacity() const { return opacity_; }
   // A disabled window takes no input.
@@ -226,6 +227,8 @@ class SHostWnd {
   std::unique_ptr<INativeWindow> native_;
   Rect windowRect_;
   bool topmost_ = false;
+  bool maximized_ = false;
+  Rect restoreRect_;
   std::uint8_t opacity_ = 255;
   bool enabled_ = true;
   bool visible_ = false;

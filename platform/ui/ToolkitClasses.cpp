@@ -1,5 +1,6 @@
 #include "platform/ui/ObjectFactory.h"
 #include "platform/ui/SButton.h"
+#include "platform/ui/SCaption.h"
 #include "platform/ui/SCheckBox.h"
 #include "platform/ui/SComboBase.h"
 #include "platform/ui/SEdit.h"
@@ -23,7 +24,7 @@ void RegisterToolkitClasses(ObjectFactory& f) {
   // Elements: tag, base tag.
   f.RegisterWindow<SWindow>(L"window", L"");
   f.RegisterWindow<SWindow>(L"div", L"window");
-  f.RegisterWindow<SWindow>(L"caption", L"window");
+  f.RegisterWindow<SCaption>(L"caption", L"window");
   f.RegisterWindow<SWindow>(L"scrollview", L"window");
   f.RegisterWindow<SStatic>(L"text", L"window");
   f.RegisterWindow<SImageWnd>(L"img", L"window");
