@@ -4,6 +4,7 @@
 #include "platform/ui/SCheckBox.h"
 #include "platform/ui/SComboBase.h"
 #include "platform/ui/SEdit.h"
+#include "platform/ui/SHeaderCtrl.h"
 #include "platform/ui/SListBox.h"
 #include "platform/ui/SSliderBar.h"
 #include "platform/ui/SIconWnd.h"
@@ -41,6 +42,7 @@ void RegisterToolkitClasses(ObjectFactory& f) {
   f.RegisterWindow<SEdit>(L"edit", L"richedit");
   f.RegisterWindow<SEdit>(L"richedit", L"window");
   f.RegisterWindow<SSliderBar>(L"sliderbar", L"window");
+  f.RegisterWindow<SHeaderCtrl>(L"header", L"window");
   // Skins: tag, base tag.
   f.RegisterSkin<SSkinColorRect>(L"colorrect", L"");
   f.RegisterSkin<SSkinColorRect>(L"roundrect", L"colorrect");

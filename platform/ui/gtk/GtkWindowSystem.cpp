@@ -27,6 +27,16 @@ Rect GtkWindowSystem::WorkArea(Point near) const {
   return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
+int GtkWindowSystem::DpiPercentAt(Point near) const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, near.x, near.y) : nullptr;
+  int factor = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+  // The font resolution carries fractional desktop scaling (Xft.dpi).
+  double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+  if (dpi <= 0) dpi = 96;
+  return static_cast<int>(dpi * factor * 100 / 96);
+}
+
 void GtkWindowSystem::SetClipboardText(const std::wstring& text) {
   std::string utf8 = Narrow(text);
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
