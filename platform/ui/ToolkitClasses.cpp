@@ -10,6 +10,7 @@
 #include "platform/ui/SIconWnd.h"
 #include "platform/ui/SImageWnd.h"
 #include "platform/ui/SProgress.h"
+#include "platform/ui/SScrollView.h"
 #include "platform/ui/SSkinAni.h"
 #include "platform/ui/SSkinColorRect.h"
 #include "platform/ui/SSkinDivider.h"
@@ -26,7 +27,7 @@ void RegisterToolkitClasses(ObjectFactory& f) {
   f.RegisterWindow<SWindow>(L"window", L"");
   f.RegisterWindow<SWindow>(L"div", L"window");
   f.RegisterWindow<SCaption>(L"caption", L"window");
-  f.RegisterWindow<SWindow>(L"scrollview", L"window");
+  f.RegisterWindow<SScrollView>(L"scrollview", L"window");
   f.RegisterWindow<SStatic>(L"text", L"window");
   f.RegisterWindow<SImageWnd>(L"img", L"window");
   f.RegisterWindow<SIconWnd>(L"icon", L"window");

@@ -5,6 +5,7 @@
 #include "platform/ui/SEdit.h"
 #include "platform/ui/SHeaderCtrl.h"
 #include "platform/ui/SListBox.h"
+#include "platform/ui/SScrollView.h"
 #include "platform/ui/SSliderBar.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -273,6 +274,34 @@ TEST_F(Header, DraggingAnEdgeResizesAndDraggingAnItemSwaps) {
   EXPECT_EQ(header_->GetItem(2).text, L"名称");
   EXPECT_EQ(header_->GetItem(2).originalIndex, 0);
   EXPECT_EQ(header_->GetItem(0).originalIndex, 1);
+}
+
+}  // namespace
+}  // namespace tw::ui
+
+namespace tw::ui {
+namespace {
+
+TEST(ScrollView, WheelMovesTheViewWithinItsBounds) {
+  auto app = test::MakeApp();
+  app->Resources().AddMemory(L"LAYOUT", L"scroll",
+                             "<SOUI size=\"200,100\"><root>"
+                             "<scrollview name=\"sv\" pos=\"0,0,-0,-0\" viewSize=\"-1,300\">"
+                             "<window name=\"top\" pos=\"0,0,-0,@20\"/><window name=\"low\" pos=\"0,280,-0,@20\"/>"
+                             "</scrollview></root></SOUI>");
+  test::RecordingHost host(L"scroll");
+  ASSERT_NE(host.Create(), nullptr);
+  auto* sv = host.FindChildByName2<SScrollView>(L"sv");
+  ASSERT_NE(sv, nullptr);
+  EXPECT_EQ(host.FindChildByName(L"low")->GetWindowRect().top, 280);
+  host.InjectMouse(WM_MOUSEWHEEL, {50, 50}, 0, -120);
+  EXPECT_EQ(sv->GetScrollPos(), 40);
+  EXPECT_EQ(host.FindChildByName(L"top")->GetWindowRect().top, -40);
+  for (int i = 0; i < 10; ++i) host.InjectMouse(WM_MOUSEWHEEL, {50, 50}, 0, -120);
+  EXPECT_EQ(sv->GetScrollPos(), 200);  // view 300 less client 100
+  EXPECT_EQ(host.FindChildByName(L"low")->GetWindowRect().top, 80);
+  sv->SetScrollPos(-5);
+  EXPECT_EQ(sv->GetScrollPos(), 0);
 }
 
 }  // namespace
