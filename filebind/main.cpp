@@ -10,7 +10,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::wstring> elements;
-  for (int i = 0; i < argc; ++i) elements.push_back(tw::Utf8ToWideLossy(argv[i]));
+  for (int i = 0; i < argc; ++i) {
+    // A path that is not valid text would be written as some other path.
+    auto element = tw::Utf8ToWideStrict(argv[i]);
+    if (!element) return -1 & 0xFF;
+    elements.push_back(std::move(*element));
+  }
   tw::Registry registry(std::make_unique<tw::FileRegistryBackend>(tw::UserRegistryPath()));
   return RunAssociationCommand(elements, registry) & 0xFF;
 }

@@ -4,19 +4,13 @@
 
 #include <algorithm>
 
+#include "app/archive/ArchiveStrings.h"
 #include "app/archive/CArchiveTypeDetector.h"
 #include "platform/base/TextCodec.h"
 
 namespace F = tw::sevenzip::Formats;
 
 namespace {
-
-wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-std::wstring Lower(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(), AsciiLower);
-  return text;
-}
 
 // Text after the last "." of the whole path; the whole path without one.
 std::wstring LastExtension(const std::wstring& path) {
@@ -45,7 +39,7 @@ const BitInFormat* FormatFromTypeName(std::wstring typeName) {
       {L"gpt", &F::GPT},         {L"fat", &F::Fat},         {L"hfs", &F::Hfs},       {L"ext", &F::Ext},
       {L"iso", &F::Iso},         {L"udf", &F::Udf},         {L"crx", &F::Zip},
   };
-  const auto found = kTable.find(Lower(std::move(typeName)));
+  const auto found = kTable.find(AsciiLower(std::move(typeName)));
   return found == kTable.end() ? nullptr : found->second;
 }
 
@@ -56,7 +50,7 @@ const BitInFormat* DetectArchiveFormat(const std::wstring& path, int mode, bool 
     if (CArchiveTypeDetector().Detect(path, type)) content = FormatFromTypeName(type);
     if (mode == ContentOnly) return content;
   }
-  const std::wstring extension = Lower(LastExtension(path));
+  const std::wstring extension = AsciiLower(LastExtension(path));
   const BitInFormat* byExtension = tw::sevenzip::FormatByExtension(extension);
   if (mode == ContentThenExtension) {
     if (byExtension && *byExtension == F::Split) return preferContent ? content : byExtension;
@@ -69,7 +63,7 @@ const BitInFormat* DetectArchiveFormat(const std::wstring& path, int mode, bool 
 std::wstring ResolveFirstVolume(const std::wstring& path) {
   const BitInFormat* format = DetectArchiveFormat(path, ExtensionOnly, false);
   if (!format || !(*format == F::Split)) return L"";
-  if (Lower(LastExtension(path)) == L"001") return path;
+  if (AsciiLower(LastExtension(path)) == L"001") return path;
   const std::size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos) return L"";
   const std::wstring candidate = path.substr(0, dot + 1) + L"001";

@@ -17,19 +17,6 @@ std::wstring DropTail(const std::wstring& text, std::size_t n) {
   return text.size() > n ? text.substr(0, text.size() - n) : std::wstring();
 }
 
-std::wstring FileNameWithoutLastExtension(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"/\\");
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind(L'.');
-  return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
-
-std::wstring AsciiLower(std::wstring text) {
-  for (wchar_t& c : text)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  return text;
-}
-
 }  // namespace
 
 CArchiveEntryTree::CArchiveEntryTree() : goUpEntry(std::make_unique<ArchiveEntry>()) {}

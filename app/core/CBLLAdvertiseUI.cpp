@@ -1,6 +1,7 @@
 #include "app/core/CBLLAdvertiseUI.h"
 
 #include "app/core/TextUtil.h"
+#include "app/core/WindowUtil.h"
 
 CBLLAdvertiseUI::CBLLAdvertiseUI(std::string libraryFolder) : loader(std::move(libraryFolder)) {}
 
@@ -15,8 +16,11 @@ void CBLLAdvertiseUI::Start() {
 }
 
 void CBLLAdvertiseUI::OnAdStatus(const wchar_t* status) {
-  if (!scriptSink) return;  // no script window: the status is dropped
-  scriptSink(kAdStatusScript, FormatWString(L"adStatus('%s')", status ? status : L""));
+  const std::wstring script = FormatWString(L"adStatus('%s')", status ? status : L"");
+  CopyDataWebScript record;
+  record.code = kWebScriptAdvertStatus;
+  record.script = script.c_str();
+  SendCopyDataRecord(&record, scriptWindow);  // no script window: the status is dropped
 }
 
-void CBLLAdvertiseUI::BindScript(ScriptSink sink) { scriptSink = std::move(sink); }
+void CBLLAdvertiseUI::BindScript(tw::HWND window) { scriptWindow = window; }

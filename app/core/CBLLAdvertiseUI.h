@@ -1,20 +1,15 @@
 #pragma once
 // The program's side of the advertising library: it registers as the
-// manager's listener and forwards status reports to a bound script sink as
-// "adStatus('...')" web scripts (code 20002). The main window binds no
-// sink, so a status changes nothing on screen.
-#include <functional>
+// manager's listener and sends status reports as "adStatus('...')" web
+// scripts (code 20002) to the bound script window. The main window binds
+// none, so a status changes nothing on screen.
 #include <string>
 
 #include "app/core/CBLLAdvertiseMgrLoader.h"
+#include "platform/win/WinTypes.h"
 
 class CBLLAdvertiseUI : public IBLLAdvertiseMgrInterface {
  public:
-  static constexpr int kAdStatusScript = 20002;
-  // Delivers a web script (code, script) to the window that runs scripts;
-  // true when it was taken.
-  using ScriptSink = std::function<bool(int, const std::wstring&)>;
-
   explicit CBLLAdvertiseUI(std::string libraryFolder = {});
   virtual ~CBLLAdvertiseUI();
 
@@ -22,10 +17,10 @@ class CBLLAdvertiseUI : public IBLLAdvertiseMgrInterface {
   // and registers this object with the manager.
   void Start();
   void OnAdStatus(const wchar_t* status) override;
-  virtual void BindScript(ScriptSink sink);
+  virtual void BindScript(tw::HWND window);
 
  private:
-  ScriptSink scriptSink;
+  tw::HWND scriptWindow = nullptr;
   IBLLAdvertiseMgr* manager = nullptr;
   CBLLAdvertiseMgrLoader loader;
 };

@@ -1,16 +1,8 @@
 #include "app/core/CSingleExe.h"
 
-#include <mutex>
-
 #include "app/core/OsPath.h"
+#include "app/core/WindowUtil.h"
 #include "platform/system/CNamedLock.h"
-
-namespace {
-
-std::mutex gActivatorLock;
-CSingleExe::Activator gActivator;  // guarded by gActivatorLock
-
-}  // namespace
 
 CSingleExe::CSingleExe() = default;
 
@@ -30,12 +22,8 @@ bool CSingleExe::IsFirstInstance() {
   if (result == tw::CNamedLock::Result::Acquired) return true;
   if (result == tw::CNamedLock::Result::Failed) return false;
   if (activate) {
-    Activator activator;
-    {
-      std::lock_guard lock(gActivatorLock);
-      activator = gActivator;
-    }
-    if (activator) activator(windowClass, windowTitle, waitMs);
+    if (tw::HWND running = FindWindowTimeout(windowClass, windowTitle, waitMs < 0 ? 0u : static_cast<unsigned>(waitMs)))
+      ForceForeground(running);
   }
   return false;
 }
@@ -59,10 +47,5 @@ void CSingleExe::Reset() {
 }
 
 void CSingleExe::Release() { CloseMutex(); }
-
-void CSingleExe::SetActivator(Activator activator) {
-  std::lock_guard lock(gActivatorLock);
-  gActivator = std::move(activator);
-}
 
 void SetSingleExeWindowTitle(const std::wstring& title) { CSingleExe::Instance().windowTitle = title; }

@@ -2,7 +2,6 @@
 // The single-instance guard: a named per-user lock (tw::CNamedLock) tells
 // the first instance from later ones. The first keeps the lock until it
 // ends; the kernel drops it when the process dies, however it dies.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,10 +11,6 @@ class CNamedLock;
 
 class CSingleExe {
  public:
-  // Brings the running instance's window forward (class, title, time-out in ms);
-  // the message layer installs it.
-  using Activator = std::function<void(const std::wstring&, const std::wstring&, int)>;
-
   CSingleExe();
   CSingleExe(const CSingleExe&) = delete;
   CSingleExe& operator=(const CSingleExe&) = delete;
@@ -29,8 +24,6 @@ class CSingleExe {
   virtual bool Uninit();
   virtual void Reset();
   virtual void Release();
-
-  static void SetActivator(Activator activator);
 
   std::wstring mutexName;
   std::wstring windowClass;

@@ -8,7 +8,7 @@ std::atomic<int> nextSequence{1};
 
 std::unique_ptr<CUiThreadCall> CUiThreadCall::ForTarget(IUiThreadCallTarget* target, int arg0, std::intptr_t arg1,
                                                         std::intptr_t arg2, std::shared_ptr<void> owner) {
-  std::unique_ptr<CUiThreadCall> call(new CUiThreadCall());
+  auto call = std::make_unique<CUiThreadCall>(Key{});
   call->kind_ = TargetCall;
   call->sequence_ = nextSequence.fetch_add(1);
   call->target_ = target;
@@ -21,7 +21,7 @@ std::unique_ptr<CUiThreadCall> CUiThreadCall::ForTarget(IUiThreadCallTarget* tar
 
 std::unique_ptr<CUiThreadCall> CUiThreadCall::ForCallable(Callable callable, int arg0, std::intptr_t arg1,
                                                           std::intptr_t arg2, std::shared_ptr<void> owner) {
-  std::unique_ptr<CUiThreadCall> call(new CUiThreadCall());
+  auto call = std::make_unique<CUiThreadCall>(Key{});
   call->kind_ = CallableCall;
   call->sequence_ = nextSequence.fetch_add(1);
   call->callable_ = std::move(callable);

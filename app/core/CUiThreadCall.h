@@ -34,7 +34,15 @@ class CUiThreadCall {
   void SetSync(bool sync) { sync_ = sync; }
 
  private:
-  CUiThreadCall() = default;
+  // Only the factories make calls (they number them).
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit CUiThreadCall(Key) {}
+
+ private:
 
   int kind_ = TargetCall;
   int sequence_ = 0;

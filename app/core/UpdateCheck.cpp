@@ -50,7 +50,7 @@ void SetUpdaterFolder(const std::string& folder) {
   gUpdaterFolder = folder;
 }
 
-bool CheckForUpdate(const std::wstring& serviceBase, bool interactive) {
+bool CheckForUpdate(tw::HWND /*owner*/, const std::wstring& serviceBase, bool interactive) {
   IProductService& service = GetProductService();
   const std::wstring latest = service.GetLatestVersion();
   if (latest.empty() || CompareVersions(latest, service.GetLocalVersion()) <= 0) {

@@ -1,7 +1,9 @@
 // Compares the 7-Zip front with the 7zz program on one folder, in one run:
 // compress to 7z (LZMA2, level 5) and to zip (deflate, level 5) with the same
 // thread count, then extract each archive. Prints time ratios (ours / 7zz)
-// and size ratios. Usage: archive_bench <folder> [threads] [rounds]
+// and size ratios; then the same through the archive engine front the jobs
+// use (FileBit7zHandle), to show the job-level cost.
+// Usage: archive_bench <folder> [threads] [rounds]
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/archive/FileBit7zHandle.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveError.h"
@@ -61,6 +64,31 @@ double Time(int rounds, const std::function<void()>& prepare, const std::functio
   return best;
 }
 
+// The archive engine front: level 5, solid 7z, all item decisions "output".
+double HandleCompress(const char* type, const std::string& folder, const std::string& archive, int rounds) {
+  return Time(rounds, [&] { fs::remove_all(archive); }, [&] {
+    FileBit7zHandle handle;
+    bool failed = false;
+    handle.SetErrorCallback([&](int, const std::wstring&, std::wstring) { failed = true; });
+    handle.level = 5;
+    handle.solid = std::string(type) == "7z";
+    handle.Compress({tw::Utf8ToWideLossy(folder)}, tw::Utf8ToWideLossy(archive),
+                    std::string(type) == "7z" ? Format7z : FormatZip);
+    return !failed;
+  });
+}
+
+double HandleExtract(const std::string& archive, const std::string& out, int rounds) {
+  return Time(rounds, [&] { fs::remove_all(out); }, [&] {
+    FileBit7zHandle handle;
+    bool failed = false;
+    handle.SetErrorCallback([&](int, const std::wstring&, std::wstring) { failed = true; });
+    handle.SetItemCallback([](ExtractItemData) { return static_cast<int>(OutputGroup); });
+    handle.ExtractItems(tw::Utf8ToWideLossy(archive), tw::Utf8ToWideLossy(out), tw::Utf8ToWideLossy(out + "-temp"));
+    return !failed;
+  });
+}
+
 void Compare(const char* label, const InFormat& format, const char* type, const std::string& folder,
              const std::string& work, unsigned threads, int rounds) {
   const std::string ours = work + "/ours." + type;
@@ -101,6 +129,13 @@ void Compare(const char* label, const InFormat& format, const char* type, const 
               oursCompress, theirCompress, oursCompress / theirCompress, oursSize / theirSize, oursSize, theirSize);
   std::printf("%-4s extract  %.3fs vs %.3fs  time ratio %.3f\n", label, oursExtract, theirExtract,
               oursExtract / theirExtract);
+  // The handle uses the library's own thread choice, as the jobs do.
+  const std::string handled = work + "/handle." + type;
+  const double handleCompress = HandleCompress(type, folder, handled, rounds);
+  const double handleExtract = HandleExtract(handled, work + "/handle-out", rounds);
+  std::printf("%-4s handle   compress ratio %.3f  extract ratio %.3f  size ratio %.4f\n", label,
+              handleCompress / theirCompress, handleExtract / theirExtract,
+              static_cast<double>(fs::file_size(handled)) / theirSize);
 }
 
 }  // namespace

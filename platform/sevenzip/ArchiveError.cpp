@@ -28,6 +28,7 @@ const char* ErrorMessage(ErrorCode code) {
     case ErrorCode::UnsafeItem: return "Failed to extract the archive: An item cannot be written safely.";
     case ErrorCode::DiskFull: return "Failed to extract the archive: There is not enough space on the disk.";
     case ErrorCode::WriteFailed: return "Failed to extract the archive: Cannot write the file.";
+    case ErrorCode::CannotCreateItem: return "Failed to extract the archive: Cannot create a file.";
     case ErrorCode::ItemLargerThanDeclared: return "Failed to extract the archive: An item is larger than declared.";
     case ErrorCode::CannotCreateOutputFolder: return "Failed to extract the archive: Cannot create the output folder.";
     case ErrorCode::Aborted: return "Operation aborted";

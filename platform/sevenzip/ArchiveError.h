@@ -32,6 +32,7 @@ enum class ErrorCode : int {
   UnsafeItem,
   DiskFull,
   WriteFailed,
+  CannotCreateItem,
   ItemLargerThanDeclared,
   CannotCreateOutputFolder,
   Aborted,

@@ -115,15 +115,15 @@ std::uint64_t ArchiveReader::PackSize() const {
   return n;
 }
 
-void ArchiveReader::Test(const OperationCallbacks& callbacks) { Run(nullptr, {}, callbacks); }
+void ArchiveReader::Test(const OperationCallbacks& callbacks) { Run(nullptr, {}, callbacks, {}); }
 
 void ArchiveReader::Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices,
-                            const OperationCallbacks& callbacks) {
-  Run(&outputFolder, indices, callbacks);
+                            const OperationCallbacks& callbacks, const ItemPathMapper& mapPath) {
+  Run(&outputFolder, indices, callbacks, mapPath);
 }
 
 void ArchiveReader::Run(const std::wstring* outputFolder, const std::vector<std::uint32_t>& indices,
-                        const OperationCallbacks& callbacks) {
+                        const OperationCallbacks& callbacks, const ItemPathMapper& mapPath) {
   for (std::uint32_t index : indices)
     if (index >= items_.size()) throw ArchiveError(ErrorCode::IndexOutOfRange);
   std::unique_ptr<SafeWriter> writer;
@@ -141,7 +141,7 @@ void ArchiveReader::Run(const std::wstring* outputFolder, const std::vector<std:
   CallbackProxy proxy(withPassword);
   ComPtr<ExtractCallback> run(
       new ExtractCallback(archive_.Get(), writer.get(), proxy, password_, DefaultItemName(path_),
-                          *format_ == Formats::Zip));
+                          *format_ == Formats::Zip, mapPath ? &mapPath : nullptr));
   const abi::HRESULT hr =
       archive_->Extract(indices.empty() ? nullptr : indices.data(),
                         indices.empty() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(indices.size()),

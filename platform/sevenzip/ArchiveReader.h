@@ -30,6 +30,13 @@ class ArchiveReader {
   // The password in use (given, or answered while opening).
   const std::wstring& Password() const { return password_; }
   bool IsPasswordDefined() const { return !password_.empty(); }
+  // The password and the asker for the operations that follow.
+  void SetPassword(const std::wstring& password) { password_ = password; }
+  void SetPasswordCallback(std::function<std::wstring()> askPassword) { askPassword_ = std::move(askPassword); }
+
+  // Where an item goes below the output folder, in place of its own path
+  // (the writer still normalises it).
+  using ItemPathMapper = std::function<std::wstring(const ArchiveItem&)>;
 
   const std::vector<ArchiveItem>& Items() const { return items_; }
   std::uint32_t ItemsCount() const { return static_cast<std::uint32_t>(items_.size()); }
@@ -43,14 +50,14 @@ class ArchiveReader {
   // Extracts the items (all when indices is empty) into the folder through
   // the safe writer; throws the worst failure after the other items came out.
   void Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices = {},
-               const OperationCallbacks& callbacks = {});
+               const OperationCallbacks& callbacks = {}, const ItemPathMapper& mapPath = {});
   // Items left out of the last extraction because they were links or devices.
   unsigned SkippedSpecialItems() const { return skippedSpecial_; }
 
  private:
   void OpenWith(const InFormat& format, bool lastChance);
   void Run(const std::wstring* outputFolder, const std::vector<std::uint32_t>& indices,
-           const OperationCallbacks& callbacks);
+           const OperationCallbacks& callbacks, const ItemPathMapper& mapPath);
 
   std::wstring path_;
   const InFormat* format_;

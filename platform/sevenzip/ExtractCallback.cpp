@@ -33,6 +33,7 @@ int Rank(ErrorCode code) {
     case ErrorCode::ExtractUnsupportedMethod:
     case ErrorCode::TestUnsupportedMethod: return 50;
     case ErrorCode::UnsafeItem: return 40;
+    case ErrorCode::CannotCreateItem: return 38;
     case ErrorCode::ItemLargerThanDeclared: return 35;
     default: return 10;
   }
@@ -83,13 +84,15 @@ class ItemOutStream final : public abi::ISequentialOutStream, public RefCounted<
 }  // namespace
 
 ExtractCallback::ExtractCallback(abi::IInArchive* archive, SafeWriter* writer, CallbackProxy& proxy,
-                                 std::wstring password, std::wstring defaultName, bool legacyZipNames)
+                                 std::wstring password, std::wstring defaultName, bool legacyZipNames,
+                                 const std::function<std::wstring(const ArchiveItem&)>* mapPath)
     : archive_(archive),
       writer_(writer),
       proxy_(proxy),
       password_(std::move(password)),
       defaultName_(std::move(defaultName)),
-      legacyZipNames_(legacyZipNames) {}
+      legacyZipNames_(legacyZipNames),
+      mapPath_(mapPath) {}
 
 ExtractCallback::~ExtractCallback() = default;
 
@@ -146,7 +149,8 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
     currentEncrypted_ = details.item.encrypted;
     if (askMode != abi::kAskExtract || !writer_) return abi::kOk;
     current_ = std::make_shared<ItemState>();
-    std::vector<std::string> pieces = SafeWriter::NormalizePath(details.item.path);
+    std::vector<std::string> pieces =
+        SafeWriter::NormalizePath(mapPath_ ? (*mapPath_)(details.item) : details.item.path);
     if (pieces.empty()) {
       if (details.item.isDir || defaultName_.empty()) return abi::kOk;  // the output folder itself
       pieces = SafeWriter::NormalizePath(defaultName_);

@@ -2,11 +2,13 @@
 // The library's callback while it extracts or tests: hands it a safe output
 // stream per item, checks every item's result, asks for a password when an
 // item needs one, and forwards progress through the locked proxy.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveItem.h"
 #include "platform/sevenzip/CallbackProxy.h"
 #include "platform/sevenzip/ComPtr.h"
 
@@ -22,7 +24,8 @@ class ExtractCallback final : public abi::IArchiveExtractCallback,
   // writer null: test only. defaultName: the name of an item whose archive
   // stores none (a single compressed stream).
   ExtractCallback(abi::IInArchive* archive, SafeWriter* writer, CallbackProxy& proxy, std::wstring password,
-                  std::wstring defaultName, bool legacyZipNames);
+                  std::wstring defaultName, bool legacyZipNames,
+                  const std::function<std::wstring(const ArchiveItem&)>* mapPath = nullptr);
 
   // The worst failure seen, or none; password refusal and a stop asked by
   // the caller come first.
@@ -59,6 +62,7 @@ class ExtractCallback final : public abi::IArchiveExtractCallback,
   std::wstring password_;
   std::wstring defaultName_;
   bool legacyZipNames_;
+  const std::function<std::wstring(const ArchiveItem&)>* mapPath_;
   std::shared_ptr<ItemState> current_;
   bool currentEncrypted_ = false;
   std::optional<ErrorCode> worst_;

@@ -37,6 +37,12 @@ bool CreateFolderChain(const std::string& path) {
   return true;
 }
 
+// A link or a file where a folder should be is an attack or a clash; other
+// refusals (a name too long or not allowed) are the file system's.
+ErrorCode FolderFailure(int error) {
+  return error == ELOOP || error == ENOTDIR || error == EEXIST ? ErrorCode::UnsafeItem : ErrorCode::CannotCreateItem;
+}
+
 bool IsDriveLetter(const std::wstring& piece) {
   return piece.size() == 2 && piece[1] == L':' &&
          ((piece[0] >= L'A' && piece[0] <= L'Z') || (piece[0] >= L'a' && piece[0] <= L'z'));
@@ -83,12 +89,16 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
     int next = OpenFolderAt(current, pieces[i].c_str());
     if (next < 0 && errno == ENOENT && create) {
       if (mkdirat(current, pieces[i].c_str(), kFolderMode) != 0 && errno != EEXIST) {
+        const int error = errno;
         close(current);
+        errno = error;
         return -1;
       }
       next = OpenFolderAt(current, pieces[i].c_str());
     }
+    const int error = errno;
     close(current);
+    errno = error;
     if (next < 0) return -1;  // a link, a file or an unreadable folder in the way
     current = next;
   }
@@ -97,7 +107,7 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
 
 void SafeWriter::MakeFolder(const std::vector<std::string>& pieces) {
   const int fd = OpenFolder(pieces, pieces.size(), true);
-  if (fd < 0) throw ArchiveError(ErrorCode::UnsafeItem);
+  if (fd < 0) throw ArchiveError(FolderFailure(errno));
   close(fd);
 }
 
@@ -107,7 +117,7 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
   if (pieces.empty()) throw ArchiveError(ErrorCode::UnsafeItem);
   std::unique_ptr<SafeFile> file(new SafeFile());
   file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
-  if (file->folderFd_ < 0) throw ArchiveError(ErrorCode::UnsafeItem);
+  if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
   file->finalName_ = pieces.back();
   file->limit_ = declaredSize;
   file->mode_ = mode & 0775;
@@ -122,8 +132,10 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
     else if (errno != EEXIST)
       break;
   }
+  // A name the file system refuses (too long, not allowed) fails this item
+  // only; a full disk fails them all.
   if (file->fd_ < 0)
-    throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
+    throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
   return file;
 }
 
@@ -199,7 +211,7 @@ void SafeFile::Commit() {
   // rename replaces a link at the target itself, never what it points to.
   if (renameat(folderFd_, tempName_.c_str(), folderFd_, finalName_.c_str()) != 0) {
     Discard();
-    throw ArchiveError(ErrorCode::WriteFailed);
+    throw ArchiveError(ErrorCode::CannotCreateItem);
   }
   tempName_.clear();
 }

@@ -19,6 +19,24 @@ AttrResult SCheckBox::OnAttribute(std::wstring_view name, std::wstring_view valu
   return SWindow::OnAttribute(name, value);
 }
 
+void SCheckBox::OnLButtonUp(Point pt, unsigned) {
+  bool click = (GetState() & kStatePushed) && GetWindowRect().Contains(pt);
+  ModifyState(0, kStatePushed);
+  if (!click) return;
+  if (IsRound()) {
+    // One radio of a parent is set at a time.
+    if (SWindow* parent = GetParent()) {
+      for (const auto& c : parent->Children()) {
+        if (c.get() != this && dynamic_cast<SRadioBox*>(c.get())) c->SetCheck(false);
+      }
+    }
+    SetCheck(true);
+  } else {
+    SetCheck(!IsChecked());
+  }
+  FireCommand();
+}
+
 int SCheckBox::MarkSize() const {
   if (SkinPtr skin = GetSkin()) {
     Size s = skin->GetSkinSize();

@@ -16,6 +16,8 @@ class SCheckBox : public SWindow {
   void OnPaint(Canvas& canvas) override;
   virtual bool IsRound() const { return false; }
   int MarkSize() const;
+  // A click sets the mark (radio) or flips it (check), then the command event.
+  void OnLButtonUp(Point pt, unsigned keys) override;
 };
 
 class SRadioBox : public SCheckBox {

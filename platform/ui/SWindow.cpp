@@ -8,6 +8,7 @@
 #include "platform/ui/ObjectFactory.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiMessages.h"
 #include "platform/ui/ValueParse.h"
 
 namespace tw::ui {
@@ -205,8 +206,8 @@ struct WindowAttrs {
          return w.LoadSubLayout(v);
        }},
       // Input behaviour, used by the event layer.
-      {L"msgTransparent", [](SWindow&, std::wstring_view) { return true; }},
-      {L"focusable", [](SWindow&, std::wstring_view) { return true; }},
+      {L"msgTransparent", [](SWindow& w, std::wstring_view v) { w.msgTransparent_ = ParseBool(v); return true; }},
+      {L"focusable", [](SWindow& w, std::wstring_view v) { w.focusable_ = ParseBool(v); return true; }},
       {L"tabStop", [](SWindow&, std::wstring_view) { return true; }},
       {L"float", [](SWindow&, std::wstring_view) { return true; }},
       {L"cache", [](SWindow&, std::wstring_view) { return true; }},
@@ -216,6 +217,7 @@ struct WindowAttrs {
 SWindow::SWindow() : handle_(gNextHandle++) { Registry()[handle_] = this; }
 
 SWindow::~SWindow() {
+  if (SHostWnd* host = GetHost()) host->OnElementDestroyed(this);
   children_.clear();
   Registry().erase(handle_);
 }
@@ -252,6 +254,25 @@ SWindow* SWindow::InsertChild(std::unique_ptr<SWindow> child, SWindow* before) {
     pos = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == before; });
   }
   return children_.insert(pos, std::move(child))->get();
+}
+
+std::unique_ptr<SWindow> SWindow::RemoveChild(SWindow* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return nullptr;
+  if (SHostWnd* host = GetHost()) {
+    // Links of the host into the subtree go with it.
+    std::vector<SWindow*> stack{child};
+    while (!stack.empty()) {
+      SWindow* w = stack.back();
+      stack.pop_back();
+      host->OnElementDestroyed(w);
+      for (auto& c : w->children_) stack.push_back(c.get());
+    }
+  }
+  std::unique_ptr<SWindow> out = std::move(*it);
+  children_.erase(it);
+  out->parent_ = nullptr;
+  return out;
 }
 
 bool SWindow::DestroyChild(SWindow* child) {
@@ -343,6 +364,7 @@ void SWindow::CreateChildrenFromNodes(const std::vector<LayoutNode>& nodes) {
       CreateChildrenFromNodes(sub->children);
       continue;
     }
+    if (InitChildNode(node)) continue;
     auto child = app->Factory().CreateWindow(node.tag);
     if (!child) {
       app->ReportError({node.file, node.line, L"unknown element \"" + node.tag + L"\""});
@@ -601,5 +623,124 @@ std::wstring SWindow::GetTranslationContext() const {
 void SWindow::Invalidate() {
   if (SHostWnd* host = GetHost()) host->Invalidate();
 }
+
+}  // namespace tw::ui
+
+namespace tw::ui {
+
+int SWindow::SubscribeEvent(int eventId, EventHandler handler) {
+  int cookie = nextCookie_++;
+  subscriptions_.push_back({eventId, cookie, std::move(handler)});
+  return cookie;
+}
+
+void SWindow::UnsubscribeEvent(int eventId, int cookie) {
+  std::erase_if(subscriptions_, [&](const Subscription& s) { return s.eventId == eventId && s.cookie == cookie; });
+}
+
+bool SWindow::FireEvent(EventArgs& evt) {
+  if (!evt.sender) {
+    evt.sender = this;
+    evt.senderId = id_;
+    evt.senderName = name_;
+  }
+  int handle = handle_;
+  // A handler may subscribe or even destroy the element: work on a copy.
+  auto subs = subscriptions_;
+  for (auto& s : subs) {
+    if (s.eventId != evt.id) continue;
+    if (s.handler(evt)) evt.handled = true;
+    if (!FromHandle(handle)) return evt.handled;
+  }
+  if (!evt.handled) {
+    if (SHostWnd* host = GetHost()) host->OnEvent(evt);
+  }
+  return evt.handled;
+}
+
+bool SWindow::FireCommand() {
+  EventCmd evt;
+  return FireEvent(evt);
+}
+
+LRESULT SWindow::SendSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+  bool saved = msgHandled_;
+  msgHandled_ = true;
+  LRESULT r = ProcessSwndMessage(msg, wParam, lParam);
+  if (handled) *handled = msgHandled_;
+  msgHandled_ = saved;
+  return r;
+}
+
+LRESULT SWindow::ProcessSwndMessage(UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == UM_SETSCALE) {
+    SetScale(static_cast<int>(wParam));
+    return 0;
+  }
+  SetMsgHandled(false);
+  return 0;
+}
+
+bool SWindow::SetTimer(UINT_PTR id, UINT elapseMs) {
+  SHostWnd* host = GetHost();
+  return host && host->SetElementTimer(this, id, elapseMs);
+}
+
+void SWindow::KillTimer(UINT_PTR id) {
+  if (SHostWnd* host = GetHost()) host->KillElementTimer(this, id);
+}
+
+void SWindow::OnTimer(UINT_PTR) {}
+
+void SWindow::SetFocus() {
+  if (SHostWnd* host = GetHost()) host->SetFocusElement(this);
+}
+
+SWindow* SWindow::HitTest(Point pt) {
+  if (!visible_ || !rect_.Contains(pt)) return nullptr;
+  if (GetClientRect().Contains(pt)) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+      if (SWindow* hit = (*it)->HitTest(pt)) return hit;
+    }
+  }
+  return msgTransparent_ ? nullptr : this;
+}
+
+bool SWindow::AcceptsAccel(UINT) const { return false; }
+
+void SWindow::OnLButtonDown(Point, unsigned) { ModifyState(kStatePushed, 0); }
+
+void SWindow::OnLButtonUp(Point pt, unsigned) {
+  bool wasPushed = (state_ & kStatePushed) != 0;
+  ModifyState(0, kStatePushed);
+  if (wasPushed && rect_.Contains(pt)) {
+    EventMouseLButtonUp evt;
+    evt.pt = pt;
+    FireEvent(evt);
+  }
+}
+
+void SWindow::OnRButtonDown(Point pt, unsigned) {
+  EventCtxMenu evt;
+  evt.pt = pt;
+  FireEvent(evt);
+}
+
+bool SWindow::OnMouseWheel(Point, int) { return false; }
+
+void SWindow::OnMouseHover() {
+  ModifyState(kStateHover, 0);
+  EventMouseHover evt;
+  FireEvent(evt);
+}
+
+void SWindow::OnMouseLeave() {
+  ModifyState(0, kStateHover | kStatePushed);
+  EventMouseLeave evt;
+  FireEvent(evt);
+}
+
+bool SWindow::OnKeyDown(UINT, unsigned) { return false; }
+bool SWindow::OnChar(wchar_t) { return false; }
 
 }  // namespace tw::ui

@@ -7,6 +7,7 @@
 // Subclasses extend behaviour through the protected virtuals (OnPaint,
 // OnAttribute, MeasureContent, OnScaleChanged); users of an element set its
 // attributes and read its state.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,13 +17,25 @@
 
 #include "platform/ui/AttrTable.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventArgs.h"
 #include "platform/ui/FontSpec.h"
 #include "platform/ui/ISkin.h"
 #include "platform/ui/LayoutNode.h"
 #include "platform/ui/LayoutParams.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/win/WinTypes.h"
 
 namespace tw::ui {
+
+// Receives files dropped on an element (registered per element).
+class IDropTarget {
+ public:
+  virtual ~IDropTarget() = default;
+  virtual void OnDragEnter() {}
+  virtual void OnDragLeave() {}
+  // The dropped paths; empty when the drop carried no file list.
+  virtual void OnDrop(const std::vector<std::string>& paths) = 0;
+};
 
 struct ClassEntry;
 class SHostWnd;
@@ -66,6 +79,8 @@ class SWindow {
   const std::vector<std::unique_ptr<SWindow>>& Children() const { return children_; }
   // Appends (or inserts before `before`) and returns the child.
   SWindow* InsertChild(std::unique_ptr<SWindow> child, SWindow* before = nullptr);
+  // Takes the child out of the tree and gives it to the caller.
+  std::unique_ptr<SWindow> RemoveChild(SWindow* child);
   // Takes the child out of the tree and destroys it; false when not a child.
   bool DestroyChild(SWindow* child);
   void DestroyAllChildren();
@@ -165,6 +180,41 @@ class SWindow {
   // Paints the element and its visible children.
   void Paint(Canvas& canvas);
 
+  // --- events ---
+  // A handler returns true when it handled the event.
+  using EventHandler = std::function<bool(EventArgs&)>;
+  // Returns a cookie for UnsubscribeEvent.
+  int SubscribeEvent(int eventId, EventHandler handler);
+  void UnsubscribeEvent(int eventId, int cookie);
+  // Fills in the sender, calls the subscribers in order, then offers the
+  // event to the host when none handled it. Returns whether it was handled.
+  bool FireEvent(EventArgs& evt);
+  // The command event (10000) of this element.
+  bool FireCommand();
+
+  // --- element messages ---
+  // Sends a message to the element itself; `handled` receives the element's
+  // handled flag, which the element's procedure may clear or set.
+  LRESULT SendSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled = nullptr);
+  void SetMsgHandled(bool handled) { msgHandled_ = handled; }
+  bool IsMsgHandled() const { return msgHandled_; }
+
+  // --- timers (their own id space, apart from the host's) ---
+  bool SetTimer(UINT_PTR id, UINT elapseMs);
+  void KillTimer(UINT_PTR id);
+
+  // --- input ---
+  bool IsFocusable() const { return focusable_; }
+  bool IsMsgTransparent() const { return msgTransparent_; }
+  void SetFocus();
+  bool IsFocused() const { return (state_ & kStateFocused) != 0; }
+  // The deepest visible, enabled element under the point (host coordinates).
+  SWindow* HitTest(Point pt);
+  void SetDropTarget(std::shared_ptr<IDropTarget> target) { dropTarget_ = std::move(target); }
+  const std::shared_ptr<IDropTarget>& GetDropTarget() const { return dropTarget_; }
+  // Does a key (VK code, or an upper-case letter) press this element?
+  virtual bool AcceptsAccel(UINT key) const;
+
   // --- host ---
   SHostWnd* GetHost() const;
   void SetHost(SHostWnd* host) { host_ = host; }
@@ -190,8 +240,32 @@ class SWindow {
   // Children placed by the parent's layout rule; subclasses that place
   // their children themselves (tab pages, scroll views) override it.
   virtual void LayoutChildren(const Rect& area);
-  // Text shown, after translation of layout texts.
   UiApp* App() const;
+
+  // Element message procedure: answer a message and leave the handled flag
+  // set, or clear it (SetMsgHandled(false)) to let it go on.
+  virtual LRESULT ProcessSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Input, delivered by the host; points are in host coordinates.
+  friend class SHostWnd;
+  virtual void OnLButtonDown(Point pt, unsigned keys);
+  virtual void OnLButtonUp(Point pt, unsigned keys);
+  virtual void OnLButtonDblClk(Point pt, unsigned keys) { OnLButtonDown(pt, keys); }
+  virtual void OnRButtonDown(Point pt, unsigned keys);
+  virtual void OnRButtonUp(Point, unsigned) {}
+  virtual void OnMouseMove(Point, unsigned) {}
+  virtual bool OnMouseWheel(Point, int delta);
+  virtual void OnMouseHover();
+  virtual void OnMouseLeave();
+  // True when the element used the key.
+  virtual bool OnKeyDown(UINT key, unsigned modifiers);
+  virtual bool OnChar(wchar_t ch);
+  virtual void OnSetFocus() {}
+  virtual void OnKillFocus() {}
+  virtual void OnTimer(UINT_PTR id);
+  virtual void OnDestroy() {}
+  // A layout child node the element class takes itself (item lists and the
+  // like) instead of making an element of it; the base takes none.
+  virtual bool InitChildNode(const LayoutNode&) { return false; }
 
  private:
   friend struct WindowAttrs;
@@ -235,6 +309,18 @@ class SWindow {
 
   int scale_ = 100;
   Rect rect_;
+
+  struct Subscription {
+    int eventId;
+    int cookie;
+    EventHandler handler;
+  };
+  std::vector<Subscription> subscriptions_;
+  int nextCookie_ = 1;
+  bool msgHandled_ = true;
+  bool focusable_ = false;
+  bool msgTransparent_ = false;
+  std::shared_ptr<IDropTarget> dropTarget_;
 };
 
 template <class T>

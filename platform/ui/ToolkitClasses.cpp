@@ -1,6 +1,10 @@
 #include "platform/ui/ObjectFactory.h"
 #include "platform/ui/SButton.h"
 #include "platform/ui/SCheckBox.h"
+#include "platform/ui/SComboBase.h"
+#include "platform/ui/SEdit.h"
+#include "platform/ui/SListBox.h"
+#include "platform/ui/SSliderBar.h"
 #include "platform/ui/SIconWnd.h"
 #include "platform/ui/SImageWnd.h"
 #include "platform/ui/SProgress.h"
@@ -31,6 +35,11 @@ void RegisterToolkitClasses(ObjectFactory& f) {
   f.RegisterWindow<SProgress>(L"progress", L"window");
   f.RegisterWindow<STabCtrl>(L"tabctrl", L"window");
   f.RegisterWindow<STabPage>(L"page", L"window");
+  f.RegisterWindow<SListBox>(L"listbox", L"window");
+  f.RegisterWindow<SComboBase>(L"combobase", L"window");
+  f.RegisterWindow<SEdit>(L"edit", L"richedit");
+  f.RegisterWindow<SEdit>(L"richedit", L"window");
+  f.RegisterWindow<SSliderBar>(L"sliderbar", L"window");
   // Skins: tag, base tag.
   f.RegisterSkin<SSkinColorRect>(L"colorrect", L"");
   f.RegisterSkin<SSkinColorRect>(L"roundrect", L"colorrect");

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "platform/base/DebugOutput.h"
+#include "platform/ui/OffscreenWindowSystem.h"
 
 namespace tw::ui {
 namespace {
 UiApp* gCurrent = nullptr;
 }
 
-UiApp::UiApp() {
+UiApp::UiApp() : windowSystem_(std::make_shared<OffscreenWindowSystem>()) {
   RegisterToolkitClasses(factory_);
   previous_ = gCurrent;
   gCurrent = this;
@@ -110,6 +111,10 @@ bool UiApp::InstallLanguagePack(std::wstring_view type, std::wstring_view name, 
   if (makeCurrent) translator_.SetCurrentLanguage(pack->Name());
   translator_.Install(std::move(pack));
   return true;
+}
+
+void UiApp::SetWindowSystem(std::shared_ptr<IWindowSystem> system) {
+  if (system) windowSystem_ = std::move(system);
 }
 
 void UiApp::ReportError(LayoutError error) {

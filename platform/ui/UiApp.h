@@ -11,6 +11,7 @@
 
 #include "platform/ui/ColorTable.h"
 #include "platform/ui/FontSpec.h"
+#include "platform/ui/IWindowSystem.h"
 #include "platform/ui/LayoutParser.h"
 #include "platform/ui/NamedIdTable.h"
 #include "platform/ui/ObjectFactory.h"
@@ -72,6 +73,13 @@ class UiApp {
   // language the current one. False when the resource is missing or no pack.
   bool InstallLanguagePack(std::wstring_view type, std::wstring_view name, bool makeCurrent);
 
+  // The windowing system of new windows (the offscreen one until set).
+  IWindowSystem& WindowSystem() { return *windowSystem_; }
+  void SetWindowSystem(std::shared_ptr<IWindowSystem> system);
+  // Class name of host windows on the message layer.
+  const std::wstring& HostClassName() const { return hostClassName_; }
+  void SetHostClassName(std::wstring name) { hostClassName_ = std::move(name); }
+
   // Problems met while loading layouts and tables (file and line each).
   void ReportError(LayoutError error);
   const std::vector<LayoutError>& Errors() const { return errors_; }
@@ -91,6 +99,8 @@ class UiApp {
   std::map<std::pair<std::wstring, int>, ImagePtr> icons_;
   FontSpec defaultFont_;
   std::vector<LayoutError> errors_;
+  std::shared_ptr<IWindowSystem> windowSystem_;
+  std::wstring hostClassName_ = L"TwHostWnd";
   UiApp* previous_ = nullptr;
 };
 

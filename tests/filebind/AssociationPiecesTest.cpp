@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "filebind/AssociationCommand.h"
+#include "filebind/AssociationRegistry.h"
 #include "filebind/AssociationTable.h"
 #include "filebind/DesktopAssociation.h"
+#include "platform/registry/MemoryRegistryBackend.h"
 
 namespace {
 
@@ -29,6 +31,34 @@ TEST(AssociationTableTest, RowsFollowTheirRule) {
   EXPECT_TRUE(IsAssociationProgId(L"TWZip.gz"));
   EXPECT_FALSE(IsAssociationProgId(L""));
   EXPECT_FALSE(IsAssociationProgId(L"Other.gz"));
+}
+
+TEST(RemoveAssociationStrongTest, DeletesOnlyTreesOfItsOwnProgIds) {
+  tw::Registry registry(std::make_unique<tw::MemoryRegistryBackend>());
+  const tw::RegistryKey classes = tw::Registry::Root(tw::RegRoot::ClassesRoot);
+  tw::RegistryKey key;
+  for (const wchar_t* path : {L"Other.zip\\Shell", L"TWZip.zip\\Shell"}) {
+    ASSERT_EQ(tw::kRegSuccess, registry.CreateKey(classes, path, tw::kKeyAllAccess, &key));
+  }
+  const std::string before = registry.Dump();
+  RemoveAssociationStrong(registry, L".zip", L"Other.zip");
+  RemoveAssociationStrong(registry, L".zip", L"");
+  RemoveAssociationStrong(registry, L"", L"TWZip.zip");
+  EXPECT_EQ(before, registry.Dump());
+  RemoveAssociationStrong(registry, L".zip", L"TWZip.zip");
+  EXPECT_EQ(tw::kRegFileNotFound, registry.OpenKey(classes, L"TWZip.zip", tw::kKeyRead, &key));
+  EXPECT_EQ(tw::kRegSuccess, registry.OpenKey(classes, L"Other.zip\\Shell", tw::kKeyRead, &key));
+}
+
+TEST(WriteAssociationTest, RefusesWhatTheCommandCannotCarry) {
+  tw::Registry registry(std::make_unique<tw::MemoryRegistryBackend>());
+  const std::string empty = registry.Dump();
+  EXPECT_FALSE(WriteAssociation(registry, L".zip", L"", L"TWZip.zip", L"\"x\",8", L"zipFile"));
+  EXPECT_FALSE(WriteAssociation(registry, L".zip", L"/a\"b", L"TWZip.zip", L"\"x\",8", L"zipFile"));
+  EXPECT_FALSE(WriteAssociation(registry, L".zip", std::wstring(237, L'p'), L"TWZip.zip", L"i", L"zipFile"));
+  EXPECT_EQ(empty, registry.Dump());
+  // 236 units plus the 23 of the command fill the 259 a buffer of 260 holds.
+  EXPECT_TRUE(WriteAssociation(registry, L".zip", std::wstring(236, L'p'), L"TWZip.zip", L"i", L"zipFile"));
 }
 
 TEST(DesktopExecLineTest, QuotesThePathForTheDesktop) {

@@ -72,6 +72,7 @@ TEST(FilebindProgramTest, ExitCodesWritesAndNotifications) {
       {{"onFileRelation", "###.zip", "/opt/a\"b/TWZip", "1"}, 255, true, {}},  // a quote would break the command
       {{"onFileRelation", "###.zip", "/" + std::string(240, 'p') + "/TWZip", "1"}, 255, true, {}},
       {{"onFileRelation", "###.tgz,.7z", kApp, "1"}, 255, true, {L".7z"}},
+      {{"onFileRelation", "###.zip", "/opt/\xff/TWZip", "1"}, 255, false, {}},  // not valid text
       {{"onFileRelation", "*", kApp}, 255, true, {}},  // too few elements
       {{"onfilerelation", "*", kApp, "1"}, 255, false, {}},
       {{"onPartFileRelation", "###.gz,.xz,", "", "strong", kApp, "1"}, 0, true, {L".gz", L".xz"}},

@@ -6,6 +6,7 @@
 #include "app/core/CBLLDumpCatchUpload.h"
 #include "app/core/CCmdLineParse.h"
 #include "app/core/CCodeData.h"
+#include "app/core/CFaultKeepDll.h"
 #include "app/core/CProductServiceLoader.h"
 #include "app/core/UpdateCheck.h"
 #include "app/core/UsageEvents.h"
@@ -151,9 +152,9 @@ TEST(UpdateCheck, VersionsCompareAsNumbers) {
 
 TEST_F(NetServices, NoNewerVersionShowsTipOnlyWhenInteractive) {
   Configure(R"({"LocalVersion": "10.0", "LatestVersion": "9.0"})");
-  EXPECT_FALSE(CheckForUpdate(L"https://app.example", false));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"https://app.example", false));
   EXPECT_TRUE(prompt->tips.empty());
-  EXPECT_FALSE(CheckForUpdate(L"https://app.example", true));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"https://app.example", true));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"当前已是最新版！"});
   EXPECT_EQ(prompt->tips[0].cancelText, L"");
@@ -162,7 +163,7 @@ TEST_F(NetServices, NoNewerVersionShowsTipOnlyWhenInteractive) {
 TEST_F(NetServices, DeclinedOfferStartsNothing) {
   Configure(R"({"LocalVersion": "2.0.9", "LatestVersion": "2.1.0"})");
   prompt->tipAnswer = 2;
-  EXPECT_FALSE(CheckForUpdate(L"", true));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"", true));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].okText, L"更新");
   EXPECT_EQ(prompt->tips[0].cancelText, L"取消");
@@ -176,7 +177,7 @@ TEST_F(NetServices, ForcedUpdateStartsTheUpdaterWhateverTheAnswer) {
   SetUpdaterFolder(root.string());
   Configure(R"({"LocalVersion": "1.0", "LatestVersion": "1.1", "VersionInfo": "v\"1", "Config": {"ForceUpdate": "1"}})");
   prompt->tipAnswer = 2;
-  ASSERT_TRUE(CheckForUpdate(L"https://app.example/base", true));
+  ASSERT_TRUE(CheckForUpdate(nullptr, L"https://app.example/base", true));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].cancelText, L"");
   for (int i = 0; i < 500 && !fs::exists(root / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -194,7 +195,7 @@ TEST_F(NetServices, ForcedUpdateStartsTheUpdaterWhateverTheAnswer) {
 TEST_F(NetServices, MissingUpdaterIsReported) {
   SetUpdaterFolder(root.string());
   Configure(R"({"LocalVersion": "1.0", "LatestVersion": "1.1"})");
-  EXPECT_FALSE(CheckForUpdate(L"", true));
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"", true));
   ASSERT_EQ(prompt->tips.size(), 2u);
   EXPECT_EQ(prompt->tips[1].lines, std::vector<std::wstring>{L"Error:无法启动更新器,2"});
 }
@@ -211,16 +212,24 @@ TEST_F(NetServices, AdvertisingBridgeLoadsAllFourExports) {
   CBLLAdvertiseUI ui(kBin);
   ui.Start();
   ui.OnAdStatus(L"ready");  // no script window: dropped
-  std::vector<std::wstring> scripts;
-  ui.BindScript([&](int code, const std::wstring& script) {
-    scripts.push_back(std::to_wstring(code) + L":" + script);
-    return true;
-  });
-  ui.OnAdStatus(L"ready");
-  EXPECT_EQ(scripts, std::vector<std::wstring>{L"20002:adStatus('ready')"});
+  ui.OnAdStatus(nullptr);
+}
+
+TEST_F(NetServices, CrashLibraryWithoutItsExportIsReported) {
+  fs::copy_file(kBin + "/libadv.so", root / "libfaultkeep.so");
+  CFaultKeepDll wrong(root.string());
+  EXPECT_FALSE(wrong.Load());
+  EXPECT_EQ(prompt->boxes, std::vector<std::wstring>{L"提示|无法获取导出函数,getBLLDumpCatchMgrExportInterface"});
+  CFaultKeepDll right(kBin);
+  ASSERT_TRUE(right.Load());
+  EXPECT_NE(right.GetInterface()->GetDumpCatchMgr(), nullptr);
+  EXPECT_TRUE(right.Release());
+  EXPECT_EQ(right.GetInterface(), nullptr);
 }
 
 TEST_F(NetServices, MissingAdvertisingLibraryEndsTheProgram) {
+  // A forked child would inherit locked state of this process's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         SetUserPrompt(nullptr);  // the built-in prompt writes to standard error

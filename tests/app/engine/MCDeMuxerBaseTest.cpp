@@ -83,4 +83,19 @@ TEST(DeMuxer, ReadsPacketsToTheEndAndSeeksBack) {
   av_packet_free(&packet);
 }
 
+TEST(DeMuxer, HandsOutTheCoverPicture) {
+  const std::string path = fixtures::Path("cover.mp3");
+  ASSERT_FALSE(path.empty());
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  AVPacket* packet = av_packet_alloc();
+  EXPECT_EQ(demuxer.GetAttachedPic(packet), 0);
+  EXPECT_GT(packet->size, 100);
+  // A JPEG starts with its start-of-image marker.
+  ASSERT_NE(packet->data, nullptr);
+  EXPECT_EQ(packet->data[0], 0xFF);
+  EXPECT_EQ(packet->data[1], 0xD8);
+  av_packet_free(&packet);
+}
+
 }  // namespace

@@ -103,6 +103,12 @@ bool Make(const std::string& name, const std::string& out) {
                                {"-metadata", "title=中文标题", "-metadata",
                                 "album=\xD6\xD0\xCE\xC4", out})));
   }
+  if (name == "cover.mp3") {
+    return Run(Cat(Base(), Cat(Split(audio + " -f lavfi -i testsrc=size=64x64:rate=25:duration=1"
+                                     " -map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1"
+                                     " -disposition:v attached_pic -id3v2_version 3"),
+                               {out})));
+  }
   if (name == "clip.swf") {
     return Run(Cat(Base(), Cat(Split("-f lavfi -i testsrc=size=160x120:rate=10:duration=2"
                                      " -c:v flv1 -f swf"),

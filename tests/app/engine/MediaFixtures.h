@@ -13,6 +13,7 @@ namespace fixtures {
 //   "tone.aac"     raw ADTS, 3 s
 //   "notts.ts"     an MP3 under a transport-stream name
 //   "tagged.mp3"   MP3 with a UTF-8 title and a GBK album
+//   "cover.mp3"    MP3 with a JPEG cover picture
 //   "clip.swf"     Flash with FLV1 video, 2 s
 //   "data.mov"     a time-code data track only
 //   "cut.mp4"      the first 2000 bytes of clip.mp4

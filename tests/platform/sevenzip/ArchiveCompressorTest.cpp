@@ -27,6 +27,8 @@ struct WriteCase {
   bool folder;  // the source tree, else the single plain file
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class RoundTripTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(RoundTripTest, WhatGoesInComesOut) {

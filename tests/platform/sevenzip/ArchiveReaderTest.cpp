@@ -30,6 +30,8 @@ struct FixtureCase {
   const char* sourceFile;     // its original among the fixture sources
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.fixture; }
+
 class EveryFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(EveryFixtureTest, ListsWithDetectedFormatAndExtractsTheSourceBytes) {
@@ -173,6 +175,15 @@ TEST(ArchiveReaderTest, DamagedDataIsAFailureAndLeavesNoPartialFile) {
   const std::string out = work / "out";
   EXPECT_NE(CodeOf([&] { reader.Extract(Utf8ToWideLossy(out)); }), ErrorCode::Aborted);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+    EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
+}
+
+TEST(ArchiveReaderTest, NameTheFileSystemRefusesFailsOnlyThatItem) {
+  ArchiveReader reader(FixtureW("long.zip"), Formats::Zip);
+  TempFolder out;
+  EXPECT_EQ(CodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::CannotCreateItem);
+  EXPECT_EQ(ReadFile(out / "good.txt"), "good");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out.Path()))
     EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
 }
 

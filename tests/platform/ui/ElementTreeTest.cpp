@@ -127,8 +127,11 @@ TEST_F(ElementTree, NameTableGivesIds) {
   }
   SHostWnd host(L"LAYOUT:dlg_sample");
   ASSERT_TRUE(host.CreateFromLayout());
-  int id = *app_->NameTable().Find(L"btn_ok");
-  EXPECT_EQ(host.GetRoot()->FindChildByID(id)->GetName(), L"btn_ok");
+  int id = *app_->NameTable().Find(L"txt_line");
+  ASSERT_NE(host.GetRoot()->FindChildByID(id), nullptr);
+  EXPECT_EQ(host.GetRoot()->FindChildByID(id)->GetName(), L"txt_line");
+  // An id written in the layout wins over the table.
+  EXPECT_EQ(host.FindChildByName(L"btn_ok")->GetID(), 1);
   EXPECT_FALSE(app_->NameTable().Find(L"not_a_name"));
 }
 
