@@ -1,0 +1,29 @@
+#pragma once
+// Which format of the 7-Zip front opens an archive: by content, by
+// extension, or both; the first volume of a numbered set; and the archive
+// extensions the program accepts.
+#include <map>
+#include <string>
+
+#include "platform/sevenzip/ArchiveFormat.h"
+
+using BitInFormat = tw::sevenzip::InFormat;
+
+enum ArchiveDetectMode {
+  ContentThenExtension = 0,
+  ContentOnly = 1,
+  ExtensionOnly = 2,
+};
+
+// The format of a detector type name (compared in lower case), or null.
+const BitInFormat* FormatFromTypeName(std::wstring typeName);
+
+// Null when no format applies. Any mode other than 0 and 1 acts as 2.
+const BitInFormat* DetectArchiveFormat(const std::wstring& path, int mode, bool preferContent);
+
+// The first volume to open instead of a member of a numbered set
+// (pack.7z.003 -> pack.7z.001 when that exists), else the empty string.
+std::wstring ResolveFirstVolume(const std::wstring& path);
+
+// The 41 lower-case archive extensions, with their dot, as a set.
+const std::map<std::wstring, int>& ArchiveExtensionList();

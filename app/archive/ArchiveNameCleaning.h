@@ -1,0 +1,12 @@
+#pragma once
+// Item names as the extract job sees them: characters that the job's names
+// may not hold become "_", and reserved device names get a "_" in front.
+// On this system "/" separates the parts of a path (and a "\" inside an
+// item's name, which the writer also treats as a separator, becomes "/").
+#include <string>
+
+std::wstring ReplaceInvalidPathChars(std::wstring path);
+// The cleaned path; fileName receives the cleaned (trimmed) file name.
+std::wstring FixReservedFileName(const std::wstring& path, std::wstring& fileName);
+// The text after the dot of the file name's extension; empty when none.
+std::wstring ExtensionOf(const std::wstring& path);

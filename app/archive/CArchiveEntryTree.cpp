@@ -1,0 +1,163 @@
+#include "app/archive/CArchiveEntryTree.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/archive/ArchiveStrings.h"
+
+namespace {
+
+const std::wstring kRoot = L"\\";
+
+bool EndsWithSeparator(const std::wstring& text) {
+  return !text.empty() && (text.back() == L'\\' || text.back() == L'/');
+}
+
+std::wstring DropTail(const std::wstring& text, std::size_t n) {
+  return text.size() > n ? text.substr(0, text.size() - n) : std::wstring();
+}
+
+}  // namespace
+
+CArchiveEntryTree::CArchiveEntryTree() : goUpEntry(std::make_unique<ArchiveEntry>()) {}
+
+CArchiveEntryTree::~CArchiveEntryTree() { Clear(); }
+
+void CArchiveEntryTree::Clear() {
+  folders.clear();
+  entries.clear();
+  goUpEntry.reset();
+}
+
+void CArchiveEntryTree::Build(const tw::sevenzip::ArchiveReader& reader, bool accumulateSizes) {
+  itemsCount = reader.ItemsCount();
+  foldersCount = reader.FoldersCount();
+  filesCount = reader.FilesCount();
+  totalSize = reader.Size();
+  totalPackSize = reader.PackSize();
+  hasPassword = reader.IsPasswordDefined();
+  Clear();
+  count = 0;
+
+  for (const tw::sevenzip::ArchiveItem& item : reader.Items()) {
+    if (!running) {
+      Clear();
+      return;
+    }
+    ArchiveEntry entry;
+    entry.index = item.index;
+    entry.name = item.name;
+    if (entry.name.empty()) {
+      entry.name = FileNameWithoutLastExtension(reader.Path());
+      if (!item.extension.empty()) entry.name += L"." + item.extension;
+    }
+    entry.extension = item.extension;
+    entry.isDir = item.isDir;
+    if (!item.isDir) {
+      entry.folder = DropTail(item.path, entry.name.size());
+      if (!EndsWithSeparator(entry.folder)) entry.folder += kRoot;
+      entry.path = item.path;
+    } else if (EndsWithSeparator(item.path)) {
+      entry.folder = DropTail(item.path, entry.name.size() + 1);
+      if (entry.folder.empty()) entry.folder = kRoot;
+      entry.path = item.path;
+    } else {
+      entry.folder = DropTail(item.path, entry.name.size());
+      if (entry.folder.empty()) entry.folder = kRoot;
+      entry.path = item.path + kRoot;
+    }
+    entry.folder = ReplaceAll(entry.folder, L"/", kRoot);
+    entry.path = ReplaceAll(entry.path, L"/", kRoot);
+    entry.size = item.size;
+    entry.packSize = item.packSize;
+    entry.encrypted = item.encrypted;
+    entry.crc = item.crc;
+    entry.time = std::chrono::duration_cast<std::chrono::seconds>(item.lastWriteTime.time_since_epoch()).count();
+
+    ArchiveEntry& stored = entries[entry.index] = std::move(entry);
+    if (stored.isDir) folders.emplace(stored.path, &stored);
+    ++count;
+  }
+
+  LinkParents();
+  if (!accumulateSizes) return;
+  for (auto& [index, entry] : entries) {
+    if (!running) {
+      Clear();
+      return;
+    }
+    if (entry.isDir) continue;
+    for (ArchiveEntry* folder = entry.parent; folder; folder = folder->parent) {
+      folder->size += entry.size;
+      folder->packSize += entry.packSize;
+    }
+  }
+}
+
+void CArchiveEntryTree::LinkParents() {
+  // Folders made here take indices after the last item, so the walk reaches
+  // them too and makes every missing level up to the top.
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (!running) {
+      Clear();
+      return;
+    }
+    ArchiveEntry& entry = it->second;
+    if (entry.folder == kRoot || entry.goUp) continue;
+    const auto found = folders.find(entry.folder);
+    if (found != folders.end()) {
+      entry.parent = found->second;
+      found->second->children.push_back(&entry);
+      continue;
+    }
+    ArchiveEntry made;
+    made.index = static_cast<std::uint32_t>(count);
+    const std::vector<std::wstring> pieces = SplitString(DropTail(entry.folder, 1), kRoot);
+    made.name = pieces.empty() ? std::wstring() : pieces.back();
+    made.isDir = true;
+    made.folder = DropTail(entry.folder, made.name.size() + 1);
+    if (made.folder.empty()) made.folder = kRoot;
+    made.path = entry.folder;
+    made.time = entry.time;
+    made.children.push_back(&entry);
+    ArchiveEntry& stored = entries[made.index] = std::move(made);
+    folders.emplace(stored.path, &stored);
+    entry.parent = &stored;
+    ++count;
+  }
+}
+
+int CArchiveEntryTree::Find(std::wstring query, int selector, bool foldersOnly,
+                            std::vector<ArchiveEntry*>& out) const {
+  if (query.empty()) return 0;
+  query = AsciiLower(std::move(query));
+  if (selector == 1 && query.front() == L'.') query.erase(0, 1);
+  if ((selector == 2 || (selector == 3 && foldersOnly)) && !EndsWith(query, kRoot)) query += kRoot;
+  for (const auto& [index, entry] : entries) {
+    if (foldersOnly && !entry.isDir) continue;
+    const std::wstring* field = nullptr;
+    switch (selector) {
+      case 0: field = &entry.name; break;
+      case 1: field = &entry.extension; break;
+      case 2: field = &entry.folder; break;
+      case 3: field = &entry.path; break;
+      default: return static_cast<int>(out.size());
+    }
+    if (AsciiLower(*field) == query) out.push_back(const_cast<ArchiveEntry*>(&entry));
+  }
+  return static_cast<int>(out.size());
+}
+
+ArchiveEntry* CArchiveEntryTree::MakeGoUpEntry(ArchiveEntry* shownFolder) {
+  if (!goUpEntry) goUpEntry = std::make_unique<ArchiveEntry>();
+  ArchiveEntry& up = *goUpEntry;
+  up = ArchiveEntry();
+  up.index = static_cast<std::uint32_t>(entries.size() + 1);
+  up.name = L".0";
+  up.isDir = true;
+  up.folder = shownFolder ? shownFolder->path : std::wstring();
+  up.path = up.folder + L".0" + kRoot;
+  up.goUp = true;
+  up.parent = shownFolder;
+  return &up;
+}

@@ -1,0 +1,374 @@
+#include "app/archive/FileBit7zHandle.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/archive/ArchiveFormatDetect.h"
+#include "app/archive/ArchiveNameCleaning.h"
+#include "app/archive/ArchiveStrings.h"
+#include "app/core/AppFolders.h"
+#include "app/core/FileOps.h"
+#include "app/core/FolderOps.h"
+#include "app/core/TextUtil.h"
+#include "app/core/UiBridge.h"
+#include "platform/sevenzip/ArchiveError.h"
+
+namespace sz = tw::sevenzip;
+
+namespace {
+
+const wchar_t* const kNoFormat = L"没有支持的解压的格式";
+const wchar_t* const kExtractFailed = L"解压失败";
+
+// A random folder below the data folder's "temp" for one operation's
+// temporary files, removed with its contents when the operation ends.
+class ScopedWorkFolder {
+ public:
+  ScopedWorkFolder() : path_(GetDataDir() + L"temp/" + RandomAlnumString(16)) {
+    if (!CreateFolderPath(path_)) throw sz::ArchiveError(sz::ErrorCode::CannotCreateOutputFolder);
+  }
+  ~ScopedWorkFolder() { DeleteFolder(path_); }
+  ScopedWorkFolder(const ScopedWorkFolder&) = delete;
+  ScopedWorkFolder& operator=(const ScopedWorkFolder&) = delete;
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const std::size_t slash = path.rfind(L'/');
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+const sz::InFormat* ContentThenExtensionOnly(const std::wstring& path) {
+  const sz::InFormat* found = DetectArchiveFormat(path, ContentOnly, false);
+  return found ? found : DetectArchiveFormat(path, ExtensionOnly, false);
+}
+
+bool IsWrongPassword(sz::ErrorCode code) {
+  return code == sz::ErrorCode::ExtractWrongPassword || code == sz::ErrorCode::TestWrongPassword ||
+         code == sz::ErrorCode::OpenWrongPassword;
+}
+
+}  // namespace
+
+FileBit7zHandle::FileBit7zHandle() : library(&sz::SevenZipLibrary::Instance()) { ResetOptions(); }
+
+FileBit7zHandle::~FileBit7zHandle() = default;
+
+void FileBit7zHandle::ResetOptions() {
+  updateMode = 2;
+  level = 0;
+  solid = false;
+  password.clear();
+  extractPassword.clear();
+  encryptHeaders = false;
+  volumeSize = 0;
+  total = 0;
+  phaseTotals = {};
+  phased = false;
+  keepGoing = true;
+  passwordRefused_ = false;
+}
+
+void FileBit7zHandle::SetTotalCallback(std::function<void(std::uint64_t)> callback) {
+  totalCallback = std::move(callback);
+}
+void FileBit7zHandle::SetProgressCallback(std::function<bool(double)> callback) {
+  progressCallback = std::move(callback);
+}
+void FileBit7zHandle::SetErrorCallback(std::function<void(int, const std::wstring&, std::wstring)> callback) {
+  errorCallback = std::move(callback);
+}
+void FileBit7zHandle::SetFileCallback(std::function<void(std::wstring)> callback) {
+  fileCallback = std::move(callback);
+}
+void FileBit7zHandle::SetItemCallback(std::function<int(ExtractItemData)> callback) {
+  itemCallback = std::move(callback);
+}
+void FileBit7zHandle::SetItemsDoneCallback(std::function<void(bool)> callback) {
+  itemsDoneCallback = std::move(callback);
+}
+void FileBit7zHandle::SetPasswordCallback(std::function<std::wstring()> callback) {
+  passwordCallback = std::move(callback);
+}
+
+std::unique_ptr<sz::ArchiveCompressor> FileBit7zHandle::CreateCompressor(int formatIndex) const {
+  static const sz::InFormat* const kFormats[] = {&sz::Formats::SevenZip, &sz::Formats::Zip, &sz::Formats::BZip2,
+                                                 &sz::Formats::Xz,       &sz::Formats::Wim, &sz::Formats::Tar,
+                                                 &sz::Formats::GZip};
+  if (formatIndex < 0 || formatIndex > 6) return nullptr;
+  auto compressor = std::make_unique<sz::ArchiveCompressor>(*kFormats[formatIndex]);
+  // Tar and wim are always written at level 0; the front ignores the level for them.
+  compressor->Options().level = (formatIndex == FormatWim || formatIndex == FormatTar) ? 0 : level;
+  if ((formatIndex == Format7z || formatIndex == FormatZip) && !password.empty()) {
+    compressor->Options().password = password;
+    compressor->Options().encryptHeaders = formatIndex == Format7z && encryptHeaders;
+  }
+  return compressor;
+}
+
+void FileBit7zHandle::BindKitCallbacks(sz::OperationCallbacks& callbacks) {
+  callbacks.total = [this](std::uint64_t t) { OnKitTotal(t); };
+  callbacks.progress = [this](std::uint64_t d) { return OnKitProgress(d); };
+  callbacks.file = [this](std::wstring name) { OnKitFile(name); };
+}
+
+void FileBit7zHandle::OnKitTotal(std::uint64_t t) {
+  if (t == 0) t = 1;
+  if (phased) {
+    phaseTotals[std::min<std::uint32_t>(phase, 2)] = t;
+    return;
+  }
+  total = t;
+  if (totalCallback) totalCallback(t);
+}
+
+bool FileBit7zHandle::OnKitProgress(std::uint64_t done) {
+  keepGoing = true;
+  if (phased) {
+    if (phase >= 1) done += phaseTotals[0];
+    if (phase >= 2) done += phaseTotals[1];
+  }
+  if (progressCallback) {
+    // An empty operation is complete, never a division by zero.
+    const double ratio = total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
+    keepGoing = progressCallback(ratio);
+  }
+  return keepGoing;
+}
+
+void FileBit7zHandle::OnKitFile(const std::wstring& name) {
+  if (fileCallback) fileCallback(name);
+}
+
+std::wstring FileBit7zHandle::OnKitPassword() {
+  // A refused prompt stands for the rest of the archive: one prompt, not one per item.
+  if (passwordCallback && extractPassword.empty() && !passwordRefused_) {
+    extractPassword = passwordCallback();
+    passwordRefused_ = extractPassword.empty();
+  }
+  return extractPassword;
+}
+
+void FileBit7zHandle::ReportFailure(int code, const std::wstring& message, const std::wstring& archive) {
+  if (errorCallback) errorCallback(code, message, archive);
+}
+
+void FileBit7zHandle::ReportKitError(const sz::ArchiveError& error, const std::wstring& archive) {
+  // A password counts as right only when every item came out.
+  if (IsWrongPassword(error.Code())) extractPassword.clear();
+  ReportFailure(error.CodeValue(), Utf8ToWide(error.what()), archive);
+}
+
+void FileBit7zHandle::Compress(const std::vector<std::wstring>& sources, const std::wstring& archive,
+                               int formatIndex) {
+  try {
+    std::unique_ptr<sz::ArchiveCompressor> compressor = CreateCompressor(formatIndex);
+    if (!compressor) return;
+    compressor->Options().solid = solid;
+    compressor->Options().volumeSize = volumeSize;
+    sz::OperationCallbacks callbacks;
+    BindKitCallbacks(callbacks);
+    compressor->Compress(sources, archive, callbacks);
+  } catch (const std::exception& e) {
+    ReportFailure(-1, Utf8ToWide(e.what()), L"");
+  }
+}
+
+bool FileBit7zHandle::ChooseFormat(std::wstring& archive) {
+  const std::wstring first = ResolveFirstVolume(archive);
+  if (!first.empty()) archive = first;
+  const std::wstring extension = AsciiLower(ExtensionOf(archive));
+  if (extension == L"dmg" || extension == L"mbr" || extension == L"lzma" || extension == L"gpt")
+    format = DetectArchiveFormat(archive, ExtensionOnly, false);
+  else
+    format = ContentThenExtensionOnly(archive);
+  if (!format) {
+    ReportFailure(-2, TrText(kNoFormat), archive);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<sz::ArchiveReader> FileBit7zHandle::ProbeArchivePassword(const std::wstring& archive) {
+  // Opening asks for the password of an archive with encrypted names before
+  // anything is unpacked; the answer is kept for the extraction.
+  auto reader = std::make_unique<sz::ArchiveReader>(archive, *format, extractPassword,
+                                                    [this] { return OnKitPassword(); });
+  if (!reader->Password().empty()) extractPassword = reader->Password();
+  reader->SetPasswordCallback({});
+  return reader;
+}
+
+void FileBit7zHandle::AskPasswordForExtractor(sz::ArchiveReader& reader) {
+  if (!passwordCallback || passwordRefused_) return;
+  extractPassword = passwordCallback();
+  passwordRefused_ = extractPassword.empty();
+  reader.SetPassword(extractPassword);
+}
+
+bool FileBit7zHandle::CheckFreeSpace(const sz::ArchiveReader& reader, const std::wstring& folder,
+                                     const std::wstring& archive) {
+  CreateFolderPath(folder);
+  const std::uint64_t free = GetDiskFreeBytes(folder);
+  if (free >= reader.Size()) return true;
+  ReportKitError(sz::ArchiveError(sz::ErrorCode::DiskFull), archive);
+  return false;
+}
+
+void FileBit7zHandle::Extract(const std::wstring& archiveIn, const std::wstring& outputFolderIn) {
+  std::wstring archive = archiveIn;
+  passwordRefused_ = false;
+  if (!ChooseFormat(archive)) return;
+  const std::wstring outputFolder = outputFolderIn.empty() ? GetDesktopDir() : outputFolderIn;
+  try {
+    if (*format == sz::Formats::BZip2) return ExtractSingleStream(archive, outputFolder);
+    if (*format == sz::Formats::Dmg) return ExtractDiskImage(archive, outputFolder);
+    std::unique_ptr<sz::ArchiveReader> reader = ProbeArchivePassword(archive);
+    if (!CheckFreeSpace(*reader, outputFolder, archive)) return;
+    sz::OperationCallbacks callbacks;
+    BindKitCallbacks(callbacks);
+    reader->Extract(outputFolder, {}, callbacks,
+                    [&](const sz::ArchiveItem& item) { return ItemData(item, archive).path; });
+  } catch (const sz::ArchiveError& e) {
+    ReportKitError(e, archive);
+  } catch (const std::exception& e) {
+    ReportFailure(-1, Utf8ToWide(e.what()), L"");
+  }
+  phased = false;
+}
+
+ExtractItemData FileBit7zHandle::ItemData(const sz::ArchiveItem& item, const std::wstring& archive) {
+  ExtractItemData data;
+  data.isFolder = item.isDir;
+  if (item.name.empty()) {
+    data.path = FileNameWithoutLastExtension(archive);
+    if (!item.extension.empty()) data.path += L"." + item.extension;
+    data.name = data.path;
+  } else if (item.isDir) {
+    data.path = ReplaceInvalidPathChars(item.path);
+  } else {
+    data.path = FixReservedFileName(item.path, data.name);
+  }
+  return data;
+}
+
+void FileBit7zHandle::ExtractItems(std::wstring archive, std::wstring outputFolder, const std::wstring& tempFolder) {
+  passwordRefused_ = false;
+  if (!ChooseFormat(archive)) return;
+  if (outputFolder.empty()) outputFolder = GetDesktopDir();
+  try {
+    if (*format == sz::Formats::BZip2) return ExtractSingleStream(archive, outputFolder);
+    if (*format == sz::Formats::Dmg) return ExtractDiskImage(archive, outputFolder);
+    std::unique_ptr<sz::ArchiveReader> reader = ProbeArchivePassword(archive);
+    reader->SetPasswordCallback([this] { return OnKitPassword(); });
+    if (!CheckFreeSpace(*reader, outputFolder, archive)) return;
+    sz::OperationCallbacks callbacks;
+    callbacks.total = [this](std::uint64_t t) { OnKitTotal(t); };
+    callbacks.progress = [this](std::uint64_t d) { return OnKitProgress(d); };
+    const auto mapPath = [&](const sz::ArchiveItem& item) { return ItemData(item, archive).path; };
+    phased = true;
+    total = reader->Size();
+    std::vector<std::uint32_t> outputGroup, tempGroup;
+    for (const sz::ArchiveItem& item : reader->Items()) {
+      if (!itemCallback) {
+        outputGroup.push_back(item.index);
+        continue;
+      }
+      if (item.encrypted && extractPassword.empty()) AskPasswordForExtractor(*reader);
+      if (!keepGoing) break;
+      const int decision = itemCallback(ItemData(item, archive));
+      if (decision == Skip) continue;
+      if (decision == OutputGroup) {
+        outputGroup.push_back(item.index);
+      } else if (decision == TempGroup) {
+        tempGroup.push_back(item.index);
+      } else {
+        phase = 0;
+        reader->Extract(tempFolder, {item.index}, callbacks, mapPath);
+        if (itemsDoneCallback) itemsDoneCallback(false);
+      }
+    }
+    if (!outputGroup.empty()) {
+      phase = 1;
+      reader->Extract(outputFolder, outputGroup, callbacks, mapPath);
+    }
+    if (!tempGroup.empty()) {
+      phase = 2;
+      reader->Extract(tempFolder, tempGroup, callbacks, mapPath);
+      if (itemsDoneCallback) itemsDoneCallback(true);
+    }
+  } catch (const sz::ArchiveError& e) {
+    ReportKitError(e, archive);
+  } catch (const std::exception& e) {
+    ReportFailure(-1, Utf8ToWide(e.what()), L"");
+  }
+  phased = false;
+}
+
+void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder) {
+  ScopedWorkFolder work;
+  // A failure of the first stage is the front's own, reported by the caller.
+  sz::ArchiveReader(archive, sz::Formats::BZip2).Extract(work.Path());
+  try {
+    const std::wstring innerName = FileNameWithoutLastExtension(archive);
+    const std::wstring inner = work.Path() + L"/" + innerName;
+    format = ContentThenExtensionOnly(inner);
+    if (format) {
+      sz::OperationCallbacks callbacks;
+      BindKitCallbacks(callbacks);
+      sz::ArchiveReader(inner, *format).Extract(outputFolder, {}, callbacks);
+    } else {
+      CreateFolderPath(outputFolder);
+      std::wstring target = outputFolder;
+      if (target.back() != L'/') target += L'/';
+      target += innerName;
+      if (!ShellMoveFile(inner, target)) throw sz::ArchiveError(sz::ErrorCode::WriteFailed);
+      if (fileCallback) fileCallback(innerName);
+    }
+  } catch (const std::exception&) {
+    ReportFailure(-1, TrText(kExtractFailed), archive);
+  }
+}
+
+void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder) {
+  try {
+    ScopedWorkFolder work;
+    sz::ArchiveReader image(archive, sz::Formats::Dmg);
+    const sz::ArchiveItem* largest = nullptr;
+    for (const sz::ArchiveItem& item : image.Items()) {
+      if (item.isDir) continue;
+      if (!largest || item.size > largest->size) largest = &item;
+    }
+    if (!largest && !image.Items().empty()) largest = &image.Items().front();
+    if (!largest) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
+    const std::wstring name = largest->name.empty() ? FileNameWithoutLastExtension(archive) : largest->name;
+    image.Extract(work.Path(), {largest->index}, {}, [&](const sz::ArchiveItem&) { return name; });
+    const std::wstring member = work.Path() + L"/" + name;
+    format = ContentThenExtensionOnly(member);
+    if (!format) {
+      ReportFailure(-1, TrText(kExtractFailed), archive);
+      return;
+    }
+    sz::OperationCallbacks callbacks;
+    BindKitCallbacks(callbacks);
+    sz::ArchiveReader(member, *format).Extract(outputFolder, {}, callbacks);
+  } catch (const std::exception&) {
+    ReportFailure(-1, TrText(kExtractFailed), archive);
+  }
+}
+
+void Bit7zDelegate::ExtractItems(const std::wstring& archive, const std::wstring& outputFolder,
+                                 const std::wstring& tempFolder) {
+  handle->ExtractItems(archive, outputFolder, tempFolder);
+}
+
+void Bit7zDelegate::SetProgressCallback(std::function<bool(double)> callback) {
+  handle->SetProgressCallback(std::move(callback));
+}
+
+void Bit7zDelegate::SetErrorCallback(std::function<void(int, const std::wstring&, std::wstring)> callback) {
+  handle->SetErrorCallback(std::move(callback));
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The archive manager's one gateway to the 7-Zip front. A job makes one
+// handle, sets the options of the next operation and its callbacks, and runs
+// one operation on its worker thread; every callback runs synchronously on
+// that thread. Every failure ends as one call of the error callback: -1 for
+// any failure of compression and for other failures of extraction, -2 when
+// no format fits, the front's own code for its errors. Progress is a ratio
+// from 0 to 1; a false answer abandons the operation.
+//
+// Temporary files of an operation (a bzip2 stream's inner file, a disk
+// image's member) live in a random folder of their own below the data
+// folder's "temp", removed on every way out.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/archive/FileHandleBase.h"
+#include "platform/sevenzip/ArchiveCompressor.h"
+#include "platform/sevenzip/ArchiveFormat.h"
+#include "platform/sevenzip/ArchiveReader.h"
+#include "platform/sevenzip/SevenZipLibrary.h"
+
+// The format argument of Compress.
+enum ArchiveFormatIndex { Format7z = 0, FormatZip, FormatBZip2, FormatXz, FormatWim, FormatTar, FormatGZip };
+
+class FileBit7zHandle : public FileHandleBase {
+ public:
+  // Loads the library on first use; its ArchiveError leaves the constructor.
+  FileBit7zHandle();
+  ~FileBit7zHandle() override;
+
+  void Compress(const std::vector<std::wstring>& sources, const std::wstring& archive, int format) override;
+  void Extract(const std::wstring& archive, const std::wstring& outputFolder) override;
+  void ExtractItems(std::wstring archive, std::wstring outputFolder, const std::wstring& tempFolder);
+
+  void SetTotalCallback(std::function<void(std::uint64_t)> callback) override;
+  void SetProgressCallback(std::function<bool(double)> callback) override;
+  void SetErrorCallback(std::function<void(int, const std::wstring&, std::wstring)> callback) override;
+  void SetFileCallback(std::function<void(std::wstring)> callback) override;
+  void SetItemCallback(std::function<int(ExtractItemData)> callback) override;
+  void SetItemsDoneCallback(std::function<void(bool)> callback) override;
+  void SetPasswordCallback(std::function<std::wstring()> callback) override;
+
+  void ResetOptions();
+  // Null for an index outside 0..6.
+  std::unique_ptr<tw::sevenzip::ArchiveCompressor> CreateCompressor(int format) const;
+  void BindKitCallbacks(tw::sevenzip::OperationCallbacks& callbacks);
+
+  // The data the job is told of an item (names cleaned as the job needs them).
+  static ExtractItemData ItemData(const tw::sevenzip::ArchiveItem& item, const std::wstring& archive);
+
+  std::function<void(std::uint64_t)> totalCallback;
+  std::function<bool(double)> progressCallback;
+  std::function<void(std::wstring)> fileCallback;
+  std::function<int(ExtractItemData)> itemCallback;
+  std::function<void(bool)> itemsDoneCallback;
+  std::function<void(int, const std::wstring&, std::wstring)> errorCallback;
+  std::function<std::wstring()> passwordCallback;
+  std::uint64_t total = 0;
+  std::int32_t level = 0;
+  std::int32_t updateMode = 2;
+  bool solid = false;
+  std::wstring password;
+  bool encryptHeaders = false;
+  std::uint64_t volumeSize = 0;
+  const tw::sevenzip::SevenZipLibrary* library = nullptr;
+  std::wstring extractPassword;
+  const tw::sevenzip::InFormat* format = nullptr;
+  bool phased = false;
+  std::array<std::uint64_t, 3> phaseTotals{};
+  std::atomic<bool> keepGoing{true};
+  std::uint32_t phase = 0;
+
+ private:
+  void OnKitTotal(std::uint64_t t);
+  bool OnKitProgress(std::uint64_t done);
+  void OnKitFile(const std::wstring& name);
+  std::wstring OnKitPassword();
+
+  // Algorithm steps shared by Extract and ExtractItems: the archive path to
+  // open and its format; false after the -2 report.
+  bool ChooseFormat(std::wstring& archive);
+  std::unique_ptr<tw::sevenzip::ArchiveReader> ProbeArchivePassword(const std::wstring& archive);
+  void AskPasswordForExtractor(tw::sevenzip::ArchiveReader& reader);
+  bool CheckFreeSpace(const tw::sevenzip::ArchiveReader& reader, const std::wstring& folder,
+                      const std::wstring& archive);
+  void ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder);
+  void ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder);
+  void ReportKitError(const tw::sevenzip::ArchiveError& error, const std::wstring& archive);
+  void ReportFailure(int code, const std::wstring& message, const std::wstring& archive);
+
+  bool passwordRefused_ = false;  // the user refused the prompt for the archive in work
+};
+
+// The jobs' holder of the handle; the job that made both deletes both.
+class Bit7zDelegate {
+ public:
+  virtual ~Bit7zDelegate() = default;
+  void ExtractItems(const std::wstring& archive, const std::wstring& outputFolder, const std::wstring& tempFolder);
+  void SetProgressCallback(std::function<bool(double)> callback);
+  void SetErrorCallback(std::function<void(int, const std::wstring&, std::wstring)> callback);
+
+  FileBit7zHandle* handle = nullptr;
+  std::uint32_t kind = 0;  // 0: this front, the only kind the jobs make
+};

@@ -1,0 +1,15 @@
+#pragma once
+// How the main window owns the archive dialogs and jobs and releases them.
+#include <cstdint>
+
+class IWindowHandle {
+ public:
+  virtual ~IWindowHandle();
+  virtual void SetWindow(std::uintptr_t owner) { this->owner = owner; }
+  virtual std::uintptr_t GetWindow() const { return owner; }
+  virtual void Close() = 0;
+
+ protected:
+  // The jobs start with all bits set; the main window replaces it when it registers them.
+  std::uintptr_t owner = ~std::uintptr_t{0};
+};

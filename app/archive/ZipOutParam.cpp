@@ -1,0 +1,30 @@
+#include "app/archive/ZipOutParam.h"
+
+#include "app/core/AppFolders.h"
+#include "app/core/FolderOps.h"
+
+namespace {
+const wchar_t* SectionOf(std::int32_t side) { return side == 1 ? L"UNCOMPRESS" : L"COMPRESS"; }
+const wchar_t* DirKeyOf(std::int32_t side) { return side == 1 ? L"outPutDir_uncompress" : L"outPutDir_compress"; }
+const wchar_t* TypeKeyOf(std::int32_t side) {
+  return side == 1 ? L"outPutDirType_uncompress" : L"outPutDirType_compress";
+}
+}  // namespace
+
+void ZipOutParam::Load(std::int32_t side) {
+  outputDirType = 0;
+  const std::wstring folder = GetDataDir() + L"moudle-zip";
+  CreateFolderPath(folder);
+  SetFile(folder + L"/config_zip.ini");
+  this->side = side;
+  SetSection(SectionOf(side));
+  outputDir = GetString(DirKeyOf(side), outputDir);
+  outputDirType = GetInt(TypeKeyOf(side), 0);
+}
+
+void ZipOutParam::Save() {
+  SetSection(SectionOf(side));
+  // A failed write is not reported; the next dialog then shows the default.
+  WriteInt(TypeKeyOf(side), outputDirType);
+  WriteString(DirKeyOf(side), outputDir);
+}

@@ -1,0 +1,158 @@
+// Compares the 7-Zip front with the 7zz program on one folder, in one run:
+// compress to 7z (LZMA2, level 5) and to zip (deflate, level 5) with the same
+// thread count, then extract each archive. Prints time ratios (ours / 7zz)
+// and size ratios; then the same through the archive engine front the jobs
+// use (FileBit7zHandle), to show the job-level cost.
+// Usage: archive_bench <folder> [threads] [rounds]
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/archive/FileBit7zHandle.h"
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveCompressor.h"
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveReader.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using tw::sevenzip::ArchiveCompressor;
+using tw::sevenzip::ArchiveReader;
+using tw::sevenzip::InFormat;
+namespace Formats = tw::sevenzip::Formats;
+
+bool RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Best time of several rounds; prepare runs before each round, untimed.
+double Time(int rounds, const std::function<void()>& prepare, const std::function<bool()>& work) {
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    if (!work()) {
+      std::fprintf(stderr, "a step failed\n");
+      std::exit(1);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// The archive engine front: level 5, solid 7z, all item decisions "output".
+double HandleCompress(const char* type, const std::string& folder, const std::string& archive, int rounds) {
+  return Time(rounds, [&] { fs::remove_all(archive); }, [&] {
+    FileBit7zHandle handle;
+    bool failed = false;
+    handle.SetErrorCallback([&](int, const std::wstring&, std::wstring) { failed = true; });
+    handle.level = 5;
+    handle.solid = std::string(type) == "7z";
+    handle.Compress({tw::Utf8ToWideLossy(folder)}, tw::Utf8ToWideLossy(archive),
+                    std::string(type) == "7z" ? Format7z : FormatZip);
+    return !failed;
+  });
+}
+
+double HandleExtract(const std::string& archive, const std::string& out, int rounds) {
+  return Time(rounds, [&] { fs::remove_all(out); }, [&] {
+    FileBit7zHandle handle;
+    bool failed = false;
+    handle.SetErrorCallback([&](int, const std::wstring&, std::wstring) { failed = true; });
+    handle.SetItemCallback([](ExtractItemData) { return static_cast<int>(OutputGroup); });
+    handle.ExtractItems(tw::Utf8ToWideLossy(archive), tw::Utf8ToWideLossy(out), tw::Utf8ToWideLossy(out + "-temp"));
+    return !failed;
+  });
+}
+
+void Compare(const char* label, const InFormat& format, const char* type, const std::string& folder,
+             const std::string& work, unsigned threads, int rounds) {
+  const std::string ours = work + "/ours." + type;
+  const std::string theirs = work + "/7zz." + type;
+  auto clean = [&](const std::string& path) { return [path] { fs::remove_all(path); }; };
+  const double oursCompress = Time(rounds, clean(ours), [&] {
+    try {
+      ArchiveCompressor compressor(format);
+      compressor.Options().level = 5;
+      compressor.Options().threads = threads;
+      compressor.Options().solid = format == Formats::SevenZip;  // 7zz writes solid 7z by default
+      compressor.Compress({tw::Utf8ToWideLossy(folder)}, tw::Utf8ToWideLossy(ours));
+      return true;
+    } catch (const tw::sevenzip::ArchiveError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return false;
+    }
+  });
+  const double theirCompress = Time(rounds, clean(theirs), [&] {
+    return RunTool({"7zz", "a", std::string("-t") + type, "-mx=5", "-mmt=" + std::to_string(threads), theirs, folder});
+  });
+  const std::string oursOut = work + "/ours-out", theirOut = work + "/7zz-out";
+  const double oursExtract = Time(rounds, clean(oursOut), [&] {
+    try {
+      ArchiveReader(tw::Utf8ToWideLossy(ours), format).Extract(tw::Utf8ToWideLossy(oursOut));
+      return true;
+    } catch (const tw::sevenzip::ArchiveError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return false;
+    }
+  });
+  const double theirExtract = Time(rounds, clean(theirOut), [&] {
+    return RunTool({"7zz", "x", "-y", "-mmt=" + std::to_string(threads), "-o" + theirOut, theirs});
+  });
+  const double oursSize = static_cast<double>(fs::file_size(ours));
+  const double theirSize = static_cast<double>(fs::file_size(theirs));
+  std::printf("%-4s compress %.3fs vs %.3fs  time ratio %.3f  size ratio %.4f (%.0f vs %.0f bytes)\n", label,
+              oursCompress, theirCompress, oursCompress / theirCompress, oursSize / theirSize, oursSize, theirSize);
+  std::printf("%-4s extract  %.3fs vs %.3fs  time ratio %.3f\n", label, oursExtract, theirExtract,
+              oursExtract / theirExtract);
+  // The handle uses the library's own thread choice, as the jobs do.
+  const std::string handled = work + "/handle." + type;
+  const double handleCompress = HandleCompress(type, folder, handled, rounds);
+  const double handleExtract = HandleExtract(handled, work + "/handle-out", rounds);
+  std::printf("%-4s handle   compress ratio %.3f  extract ratio %.3f  size ratio %.4f\n", label,
+              handleCompress / theirCompress, handleExtract / theirExtract,
+              static_cast<double>(fs::file_size(handled)) / theirSize);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <folder> [threads] [rounds]\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = fs::absolute(argv[1]).string();
+  const unsigned threads = argc > 2 ? static_cast<unsigned>(std::stoul(argv[2])) : std::thread::hardware_concurrency();
+  const int rounds = argc > 3 ? std::stoi(argv[3]) : 3;
+  std::string work = (fs::temp_directory_path() / "tw-archive-bench-XXXXXX").string();
+  if (!mkdtemp(work.data())) return 1;
+  std::printf("folder %s, %u threads, best of %d rounds\n", folder.c_str(), threads, rounds);
+  Compare("7z", Formats::SevenZip, "7z", folder, work, threads, rounds);
+  Compare("zip", Formats::Zip, "zip", folder, work, threads, rounds);
+  fs::remove_all(work);
+  return 0;
+}

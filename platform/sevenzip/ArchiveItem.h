@@ -1,0 +1,23 @@
+#pragma once
+// One item of an archive listing, as the reader reports it.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace tw::sevenzip {
+
+struct ArchiveItem {
+  std::uint32_t index = 0;
+  std::wstring name;       // file name part of the path (the library's name when it gives one)
+  std::wstring extension;  // text after the last "." of a file's name, without the dot
+  std::wstring path;       // as the archive stores it; may use "/" or "\"
+  bool isDir = false;
+  std::uint64_t size = 0;
+  std::uint64_t packSize = 0;
+  bool encrypted = false;
+  std::uint32_t crc = 0;
+  // The current time when the archive stores none.
+  std::chrono::system_clock::time_point lastWriteTime;
+};
+
+}  // namespace tw::sevenzip

@@ -1,0 +1,155 @@
+#include "platform/sevenzip/ArchiveReader.h"
+
+#include <utility>
+
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ExtractCallback.h"
+#include "platform/sevenzip/ItemProperties.h"
+#include "platform/sevenzip/OpenCallback.h"
+#include "platform/sevenzip/SafeWriter.h"
+#include "platform/sevenzip/SevenZipLibrary.h"
+#include "platform/sevenzip/VolumeInStream.h"
+
+namespace tw::sevenzip {
+
+namespace {
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const std::size_t slash = path.rfind(L'/');
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What 7-Zip programs call an item without a stored name: the archive's name
+// without its last extension.
+std::wstring DefaultItemName(const std::wstring& path) {
+  std::wstring name = FileNameOf(path);
+  const std::size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, const std::wstring& password,
+                             std::function<std::wstring()> askPassword)
+    : path_(path), format_(&format), password_(password), askPassword_(std::move(askPassword)) {
+  if (format == Formats::Auto) {
+    std::size_t count = 0;
+    const InFormat* const* all = AllFormats(count);
+    for (std::size_t i = 0; i < count && !archive_; ++i) OpenWith(*all[i], i + 1 == count);
+  } else {
+    OpenWith(format, true);
+  }
+  const abi::HRESULT counted = [&] {
+    std::uint32_t n = 0;
+    const abi::HRESULT hr = archive_->GetNumberOfItems(&n);
+    if (hr == abi::kOk) {
+      items_.reserve(n);
+      for (std::uint32_t i = 0; i < n; ++i) items_.push_back(ReadItemDetails(archive_.Get(), i, *format_ == Formats::Zip).item);
+    }
+    return hr;
+  }();
+  if (counted != abi::kOk) throw ArchiveError(ErrorCode::OpenFailed);
+}
+
+ArchiveReader::~ArchiveReader() {
+  if (archive_) archive_->Close();
+}
+
+void ArchiveReader::OpenWith(const InFormat& format, bool lastChance) {
+  const std::string pathUtf8 = WideToUtf8Lossy(path_);
+  const bool split = format == Formats::Split;
+  ComPtr<VolumeInStream> stream =
+      VolumeInStream::Open(split ? std::vector<std::string>{pathUtf8} : VolumeInStream::VolumeSet(pathUtf8));
+  if (!stream) throw ArchiveError(ErrorCode::CannotOpenFile);
+  ComPtr<abi::IInArchive> archive;
+  try {
+    archive = SevenZipLibrary::Instance().CreateInArchive(format.Id());
+  } catch (const ArchiveError&) {
+    if (lastChance) throw;
+    return;
+  }
+  ComPtr<OpenCallback> callback(new OpenCallback(FolderOf(pathUtf8), FileNameOf(path_), password_, askPassword_));
+  const std::uint64_t maxCheckStart = 1 << 22;
+  const abi::HRESULT hr =
+      archive->Open(static_cast<abi::IInStream*>(stream.Get()), &maxCheckStart,
+                    static_cast<abi::IArchiveOpenCallback*>(callback.Get()));
+  if (hr == abi::kOk) {
+    archive_ = std::move(archive);
+    format_ = &format;
+    password_ = callback->Password();
+    return;
+  }
+  archive->Close();
+  // Any answer other than S_OK is a failure; S_FALSE after a password was
+  // asked is how a header-encrypted archive says the password is wrong.
+  if (callback->PasswordRefused()) throw ArchiveError(ErrorCode::PasswordNotDefined);
+  if (callback->PasswordAsked()) throw ArchiveError(ErrorCode::OpenWrongPassword);
+  if (lastChance) throw ArchiveError(ErrorCode::OpenFailed);
+}
+
+std::uint32_t ArchiveReader::FoldersCount() const {
+  std::uint32_t n = 0;
+  for (const ArchiveItem& item : items_) n += item.isDir ? 1 : 0;
+  return n;
+}
+
+std::uint32_t ArchiveReader::FilesCount() const { return ItemsCount() - FoldersCount(); }
+
+std::uint64_t ArchiveReader::Size() const {
+  std::uint64_t n = 0;
+  for (const ArchiveItem& item : items_) n += item.size;
+  return n;
+}
+
+std::uint64_t ArchiveReader::PackSize() const {
+  std::uint64_t n = 0;
+  for (const ArchiveItem& item : items_) n += item.packSize;
+  return n;
+}
+
+void ArchiveReader::Test(const OperationCallbacks& callbacks) { Run(nullptr, {}, callbacks, {}); }
+
+void ArchiveReader::Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices,
+                            const OperationCallbacks& callbacks, const ItemPathMapper& mapPath) {
+  Run(&outputFolder, indices, callbacks, mapPath);
+}
+
+void ArchiveReader::Run(const std::wstring* outputFolder, const std::vector<std::uint32_t>& indices,
+                        const OperationCallbacks& callbacks, const ItemPathMapper& mapPath) {
+  for (std::uint32_t index : indices)
+    if (index >= items_.size()) throw ArchiveError(ErrorCode::IndexOutOfRange);
+  std::unique_ptr<SafeWriter> writer;
+  if (outputFolder) {
+    writer = std::make_unique<SafeWriter>(WideToUtf8Lossy(*outputFolder));
+    const std::string pathUtf8 = WideToUtf8Lossy(path_);
+    for (const std::string& volume : VolumeInStream::VolumeSet(pathUtf8)) {
+      ComPtr<VolumeInStream> stream = VolumeInStream::Open({volume});
+      if (stream) writer->ProtectFile(stream->Device(), stream->Inode());
+    }
+  }
+  // An operation without its own password callback still asks the reader's.
+  OperationCallbacks withPassword = callbacks;
+  if (!withPassword.password) withPassword.password = askPassword_;
+  CallbackProxy proxy(withPassword);
+  ComPtr<ExtractCallback> run(
+      new ExtractCallback(archive_.Get(), writer.get(), proxy, password_, DefaultItemName(path_),
+                          *format_ == Formats::Zip, mapPath ? &mapPath : nullptr));
+  const abi::HRESULT hr =
+      archive_->Extract(indices.empty() ? nullptr : indices.data(),
+                        indices.empty() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(indices.size()),
+                        outputFolder ? 0 : 1, static_cast<abi::IArchiveExtractCallback*>(run.Get()));
+  skippedSpecial_ = run->SkippedSpecialItems();
+  if (!run->Password().empty()) password_ = run->Password();
+  if (const auto failure = run->Failure()) throw ArchiveError(*failure);
+  if (hr != abi::kOk) throw ArchiveError(outputFolder ? ErrorCode::ExtractFailed : ErrorCode::TestFailed);
+}
+
+}  // namespace tw::sevenzip

@@ -1,0 +1,71 @@
+#pragma once
+// An opened archive: its items and totals, test and extraction. One reader
+// lives for one operation; every failure is an ArchiveError.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sevenzip/ArchiveFormat.h"
+#include "platform/sevenzip/ArchiveItem.h"
+#include "platform/sevenzip/CallbackProxy.h"
+#include "platform/sevenzip/ComPtr.h"
+
+namespace tw::sevenzip {
+
+class ArchiveReader {
+ public:
+  // Opens the archive with the format (Auto: the first format that opens
+  // it). A first volume "name.001" of a format other than Split is read with
+  // all its volumes as one file. The password opens archives with encrypted
+  // names; without one, askPassword is asked when the archive needs it.
+  ArchiveReader(const std::wstring& path, const InFormat& format, const std::wstring& password = L"",
+                std::function<std::wstring()> askPassword = {});
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  const InFormat& Format() const { return *format_; }
+  const std::wstring& Path() const { return path_; }
+  // The password in use (given, or answered while opening).
+  const std::wstring& Password() const { return password_; }
+  bool IsPasswordDefined() const { return !password_.empty(); }
+  // The password and the asker for the operations that follow.
+  void SetPassword(const std::wstring& password) { password_ = password; }
+  void SetPasswordCallback(std::function<std::wstring()> askPassword) { askPassword_ = std::move(askPassword); }
+
+  // Where an item goes below the output folder, in place of its own path
+  // (the writer still normalises it).
+  using ItemPathMapper = std::function<std::wstring(const ArchiveItem&)>;
+
+  const std::vector<ArchiveItem>& Items() const { return items_; }
+  std::uint32_t ItemsCount() const { return static_cast<std::uint32_t>(items_.size()); }
+  std::uint32_t FoldersCount() const;
+  std::uint32_t FilesCount() const;
+  std::uint64_t Size() const;      // unpacked bytes of all items
+  std::uint64_t PackSize() const;  // packed bytes of all items
+
+  // Checks every item's data; throws the worst failure.
+  void Test(const OperationCallbacks& callbacks = {});
+  // Extracts the items (all when indices is empty) into the folder through
+  // the safe writer; throws the worst failure after the other items came out.
+  void Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices = {},
+               const OperationCallbacks& callbacks = {}, const ItemPathMapper& mapPath = {});
+  // Items left out of the last extraction because they were links or devices.
+  unsigned SkippedSpecialItems() const { return skippedSpecial_; }
+
+ private:
+  void OpenWith(const InFormat& format, bool lastChance);
+  void Run(const std::wstring* outputFolder, const std::vector<std::uint32_t>& indices,
+           const OperationCallbacks& callbacks, const ItemPathMapper& mapPath);
+
+  std::wstring path_;
+  const InFormat* format_;
+  std::wstring password_;
+  std::function<std::wstring()> askPassword_;
+  ComPtr<abi::IInArchive> archive_;
+  std::vector<ArchiveItem> items_;
+  unsigned skippedSpecial_ = 0;
+};
+
+}  // namespace tw::sevenzip

@@ -1,0 +1,73 @@
+#pragma once
+// The library's callback while it extracts or tests: hands it a safe output
+// stream per item, checks every item's result, asks for a password when an
+// item needs one, and forwards progress through the locked proxy.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveItem.h"
+#include "platform/sevenzip/CallbackProxy.h"
+#include "platform/sevenzip/ComPtr.h"
+
+namespace tw::sevenzip {
+
+class SafeWriter;
+class SafeFile;
+
+class ExtractCallback final : public abi::IArchiveExtractCallback,
+                              public abi::ICryptoGetTextPassword,
+                              public RefCounted<ExtractCallback> {
+ public:
+  // writer null: test only. defaultName: the name of an item whose archive
+  // stores none (a single compressed stream).
+  ExtractCallback(abi::IInArchive* archive, SafeWriter* writer, CallbackProxy& proxy, std::wstring password,
+                  std::wstring defaultName, bool legacyZipNames,
+                  const std::function<std::wstring(const ArchiveItem&)>* mapPath = nullptr);
+
+  // The worst failure seen, or none; password refusal and a stop asked by
+  // the caller come first.
+  std::optional<ErrorCode> Failure() const;
+  const std::wstring& Password() const { return password_; }
+  // Items left out because they are links or devices.
+  unsigned SkippedSpecialItems() const { return skippedSpecial_; }
+
+  TW_SEVENZIP_REFCOUNT
+  abi::HRESULT QueryInterface(const abi::GUID& iid, void** out) noexcept override;
+  abi::HRESULT SetTotal(std::uint64_t total) noexcept override;
+  abi::HRESULT SetCompleted(const std::uint64_t* completed) noexcept override;
+  abi::HRESULT GetStream(std::uint32_t index, abi::ISequentialOutStream** out, std::int32_t askMode) noexcept override;
+  abi::HRESULT PrepareOperation(std::int32_t askMode) noexcept override;
+  abi::HRESULT SetOperationResult(std::int32_t result) noexcept override;
+  abi::HRESULT CryptoGetTextPassword(abi::BSTR* password) noexcept override;
+
+  // Shared with the item's output stream.
+  struct ItemState {
+    std::unique_ptr<SafeFile> file;
+    std::optional<ErrorCode> failure;
+    bool fatal = false;
+  };
+
+ private:
+  friend class RefCounted<ExtractCallback>;
+  ~ExtractCallback();
+  void Record(ErrorCode code);
+  ErrorCode ResultCode(std::int32_t result) const;
+
+  abi::IInArchive* archive_;
+  SafeWriter* writer_;
+  CallbackProxy& proxy_;
+  std::wstring password_;
+  std::wstring defaultName_;
+  bool legacyZipNames_;
+  const std::function<std::wstring(const ArchiveItem&)>* mapPath_;
+  std::shared_ptr<ItemState> current_;
+  bool currentEncrypted_ = false;
+  std::optional<ErrorCode> worst_;
+  bool passwordRefused_ = false;
+  unsigned skippedSpecial_ = 0;
+};
+
+}  // namespace tw::sevenzip

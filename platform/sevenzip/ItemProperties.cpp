@@ -1,0 +1,84 @@
+#include "platform/sevenzip/ItemProperties.h"
+
+#include <sys/stat.h>
+
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/PropVariant.h"
+
+namespace tw::sevenzip {
+
+namespace {
+constexpr std::uint32_t kWindowsUnixExtension = 0x8000;
+constexpr std::uint32_t kWindowsDirectory = 0x10;
+
+PropVariant& Get(abi::IInArchive* archive, std::uint32_t index, abi::PROPID id, PropVariant& value) {
+  if (archive->GetProperty(index, id, value.Out()) != abi::kOk) value.Clear();
+  return value;
+}
+}  // namespace
+
+std::int64_t FileTimeToUnixSeconds(abi::FILETIME time) {
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(time.high) << 32) | time.low;
+  return (static_cast<std::int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
+}
+
+std::wstring RecodeLegacyZipName(const std::wstring& name) {
+  bool ascii = true;
+  for (wchar_t c : name) ascii = ascii && c < 0x80;
+  if (ascii) return name;
+  const std::optional<std::string> bytes = WideToCodePage(name, "CP437");
+  if (!bytes) return name;
+  const std::optional<std::wstring> gbk = CodePageToWide(*bytes, "GBK");
+  return gbk ? *gbk : name;
+}
+
+ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool legacyZipNames) {
+  ItemDetails d;
+  ArchiveItem& item = d.item;
+  item.index = index;
+  PropVariant v;
+  item.path = Get(archive, index, abi::kpidPath, v).String().value_or(L"");
+  if (legacyZipNames) item.path = RecodeLegacyZipName(item.path);
+  item.isDir = Get(archive, index, abi::kpidIsDir, v).Bool().value_or(false);
+  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty()) {
+    item.name = legacyZipNames ? RecodeLegacyZipName(*name) : *name;
+  } else {
+    std::wstring trimmed = item.path;
+    while (!trimmed.empty() && (trimmed.back() == L'/' || trimmed.back() == L'\\')) trimmed.pop_back();
+    const std::size_t cut = trimmed.find_last_of(L"/\\");
+    item.name = cut == std::wstring::npos ? trimmed : trimmed.substr(cut + 1);
+  }
+  if (auto size = Get(archive, index, abi::kpidSize, v).UInt()) {
+    item.size = *size;
+    d.hasSize = true;
+  }
+  item.packSize = Get(archive, index, abi::kpidPackSize, v).UInt().value_or(0);
+  item.encrypted = Get(archive, index, abi::kpidEncrypted, v).Bool().value_or(false);
+  item.crc = static_cast<std::uint32_t>(Get(archive, index, abi::kpidCRC, v).UInt().value_or(0));
+  if (auto time = Get(archive, index, abi::kpidMTime, v).FileTime()) {
+    d.mtimeSeconds = FileTimeToUnixSeconds(*time);
+    item.lastWriteTime = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*d.mtimeSeconds));
+  } else {
+    item.lastWriteTime = std::chrono::system_clock::now();
+  }
+  if (auto mode = Get(archive, index, abi::kpidPosixAttrib, v).UInt()) {
+    d.posixMode = static_cast<unsigned>(*mode);
+  } else if (auto attrib = Get(archive, index, abi::kpidAttrib, v).UInt()) {
+    if (*attrib & kWindowsUnixExtension) d.posixMode = static_cast<unsigned>(*attrib >> 16);
+    if (*attrib & kWindowsDirectory) item.isDir = true;
+  }
+  if (d.posixMode) {
+    const unsigned type = *d.posixMode & S_IFMT;
+    if (type == S_IFDIR) item.isDir = true;
+    d.special = type != 0 && type != S_IFREG && type != S_IFDIR;
+  }
+  if (auto link = Get(archive, index, abi::kpidSymLink, v).String(); link && !link->empty()) d.special = true;
+  if (auto link = Get(archive, index, abi::kpidHardLink, v).String(); link && !link->empty()) d.special = true;
+  if (!item.isDir) {
+    const std::size_t dot = item.name.rfind(L'.');
+    if (dot != std::wstring::npos) item.extension = item.name.substr(dot + 1);
+  }
+  return d;
+}
+
+}  // namespace tw::sevenzip

@@ -1,0 +1,219 @@
+#include "platform/sevenzip/SafeWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/base/RandomSource.h"
+#include "platform/base/TextCodec.h"
+
+namespace tw::sevenzip {
+
+namespace {
+
+constexpr unsigned kFolderMode = 0755;
+
+int OpenFolderAt(int parent, const char* name) {
+  return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Creates every missing folder of an absolute or relative path. Links among
+// these parent folders are the user's own choice of output place and are
+// followed; below the output folder nothing is.
+bool CreateFolderChain(const std::string& path) {
+  std::string partial;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    const std::size_t slash = path.find('/', pos);
+    const std::size_t end = slash == std::string::npos ? path.size() : slash;
+    partial = path.substr(0, end);
+    if (!partial.empty() && mkdir(partial.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  return true;
+}
+
+// A link or a file where a folder should be is an attack or a clash; other
+// refusals (a name too long or not allowed) are the file system's.
+ErrorCode FolderFailure(int error) {
+  return error == ELOOP || error == ENOTDIR || error == EEXIST ? ErrorCode::UnsafeItem : ErrorCode::CannotCreateItem;
+}
+
+bool IsDriveLetter(const std::wstring& piece) {
+  return piece.size() == 2 && piece[1] == L':' &&
+         ((piece[0] >= L'A' && piece[0] <= L'Z') || (piece[0] >= L'a' && piece[0] <= L'z'));
+}
+
+}  // namespace
+
+SafeWriter::SafeWriter(const std::string& outputFolderUtf8) {
+  if (outputFolderUtf8.empty()) throw ArchiveError(ErrorCode::CannotCreateOutputFolder);
+  rootFd_ = open(outputFolderUtf8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd_ < 0 && errno == ENOENT && CreateFolderChain(outputFolderUtf8))
+    rootFd_ = open(outputFolderUtf8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd_ < 0) throw ArchiveError(ErrorCode::CannotCreateOutputFolder);
+}
+
+SafeWriter::~SafeWriter() {
+  if (rootFd_ >= 0) close(rootFd_);
+}
+
+std::vector<std::string> SafeWriter::NormalizePath(const std::wstring& itemPath) {
+  std::vector<std::string> pieces;
+  std::wstring piece;
+  auto flush = [&] {
+    const bool drive = pieces.empty() && IsDriveLetter(piece);
+    if (!piece.empty() && piece != L"." && piece != L".." && !drive) pieces.push_back(WideToUtf8Lossy(piece));
+    piece.clear();
+  };
+  for (wchar_t c : itemPath) {
+    if (c == L'/' || c == L'\\' || c == L'\0')
+      flush();
+    else
+      piece.push_back(c);
+  }
+  flush();
+  return pieces;
+}
+
+void SafeWriter::ProtectFile(dev_t device, ino_t inode) { protected_.emplace_back(device, inode); }
+
+int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t count, bool create) {
+  int current = dup(rootFd_);
+  if (current < 0) return -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    int next = OpenFolderAt(current, pieces[i].c_str());
+    if (next < 0 && errno == ENOENT && create) {
+      if (mkdirat(current, pieces[i].c_str(), kFolderMode) != 0 && errno != EEXIST) {
+        const int error = errno;
+        close(current);
+        errno = error;
+        return -1;
+      }
+      next = OpenFolderAt(current, pieces[i].c_str());
+    }
+    const int error = errno;
+    close(current);
+    errno = error;
+    if (next < 0) return -1;  // a link, a file or an unreadable folder in the way
+    current = next;
+  }
+  return current;
+}
+
+void SafeWriter::MakeFolder(const std::vector<std::string>& pieces) {
+  const int fd = OpenFolder(pieces, pieces.size(), true);
+  if (fd < 0) throw ArchiveError(FolderFailure(errno));
+  close(fd);
+}
+
+std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>& pieces,
+                                                 std::optional<std::uint64_t> declaredSize, unsigned mode,
+                                                 std::optional<std::int64_t> mtimeSeconds) {
+  if (pieces.empty()) throw ArchiveError(ErrorCode::UnsafeItem);
+  std::unique_ptr<SafeFile> file(new SafeFile());
+  file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
+  if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
+  file->finalName_ = pieces.back();
+  file->limit_ = declaredSize;
+  file->mode_ = mode & 0775;
+  file->mtime_ = mtimeSeconds;
+  file->protected_ = &protected_;
+  for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, ".tw-%08x%08x.part", RandomUInt32(), RandomUInt32());
+    file->fd_ = openat(file->folderFd_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file->fd_ >= 0)
+      file->tempName_ = name;
+    else if (errno != EEXIST)
+      break;
+  }
+  // A name the file system refuses (too long, not allowed) fails this item
+  // only; a full disk fails them all.
+  if (file->fd_ < 0)
+    throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
+  return file;
+}
+
+SafeFile::~SafeFile() {
+  Discard();
+  if (folderFd_ >= 0) close(folderFd_);
+}
+
+void SafeFile::Discard() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  if (!tempName_.empty()) {
+    unlinkat(folderFd_, tempName_.c_str(), 0);
+    tempName_.clear();
+  }
+}
+
+void SafeFile::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
+  if (limit_ && (written_ + size < written_ || written_ + size > *limit_)) {
+    Discard();
+    throw ArchiveError(ErrorCode::ItemLargerThanDeclared);
+  }
+  const char* p = static_cast<const char*>(data);
+  std::size_t left = size;
+  while (left > 0) {
+    const ssize_t n = write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n == 0 ? ENOSPC : errno;
+      Discard();
+      throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  written_ += size;
+}
+
+void SafeFile::Commit() {
+  if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
+  // A target that is the archive being read stays untouched.
+  struct stat target {};
+  if (fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+    for (const auto& [device, inode] : *protected_) {
+      if (target.st_dev == device && target.st_ino == inode) {
+        Discard();
+        throw ArchiveError(ErrorCode::UnsafeItem);
+      }
+    }
+    if (S_ISDIR(target.st_mode)) {
+      Discard();
+      throw ArchiveError(ErrorCode::UnsafeItem);
+    }
+  }
+  if (fchmod(fd_, mode_) != 0) {
+    Discard();
+    throw ArchiveError(ErrorCode::WriteFailed);
+  }
+  if (mtime_) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*mtime_), 0}};
+    futimens(fd_, times);  // a time that cannot be set leaves the file valid
+  }
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    const int error = errno;
+    Discard();
+    throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
+  }
+  // rename replaces a link at the target itself, never what it points to.
+  if (renameat(folderFd_, tempName_.c_str(), folderFd_, finalName_.c_str()) != 0) {
+    Discard();
+    throw ArchiveError(ErrorCode::CannotCreateItem);
+  }
+  tempName_.clear();
+}
+
+}  // namespace tw::sevenzip

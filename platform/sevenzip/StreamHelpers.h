@@ -1,0 +1,21 @@
+#pragma once
+// Small pieces shared by our streams and callbacks.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/sevenzip/SevenZipAbi.h"
+
+namespace tw::sevenzip {
+
+// The new position of a seek from a stream's position and size.
+abi::HRESULT SeekPosition(std::uint64_t position, std::uint64_t size, std::int64_t offset, std::uint32_t origin,
+                          std::uint64_t& target);
+
+// Answers the library's password request: the known password, else the
+// caller's answer (kept for later requests). No password is a refusal, which
+// abandons the library's call.
+abi::HRESULT SupplyPassword(std::wstring& password, const std::function<std::wstring()>& ask, bool& refused,
+                            abi::BSTR* out) noexcept;
+
+}  // namespace tw::sevenzip

@@ -1,0 +1,170 @@
+#include "platform/sevenzip/ArchiveCompressor.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveReader.h"
+#include "tests/fixtures/archive/ArchiveFixtures.h"
+#include "tests/platform/sevenzip/ErrorCodeOf.h"
+
+namespace tw::sevenzip {
+namespace {
+
+using tw::testing::FileExists;
+using tw::testing::Fixture;
+using tw::testing::FixtureW;
+using tw::testing::ReadFile;
+using tw::testing::TempFolder;
+
+constexpr auto CodeOf = ErrorCodeOf;
+
+struct WriteCase {
+  const InFormat* format;
+  const char* name;
+  bool folder;  // the source tree, else the single plain file
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTripTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(RoundTripTest, WhatGoesInComesOut) {
+  const WriteCase& c = GetParam();
+  TempFolder work;
+  ArchiveCompressor compressor(*c.format);
+  const std::wstring archive = Utf8ToWideLossy(work / c.name);
+  compressor.Compress({FixtureW(c.folder ? "src" : "plain.txt")}, archive);
+  ArchiveReader reader(archive, *c.format);
+  reader.Extract(Utf8ToWideLossy(work / "out"));
+  if (c.folder) {
+    EXPECT_EQ(ReadFile(work / "out/src/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
+    EXPECT_EQ(ReadFile(work / "out/src/sub/deeper/c.txt"), ReadFile(Fixture("src/sub/deeper/c.txt")));
+    EXPECT_TRUE(std::filesystem::is_directory(work / "out/src/empty"));
+  } else {
+    EXPECT_EQ(ReadFile(work / "out/plain.txt"), ReadFile(Fixture("plain.txt")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteFormats, RoundTripTest,
+                         ::testing::Values(WriteCase{&Formats::SevenZip, "o.7z", true},
+                                           WriteCase{&Formats::Zip, "o.zip", true},
+                                           WriteCase{&Formats::Tar, "o.tar", true},
+                                           WriteCase{&Formats::Wim, "o.wim", true},
+                                           WriteCase{&Formats::GZip, "plain.txt.gz", false},
+                                           WriteCase{&Formats::BZip2, "plain.txt.bz2", false},
+                                           WriteCase{&Formats::Xz, "plain.txt.xz", false}),
+                         [](const auto& info) { return std::string(info.param.format->Name().begin(),
+                                                                    info.param.format->Name().end()); });
+
+TEST(ArchiveCompressorTest, SevenZipWithPasswordAndEncryptedNames) {
+  TempFolder work;
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Options().password = L"pw";
+  compressor.Options().encryptHeaders = true;
+  compressor.Options().solid = true;
+  compressor.Options().level = 9;
+  const std::wstring archive = Utf8ToWideLossy(work / "o.7z");
+  compressor.Compress({FixtureW("src")}, archive);
+  EXPECT_EQ(CodeOf([&] { ArchiveReader(archive, Formats::SevenZip); }), ErrorCode::PasswordNotDefined);
+  EXPECT_EQ(CodeOf([&] { ArchiveReader(archive, Formats::SevenZip, L"nope"); }), ErrorCode::OpenWrongPassword);
+  ArchiveReader reader(archive, Formats::SevenZip, L"pw");
+  reader.Extract(Utf8ToWideLossy(work / "out"));
+  EXPECT_EQ(ReadFile(work / "out/src/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
+}
+
+TEST(ArchiveCompressorTest, ZipPasswordKeepsNamesReadable) {
+  TempFolder work;
+  ArchiveCompressor compressor(Formats::Zip);
+  compressor.Options().password = L"pw";
+  compressor.Options().encryptHeaders = true;  // zip has no encrypted names
+  const std::wstring archive = Utf8ToWideLossy(work / "o.zip");
+  compressor.Compress({FixtureW("src")}, archive);
+  ArchiveReader reader(archive, Formats::Zip);
+  EXPECT_EQ(reader.ItemsCount(), 7u);
+  EXPECT_EQ(CodeOf([&] { reader.Extract(Utf8ToWideLossy(work / "out")); }), ErrorCode::PasswordNotDefined);
+  ArchiveReader(archive, Formats::Zip, L"pw").Extract(Utf8ToWideLossy(work / "ok"));
+  EXPECT_EQ(ReadFile(work / "ok/src/a.txt"), "hello archive\n");
+}
+
+TEST(ArchiveCompressorTest, VolumesSplitAndJoin) {
+  TempFolder work;
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Options().volumeSize = 20000;
+  compressor.Options().level = 0;
+  compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "v.7z"));
+  EXPECT_FALSE(FileExists(work / "v.7z"));
+  for (const char* volume : {"v.7z.001", "v.7z.002", "v.7z.003", "v.7z.004"})
+    EXPECT_TRUE(FileExists(work / volume)) << volume;
+  EXPECT_EQ(std::filesystem::file_size(work / "v.7z.001"), 20000u);
+  ArchiveReader reader(Utf8ToWideLossy(work / "v.7z.001"), Formats::SevenZip);
+  reader.Extract(Utf8ToWideLossy(work / "out"));
+  EXPECT_EQ(ReadFile(work / "out/src/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
+}
+
+TEST(ArchiveCompressorTest, ExistingVolumeIsNeverOverwritten) {
+  TempFolder work;
+  tw::testing::WriteFile(work / "v.7z.001", "mine");
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Options().volumeSize = 20000;
+  EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "v.7z")); }),
+            ErrorCode::VolumeExists);
+  EXPECT_EQ(ReadFile(work / "v.7z.001"), "mine");
+  EXPECT_FALSE(FileExists(work / "v.7z.002"));
+}
+
+TEST(ArchiveCompressorTest, SingleStreamFormatsRefuseSeveralInputs) {
+  TempFolder work;
+  for (const InFormat* format : {&Formats::GZip, &Formats::BZip2, &Formats::Xz}) {
+    ArchiveCompressor compressor(*format);
+    EXPECT_EQ(CodeOf([&] {
+                compressor.Compress({FixtureW("plain.txt"), FixtureW("src/a.txt")}, Utf8ToWideLossy(work / "x"));
+              }),
+              ErrorCode::SeveralFilesNotAllowed);
+    EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "x")); }),
+              ErrorCode::SeveralFilesNotAllowed);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
+}
+
+TEST(ArchiveCompressorTest, StopFromProgressLeavesNoArchive) {
+  TempFolder work;
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Options().threads = 4;
+  OperationCallbacks callbacks;
+  callbacks.progress = [](std::uint64_t) { return false; };
+  EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "o.7z"), callbacks); }),
+            ErrorCode::Aborted);
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
+}
+
+TEST(ArchiveCompressorTest, FolderContentsGoInWithoutTheFolder) {
+  TempFolder work;
+  ArchiveCompressor compressor(Formats::Zip);
+  compressor.Options().level = 1;
+  const std::wstring archive = Utf8ToWideLossy(work / "c.zip");
+  std::vector<std::wstring> files;
+  OperationCallbacks callbacks;
+  callbacks.file = [&](std::wstring name) { files.push_back(name); };
+  compressor.CompressFolderContents(FixtureW("src"), archive, callbacks);
+  ArchiveReader reader(archive, Formats::Zip);
+  std::vector<std::wstring> paths;
+  for (const ArchiveItem& item : reader.Items()) paths.push_back(item.path);
+  EXPECT_NE(std::find(paths.begin(), paths.end(), L"sub/deeper/c.txt"), paths.end());
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), L"src"), paths.end());
+  EXPECT_EQ(files.size(), 3u);
+}
+
+TEST(ArchiveCompressorTest, ReadOnlyFormatsAndMissingSourcesAreRefused) {
+  EXPECT_EQ(CodeOf([] { ArchiveCompressor compressor(Formats::Rar); }), ErrorCode::UnsupportedFormat);
+  TempFolder work;
+  ArchiveCompressor compressor(Formats::Zip);
+  EXPECT_EQ(CodeOf([&] { compressor.Compress({L"/nonexistent/x"}, Utf8ToWideLossy(work / "o.zip")); }),
+            ErrorCode::CannotReadSource);
+  EXPECT_FALSE(FileExists(work / "o.zip"));
+}
+
+}  // namespace
+}  // namespace tw::sevenzip
