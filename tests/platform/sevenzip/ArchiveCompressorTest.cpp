@@ -1,5 +1,8 @@
 #include "platform/sevenzip/ArchiveCompressor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,20 @@ TEST(ArchiveCompressorTest, SevenZipWithPasswordAndEncryptedNames) {
   ArchiveReader reader(archive, Formats::SevenZip, L"pw");
   reader.Extract(Utf8ToWideLossy(work / "out"));
   EXPECT_EQ(ReadFile(work / "out/src/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
+}
+
+TEST(ArchiveCompressorTest, ModificationTimesKeepTheirFractions) {
+  TempFolder work;
+  tw::testing::WriteFile(work / "t.txt", "t");
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 123456700}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (work / "t.txt").c_str(), times, 0), 0);
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Compress({Utf8ToWideLossy(work / "t.txt")}, Utf8ToWideLossy(work / "t.7z"));
+  ArchiveReader(Utf8ToWideLossy(work / "t.7z"), Formats::SevenZip).Extract(Utf8ToWideLossy(work / "out"));
+  struct stat st {};
+  ASSERT_EQ(stat((work / "out/t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
 }
 
 TEST(ArchiveCompressorTest, ZipPasswordKeepsNamesReadable) {
