@@ -131,16 +131,27 @@ int CAELinker::MoveSamples(const CAENode& sender, const CAENode& receiver) {
   // One second of samples per step.
   const int chunk = from->GetInSampleRate(0);
   if (chunk < 1) return 0;
-  ae::BufferPtr buffer(ae::NewBuffer(from->GetOutChannels(), chunk, to->GetInSampleFmt(0)));
+  AESmplBuf buffer = ScratchFor(from->GetOutChannels(), chunk, to->GetInSampleFmt(0));
   if (!buffer) return 0;
   int sum = 0;
   for (int available = from->GetAvailableSamples(); available >= 1;
        available = from->GetAvailableSamples()) {
-    const int pulled = from->PullSamples(buffer.get(), std::min(chunk, available));
+    const int pulled = from->PullSamples(buffer, std::min(chunk, available));
     if (pulled <= 0) return pulled;
-    sum += to->PushSamples(buffer.get(), pulled, sender.input);
+    sum += to->PushSamples(buffer, pulled, sender.input);
   }
   return sum;
+}
+
+AESmplBuf CAELinker::ScratchFor(int channels, int frames, AESmplFmt fmt) {
+  if (!scratch_.buffer || scratch_.channels != channels || scratch_.frames < frames ||
+      scratch_.fmt != fmt) {
+    scratch_.buffer.reset(ae::NewBuffer(channels, frames, fmt));
+    scratch_.channels = channels;
+    scratch_.frames = frames;
+    scratch_.fmt = fmt;
+  }
+  return scratch_.buffer.get();
 }
 
 int CAELinker::PushSamples(int chain, AESmplBuf buffer, int nb_samples) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audioeffect/CAENode.h"
+#include "audioeffect/SampleBuffer.h"
 #include "audioeffect/include/twAudioEffect.h"
 
 #include <map>
@@ -40,6 +41,16 @@ private:
   std::shared_ptr<CAENode> NewNode(IAEEffect* effect, int input);
   int MoveSamples(const CAENode& sender, const CAENode& receiver);
 
+  // Transfer buffer between effects, kept while its shape fits.
+  struct Scratch {
+    ae::BufferPtr buffer;
+    int channels = 0;
+    int frames = 0;
+    AESmplFmt fmt = AE_SMPL_FMT_NONE;
+  };
+  AESmplBuf ScratchFor(int channels, int frames, AESmplFmt fmt);
+
+  Scratch scratch_;
   std::map<int, IAEEffect*> chains_;
   std::map<IAEEffect*, std::shared_ptr<CAENode>> nodes_;
 };

@@ -1,5 +1,8 @@
 # tw_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest program; each test case becomes a CTest test.
+# One GoogleTest program; each test case becomes a CTest test. Programs with
+# the label "tsan" are also what the target tw_tsan_tests builds, for the
+# ThreadSanitizer run of scripts/test.
+add_custom_target(tw_tsan_tests)
 function(tw_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -9,6 +12,9 @@ function(tw_test name)
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+    if("tsan" IN_LIST T_LABELS)
+      add_dependencies(tw_tsan_tests ${name})
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()

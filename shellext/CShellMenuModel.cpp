@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "app/core/PathText.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellExtensionCategoryLists.h"
@@ -51,15 +52,7 @@ std::wstring GetShellMenuTitle() { return L"TollwickZip"; }
 std::wstring GetShellMenuIconPath() { return GetShellModulePath() + L", 0"; }
 
 std::wstring GetLowerExtension(std::wstring_view path, bool lowerCase) {
-  // As the system's extension finder: the last dot of the last component,
-  // unless a blank follows it.
-  std::size_t dot = std::wstring_view::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == L'/' || path[i] == L' ') dot = std::wstring_view::npos;
-    else if (path[i] == L'.') dot = i;
-  }
-  if (dot == std::wstring_view::npos) return {};
-  std::wstring extension(path.substr(dot + 1));
+  std::wstring extension = GetPathExtension(std::wstring(path));
   if (lowerCase) {
     for (wchar_t& c : extension) {
       if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');

@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/core/AppFolders.h"
+#include "app/core/FolderOps.h"
+#include "app/core/OsPath.h"
+#include "app/core/PathText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/CShellMenuModel.h"
 #include "shellext/SelectionListFile.h"
 #include "shellext/ShellCommandType.h"
-#include "shellext/ShellPathUtil.h"
 
 extern char** environ;
 
@@ -101,26 +104,27 @@ HRESULT LaunchMainProgram(std::int32_t type, const std::vector<std::wstring>& pa
     tell(kFetchFailed);
     return kHrInvalidArg;
   }
-  const std::wstring folder = GetParentFolder(modulePath);
+  const std::wstring folder = GetParentPath(modulePath);
   const std::wstring program = folder + L"TWZip";
   if (folder.empty() || !PathExists(program)) {
     tell(kIntegrityFailed);
     return kHrInvalidArg;
   }
-  const std::string dataFolder = GetShellDataFolder();
-  const std::string listFolder = dataFolder.empty() ? std::string() : dataFolder + "/temp/";
-  if (CreateDirectoryTree(listFolder) != 0) {
+  const std::wstring dataFolder = GetDataDir();
+  const std::wstring listFolder = dataFolder.empty() ? std::wstring() : dataFolder + L"temp/";
+  const auto listFolderOs = ToOsPath(listFolder);
+  if (!listFolderOs || CreateDirRecursive(listFolder.c_str()) != 0) {
     tell(kIntegrityFailed);
     return kHrInvalidArg;
   }
 
-  const auto name = WriteSelectionListFile(listFolder, paths);
+  const auto name = WriteSelectionListFile(*listFolderOs, paths);
   if (!name) return kHrInvalidArg;
   const std::string listName(name->begin(), name->end());
-  const auto programUtf8 = tw::WideToUtf8Strict(program);
-  if (!programUtf8 || !StartProgram(*programUtf8, tw::WideToUtf8Lossy(verb), listName, detached)) {
+  const auto programOs = ToOsPath(program);
+  if (!programOs || !StartProgram(*programOs, tw::WideToUtf8Lossy(verb), listName, detached)) {
     // Nobody will read the list; do not leave it behind.
-    ::unlink((listFolder + listName).c_str());
+    ::unlink((*listFolderOs + listName).c_str());
     return kHrInvalidArg;
   }
   return kHrOk;

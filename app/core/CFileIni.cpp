@@ -14,6 +14,7 @@
 #include "app/core/TextUtil.h"
 #include "platform/base/NumberParse.h"
 #include "platform/base/TextCodec.h"
+#include "platform/system/DataInstall.h"
 
 namespace {
 
@@ -104,9 +105,7 @@ void CFileIni::SetFile(const std::wstring& path) {
   const auto os = ToOsPath(path);
   if (!os || os->empty()) return;
   // Exclusive creation: a file another process has just made is never truncated.
-  CFd fd(::open(os->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return;
-  if (!WriteAll(fd.get(), std::string("\xFF\xFE", 2))) ::unlink(os->c_str());
+  tw::CreateEmptyUtf16File(*os);
 }
 
 void CFileIni::SetSection(const std::wstring& name) { section = name; }

@@ -56,7 +56,7 @@ bool ShowItem(const std::string& path) {
 
 }  // namespace
 
-bool OpenFolderInExplorer(const std::wstring& folder) {
+bool OpenFolderInExplorer(tw::HWND /*owner*/, const std::wstring& folder) {
   const auto os = ToOsPath(folder);
   struct stat st{};
   if (os && !os->empty() && ::stat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return LaunchUri(*os);
@@ -66,7 +66,7 @@ bool OpenFolderInExplorer(const std::wstring& folder) {
   return false;
 }
 
-void SelectInExplorer(const std::wstring& path) {
+void SelectInExplorer(tw::HWND /*owner*/, const std::wstring& path) {
   const auto os = ToOsPath(path);
   if (!os || os->empty()) return;
   if (ShowItem(*os)) return;

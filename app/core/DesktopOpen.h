@@ -1,11 +1,14 @@
 #pragma once
-// Showing folders and files in the desktop's file manager.
+// Showing folders and files in the desktop's file manager. The owner window
+// has no meaning for the desktop's handlers; it is kept for callers.
 #include <string>
+
+#include "platform/win/WinTypes.h"
 
 // Opens an existing folder with the desktop's default handler. A missing
 // folder is created with its parents and not opened; when that fails the
 // user is told with a tip. False when the folder could not be opened or made.
-bool OpenFolderInExplorer(const std::wstring& folder);
+bool OpenFolderInExplorer(tw::HWND owner, const std::wstring& folder);
 // Shows the file selected in the file manager (its D-Bus ShowItems), else
 // opens the file's folder.
-void SelectInExplorer(const std::wstring& path);
+void SelectInExplorer(tw::HWND owner, const std::wstring& path);

@@ -121,14 +121,21 @@ inline constexpr int kCmdCheckForUpdates = 4;
 // another; cbData = 2 x (characters + one NUL per element).
 inline constexpr tw::ULONG_PTR COPYDATA_COMMAND_LINE = 1824;
 // Sent in-process by SendCopyDataRecord to the main window, which forwards it
-// to its part windows; the record is CopyDataWebScript below.
+// to its part windows; the record is CopyDataWebScript below, and receivers
+// check cbData before they read it.
 inline constexpr tw::ULONG_PTR COPYDATA_WEB_SCRIPT = 0;
-// The record's size as the Windows design laid it out; receivers recognise
-// the record by it.
-inline constexpr tw::DWORD kCopyDataWebScriptSize = 536;
 // Codes of the web-script record.
 inline constexpr std::int32_t kWebScriptPage = 20000;
 inline constexpr std::int32_t kWebScriptAdvertStatus = 20002;
+
+struct CopyDataWebScript {
+  std::int32_t code = 0;       // kWebScriptPage or kWebScriptAdvertStatus
+  char16_t buffer[260] = {};   // zero-filled; UTF-16 as in the other copy-data records
+  const wchar_t* script = nullptr;  // the script text, in the sender's memory
+};
+// Receivers recognise the record by this size, so it keeps its 536 bytes.
+inline constexpr tw::DWORD kCopyDataWebScriptSize = 536;
+static_assert(sizeof(CopyDataWebScript) == kCopyDataWebScriptSize);
 
 // --- Toolkit events of the program's own controls ---------------------------
 

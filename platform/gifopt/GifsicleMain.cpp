@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 
 #include "GifProgressEstimate.h"
 #include "platform/base/DebugOutput.h"
@@ -95,9 +94,8 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
         KeepTail(errorTail, bytes);
       }
     } else {
-      // Error output closed: the child is ending; look for it in short steps.
-      status = child.TryWait();
-      if (!status) std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(10), nextTick - Clock::now()));
+      // Error output closed: the child is ending.
+      status = child.WaitFor(MillisUntil(nextTick));
     }
     if (!status && Clock::now() >= nextTick) {
       nextTick += kTick;

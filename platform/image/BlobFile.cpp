@@ -35,7 +35,9 @@ std::string ErrnoText(const char* what, int err) { return std::string(what) + ":
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, std::size_t maxBytes) {
   bytes.clear();
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Non-blocking, so that a FIFO put in a picture's place cannot hang us
+  // before the regular-file check; plain files read the same either way.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) {
     error = ErrnoText("cannot open the source file", errno);
     return false;

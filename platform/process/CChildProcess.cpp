@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +136,20 @@ std::optional<int> CChildProcess::TryWait() {
   pid_ = -1;
   status_ = r > 0 ? status : -1;
   return status_;
+}
+
+std::optional<int> CChildProcess::WaitFor(int timeoutMs) {
+  if (auto status = TryWait()) return status;
+  // A process descriptor becomes readable when the child ends.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd < 0) {
+    ::poll(nullptr, 0, timeoutMs);
+    return TryWait();
+  }
+  pollfd p{pidfd, POLLIN, 0};
+  ::poll(&p, 1, timeoutMs);
+  ::close(pidfd);
+  return TryWait();
 }
 
 int CChildProcess::Wait() {

@@ -42,6 +42,8 @@ class CChildProcess {
 
   // Wait status once the child has ended; nullopt while it still runs.
   std::optional<int> TryWait();
+  // Waits at most timeoutMs for the child to end; nullopt while it still runs.
+  std::optional<int> WaitFor(int timeoutMs);
   // Blocks until the child ends; its wait status (-1 when none was started).
   int Wait();
   // SIGKILL, then waits; the wait status.

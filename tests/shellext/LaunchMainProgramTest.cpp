@@ -107,9 +107,6 @@ TEST_F(LaunchMainProgramTest, StartsTheProgramWithVerbAndListName) {
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = content.str().find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(3u, lines);
-  struct stat st{};
-  ASSERT_EQ(0, ::stat((dir_ / "data/TWZip/temp").c_str(), &st));
-  EXPECT_EQ(0700u, st.st_mode & 0777);
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -1,13 +1,13 @@
 #include "CGhostscriptRunner.h"
 
-#include <cstdio>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "GhostscriptArgs.h"
 #include "GhostscriptOutput.h"
+#include "app/core/OsPath.h"
+#include "app/core/PathText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ghostscript/CGhostscriptProcess.h"
@@ -17,13 +17,9 @@ namespace {
 // How often a run looks at the cancel flag while the helper is quiet.
 constexpr int kPollMs = 50;
 
-bool FileExists(const std::string& path) {
-  struct stat st{};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
-void DeleteIfPresent(const std::string& path) {
-  if (FileExists(path)) ::unlink(path.c_str());
+void DeleteIfPresent(const std::wstring& path) {
+  if (PathExists(path))
+    if (auto os = ToOsPath(path)) ::unlink(os->c_str());
 }
 
 // Enough of the start of the file for the interpreter's PDF test, which
@@ -59,7 +55,7 @@ int CGhostscriptRunner::OnPoll() const { return cancel_.load() ? -1 : 0; }
 
 void CGhostscriptRunner::Fail(int code, const std::wstring& message, const std::wstring& inputPath,
                               const std::wstring& outputPath) {
-  DeleteIfPresent(ToUtf8(outputPath));
+  DeleteIfPresent(outputPath);
   if (failure_) failure_(code, message, inputPath);
 }
 
@@ -67,14 +63,14 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   cancel_.store(false);
   pagesAnnounced_ = false;
 
-  const std::string input = ToUtf8(inputPath);
-  if (!FileExists(input)) {
+  if (!PathExists(inputPath)) {
     if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
     return;
   }
   // Only a PDF is handed over: anything else the interpreter would run as a
   // PostScript program.
-  if (!LooksLikePdf(ReadHead(input))) {
+  const auto input = ToOsPath(inputPath);
+  if (!input || !LooksLikePdf(ReadHead(*input))) {
     if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
     return;
   }
@@ -90,7 +86,7 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   }
 
   // The output name arrives reserved as an empty file.
-  DeleteIfPresent(ToUtf8(outputPath));
+  DeleteIfPresent(outputPath);
 
   tw::CGhostscriptProcess helper;
   std::string error;
@@ -126,7 +122,7 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   helper.Wait();
 
   if (cancel_.load()) {
-    DeleteIfPresent(ToUtf8(outputPath));
+    DeleteIfPresent(outputPath);
     if (result_) result_(-1, L"用户退出", inputPath);
     return;
   }

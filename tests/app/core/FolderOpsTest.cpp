@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/AppFolders.h"
+#include "app/core/PathText.h"
 #include "tests/app/core/TempHome.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +107,27 @@ TEST_F(FolderOps, TestFolderWritable) {
   const auto before = std::distance(fs::directory_iterator(root), fs::directory_iterator());
   EXPECT_TRUE(TestFolderWritable(W(root)));
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOps, OddNamesAreJustNames) {
+  for (const wchar_t* name : {L"a b", L"it's", L"\"q\"", L"中文 名", L"line\nbreak", L"tab\there", L"-rf"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    const std::wstring folder = W(root) + L"/" + name;
+    ASSERT_TRUE(CreateFolderPath(folder + L"/sub"));
+    EXPECT_EQ(PrepareFolder(folder), folder + L"/");
+    const std::wstring file = MakeUniqueFilePath(folder, name, L"zip");
+    EXPECT_EQ(file, folder + L"/" + name + L".zip");
+    EXPECT_TRUE(PathExists(file));
+  }
+  // No exact UTF-8 form: refused rather than guessed.
+  const std::wstring unpaired(1, static_cast<wchar_t>(0xDC00));
+  EXPECT_FALSE(CreateFolderPath(W(root) + L"/" + unpaired));
+  EXPECT_EQ(MakeUniqueFilePath(W(root), unpaired, L"zip"), L"");
+  EXPECT_FALSE(CreateFolderPath(W(root) + L"/nul" + std::wstring(1, L'\0') + L"x"));
 }
 
 }  // namespace

@@ -61,23 +61,37 @@ class GifsicleMainRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     fixtures_ = new TempDir;
-    // Four frames of noise: 256 colours, so colour reduction has work to do.
-    small_ = *fixtures_ / "small ü.gif";
-    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/convert", "-size", "320x240", "xc:", "xc:", "xc:", "xc:", "+noise",
-                                    "Random", "-delay", "5", "-loop", "0", small_}));
-    // Forty larger frames: a run that takes a while.
-    const std::string four = *fixtures_ / "four.gif";
-    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/convert", "-size", "640x480", "xc:", "xc:", "xc:", "xc:", "+noise",
-                                    "Random", "-delay", "5", "-loop", "0", four}));
-    std::vector<std::string> merge{"/usr/bin/gifsicle", "--merge"};
-    for (int i = 0; i < 10; ++i) merge.push_back(four);
-    large_ = *fixtures_ / "large.gif";
-    merge.insert(merge.end(), {"-o", large_});
-    ASSERT_TRUE(twtest::RunProgram(merge));
   }
   static void TearDownTestSuite() {
     delete fixtures_;
     fixtures_ = nullptr;
+    small_.clear();
+    large_.clear();
+  }
+
+  // Inputs are made on first use: CTest runs every test in a process of its own.
+  // Four frames of noise: 256 colours, so colour reduction has work to do.
+  static const std::string& Small() {
+    if (small_.empty()) small_ = Noise("small ü.gif", "320x240");
+    return small_;
+  }
+  // Forty larger frames: a run that takes a while.
+  static const std::string& Large() {
+    if (large_.empty()) {
+      const std::string four = Noise("four.gif", "640x480");
+      std::vector<std::string> merge{"/usr/bin/gifsicle", "--merge"};
+      for (int i = 0; i < 10; ++i) merge.push_back(four);
+      merge.insert(merge.end(), {"-o", *fixtures_ / "large.gif"});
+      EXPECT_TRUE(twtest::RunProgram(merge));
+      large_ = *fixtures_ / "large.gif";
+    }
+    return large_;
+  }
+  static std::string Noise(const char* name, const char* size) {
+    const std::string path = *fixtures_ / name;
+    EXPECT_TRUE(twtest::RunProgram({"/usr/bin/convert", "-size", size, "xc:", "xc:", "xc:", "xc:", "+noise", "Random",
+                                    "-delay", "5", "-loop", "0", path}));
+    return path;
   }
 
   static TempDir* fixtures_;
@@ -89,7 +103,7 @@ TempDir* GifsicleMainRun::fixtures_ = nullptr;
 std::string GifsicleMainRun::small_, GifsicleMainRun::large_;
 
 TEST_F(GifsicleMainRun, EachOptionReachesTheOptimiser) {
-  ASSERT_EQ(ReadScreen(small_).colors, 256);
+  ASSERT_EQ(ReadScreen(Small()).colors, 256);
   struct Case {
     bool unoptimise;
     const char* resize;
@@ -109,7 +123,7 @@ TEST_F(GifsicleMainRun, EachOptionReachesTheOptimiser) {
     twtest::WriteFile(out, "");  // the name arrives reserved
     std::vector<std::string> args{"gifsicle"};
     if (c.unoptimise) args.push_back("-U");
-    args.insert(args.end(), {"--resize", c.resize, small_});
+    args.insert(args.end(), {"--resize", c.resize, Small()});
     if (*c.colors) args.push_back(c.colors);
     args.insert(args.end(), {"-O3", "-o", out});
     Watcher w;
@@ -127,7 +141,7 @@ TEST_F(GifsicleMainRun, EachOptionReachesTheOptimiser) {
 TEST_F(GifsicleMainRun, ProgressRisesEveryTickAndEndsAtOneOfOne) {
   Watcher w;
   const std::string out = dir_ / "out.gif";
-  ASSERT_EQ(Optimise(w, {"gifsicle", "--resize", "320x240", large_, "--colors=64", "-O3", "-o", out}), tw::kGifOk);
+  ASSERT_EQ(Optimise(w, {"gifsicle", "--resize", "320x240", Large(), "--colors=64", "-O3", "-o", out}), tw::kGifOk);
   ASSERT_GE(w.calls.size(), 3u);
   for (std::size_t i = 0; i + 1 < w.calls.size(); ++i) {
     EXPECT_GT(w.calls[i].total, 0u);
@@ -144,16 +158,16 @@ TEST_F(GifsicleMainRun, StopKillsTheRunAtOnce) {
   Watcher w;
   w.stopAt = 2;
   const std::string out = dir_ / "out.gif";
-  EXPECT_EQ(Optimise(w, {"gifsicle", "-U", "--resize", "640x480", large_, "--colors=32", "-O3", "-o", out}),
+  EXPECT_EQ(Optimise(w, {"gifsicle", "-U", "--resize", "640x480", Large(), "--colors=32", "-O3", "-o", out}),
             tw::kGifStopped);
   EXPECT_LT(Clock::now() - w.stoppedAt, std::chrono::seconds(1));
   EXPECT_EQ(w.calls.size(), 2u);
 }
 
 TEST_F(GifsicleMainRun, BrokenInputsFail) {
-  const std::string small = twtest::ReadFile(small_);
+  const std::string small = twtest::ReadFile(Small());
   const std::string truncated = dir_ / "truncated.gif";
-  twtest::WriteFile(truncated, small.substr(0, small.size() / 2));
+  twtest::WriteFile(truncated, small.substr(0, 2000));  // inside the first frame's pixels
   const std::string text = dir_ / "text.gif";
   twtest::WriteFile(text, "not a picture\n");
   for (const std::string& in : {truncated, text, dir_ / "missing.gif"}) {
@@ -168,14 +182,14 @@ TEST_F(GifsicleMainRun, BrokenInputsFail) {
 
 TEST_F(GifsicleMainRun, ArgumentsTheEntryDoesNotTake) {
   const std::string out = dir_ / "out.gif";
-  std::vector<std::string> tooMany{"gifsicle", small_, "-o", out};
+  std::vector<std::string> tooMany{"gifsicle", Small(), "-o", out};
   while (tooMany.size() <= tw::kGifMaxArguments) tooMany.push_back("-O3");
   const std::vector<std::string> cases[] = {
       {},
-      {"/usr/bin/gifsicle", small_, "-o", out},
+      {"/usr/bin/gifsicle", Small(), "-o", out},
       {"sh", "-c", "true", "-o", out},
-      {"gifsicle", small_},
-      {"gifsicle", small_, "-o"},
+      {"gifsicle", Small()},
+      {"gifsicle", Small(), "-o"},
       tooMany,
   };
   for (const auto& args : cases) {
@@ -188,14 +202,15 @@ TEST_F(GifsicleMainRun, ArgumentsTheEntryDoesNotTake) {
 TEST_F(GifsicleMainRun, OneRunAtATimeAndAWaiterMayStop) {
   Watcher first;
   std::atomic<int> firstResult{-1};
+  const std::string large = Large(), small = Small();
   std::thread worker([&] {
-    firstResult = Optimise(first, {"gifsicle", "--resize", "320x240", large_, "--colors=64", "-O3", "-o", dir_ / "a.gif"});
+    firstResult = Optimise(first, {"gifsicle", "--resize", "320x240", large, "--colors=64", "-O3", "-o", dir_ / "a.gif"});
   });
   while (first.Count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   Watcher second;
   second.stopAt = 3;
-  EXPECT_EQ(Optimise(second, {"gifsicle", small_, "-o", dir_ / "b.gif"}), tw::kGifStopped);
+  EXPECT_EQ(Optimise(second, {"gifsicle", small, "-o", dir_ / "b.gif"}), tw::kGifStopped);
   EXPECT_EQ(second.calls, (std::vector<Call>{{0, 1}, {0, 1}, {0, 1}}));
   EXPECT_FALSE(twtest::Exists(dir_ / "b.gif"));
   worker.join();

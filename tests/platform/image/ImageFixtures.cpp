@@ -106,6 +106,20 @@ void WriteFixture(Fixture kind, const std::filesystem::path& path, int width, in
       Save(image, "JPEG", path);
       break;
     }
+    case Fixture::kGrayJpeg: {
+      Magick::Image image = PhotoLike(width, height);
+      image.type(MagickCore::GrayscaleType);
+      image.quality(95);
+      Save(image, "JPEG", path);
+      break;
+    }
+    case Fixture::kCmykJpeg: {
+      Magick::Image image = PhotoLike(width, height);
+      image.colorSpace(MagickCore::CMYKColorspace);
+      image.quality(95);
+      Save(image, "JPEG", path);
+      break;
+    }
     case Fixture::kAlphaPng: {
       Magick::Image image = AlphaLike(width, height);
       Save(image, "PNG32", path);

@@ -1,10 +1,12 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/image/CMagickRuntime.h"
@@ -181,8 +183,9 @@ TEST(ReadInfoTest, BadFilesFailWithATextAndClearTheOkByte) {
   twtest::WriteBytes(dir / "hostile.mvg", "push graphic-context\nviewbox 0 0 10 10\nimage over 0,0 10,10 \"" +
                                               (dir / "whole.jpg").string() + "\"\npop graphic-context\n");
   fs::create_directory(dir / "folder.png");
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
   for (const char* name : {"missing.jpg", "empty.jpg", "cut.jpg", "notes.png", "hostile.svg", "hostile.mvg",
-                           "folder.png"}) {
+                           "folder.png", "pipe.jpg"}) {
     const InfoResult r = ReadInfoOf(dir / name);
     EXPECT_FALSE(r.ok) << name;
     EXPECT_NE(r.error, "") << name;
@@ -242,6 +245,9 @@ TEST(CompressTest, EveryKindCompressesToItsOutput) {
       {Fixture::kTiff, "scan.tif", 2, "JPEG", "scan_out.jpg", "JPEG"},
       {Fixture::kWebp, "web.webp", 2, "JPEG", "web_out.jpg", "JPEG"},
       {Fixture::kAlphaPng, "alpha2.png", 2, "JPEG", "alpha2_out.jpg", "JPEG"},
+      {Fixture::kGrayJpeg, "gray.jpg", 2, "JPEG", "gray_out.jpg", "JPEG"},
+      {Fixture::kCmykJpeg, "cmyk.jpg", 2, "JPEG", "cmyk_out.jpg", "JPEG"},
+      {Fixture::kGrayJpeg, "gray.png", 1, "", "gray_out.png", "PNG"},
   };
   for (const auto& c : cases) {
     twtest::WriteFixture(c.kind, dir / c.in, 160, 120);
@@ -400,4 +406,29 @@ TEST(CompressTest, FileNamesAreNeverInterpreted) {
 TEST(CompressTest, UnknownKindIsNull) {
   EXPECT_EQ(CreateImgZip(0), nullptr);
   EXPECT_EQ(CreateImgZip(3), nullptr);
+}
+
+TEST(CompressTest, SeveralCompressionsRunAtOnce) {
+  twtest::TempFolder dir;
+  const Fixture kinds[] = {Fixture::kPhotoJpeg, Fixture::kAlphaPng, Fixture::kTiff, Fixture::kWebp};
+  for (int i = 0; i < 4; ++i) twtest::WriteFixture(kinds[i], dir / ("in" + std::to_string(i)), 400, 300);
+  std::vector<ZipResult> results(8);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      const bool png = kinds[i % 4] == Fixture::kAlphaPng;
+      ImgZipParam p = png ? ImgZipParam{} : JpegParam(30 + i);
+      if (png) {
+        p.Reset();
+        p.quality = 30 + i;
+      }
+      results[i] = Compress(png ? kImgZipPng : kImgZipJpegBmp, p, dir / ("in" + std::to_string(i % 4)),
+                            dir / ("out" + std::to_string(i)));
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(results[i].code, 0) << i << ": " << results[i].error;
+    EXPECT_GT(fs::file_size(dir / ("out" + std::to_string(i))), 0u) << i;
+  }
 }

@@ -8,15 +8,28 @@
 
 namespace twtest {
 
-const std::filesystem::path& ImageCacheDir() {
-  static const std::filesystem::path dir = [] {
+namespace {
+
+// Removed when the test program ends.
+struct CacheFolder {
+  CacheFolder() {
     char pattern[] = "/tmp/tw-image-cache-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    std::filesystem::path path(pattern);
+    path = pattern;
     if (tw::image::OnInitMagick("/proc/self/exe", path.c_str()) != 0) throw std::runtime_error("OnInitMagick");
-    return path;
-  }();
-  return dir;
+  }
+  ~CacheFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+const std::filesystem::path& ImageCacheDir() {
+  static const CacheFolder folder;
+  return folder.path;
 }
 
 TempFolder::TempFolder() {

@@ -62,6 +62,20 @@ void StartSleep(CChildProcess& child) {
   ASSERT_TRUE(child.Start(o, nullptr));
 }
 
+TEST(CChildProcess, WaitForReturnsWhenTheChildEnds) {
+  CChildProcess child;
+  StartSleep(child);
+  EXPECT_FALSE(child.WaitFor(50).has_value());
+  child.Kill();
+  CChildProcess quick;
+  CChildProcess::Options o;
+  o.program = "/bin/true";
+  ASSERT_TRUE(quick.Start(o, nullptr));
+  auto status = quick.WaitFor(10000);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 TEST(CChildProcess, KillEndsARunningChild) {
   CChildProcess child;
   StartSleep(child);

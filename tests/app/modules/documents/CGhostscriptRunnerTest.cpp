@@ -82,15 +82,14 @@ class CGhostscriptRunnerRun : public ::testing::Test {
   static void SetUpTestSuite() {
     tw::SetGhostscriptHelperPath(std::string(TW_BINARY_DIR) + "/bin/" + tw::kGsHelperName);
     fixtures_ = new TempDir;
-    textPdf_ = MakePdf(kTextPs, "text.pdf");
-    noisePdf_ = MakePdf(kNoisePs, "noise.pdf", {"-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode"});
-    smoothPdf_ = MakePdf(kSmoothPs, "smooth.pdf", {"-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode"});
-    hugePdf_ = MakePdf(kHugePs, "huge.pdf",
-                       {"-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode", "-dDownsampleColorImages=false"});
   }
   static void TearDownTestSuite() {
     delete fixtures_;
     fixtures_ = nullptr;
+    textPdf_.clear();
+    noisePdf_.clear();
+    smoothPdf_.clear();
+    hugePdf_.clear();
     tw::SetGhostscriptHelperPath("");
   }
 
@@ -123,6 +122,24 @@ class CGhostscriptRunnerRun : public ::testing::Test {
     EXPECT_EQ(twtest::ReadFile(out).substr(0, 5), "%PDF-");
   }
 
+  // Inputs are made on first use: CTest runs every test in a process of its own.
+  static const std::string& Fixture(std::string& path, const char* postscript, const char* name,
+                                    std::vector<std::string> extra = {}) {
+    if (path.empty()) path = MakePdf(postscript, name, std::move(extra));
+    return path;
+  }
+  static const std::string& TextPdf() { return Fixture(textPdf_, kTextPs, "text.pdf"); }
+  static const std::string& NoisePdf() {
+    return Fixture(noisePdf_, kNoisePs, "noise.pdf", {"-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode"});
+  }
+  static const std::string& SmoothPdf() {
+    return Fixture(smoothPdf_, kSmoothPs, "smooth.pdf", {"-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode"});
+  }
+  static const std::string& HugePdf() {
+    return Fixture(hugePdf_, kHugePs, "huge.pdf",
+                   {"-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode", "-dDownsampleColorImages=false"});
+  }
+
   static TempDir* fixtures_;
   static std::string textPdf_, noisePdf_, smoothPdf_, hugePdf_;
   TempDir dir_;
@@ -139,8 +156,8 @@ TEST_F(CGhostscriptRunnerRun, EveryPresetAndResolutionGivesTheWholeDocument) {
       const std::string out = dir_ / ("out" + std::to_string(preset) + "_" + std::to_string(dpi) + ".pdf");
       twtest::WriteFile(out, "");  // the name arrives reserved
       Recorder rec;
-      Run(textPdf_, out, preset, dpi, rec);
-      ExpectSuccess(rec, textPdf_, out, 3);
+      Run(TextPdf(), out, preset, dpi, rec);
+      ExpectSuccess(rec, TextPdf(), out, 3);
     }
   }
 }
@@ -149,8 +166,8 @@ TEST_F(CGhostscriptRunnerRun, ResolutionReachesTheImages) {
   auto sizeAt = [&](int dpi) {
     const std::string out = dir_ / ("s" + std::to_string(dpi) + ".pdf");
     Recorder rec;
-    Run(smoothPdf_, out, 1, dpi, rec);
-    ExpectSuccess(rec, smoothPdf_, out, 1);
+    Run(SmoothPdf(), out, 1, dpi, rec);
+    ExpectSuccess(rec, SmoothPdf(), out, 1);
     return twtest::FileSize(out);
   };
   // The picture has 267 pixels per inch; /screen brings it down to the resolution.
@@ -160,8 +177,8 @@ TEST_F(CGhostscriptRunnerRun, ResolutionReachesTheImages) {
 TEST_F(CGhostscriptRunnerRun, ProgressRisesPageByPageTo100) {
   Recorder rec;
   const std::string out = dir_ / "out.pdf";
-  Run(noisePdf_, out, 1, 150, rec);
-  ExpectSuccess(rec, noisePdf_, out, 6);
+  Run(NoisePdf(), out, 1, 150, rec);
+  ExpectSuccess(rec, NoisePdf(), out, 6);
   ASSERT_EQ(rec.progress.size(), 7u);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(rec.progress[i].page, i + 1);
@@ -173,8 +190,8 @@ TEST_F(CGhostscriptRunnerRun, CancelInTheMiddleEndsAtOnceWithoutOutput) {
   Recorder rec;
   CGhostscriptRunner runner;
   rec.Bind(runner);
-  const std::string out = dir_ / "out.pdf";
-  std::thread worker([&] { runner.Run(W(hugePdf_), W(out), 1, 40); });
+  const std::string out = dir_ / "out.pdf", in = HugePdf();
+  std::thread worker([&] { runner.Run(W(in), W(out), 1, 40); });
   {
     std::unique_lock lock(rec.mutex);
     ASSERT_TRUE(rec.changed.wait_for(lock, std::chrono::seconds(60), [&] { return rec.progress.size() >= 2; }));
@@ -185,14 +202,14 @@ TEST_F(CGhostscriptRunnerRun, CancelInTheMiddleEndsAtOnceWithoutOutput) {
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
   EXPECT_LT(rec.progress.back().percent, 100.0);
   EXPECT_TRUE(rec.failures.empty());
-  EXPECT_EQ(rec.results, (std::vector<Outcome>{{-1, L"用户退出", W(hugePdf_)}}));
+  EXPECT_EQ(rec.results, (std::vector<Outcome>{{-1, L"用户退出", W(HugePdf())}}));
   EXPECT_FALSE(twtest::Exists(out));
 }
 
 TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
   const std::string encrypted = MakePdf(kTextPs, "enc.pdf", {"-sOwnerPassword=o", "-sUserPassword=u", "-dEncryptionR=3",
                                                             "-dKeyLength=128"});
-  const std::string text = twtest::ReadFile(textPdf_);
+  const std::string text = twtest::ReadFile(TextPdf());
   const std::string truncated = dir_ / "truncated.pdf";
   twtest::WriteFile(truncated, text.substr(0, 600));
   const std::string postscript = dir_ / "program.pdf";
@@ -229,7 +246,7 @@ TEST_F(CGhostscriptRunnerRun, PathsWithBlanksNonAsciiAndPercent) {
   std::filesystem::create_directory(folder);
   const std::string in = folder + "/in %d 50% ü.pdf";
   const std::string out = folder + "/out %d %s %%.pdf";
-  std::filesystem::copy_file(textPdf_, in);
+  std::filesystem::copy_file(TextPdf(), in);
   Recorder rec;
   Run(in, out, 2, 150, rec);
   ExpectSuccess(rec, in, out, 3);
@@ -241,9 +258,9 @@ TEST_F(CGhostscriptRunnerRun, MissingHelperIsAFailureAndTheOutputGoes) {
   const std::string out = dir_ / "out.pdf";
   twtest::WriteFile(out, "");
   Recorder rec;
-  Run(textPdf_, out, 1, 72, rec);
+  Run(TextPdf(), out, 1, 72, rec);
   tw::SetGhostscriptHelperPath(std::string(TW_BINARY_DIR) + "/bin/" + tw::kGsHelperName);
-  EXPECT_EQ(rec.failures, (std::vector<Outcome>{{CGhostscriptRunner::kHelperLost, L"创建压缩实例错误", W(textPdf_)}}));
+  EXPECT_EQ(rec.failures, (std::vector<Outcome>{{CGhostscriptRunner::kHelperLost, L"创建压缩实例错误", W(TextPdf())}}));
   EXPECT_TRUE(rec.results.empty());
   EXPECT_FALSE(twtest::Exists(out));
 }

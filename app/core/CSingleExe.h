@@ -1,0 +1,36 @@
+#pragma once
+// The single-instance guard: a named per-user lock (tw::CNamedLock) tells
+// the first instance from later ones. The first keeps the lock until it
+// ends; the kernel drops it when the process dies, however it dies.
+#include <memory>
+#include <string>
+
+namespace tw {
+class CNamedLock;
+}
+
+class CSingleExe {
+ public:
+  CSingleExe();
+  CSingleExe(const CSingleExe&) = delete;
+  CSingleExe& operator=(const CSingleExe&) = delete;
+  virtual ~CSingleExe();
+
+  // The process-wide guard.
+  static CSingleExe& Instance();
+
+  virtual bool IsFirstInstance();
+  virtual bool CloseMutex();
+  virtual bool Uninit();
+  virtual void Reset();
+  virtual void Release();
+
+  std::wstring mutexName;
+  std::wstring windowClass;
+  std::wstring windowTitle;
+  std::unique_ptr<tw::CNamedLock> mutex;
+  bool activate = true;
+  int waitMs = 120000;
+};
+
+void SetSingleExeWindowTitle(const std::wstring& title);

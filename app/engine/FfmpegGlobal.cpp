@@ -1,0 +1,16 @@
+#include "app/engine/FfmpegGlobal.h"
+
+#include <mutex>
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
+}
+
+void EnsureFfmpegRegistered() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    avdevice_register_all();
+    avformat_network_init();
+  });
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The image settings file: "config_img.ini" in "module-image" of the data
+// folder, section "IMGPARAM", and the record that Save writes.
+#include <string>
+
+#include "app/core/CFileIni.h"
+#include "app/modules/imagegif/CiCmpsParam.h"
+
+class CiFileArgCmps : public CFileIni {
+ public:
+  // "config_img.ini" in "module-image" of the data folder.
+  static std::wstring DefaultPath();
+
+  // Reads the record from the file (the defaults where a key is missing).
+  void Load();
+  // false without writing when no file is set.
+  bool Save();
+  void SetParams(const CiCmpsParam& params) { record_ = params; }
+  const CiCmpsParam& GetParams() const { return record_; }
+
+ private:
+  CiCmpsParam record_;
+};

@@ -1,0 +1,136 @@
+#include "app/modules/imagegif/CiImgCompressor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "app/core/FileOps.h"
+#include "app/core/PathText.h"
+#include "app/core/OsPath.h"
+#include "app/core/TextUtil.h"
+#include "app/core/UiBridge.h"
+#include "app/modules/imagegif/CiCmpsParam.h"
+#include "app/modules/imagegif/CiImgItem.h"
+
+namespace {
+
+std::wstring LowerExtension(const std::wstring& path) {
+  std::wstring ext = GetFileExtension(path);
+  for (wchar_t& c : ext) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return ext;
+}
+
+}  // namespace
+
+CiImgCompressor::CiImgCompressor() {
+  jpegBmpParam_.Reset();
+  pngParam_.Reset();
+}
+
+void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item,
+                              tw::image::IMonitorProgress* progress) {
+  mode_ = settings.mode;
+  const int itemWidth = static_cast<int>(item.width);
+  const int itemHeight = static_cast<int>(item.height);
+  int width = itemWidth;
+  int height = itemHeight;
+  double factor = 0.5;
+  targetSize_ = 0;
+  switch (mode_) {
+    case 0:
+      factor = settings.fast_quality == 1 ? 0.3 : settings.fast_quality == 2 ? 0.7 : 0.5;
+      break;
+    case 1: {
+      // Divided in single precision on purpose: 0.7 and 0.9 land just below
+      // their decimal values, which the quality table relies on.
+      const float strength = static_cast<float>(std::max(100 - settings.ratio_quality, 1)) / 100.0f;
+      factor = static_cast<double>(strength);
+      const double w = std::trunc(static_cast<double>(itemWidth) * settings.ratio_size);
+      const double h = std::trunc(static_cast<double>(itemHeight) * settings.ratio_size);
+      if (w < 1 || h < 1) {
+        width = 1;
+        height = 1;
+      } else {
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+      }
+      break;
+    }
+    case 2:
+      width = settings.pixel_width;
+      height = settings.pixel_height;
+      break;
+    case 3:
+      targetSize_ = static_cast<int>(settings.filesize);
+      break;
+    default:
+      break;
+  }
+  for (tw::image::ImgZipParam* block : {&jpegBmpParam_, &pngParam_}) {
+    block->width = width == itemWidth ? -1 : width;
+    block->height = height == itemHeight ? -1 : height;
+    block->progress = progress;
+  }
+  const int quality = static_cast<int>(std::trunc(baseQuality_ * factor));
+  pngParam_.quality = quality;
+  if (item.format != L"BMP") jpegBmpParam_.quality = std::max(quality, 1);
+}
+
+bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target) {
+  errorText_ = text;
+  if (!target.empty()) ShellDeleteFile(target);
+  return false;
+}
+
+bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& target, const std::wstring& format) {
+  errorText_.clear();
+  if (!PathExists(source)) return Fail(TrText(L"源文件不存在"), target);
+
+  int kind = tw::image::kImgZipJpegBmp;
+  tw::image::ImgZipParam param;
+  if (format == L"BMP") {
+    param = jpegBmpParam_;
+    std::strcpy(param.formatName, "BMP");
+    param.isBmp = 1;
+    param.targetSize = 0;
+  } else if (format == L"PNG") {
+    kind = tw::image::kImgZipPng;
+    param = pngParam_;
+    param.targetSize = static_cast<std::uint32_t>(targetSize_);
+  } else {
+    param = jpegBmpParam_;
+    std::strcpy(param.formatName, "JPEG");
+    param.targetSize = static_cast<std::uint32_t>(targetSize_);
+  }
+
+  const std::shared_ptr<tw::image::IImgZip> zip(tw::image::CreateImgZip(kind));
+  if (!zip) return Fail(L"the picture library cannot compress", target);
+  zip->SetParam(param);
+  const std::optional<std::string> sourceOs = ToOsPath(source);
+  const std::optional<std::string> targetOs = ToOsPath(target);
+  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target);
+  if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
+    return Fail(Utf8ToWide(zip->GetErrorText()), target);
+  }
+  if (mode_ == 2 || mode_ == 3) return true;
+
+  const std::uint64_t sourceSize = GetFileSizeByPath(source);
+  const std::uint64_t outputSize = GetFileSizeByPath(target);
+  if (sourceSize >= outputSize) return true;
+  if (LowerExtension(source) == LowerExtension(target)) {
+    // No gain in the same format: the source itself is the best result.
+    if (CopyFileReplace(source, target)) return true;
+    return Fail(L"cannot copy the source over the output", target);
+  }
+  return Fail(TrText(L"文件已无压缩空间"), target);
+}
+
+std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {
+  if (format == L"BMP") return L"bmp";
+  if (format == L"PNG") return L"png";
+  return L"jpg";
+}

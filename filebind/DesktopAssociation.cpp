@@ -1,0 +1,211 @@
+#include "DesktopAssociation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <memory>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "filebind/MimeTypeLookup.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/TextCodec.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kEntryGroup[] = "Desktop Entry";
+constexpr char kDefaultGroup[] = "Default Applications";
+constexpr char kAddedGroup[] = "Added Associations";
+constexpr char kCacheTool[] = "/usr/bin/update-desktop-database";
+
+struct KeyFileDeleter {
+  void operator()(GKeyFile* f) const { g_key_file_free(f); }
+};
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileDeleter>;
+
+using StringList = std::vector<std::string>;
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+StringList MimeTypesOf(const std::vector<std::wstring>& extensions) {
+  StringList types;
+  for (const std::wstring& extension : extensions) {
+    for (std::string& type : MimeTypesForExtension(extension)) {
+      if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(std::move(type));
+    }
+  }
+  return types;
+}
+
+bool Contains(const StringList& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Loads a key file; a missing file gives an empty one, an unreadable one null.
+KeyFile Load(const std::string& path) {
+  KeyFile file(g_key_file_new());
+  GError* error = nullptr;
+  if (g_key_file_load_from_file(file.get(), path.c_str(),
+                                static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+                                &error)) {
+    return file;
+  }
+  const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+  g_error_free(error);
+  return missing ? KeyFile(g_key_file_new()) : nullptr;
+}
+
+bool Save(GKeyFile* file, const std::string& path) {
+  if (g_mkdir_with_parents(FolderOf(path).c_str(), 0700) != 0) return false;
+  GError* error = nullptr;
+  const bool saved = g_key_file_save_to_file(file, path.c_str(), &error);
+  if (error) g_error_free(error);
+  return saved;
+}
+
+StringList GetList(GKeyFile* file, const char* group, const std::string& key) {
+  StringList list;
+  gsize count = 0;
+  if (gchar** items = g_key_file_get_string_list(file, group, key.c_str(), &count, nullptr)) {
+    for (gsize i = 0; i < count; ++i) {
+      if (*items[i]) list.emplace_back(items[i]);
+    }
+    g_strfreev(items);
+  }
+  return list;
+}
+
+// Stores a list, dropping the key when it is empty; true when it changed.
+bool SetList(GKeyFile* file, const char* group, const std::string& key, const StringList& list) {
+  if (GetList(file, group, key) == list) return false;
+  if (list.empty()) {
+    g_key_file_remove_key(file, group, key.c_str(), nullptr);
+    return true;
+  }
+  std::vector<const gchar*> items;
+  for (const std::string& item : list) items.push_back(item.c_str());
+  g_key_file_set_string_list(file, group, key.c_str(), items.data(), items.size());
+  return true;
+}
+
+StringList Without(StringList list, const std::string& item) {
+  std::erase(list, item);
+  return list;
+}
+
+StringList First(const std::string& item, const StringList& list) {
+  StringList result{item};
+  for (const std::string& other : list) {
+    if (other != item) result.push_back(other);
+  }
+  return result;
+}
+
+bool PublishEntry(const DesktopAssociationChange& change) {
+  const std::string path = DesktopEntryPath();
+  if (change.registered.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  KeyFile entry = Load(path);
+  if (!entry) return false;
+  if (!change.programPath.empty()) {
+    const auto exec = DesktopExecLine(change.programPath);
+    if (!exec) return false;
+    g_key_file_set_string(entry.get(), kEntryGroup, "Exec", exec->c_str());
+  } else if (!g_key_file_has_key(entry.get(), kEntryGroup, "Exec", nullptr)) {
+    return true;  // nothing to start yet; the next write creates the entry
+  }
+  g_key_file_set_string(entry.get(), kEntryGroup, "Type", "Application");
+  g_key_file_set_string(entry.get(), kEntryGroup, "Name", "TollwickZip");
+  g_key_file_set_boolean(entry.get(), kEntryGroup, "Terminal", FALSE);
+  // Started for files only; the program's own launcher is installed with it.
+  g_key_file_set_boolean(entry.get(), kEntryGroup, "NoDisplay", TRUE);
+  SetList(entry.get(), kEntryGroup, "MimeType", MimeTypesOf(change.registered));
+  return Save(entry.get(), path);
+}
+
+bool PublishDefaults(const DesktopAssociationChange& change) {
+  const std::string path = MimeAppsListPath();
+  KeyFile list = Load(path);
+  if (!list) return false;
+  const std::string id = kDesktopEntryId;
+  bool changed = false;
+  for (const std::string& type : MimeTypesOf(change.written)) {
+    changed |= SetList(list.get(), kDefaultGroup, type, First(id, GetList(list.get(), kDefaultGroup, type)));
+    changed |= SetList(list.get(), kAddedGroup, type, First(id, GetList(list.get(), kAddedGroup, type)));
+  }
+  // A MIME type that another still associated extension shares stays ours.
+  const StringList kept = MimeTypesOf(change.associated);
+  for (const std::string& type : MimeTypesOf(change.removedWeak)) {
+    const StringList defaults = GetList(list.get(), kDefaultGroup, type);
+    if (Contains(kept, type) || defaults.empty() || defaults.front() != id) continue;
+    changed |= SetList(list.get(), kDefaultGroup, type, Without(defaults, id));
+  }
+  for (const std::string& type : MimeTypesOf(change.removedStrong)) {
+    if (Contains(kept, type)) continue;
+    changed |= SetList(list.get(), kDefaultGroup, type, Without(GetList(list.get(), kDefaultGroup, type), id));
+    changed |= SetList(list.get(), kAddedGroup, type, Without(GetList(list.get(), kAddedGroup, type), id));
+  }
+  return !changed || Save(list.get(), path);
+}
+
+}  // namespace
+
+std::string DesktopEntryPath() {
+  const std::string data = tw::DataHomeDir();
+  return data.empty() ? std::string() : data + "/applications/" + kDesktopEntryId;
+}
+
+std::string MimeAppsListPath() {
+  const std::string config = tw::ConfigHomeDir();
+  return config.empty() ? std::string() : config + "/mimeapps.list";
+}
+
+std::optional<std::string> DesktopExecLine(const std::wstring& programPath) {
+  const auto utf8 = tw::WideToUtf8Strict(programPath);
+  if (!utf8 || utf8->empty()) return std::nullopt;
+  std::string quoted;
+  for (char c : *utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '"') return std::nullopt;
+    if (c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return "\"" + quoted + "\" doubleClickFile %f";
+}
+
+bool PublishDesktopAssociation(const DesktopAssociationChange& change) {
+  if (DesktopEntryPath().empty() || MimeAppsListPath().empty()) return false;
+  const bool entry = PublishEntry(change);
+  const bool defaults = PublishDefaults(change);
+  return entry && defaults;
+}
+
+void NotifyDesktop() {
+  const std::string folder = FolderOf(DesktopEntryPath());
+  struct stat st{};
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (::access(kCacheTool, X_OK) != 0) return;  // no cache tool: the desktop rereads the files itself
+  std::string tool = kCacheTool, quiet = "-q", dir = folder;
+  char* argv[] = {tool.data(), quiet.data(), dir.data(), nullptr};
+  // The tool reports nothing through its console.
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return;
+  bool ready = true;
+  for (int fd : {0, 1, 2}) {
+    ready = ready && ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                                        0) == 0;
+  }
+  pid_t pid = 0;
+  const bool started = ready && ::posix_spawn(&pid, kCacheTool, &actions, nullptr, argv, environ) == 0;
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (!started) return;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}

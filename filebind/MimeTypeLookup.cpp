@@ -1,0 +1,58 @@
+#include "MimeTypeLookup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/base/KnownFolders.h"
+#include "platform/base/TextCodec.h"
+
+namespace {
+
+std::vector<std::string> MimeFolders() {
+  std::vector<std::string> folders;
+  if (const std::string home = tw::DataHomeDir(); !home.empty()) folders.push_back(home);
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= list.size(); ++i) {
+    if (i < list.size() && list[i] != ':') continue;
+    std::string dir = list.substr(start, i - start);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!dir.empty() && dir[0] == '/') folders.push_back(dir);
+    start = i + 1;
+  }
+  return folders;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> MimeTypesForExtension(const std::wstring& extension) {
+  const auto utf8 = tw::WideToUtf8Strict(extension);
+  if (!utf8 || utf8->size() < 2 || (*utf8)[0] != '.') return {};
+  const std::string glob = "*" + Lower(*utf8);
+  std::vector<std::string> types;
+  for (const std::string& folder : MimeFolders()) {
+    std::ifstream in(folder + "/mime/globs2");
+    // Lines: weight:type:glob[:flags]
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      const auto first = line.find(':');
+      const auto second = first == std::string::npos ? first : line.find(':', first + 1);
+      if (second == std::string::npos) continue;
+      const auto third = line.find(':', second + 1);
+      const std::string type = line.substr(first + 1, second - first - 1);
+      const std::string pattern = line.substr(second + 1, third == std::string::npos ? third : third - second - 1);
+      if (Lower(pattern) != glob || type.rfind("text/", 0) == 0) continue;
+      if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    }
+  }
+  return types;
+}

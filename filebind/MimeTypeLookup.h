@@ -1,0 +1,10 @@
+#pragma once
+// The MIME types the desktop gives files of an extension, read from the
+// shared MIME database's globs2 files ($XDG_DATA_HOME, then
+// $XDG_DATA_DIRS). Text types are left out: an archive extension that a
+// text format shares (".vhd" is also VHDL source) must not take those files.
+#include <string>
+#include <vector>
+
+// extension: with its dot, lower case. In database order, without repeats.
+std::vector<std::string> MimeTypesForExtension(const std::wstring& extension);

@@ -1,0 +1,54 @@
+#pragma once
+// What a host window needs of the windowing system: a native window to show
+// its painting, the work area, and the clock of element timers. Two
+// implementations: the offscreen one for tests and screenshots (image
+// surfaces, a virtual clock, scripted input) and GTK 3 on X11.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/UiTypes.h"
+#include "platform/win/WinTypes.h"
+
+namespace tw::ui {
+
+class SHostWnd;
+
+class INativeWindow {
+ public:
+  virtual ~INativeWindow() = default;
+  virtual void Show(bool visible, bool activate) = 0;
+  // Screen rectangle of the whole window.
+  virtual void SetBounds(const Rect& screen) = 0;
+  virtual void SetTopmost(bool topmost) = 0;
+  virtual void SetOpacity(std::uint8_t alpha) = 0;
+  virtual void SetTitle(const std::wstring& title) = 0;
+  virtual void Invalidate() = 0;
+  // The user drags the window by its caption from this screen point.
+  virtual void BeginMoveDrag(Point screen) = 0;
+};
+
+struct NativeWindowParams {
+  bool translucent = false;
+  bool toolWindow = false;  // no taskbar entry
+  HWND owner = nullptr;
+};
+
+class IWindowSystem {
+ public:
+  virtual ~IWindowSystem() = default;
+  virtual std::unique_ptr<INativeWindow> CreateNativeWindow(SHostWnd& host, const NativeWindowParams& params) = 0;
+  // The work area of the monitor that holds the point.
+  virtual Rect WorkArea(Point near) const = 0;
+  // Element timers and the animation timeline run on the system's clock when
+  // it is virtual; otherwise on the message layer's timers.
+  virtual bool HasVirtualClock() const { return false; }
+  virtual std::int64_t NowMs() const { return 0; }
+  virtual void AddClockClient(SHostWnd*) {}
+  // The clipboard's text.
+  virtual void SetClipboardText(const std::wstring& text) = 0;
+  virtual std::wstring GetClipboardText() const = 0;
+  virtual void RemoveClockClient(SHostWnd*) {}
+};
+
+}  // namespace tw::ui

@@ -1,0 +1,48 @@
+#include "platform/ui/SHostDialog.h"
+
+namespace tw::ui {
+
+SHostDialog::~SHostDialog() {
+  if (loop_) loop_->End(-1);
+}
+
+int SHostDialog::DoModal(HWND owner) {
+  ended_ = false;
+  SHostWnd* ownerHost = FromHwnd(owner);
+  int scale = ownerHost ? ownerHost->GetScale() : 100;
+  if (!GetHwnd() && !Create(owner, scale)) return -1;
+  SendMessage(WM_INITDIALOG, 0, 0);
+  CenterWindow(owner);
+  bool ownerWasEnabled = ownerHost && ownerHost->IsWindowEnabled();
+  if (ownerHost) ownerHost->EnableWindow(false);
+  int code = endCode_;
+  if (!ended_ && GetHwnd()) {
+    ShowWindow(SW_SHOWNORMAL);
+    tw::ModalLoop loop;
+    loop_ = &loop;
+    code = loop.Run();
+    loop_ = nullptr;
+  }
+  // The owner may have gone while the dialog ran.
+  if (ownerWasEnabled && FromHwnd(owner) == ownerHost) ownerHost->EnableWindow(true);
+  if (GetHwnd()) {
+    ShowWindow(SW_HIDE);
+    DestroyWindow();
+  }
+  return code;
+}
+
+void SHostDialog::EndDialog(int code) {
+  ended_ = true;
+  endCode_ = code;
+  if (loop_) loop_->End(code);
+}
+
+void SHostDialog::OnEvent(EventArgs& evt) {
+  if (evt.id == kEvtCmd && (evt.senderId == 1 || evt.senderId == 2 || evt.senderId == 8)) {
+    evt.handled = true;
+    EndDialog(evt.senderId);
+  }
+}
+
+}  // namespace tw::ui

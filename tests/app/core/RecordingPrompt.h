@@ -1,0 +1,20 @@
+#pragma once
+// An IUserPrompt for tests that records what would have been shown.
+#include <string>
+#include <vector>
+
+#include "app/core/UiBridge.h"
+
+class RecordingPrompt : public IUserPrompt {
+ public:
+  int ShowTip(const TipRequest& tip) override {
+    tips.push_back(tip);
+    return tipAnswer;
+  }
+  void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override {
+    boxes.push_back(caption + L"|" + text);
+  }
+  std::vector<TipRequest> tips;
+  std::vector<std::wstring> boxes;
+  int tipAnswer = 1;
+};

@@ -1,0 +1,129 @@
+#include "app/engine/MCDeCoderBase.h"
+
+#include "app/engine/MCDeMuxerBase.h"
+#include "MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Decoded {
+  std::vector<int64_t> pts;
+  int64_t samples = 0;
+};
+
+// Decodes the best audio stream of a fixture; packets lose their times when
+// asked, and frames are taken only at the end when `late` is set.
+Decoded DecodeAudio(const std::string& name, bool strip_times, bool late) {
+  Decoded out;
+  MCDeMuxerBase demuxer;
+  EXPECT_EQ(demuxer.InitDeMuxer(fixtures::Path(name).c_str(), nullptr), 0);
+  if (demuxer.audioIndex < 0) return out;
+  const AVStream* stream = demuxer.Context()->streams[demuxer.audioIndex];
+  MCDeCoderBase decoder;
+  EXPECT_EQ(decoder.InitDeCoder(stream->codecpar, stream->time_base, nullptr), 0);
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  auto take = [&] {
+    while (decoder.ReceiveFrame(frame.get(), nullptr) == 0) {
+      out.pts.push_back(frame->pts);
+      out.samples += frame->nb_samples;
+    }
+  };
+  while (demuxer.GetStreamPacket(packet.get()) == 0) {
+    if (packet->stream_index != demuxer.audioIndex) continue;
+    if (strip_times) packet->pts = packet->dts = AV_NOPTS_VALUE;
+    decoder.SendPacket(packet.get());
+    EXPECT_EQ(packet->data, nullptr);  // the reference moved into the decoder
+    if (!late) take();
+  }
+  av_packet_unref(packet.get());
+  decoder.SendPacket(packet.get());
+  take();
+  return out;
+}
+
+TEST(Decoder, AudioTimesAreInSamples) {
+  const Decoded timed = DecodeAudio("clip.mp4", false, false);
+  ASSERT_GT(timed.pts.size(), 10u);
+  for (size_t i = 1; i < timed.pts.size(); ++i) {
+    EXPECT_EQ(timed.pts[i] - timed.pts[i - 1], 1024) << i;
+  }
+}
+
+TEST(Decoder, AudioWithoutPacketTimesContinuesFromTheLastFrame) {
+  const Decoded untimed = DecodeAudio("tone.aac", true, false);
+  ASSERT_GT(untimed.pts.size(), 10u);
+  EXPECT_EQ(untimed.pts.front(), 0);
+  for (size_t i = 1; i < untimed.pts.size(); ++i) {
+    ASSERT_EQ(untimed.pts[i], untimed.pts[i - 1] + 1024) << i;
+  }
+}
+
+TEST(Decoder, AFullDecoderKeepsItsFramesForTheNextReceive) {
+  const Decoded steady = DecodeAudio("tone.aac", false, false);
+  const Decoded flooded = DecodeAudio("tone.aac", false, true);
+  EXPECT_EQ(flooded.samples, steady.samples);
+  EXPECT_EQ(flooded.pts, steady.pts);
+}
+
+TEST(Decoder, UnknownCodecIsRecorded) {
+  AVCodecParameters* par = avcodec_parameters_alloc();
+  par->codec_type = AVMEDIA_TYPE_AUDIO;
+  par->codec_id = AV_CODEC_ID_NONE;
+  MCDeCoderBase decoder;
+  EXPECT_EQ(decoder.InitDeCoder(par, AVRational{1, 1000}, nullptr), AVERROR_DECODER_NOT_FOUND);
+  EXPECT_EQ(decoder.error.where, "MCDeCoderBase::InitDeCoder");
+  EXPECT_EQ(decoder.error.message, "未找到解码器");
+  avcodec_parameters_free(&par);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Decoder, SubtitlesAreHeldUntilTheNextOneArrives) {
+  const std::string path = fixtures::NewFolder() + "/two.srt";
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "w"), std::fclose);
+    std::fputs("1\n00:00:01,000 --> 00:00:02,000\nFirst\n\n"
+               "2\n00:00:04,000 --> 00:00:05,000\nSecond\n\n",
+               out.get());
+  }
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  ASSERT_GE(demuxer.subtitleIndex, 0);
+  const AVStream* stream = demuxer.Context()->streams[demuxer.subtitleIndex];
+  MCDeCoderBase decoder;
+  ASSERT_EQ(decoder.InitDeCoder(stream->codecpar, stream->time_base, nullptr), 0);
+
+  PacketPtr packet(av_packet_alloc());
+  AVSubtitle subtitle{};
+  ASSERT_EQ(demuxer.GetStreamPacket(packet.get()), 0);
+  decoder.SendPacket(packet.get());
+  EXPECT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), AVERROR_EOF);  // held back
+
+  ASSERT_EQ(demuxer.GetStreamPacket(packet.get()), 0);
+  decoder.SendPacket(packet.get());
+  ASSERT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), 0);
+  EXPECT_EQ(subtitle.pts, 1000000);
+  ASSERT_EQ(subtitle.num_rects, 1u);
+  EXPECT_NE(std::string(subtitle.rects[0]->ass).find("First"), std::string::npos);
+  avsubtitle_free(&subtitle);
+  EXPECT_NE(decoder.ReceiveFrame(nullptr, &subtitle), 0);
+
+  av_packet_unref(packet.get());
+  decoder.SendPacket(packet.get());  // end of stream
+  ASSERT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), 0);
+  EXPECT_EQ(subtitle.pts, 4000000);
+  EXPECT_NE(std::string(subtitle.rects[0]->ass).find("Second"), std::string::npos);
+  avsubtitle_free(&subtitle);
+  EXPECT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), AVERROR_EOF);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "app/engine/MCDeMuxerBase.h"
+
+#include "MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(DeMuxer, MapsTransportStreamNames) {
+  EXPECT_EQ(MapTransportStreamName("ts"), "mpegts");
+  EXPECT_EQ(MapTransportStreamName("m2ts"), "mpegts");
+  EXPECT_EQ(MapTransportStreamName("mts"), "mpegts");
+  EXPECT_EQ(MapTransportStreamName("mpeg"), "mpg");
+  EXPECT_EQ(MapTransportStreamName("wma"), "wmv");
+  EXPECT_EQ(MapTransportStreamName("mp4"), "mp4");
+}
+
+TEST(DeMuxer, TransportStreamNameWithOtherContentFallsBackToDetection) {
+  const std::string path = fixtures::Path("notts.ts");
+  ASSERT_FALSE(path.empty());
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  EXPECT_STREQ(demuxer.Context()->iformat->name, "mp3");
+  EXPECT_GE(demuxer.audioIndex, 0);
+  EXPECT_EQ(demuxer.videoIndex, -1);
+}
+
+TEST(DeMuxer, FailuresAreRecordedWithTheirPlace) {
+  MCDeMuxerBase demuxer;
+  EXPECT_EQ(demuxer.InitDeMuxer(nullptr, nullptr), AVERROR(EINVAL));
+  EXPECT_EQ(demuxer.error.message, "无效参数");
+  EXPECT_EQ(demuxer.InitDeMuxer("/no/such/file.mp4", nullptr), AVERROR(ENOENT));
+  EXPECT_EQ(demuxer.error.where, "MCDeMuxerBase::InitDeMuxer");
+  EXPECT_EQ(demuxer.error.message, "未找到对应文件或文件夹");
+  AVPacket* packet = av_packet_alloc();
+  EXPECT_EQ(demuxer.GetStreamPacket(packet), 0);  // no input
+  av_packet_free(&packet);
+}
+
+TEST(DeMuxer, OptionsAreFreedAndOwnOnesKept) {
+  const std::string path = fixtures::Path("clip.mp4");
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "probesize", "5000000", 0);
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), &options), 0);
+  EXPECT_EQ(options, nullptr);
+  EXPECT_GE(demuxer.videoIndex, 0);
+  EXPECT_GE(demuxer.audioIndex, 0);
+}
+
+TEST(DeMuxer, ClearedRunFlagAbortsTheOpen) {
+  const std::string path = fixtures::Path("clip.mp4");
+  std::atomic<uint8_t> run{0};
+  MCDeMuxerBase demuxer;
+  demuxer.SetRunFlag(&run);
+  EXPECT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), AVERROR_EXIT);
+  EXPECT_EQ(demuxer.error.message, "接收到退出请求");
+  MCDeMuxerBase other;
+  other.SetInterrupt();
+  EXPECT_EQ(other.InitDeMuxer(path.c_str(), nullptr), AVERROR_EXIT);
+}
+
+TEST(DeMuxer, ReadsPacketsToTheEndAndSeeksBack) {
+  const std::string path = fixtures::Path("clip.mp4");
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  AVPacket* packet = av_packet_alloc();
+  int count = 0;
+  int result = 0;
+  while ((result = demuxer.GetStreamPacket(packet)) == 0) {
+    EXPECT_NE(packet->pts, AV_NOPTS_VALUE);
+    ++count;
+  }
+  EXPECT_EQ(result, AVERROR_EOF);
+  EXPECT_EQ(demuxer.error.code, AVERROR_EOF);
+  EXPECT_TRUE(demuxer.error.where.empty());
+  EXPECT_GT(count, 50);
+  EXPECT_GE(demuxer.SeekStream(-1, 0, true), 0);
+  EXPECT_EQ(demuxer.GetStreamPacket(packet), 0);
+  EXPECT_EQ(demuxer.GetAttachedPic(packet), 0);  // none in this file
+  av_packet_free(&packet);
+}
+
+TEST(DeMuxer, HandsOutTheCoverPicture) {
+  const std::string path = fixtures::Path("cover.mp3");
+  ASSERT_FALSE(path.empty());
+  MCDeMuxerBase demuxer;
+  ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  AVPacket* packet = av_packet_alloc();
+  EXPECT_EQ(demuxer.GetAttachedPic(packet), 0);
+  EXPECT_GT(packet->size, 100);
+  // A JPEG starts with its start-of-image marker.
+  ASSERT_NE(packet->data, nullptr);
+  EXPECT_EQ(packet->data[0], 0xFF);
+  EXPECT_EQ(packet->data[1], 0xD8);
+  av_packet_free(&packet);
+}
+
+}  // namespace

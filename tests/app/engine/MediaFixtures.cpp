@@ -1,0 +1,159 @@
+#include "MediaFixtures.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace fixtures {
+namespace {
+
+std::string MakeRoot() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "twengine-XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const char* made = mkdtemp(buf.data());
+  return made ? made : "";
+}
+
+void RemoveRoot();
+
+const std::string& Root() {
+  static const std::string root = MakeRoot();
+  // Registered after the string exists, so it runs before the string goes.
+  static const bool cleanup = std::atexit(RemoveRoot) == 0;
+  (void)cleanup;
+  return root;
+}
+
+void RemoveRoot() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Root(), ignored);
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool Run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/usr/bin/ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+    return false;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> Base() { return {"ffmpeg", "-nostdin", "-v", "error", "-y"}; }
+
+std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+bool Make(const std::string& name, const std::string& out) {
+  const std::string video = "-f lavfi -i testsrc=size=320x240:rate=25:duration=2";
+  const std::string audio = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2";
+  if (name == "clip.mp4") {
+    return Run(Cat(Base(), Cat(Split(video + " " + audio +
+                                     " -ac 2 -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 128k"
+                                     " -metadata title=Clip -metadata:s:a:0 title=Voice"
+                                     " -metadata:s:a:0 language=eng"),
+                               {out})));
+  }
+  if (name == "rotated.mp4") {
+    const std::string plain = Path("clip.mp4");
+    return !plain.empty() &&
+           // The command line stores this as a matrix FFmpeg reports as -90 (a
+           // quarter turn clockwise).
+           Run(Cat(Base(), {"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=270", out}));
+  }
+  if (name == "three.mkv") {
+    return Run(Cat(Base(), Cat(Split(video + " " + audio +
+                                     " -f lavfi -i sine=frequency=880:sample_rate=48000:duration=2"
+                                     " -map 0 -map 1 -map 2 -c:v libx264 -c:a libvorbis"
+                                     " -metadata title=Clip -metadata:s:a:0 title=Voice"),
+                               {out})));
+  }
+  if (name == "tone.aac") {
+    return Run(Cat(Base(), Cat(Split("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3"
+                                     " -c:a aac -f adts"),
+                               {out})));
+  }
+  if (name == "notts.ts") {
+    return Run(Cat(Base(), Cat(Split(audio + " -c:a libmp3lame -f mp3"), {out})));
+  }
+  if (name == "tagged.mp3") {
+    return Run(Cat(Base(), Cat(Split(audio + " -c:a libmp3lame -id3v2_version 4"),
+                               {"-metadata", "title=中文标题", "-metadata",
+                                "album=\xD6\xD0\xCE\xC4", out})));
+  }
+  if (name == "cover.mp3") {
+    return Run(Cat(Base(), Cat(Split(audio + " -f lavfi -i testsrc=size=64x64:rate=25:duration=1"
+                                     " -map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1"
+                                     " -disposition:v attached_pic -id3v2_version 3"),
+                               {out})));
+  }
+  if (name == "clip.swf") {
+    return Run(Cat(Base(), Cat(Split("-f lavfi -i testsrc=size=160x120:rate=10:duration=2"
+                                     " -c:v flv1 -f swf"),
+                               {out})));
+  }
+  if (name == "data.mov") {
+    const std::string timecoded = Root() + "/timecoded.mov";
+    return Run(Cat(Base(), Cat(Split("-f lavfi -i testsrc=size=160x120:rate=25:duration=1"
+                                     " -c:v libx264 -timecode 00:00:00:00"),
+                               {timecoded}))) &&
+           Run(Cat(Base(), {"-i", timecoded, "-map", "0:d", "-c", "copy", "-f", "mov", out}));
+  }
+  if (name == "cut.mp4") {
+    const std::string whole = Path("clip.mp4");
+    if (whole.empty()) return false;
+    std::ifstream in(whole, std::ios::binary);
+    std::vector<char> head(2000);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(out, std::ios::binary).write(head.data(), in.gcount());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string Path(const std::string& name) {
+  static std::recursive_mutex lock;
+  static std::map<std::string, std::string> made;
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  auto it = made.find(name);
+  if (it != made.end()) return it->second;
+  const std::string out = Root() + "/" + name;
+  const std::string result = Make(name, out) ? out : std::string();
+  made[name] = result;
+  return result;
+}
+
+std::string NewFolder() {
+  static int counter = 0;
+  const std::string dir = Root() + "/case" + std::to_string(++counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+bool RunFfmpeg(const std::string& arguments) { return Run(Cat(Base(), Split(arguments))); }
+
+}  // namespace fixtures

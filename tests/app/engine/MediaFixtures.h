@@ -1,0 +1,28 @@
+// Small media files made on demand with the ffmpeg program from lavfi
+// sources, in one temporary folder per test program (removed at exit).
+#pragma once
+
+#include <string>
+
+namespace fixtures {
+
+// Path of the named fixture, generated on first use; empty on failure.
+//   "clip.mp4"     H.264 320x240 25 fps + AAC 44.1 kHz stereo, 2 s, tags
+//   "rotated.mp4"  clip.mp4 turned a quarter clockwise for display
+//   "three.mkv"    one video and two audio streams
+//   "tone.aac"     raw ADTS, 3 s
+//   "notts.ts"     an MP3 under a transport-stream name
+//   "tagged.mp3"   MP3 with a UTF-8 title and a GBK album
+//   "cover.mp3"    MP3 with a JPEG cover picture
+//   "clip.swf"     Flash with FLV1 video, 2 s
+//   "data.mov"     a time-code data track only
+//   "cut.mp4"      the first 2000 bytes of clip.mp4
+std::string Path(const std::string& name);
+
+// A fresh empty folder for one test.
+std::string NewFolder();
+
+// Runs ffmpeg with these arguments (after "-v error -y"); true on exit code 0.
+bool RunFfmpeg(const std::string& arguments_after_y);
+
+}  // namespace fixtures

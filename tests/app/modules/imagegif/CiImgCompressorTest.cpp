@@ -1,0 +1,247 @@
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include "app/modules/imagegif/CiCmpsParam.h"
+#include "app/modules/imagegif/CiImgCompressor.h"
+#include "app/modules/imagegif/CiImgItem.h"
+#include "tests/app/modules/imagegif/ImageModuleTestHome.h"
+#include "tests/platform/image/ImageFixtures.h"
+
+namespace fs = std::filesystem;
+using twtest::Fixture;
+
+namespace {
+
+CiImgItem InfoItem(std::int64_t width, std::int64_t height, const std::wstring& format) {
+  CiImgItem item;
+  item.width = width;
+  item.height = height;
+  item.format = format;
+  item.infoLoaded = 1;
+  return item;
+}
+
+// Reads the information the way the image tasks do.
+CiImgItem ReadItem(const fs::path& path) {
+  CiImgItem item;
+  item.path = Utf8ToWide(path.string());
+  item.format = L"unread";
+  tw::image::IImgConvert* convert = tw::image::CrceateImgConvert();
+  tw::image::ImgInfo info;
+  if (convert->ReadInfo(&info, path.c_str(), 0, 0)) {
+    item.width = info.width;
+    item.height = info.height;
+    item.format = Utf8ToWide(info.formatName);
+    item.infoLoaded = 1;
+  }
+  tw::image::ReleaseImgConvert(convert);
+  return item;
+}
+
+std::string MagickOf(const fs::path& path) {
+  const std::string bytes = twtest::ReadBytes(path);
+  Magick::Image image;
+  image.ping(Magick::Blob(bytes.data(), bytes.size()));
+  return image.magick();
+}
+
+}  // namespace
+
+class CiImgCompressorTest : public ImageModuleTestHome {
+ protected:
+  // A reserved output, as the task makes it.
+  fs::path Reserve(const std::string& name) {
+    twtest::WriteBytes(work / name, "");
+    return work / name;
+  }
+};
+
+TEST_F(CiImgCompressorTest, QualityTableOfEachMode) {
+  const struct {
+    int mode, fastQuality, ratioQuality;
+    int png, jpeg;
+  } cases[] = {
+      {0, 1, 30, 21, 21}, {0, 0, 30, 35, 35}, {0, 7, 30, 35, 35}, {0, 2, 30, 49, 49}, {1, 0, 30, 48, 48},
+      {1, 0, 10, 62, 62}, {1, 0, 99, 0, 1},   {1, 0, 100, 0, 1},  {1, 0, 150, 0, 1},  {2, 2, 10, 35, 35},
+      {3, 1, 10, 35, 35}, {9, 1, 10, 35, 35},
+  };
+  for (const auto& c : cases) {
+    CiCmpsParam settings;
+    settings.mode = c.mode;
+    settings.fast_quality = c.fastQuality;
+    settings.ratio_quality = c.ratioQuality;
+    CiImgCompressor compressor;
+    compressor.Prepare(settings, InfoItem(200, 100, L"JPEG"), nullptr);
+    EXPECT_EQ(compressor.GetPngParam().quality, c.png) << c.mode << "/" << c.fastQuality << "/" << c.ratioQuality;
+    EXPECT_EQ(compressor.GetJpegBmpParam().quality, c.jpeg) << c.mode << "/" << c.fastQuality << "/" << c.ratioQuality;
+  }
+}
+
+TEST_F(CiImgCompressorTest, DimensionsOfEachMode) {
+  const struct {
+    int mode;
+    double ratio;
+    int pixelW, pixelH;
+    std::int64_t itemW, itemH;
+    int wantW, wantH;
+  } cases[] = {
+      {0, 0.5, 10, 10, 200, 100, -1, -1},  {1, 0.5, 10, 10, 200, 100, 100, 50}, {1, 1.0, 10, 10, 200, 100, -1, -1},
+      {1, 0.01, 10, 10, 50, 40, 1, 1},     {1, 0.333, 0, 0, 200, 100, 66, 33},  {2, 1.0, 200, 50, 200, 100, -1, 50},
+      {2, 1.0, 640, 480, 200, 100, 640, 480}, {3, 0.5, 10, 10, 200, 100, -1, -1},
+  };
+  for (const auto& c : cases) {
+    CiCmpsParam settings;
+    settings.mode = c.mode;
+    settings.ratio_size = c.ratio;
+    settings.pixel_width = c.pixelW;
+    settings.pixel_height = c.pixelH;
+    tw::image::IMonitorProgress* progress = reinterpret_cast<tw::image::IMonitorProgress*>(0x10);
+    CiImgCompressor compressor;
+    compressor.Prepare(settings, InfoItem(c.itemW, c.itemH, L"PNG"), progress);
+    for (const auto* block : {&compressor.GetPngParam(), &compressor.GetJpegBmpParam()}) {
+      EXPECT_EQ(block->width, c.wantW) << c.mode << " " << c.ratio;
+      EXPECT_EQ(block->height, c.wantH) << c.mode << " " << c.ratio;
+      EXPECT_EQ(block->progress, progress);
+    }
+  }
+}
+
+TEST_F(CiImgCompressorTest, BmpSourceKeepsTheLibraryQuality) {
+  CiCmpsParam settings;
+  settings.mode = 3;
+  CiImgCompressor compressor;
+  compressor.Prepare(settings, InfoItem(64, 48, L"BMP"), nullptr);
+  EXPECT_EQ(compressor.GetJpegBmpParam().quality, -1);
+  EXPECT_EQ(compressor.GetPngParam().quality, 35);
+
+  twtest::WriteFixture(Fixture::kBmp, work / "pic.bmp", 64, 48);
+  const fs::path out = Reserve("pic_out.bmp");
+  ASSERT_TRUE(compressor.Compress(W(work / "pic.bmp"), W(out), L"BMP")) << WideToUtf8(compressor.GetErrorText());
+  EXPECT_EQ(MagickOf(out), "BMP3");
+}
+
+TEST_F(CiImgCompressorTest, EveryKindThroughTheEngine) {
+  const struct {
+    Fixture kind;
+    const char* name;
+    const wchar_t* ext;
+    const char* magick;
+  } cases[] = {
+      {Fixture::kPhotoJpeg, "photo.jpg", L"jpg", "JPEG"}, {Fixture::kAlphaPng, "alpha.png", L"png", "PNG"},
+      {Fixture::kScreenshotPng, "shot.png", L"png", "PNG"}, {Fixture::kBmp, "pic.bmp", L"bmp", "BMP3"},
+      {Fixture::kGif, "anim.gif", L"jpg", "JPEG"},         {Fixture::kTiff, "scan.tiff", L"jpg", "JPEG"},
+      {Fixture::kWebp, "web.webp", L"jpg", "JPEG"},        {Fixture::kAlphaPng, "mislabelled.jpg", L"png", "PNG"},
+  };
+  for (const auto& c : cases) {
+    twtest::WriteFixture(c.kind, work / c.name, 320, 240);
+    const CiImgItem item = ReadItem(work / c.name);
+    ASSERT_EQ(item.infoLoaded, 1) << c.name;
+    EXPECT_EQ(CiImgCompressor::OutputExtension(item.format), c.ext) << c.name;
+    const fs::path out = Reserve(std::string("out_") + c.name + "." + WideToUtf8(c.ext));
+    CiCmpsParam settings;
+    settings.mode = 2;  // sizes not compared: every kind yields its own output
+    settings.pixel_width = 160;
+    settings.pixel_height = 120;
+    CiImgCompressor compressor;
+    compressor.Prepare(settings, item, nullptr);
+    ASSERT_TRUE(compressor.Compress(item.path, W(out), item.format)) << c.name << ": "
+                                                                       << WideToUtf8(compressor.GetErrorText());
+    EXPECT_EQ(compressor.GetErrorText(), L"");
+    EXPECT_EQ(MagickOf(out), c.magick) << c.name;
+  }
+}
+
+TEST_F(CiImgCompressorTest, NoGainInTheSameFormatKeepsTheSource) {
+  // A tiny, already coarse JPEG grows at a higher quality.
+  twtest::WriteFixture(Fixture::kPhotoJpeg, work / "seed.jpg", 64, 64);
+  {
+    const std::string seed = twtest::ReadBytes(work / "seed.jpg");
+    Magick::Image photo;
+    photo.read(Magick::Blob(seed.data(), seed.size()));
+    photo.quality(5);
+    photo.magick("JPEG");
+    Magick::Blob blob;
+    photo.write(&blob);
+    const std::string bytes(static_cast<const char*>(blob.data()), blob.length());
+    twtest::WriteBytes(work / "SMALL.JPG", bytes);
+    twtest::WriteBytes(work / "small.jpeg", bytes);
+  }
+  CiCmpsParam settings;
+  settings.fast_quality = 2;
+  const CiImgItem upper = ReadItem(work / "SMALL.JPG");
+  CiImgCompressor compressor;
+  compressor.Prepare(settings, upper, nullptr);
+  const fs::path out = Reserve("SMALL_out.jpg");
+  ASSERT_TRUE(compressor.Compress(upper.path, W(out), upper.format)) << WideToUtf8(compressor.GetErrorText());
+  EXPECT_EQ(twtest::ReadBytes(out), twtest::ReadBytes(work / "SMALL.JPG"));
+
+  const CiImgItem jpeg = ReadItem(work / "small.jpeg");
+  CiImgCompressor other;
+  other.Prepare(settings, jpeg, nullptr);
+  const fs::path out2 = Reserve("small_out.jpg");
+  EXPECT_FALSE(other.Compress(jpeg.path, W(out2), jpeg.format));
+  EXPECT_EQ(other.GetErrorText(), L"文件已无压缩空间");
+  EXPECT_FALSE(fs::exists(out2));
+
+  // In the fixed-size mode sizes are not compared.
+  settings.mode = 3;
+  settings.filesize = 1000000;
+  CiImgCompressor sized;
+  sized.Prepare(settings, jpeg, nullptr);
+  const fs::path out3 = Reserve("small_sized.jpg");
+  EXPECT_TRUE(sized.Compress(jpeg.path, W(out3), jpeg.format));
+  EXPECT_NE(twtest::ReadBytes(out3), twtest::ReadBytes(work / "small.jpeg"));
+}
+
+TEST_F(CiImgCompressorTest, FixedSizeReachesTheTarget) {
+  twtest::WriteFixture(Fixture::kPhotoJpeg, work / "big.jpg", 800, 600);
+  const CiImgItem item = ReadItem(work / "big.jpg");
+  CiCmpsParam settings;
+  settings.mode = 3;
+  settings.filesize = 20000;
+  CiImgCompressor compressor;
+  compressor.Prepare(settings, item, nullptr);
+  const fs::path out = Reserve("big_out.jpg");
+  ASSERT_TRUE(compressor.Compress(item.path, W(out), item.format));
+  EXPECT_LE(fs::file_size(out), 20000u);
+}
+
+TEST_F(CiImgCompressorTest, FailuresExplainAndRemoveTheReservedOutput) {
+  CiCmpsParam settings;
+  {
+    CiImgCompressor compressor;
+    compressor.Prepare(settings, InfoItem(10, 10, L"JPEG"), nullptr);
+    const fs::path out = Reserve("missing_out.jpg");
+    EXPECT_FALSE(compressor.Compress(W(work / "missing.jpg"), W(out), L"JPEG"));
+    EXPECT_EQ(compressor.GetErrorText(), L"源文件不存在");
+    EXPECT_FALSE(fs::exists(out));
+  }
+  {
+    twtest::WriteFixture(Fixture::kPhotoJpeg, work / "whole.jpg", 200, 100);
+    twtest::WriteBytes(work / "cut.jpg", twtest::ReadBytes(work / "whole.jpg").substr(0, 50));
+    CiImgCompressor compressor;
+    compressor.Prepare(settings, InfoItem(200, 100, L"JPEG"), nullptr);
+    const fs::path out = Reserve("cut_out.jpg");
+    EXPECT_FALSE(compressor.Compress(W(work / "cut.jpg"), W(out), L"JPEG"));
+    EXPECT_NE(compressor.GetErrorText(), L"");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(CiImgCompressorTest, UnreadItemIsCompressedAsJpeg) {
+  twtest::WriteFixture(Fixture::kScreenshotPng, work / "shot.png", 64, 48);
+  CiImgItem item;
+  item.SetPath(W(work / "shot.png"));
+  EXPECT_EQ(item.format, L"png");
+  EXPECT_EQ(CiImgCompressor::OutputExtension(item.format), L"jpg");
+  CiCmpsParam settings;
+  settings.mode = 2;
+  settings.pixel_width = 32;
+  settings.pixel_height = 24;
+  CiImgCompressor compressor;
+  compressor.Prepare(settings, item, nullptr);
+  const fs::path out = Reserve("shot_out.jpg");
+  ASSERT_TRUE(compressor.Compress(item.path, W(out), item.format));
+  EXPECT_EQ(MagickOf(out), "JPEG");
+  item.CloseFile();
+}

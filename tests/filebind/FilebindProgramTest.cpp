@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/filebind/FilebindRun.h"
+
+namespace {
+
+using tw::RegRoot;
+
+constexpr char kApp[] = "/opt/Tollwick App/TWZip";
+constexpr wchar_t kAppW[] = L"/opt/Tollwick App/TWZip";
+
+TEST(FilebindProgramTest, AssociatesListedTypesInStoreAndDesktop) {
+  FilebindSandbox box;
+  EXPECT_EQ(0, box.Run({"onFileRelation", "###.ZIP,.Rar", kApp, "1"}));
+  EXPECT_EQ(
+      "TWZip registry 1\n"
+      "[Software]\n"
+      "[Software\\Classes]\n"
+      "[Software\\Classes\\.rar]\n"
+      "@=\"TWZip.rar\"\n"
+      "[Software\\Classes\\.zip]\n"
+      "@=\"TWZip.zip\"\n"
+      "[Software\\Classes\\TWZip.rar]\n"
+      "@=\"rarFile\"\n"
+      "[Software\\Classes\\TWZip.rar\\DefaultIcon]\n"
+      "@=\"\\\"/opt/Tollwick App/TWZip\\\",5\"\n"
+      "[Software\\Classes\\TWZip.rar\\Shell]\n"
+      "@=\"Open\"\n"
+      "[Software\\Classes\\TWZip.rar\\Shell\\Open]\n"
+      "[Software\\Classes\\TWZip.rar\\Shell\\Open\\Command]\n"
+      "@=\"\\\"/opt/Tollwick App/TWZip\\\" doubleClickFile \\\"%1\\\"\"\n"
+      "[Software\\Classes\\TWZip.zip]\n"
+      "@=\"zipFile\"\n"
+      "[Software\\Classes\\TWZip.zip\\DefaultIcon]\n"
+      "@=\"\\\"/opt/Tollwick App/TWZip\\\",8\"\n"
+      "[Software\\Classes\\TWZip.zip\\Shell]\n"
+      "@=\"Open\"\n"
+      "[Software\\Classes\\TWZip.zip\\Shell\\Open]\n"
+      "[Software\\Classes\\TWZip.zip\\Shell\\Open\\Command]\n"
+      "@=\"\\\"/opt/Tollwick App/TWZip\\\" doubleClickFile \\\"%1\\\"\"\n",
+      box.Store().Dump());
+  EXPECT_EQ("\"/opt/Tollwick App/TWZip\" doubleClickFile %f",
+            FilebindSandbox::KeyFileString(box.DesktopEntry(), "Desktop Entry", "Exec"));
+  EXPECT_EQ("application/zip;application/vnd.rar;",
+            FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType"));
+  EXPECT_EQ("TWZip.desktop;", FilebindSandbox::KeyFileList(box.MimeApps(), "Default Applications", "application/zip"));
+  EXPECT_EQ("TWZip.desktop;", FilebindSandbox::KeyFileList(box.MimeApps(), "Added Associations", "application/vnd.rar"));
+  EXPECT_TRUE(box.Notified());
+  EXPECT_EQ("", box.Output());
+
+  // Writing again leaves the same state.
+  const std::string before = box.Store().Dump();
+  EXPECT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "0"}));
+  EXPECT_EQ(before, box.Store().Dump());
+  EXPECT_FALSE(box.Notified());
+}
+
+TEST(FilebindProgramTest, ExitCodesWritesAndNotifications) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    bool notified;
+    std::vector<std::wstring> associated;  // extensions that name TWZip afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"onFileRelation", "###.zip,.rar,", kApp, "1"}, 255, true, {L".zip", L".rar"}},  // empty last piece
+      {{"onFileRelation", "###zip", kApp, "1"}, 255, true, {}},
+      {{"onFileRelation", ".zip", kApp, "1"}, 255, false, {}},  // no "###": no list
+      {{"onFileRelation", "*", "", "1"}, 255, true, {}},
+      {{"onFileRelation", "###.zip", "/opt/a\"b/TWZip", "1"}, 255, true, {}},  // a quote would break the command
+      {{"onFileRelation", "###.zip", "/" + std::string(240, 'p') + "/TWZip", "1"}, 255, true, {}},
+      {{"onFileRelation", "###.tgz,.7z", kApp, "1"}, 255, true, {L".7z"}},
+      {{"onFileRelation", "###.zip", "/opt/\xff/TWZip", "1"}, 255, false, {}},  // not valid text
+      {{"onFileRelation", "*", kApp}, 255, true, {}},  // too few elements
+      {{"onfilerelation", "*", kApp, "1"}, 255, false, {}},
+      {{"onPartFileRelation", "###.gz,.xz,", "", "strong", kApp, "1"}, 0, true, {L".gz", L".xz"}},
+      {{"onPartFileRelation", "*", "", "strong", kApp, "0"}, 0, true, {}},  // "*" is no list here
+      {{"onPartFileRelation", "###.gz,.bogus,", "", "strong", kApp, "1"}, 255, true, {L".gz"}},
+      // A verb without all its elements changes nothing.
+      {{"onPartFileRelation", "###.gz", "", "strong"}, 255, true, {}},
+      {{"onPartFileRelation", "###.gz", "", "strong", kApp}, 255, true, {}},
+      {{"onRemoveRelation", "*", "weak", kApp}, 255, true, {}},
+  };
+  for (const Case& c : cases) {
+    FilebindSandbox box;
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(c.exit, box.Run(c.args)) << what;
+    EXPECT_EQ(c.notified, box.Notified()) << what;
+    EXPECT_EQ("", box.Output()) << what;
+    for (const std::wstring ext : {L".zip", L".rar", L".7z", L".gz", L".xz"}) {
+      const bool expected = std::find(c.associated.begin(), c.associated.end(), ext) != c.associated.end();
+      EXPECT_EQ(expected, box.Default(ext) == L"TWZip" + ext) << what;
+    }
+  }
+}
+
+TEST(FilebindProgramTest, AllTypesWithoutNotification) {
+  FilebindSandbox box;
+  EXPECT_EQ(0, box.Run({"onFileRelation", "*", kApp, "0"}));
+  EXPECT_FALSE(box.Notified());
+  for (const wchar_t* ext : {L".zip", L".cramfs", L".squashfs", L".001", L".z01", L".crx"}) {
+    EXPECT_EQ(std::wstring(L"TWZip") + ext, box.Default(ext));
+  }
+  EXPECT_EQ(L"\"/opt/Tollwick App/TWZip\",1", box.Default(L"TWZip.7z\\DefaultIcon"));
+  EXPECT_EQ(L"\"/opt/Tollwick App/TWZip\",4", box.Default(L"TWZip.iso\\DefaultIcon"));
+  // ".vhd" is VHDL source text too; only its disk-image type is taken.
+  const std::string types = FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType");
+  EXPECT_NE(std::string::npos, types.find("application/x-vhd-disk;"));
+  EXPECT_EQ(std::string::npos, types.find("text/"));
+}
+
+// .zip and .rar associated; .rar's extension then taken by another program,
+// the user's own choices recorded for .zip, and another program first for rar.
+void PrepareRemoval(FilebindSandbox& box) {
+  ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip,.rar", kApp, "1"}));
+  tw::Registry store = box.Store();
+  tw::RegistryKey key;
+  ASSERT_EQ(tw::kRegSuccess, store.CreateKey(tw::Registry::Root(RegRoot::ClassesRoot), L".zip", tw::kKeyAllAccess, &key));
+  ASSERT_EQ(tw::kRegSuccess, store.SetStringValue(key, L"", L"TWZIP.ZIP"));  // case does not matter
+  ASSERT_EQ(tw::kRegSuccess, store.CreateKey(tw::Registry::Root(RegRoot::ClassesRoot), L".rar", tw::kKeyAllAccess, &key));
+  ASSERT_EQ(tw::kRegSuccess, store.SetStringValue(key, L"", L"Other.rar"));
+  for (const wchar_t* ext : {L".zip", L".rar"}) {
+    const std::wstring path =
+        std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\") + ext + L"\\UserChoice";
+    ASSERT_EQ(tw::kRegSuccess, store.CreateKey(tw::Registry::Root(RegRoot::CurrentUser), path, tw::kKeyAllAccess, &key));
+    ASSERT_EQ(tw::kRegSuccess, store.SetStringValue(key, L"ProgId", L"Chosen"));
+  }
+  GKeyFile* kf = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(kf, box.MimeApps().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr));
+  const gchar* rar[] = {"other.desktop", "TWZip.desktop"};
+  g_key_file_set_string_list(kf, "Default Applications", "application/vnd.rar", rar, 2);
+  g_key_file_set_string(kf, "Default Applications", "text/plain", "editor.desktop;");
+  ASSERT_TRUE(g_key_file_save_to_file(kf, box.MimeApps().c_str(), nullptr));
+  g_key_file_free(kf);
+}
+
+TEST(FilebindProgramTest, WeakRemovalOnlyTakesWhatIsStillOurs) {
+  FilebindSandbox box;
+  PrepareRemoval(box);
+  EXPECT_EQ(0, box.Run({"onRemoveRelation", "*", "weak", kApp, "1"}));
+  EXPECT_TRUE(box.Notified());
+  const std::wstring exts = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
+  EXPECT_EQ(L"<none>", box.Default(L".zip"));
+  EXPECT_FALSE(box.KeyExists(RegRoot::CurrentUser, exts + L".zip\\UserChoice"));
+  EXPECT_EQ(L"Open", box.Default(L"TWZip.zip\\Shell"));  // the ProgID stays
+  EXPECT_EQ(L"Other.rar", box.Default(L".rar"));
+  EXPECT_TRUE(box.KeyExists(RegRoot::CurrentUser, exts + L".rar\\UserChoice"));
+
+  const auto list = [&](const char* group, const char* type) {
+    return FilebindSandbox::KeyFileList(box.MimeApps(), group, type);
+  };
+  EXPECT_EQ("<none>", list("Default Applications", "application/zip"));
+  EXPECT_EQ("TWZip.desktop;", list("Added Associations", "application/zip"));
+  EXPECT_EQ("other.desktop;TWZip.desktop;", list("Default Applications", "application/vnd.rar"));
+  EXPECT_EQ("editor.desktop;", list("Default Applications", "text/plain"));
+  EXPECT_EQ("application/zip;application/vnd.rar;",
+            FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType"));
+
+  // A later write restores the association completely.
+  EXPECT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));
+  EXPECT_EQ(L"TWZip.zip", box.Default(L".zip"));
+  EXPECT_EQ("TWZip.desktop;", list("Default Applications", "application/zip"));
+}
+
+TEST(FilebindProgramTest, StrongRemovalTakesEverythingOfOurs) {
+  FilebindSandbox box;
+  PrepareRemoval(box);
+  EXPECT_EQ(0, box.Run({"onRemoveRelation", "*", "strong", kApp, "1"}));
+  const std::wstring exts = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
+  EXPECT_EQ(L"<none>", box.Default(L".zip"));
+  EXPECT_EQ(L"<none>", box.Default(L".rar"));  // whatever it named
+  EXPECT_TRUE(box.KeyExists(RegRoot::ClassesRoot, L".rar"));  // the extension key itself stays
+  EXPECT_FALSE(box.KeyExists(RegRoot::ClassesRoot, L"TWZip.zip"));
+  EXPECT_FALSE(box.KeyExists(RegRoot::ClassesRoot, L"TWZip.rar"));
+  EXPECT_TRUE(box.KeyExists(RegRoot::CurrentUser, exts + L".zip"));
+  EXPECT_FALSE(box.KeyExists(RegRoot::CurrentUser, exts + L".zip\\UserChoice"));
+
+  const auto list = [&](const char* group, const char* type) {
+    return FilebindSandbox::KeyFileList(box.MimeApps(), group, type);
+  };
+  EXPECT_EQ("<none>", list("Default Applications", "application/zip"));
+  EXPECT_EQ("<none>", list("Added Associations", "application/zip"));
+  EXPECT_EQ("other.desktop;", list("Default Applications", "application/vnd.rar"));
+  EXPECT_EQ("editor.desktop;", list("Default Applications", "text/plain"));
+  EXPECT_FALSE(std::filesystem::exists(box.DesktopEntry()));
+
+  // A second strong removal finds nothing and fails nowhere.
+  EXPECT_EQ(0, box.Run({"onRemoveRelation", "*", "strong", kApp, "1"}));
+  EXPECT_EQ("", box.Output());
+}
+
+TEST(FilebindProgramTest, RemovalModesAreExactWords) {
+  FilebindSandbox box;
+  ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));
+  const std::string before = box.Store().Dump();
+  EXPECT_EQ(0, box.Run({"onRemoveRelation", "*", "Strong", kApp, "1"}));
+  EXPECT_TRUE(box.Notified());
+  EXPECT_EQ(before, box.Store().Dump());
+  EXPECT_EQ(255, box.Run({"onRemoveRelation", ".zip", "strong", kApp, "1"}));
+  EXPECT_FALSE(box.Notified());
+  EXPECT_EQ(before, box.Store().Dump());
+  EXPECT_EQ(255, box.Run({"onRemoveRelation", "*", "strong", kApp}));  // the flag element is missing
+  EXPECT_EQ(before, box.Store().Dump());
+}
+
+TEST(FilebindProgramTest, PartialRelationAssociatesAndRemoves) {
+  FilebindSandbox box;
+  ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip,.rar", kApp, "0"}));
+  EXPECT_EQ(0, box.Run({"onPartFileRelation", "###.7z,", "###.rar,", "strong", kApp, "1"}));
+  EXPECT_TRUE(box.Notified());
+  EXPECT_EQ(L"TWZip.zip", box.Default(L".zip"));
+  EXPECT_EQ(L"TWZip.7z", box.Default(L".7z"));
+  EXPECT_EQ(L"<none>", box.Default(L".rar"));
+  EXPECT_FALSE(box.KeyExists(RegRoot::ClassesRoot, L"TWZip.rar"));
+  EXPECT_EQ("application/zip;application/x-7z-compressed;",
+            FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType"));
+}
+
+TEST(FilebindProgramTest, ACorruptStoreIsLeftAloneAndReported) {
+  FilebindSandbox box;
+  std::filesystem::create_directories(box.Root() / "config/TWZip");
+  const std::string corrupt = "not a store\n";
+  std::ofstream(box.Root() / "config/TWZip/registry") << corrupt;
+  EXPECT_EQ(255, box.Run({"onFileRelation", "*", kApp, "1"}));
+  EXPECT_EQ(corrupt, FilebindSandbox::Read(box.Root() / "config/TWZip/registry"));
+}
+
+TEST(FilebindProgramTest, OtherContentOfMimeappsListSurvives) {
+  FilebindSandbox box;
+  std::ofstream(box.MimeApps()) << "# my settings\n[Default Applications]\nimage/png=viewer.desktop;\n"
+                                   "application/zip=other.desktop;\n\n[Removed Associations]\ntext/html=x.desktop;\n";
+  ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));
+  const std::string text = FilebindSandbox::Read(box.MimeApps());
+  EXPECT_NE(std::string::npos, text.find("# my settings"));
+  EXPECT_NE(std::string::npos, text.find("image/png=viewer.desktop;"));
+  EXPECT_NE(std::string::npos, text.find("[Removed Associations]\ntext/html=x.desktop;"));
+  EXPECT_EQ("TWZip.desktop;other.desktop;",
+            FilebindSandbox::KeyFileList(box.MimeApps(), "Default Applications", "application/zip"));
+}
+
+}  // namespace

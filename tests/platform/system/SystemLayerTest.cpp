@@ -1,0 +1,106 @@
+#include <cstdint>
+#include <sys/stat.h>
+
+#include "platform/system/CNamedLock.h"
+#include "platform/system/CSharedMemoryFile.h"
+#include "platform/system/DataInstall.h"
+#include "platform/system/ProcessSpawn.h"
+#include "tests/app/core/TempHome.h"
+#include "tests/platform/system/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHolder = TW_BINARY_DIR "/bin/tw_lock_holder";
+
+using SystemLayer = TempHome;
+
+TEST_F(SystemLayer, SecondProcessFindsTheLockAndTheMemoryHeld) {
+  ChildProcess first({kHolder, "MUTEX_Test", "Memory"});
+  ASSERT_EQ(first.ReadLine(), "held");
+  ChildProcess second({kHolder, "MUTEX_Test", "Memory"});
+  EXPECT_EQ(second.ReadLine(), "second");
+  second.CloseInput();
+  EXPECT_EQ(second.Wait(), 1);
+
+  tw::CNamedLock lock;
+  EXPECT_EQ(lock.TryAcquire("MUTEX_Test"), tw::CNamedLock::Result::HeldElsewhere);
+  tw::CSharedMemoryFile reader;
+  ASSERT_TRUE(reader.Open("Memory"));
+  std::uint32_t value = 0;
+  ASSERT_TRUE(reader.Read(0, &value, sizeof value));
+  EXPECT_EQ(value, 4321u);
+  EXPECT_FALSE(reader.Read(2, &value, sizeof value));  // beyond the size
+}
+
+TEST_F(SystemLayer, KilledOwnerReleasesLockAndMemory) {
+  ChildProcess owner({kHolder, "MUTEX_Kill", "Port"});
+  ASSERT_EQ(owner.ReadLine(), "held");
+  owner.Kill();
+  tw::CNamedLock lock;
+  EXPECT_EQ(lock.TryAcquire("MUTEX_Kill"), tw::CNamedLock::Result::Acquired);
+  // The killed owner could not remove its file, but its content no longer counts.
+  EXPECT_TRUE(fs::exists(root / "runtime/Port.shm"));
+  tw::CSharedMemoryFile reader;
+  EXPECT_FALSE(reader.Open("Port"));
+  // A new owner starts from zeros.
+  tw::CSharedMemoryFile fresh;
+  ASSERT_TRUE(fresh.Create("Port", 4));
+  std::uint32_t value = 7;
+  ASSERT_TRUE(fresh.Read(0, &value, sizeof value));
+  EXPECT_EQ(value, 0u);
+}
+
+TEST_F(SystemLayer, LocksConflictInsideOneProcessAndNamesAreChecked) {
+  tw::CNamedLock a, b;
+  EXPECT_EQ(a.TryAcquire("L"), tw::CNamedLock::Result::Acquired);
+  EXPECT_EQ(b.TryAcquire("L"), tw::CNamedLock::Result::HeldElsewhere);
+  a.Release();
+  EXPECT_EQ(b.TryAcquire("L"), tw::CNamedLock::Result::Acquired);
+  for (const char* bad : {"", ".", "..", "a/b"}) EXPECT_EQ(a.TryAcquire(bad), tw::CNamedLock::Result::Failed) << bad;
+  EXPECT_EQ(fs::status(root / "runtime/L.lock").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SystemLayer, WithoutRuntimeFolderObjectsLiveInThePrivateDataFolder) {
+  ::unsetenv("XDG_RUNTIME_DIR");
+  tw::CSharedMemoryFile memory;
+  ASSERT_TRUE(memory.Create("M", 4));
+  EXPECT_TRUE(fs::exists(root / "data/TWZip/M.shm"));
+  EXPECT_EQ(fs::status(root / "data/TWZip").permissions() & fs::perms::all, fs::perms::owner_all);
+  memory.Close();
+  EXPECT_FALSE(fs::exists(root / "data/TWZip/M.shm"));  // the owner removes it
+}
+
+TEST_F(SystemLayer, SpawnReportsMissingProgramsAndExitCodes) {
+  pid_t pid = -1;
+  EXPECT_EQ(tw::SpawnProcess((root / "none").string(), {}, pid), ENOENT);
+  ASSERT_EQ(tw::SpawnProcess("/bin/sh", {"-c", "exit 7"}, pid), 0);
+  int code = -1;
+  ASSERT_TRUE(tw::WaitProcess(pid, code));
+  EXPECT_EQ(code, 7);
+  ASSERT_EQ(tw::SpawnProcess("/bin/sh", {"-c", "kill -9 $$"}, pid), 0);
+  ASSERT_TRUE(tw::WaitProcess(pid, code));
+  EXPECT_EQ(code, 128 + 9);
+}
+
+TEST_F(SystemLayer, InstallMakesPrivateFolderAndBomOnlyConfig) {
+  ASSERT_TRUE(tw::InstallDataFolder());
+  const fs::path config = root / "data/TWZip/config.ini";
+  EXPECT_EQ(fs::status(root / "data/TWZip").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::file_size(config), 2u);
+  Touch(config, std::string("\xFF\xFE[", 3));
+  ASSERT_TRUE(tw::InstallDataFolder());  // an existing file stays as it is
+  EXPECT_EQ(fs::file_size(config), 3u);
+  ChildProcess tool({TW_BINARY_DIR "/bin/twzip-install-data"});
+  EXPECT_EQ(tool.Wait(), 0);
+}
+
+TEST_F(SystemLayer, InstallFailsWhenTheDataHomeIsAFile) {
+  fs::remove_all(root / "data");
+  Touch(root / "data");
+  EXPECT_FALSE(tw::InstallDataFolder());
+  EXPECT_EQ(fs::file_size(root / "data"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/SCheckBox.h"
+#include "platform/ui/SComboBase.h"
+#include "platform/ui/SEdit.h"
+#include "platform/ui/SListBox.h"
+#include "platform/ui/SSliderBar.h"
+#include "tests/platform/ui/HostTestUtil.h"
+#include "tests/platform/ui/UiTestApp.h"
+
+namespace tw::ui {
+namespace {
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = test::MakeApp();
+    host_ = std::make_unique<test::RecordingHost>(L"LAYOUT:dlg_sample_controls");
+    ASSERT_NE(host_->Create(), nullptr);
+    host_->ShowWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(app_->Errors().empty()) << Narrow(app_->Errors()[0].Text());
+  }
+  template <class T>
+  T* Get(const wchar_t* name) {
+    T* t = host_->FindChildByName2<T>(name);
+    EXPECT_NE(t, nullptr) << Narrow(name);
+    return t;
+  }
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) host_->InjectKey(WM_CHAR, c);
+  }
+  std::unique_ptr<UiApp> app_;
+  std::unique_ptr<test::RecordingHost> host_;
+};
+
+TEST_F(Controls, CheckFlipsAndRadiosSetOneOfAGroup) {
+  auto sample = std::make_unique<test::RecordingHost>(L"LAYOUT:dlg_sample");
+  ASSERT_NE(sample->Create(), nullptr);
+  auto* check = sample->FindChildByName2<SCheckBox>(L"chk_sample");
+  ASSERT_TRUE(check->IsChecked());
+  int commands = 0;
+  check->SubscribeEvent(kEvtCmd, [&](EventArgs&) { return ++commands, true; });
+  test::Click(*sample, test::CentreOf(*sample, L"chk_sample"));
+  EXPECT_FALSE(check->IsChecked());
+  EXPECT_EQ(commands, 1);
+  SWindow* page = sample->FindChildByName(L"page_sub");
+  page->CreateChildren(L"<radio name=\"r2\" pos=\"200,10\" text=\"x\"/>");
+  sample->UpdateLayout();
+  auto* r1 = sample->FindChildByName2<SRadioBox>(L"rdo_sample");
+  auto* r2 = sample->FindChildByName2<SRadioBox>(L"r2");
+  test::Click(*sample, test::CentreOf(*sample, L"rdo_sample"));
+  EXPECT_TRUE(r1->IsChecked());
+  test::Click(*sample, test::CentreOf(*sample, L"r2"));
+  EXPECT_TRUE(r2->IsChecked());
+  EXPECT_FALSE(r1->IsChecked());
+  test::Click(*sample, test::CentreOf(*sample, L"r2"));
+  EXPECT_TRUE(r2->IsChecked());  // a radio does not unset itself
+}
+
+TEST_F(Controls, ListBoxClickAndKeysRaiseSelectionChanged) {
+  auto* list = Get<SListBox>(L"lst_files");
+  ASSERT_EQ(list->GetCount(), 3);
+  std::vector<std::pair<int, int>> changes;
+  list->SubscribeEvent(kEvtLBSelChanged, [&](EventArgs& e) {
+    auto& s = static_cast<EventLBSelChanged&>(e);
+    changes.emplace_back(s.oldSel, s.newSel);
+    return true;
+  });
+  Rect r = list->GetWindowRect();
+  int row = list->GetItemHeight();
+  test::Click(*host_, {r.left + 20, r.top + 1 + row + row / 2});
+  EXPECT_EQ(list->GetCurSel(), 1);
+  host_->InjectKey(WM_KEYDOWN, VK_DOWN);
+  host_->InjectKey(WM_KEYDOWN, VK_DOWN);  // already the last: no change
+  host_->InjectKey(WM_KEYDOWN, VK_HOME);
+  EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{-1, 1}, {1, 2}, {2, 0}}));
+  EXPECT_TRUE(list->SetCurSel(2));  // quiet
+  EXPECT_FALSE(list->SetCurSel(3));
+  EXPECT_EQ(changes.size(), 3u);
+  EXPECT_EQ(list->GetText(2), L"c.tar");
+}
+
+class RefusingCombo : public SComboBase {
+ protected:
+  bool OnSelChanging(int, int newSel) override { return newSel != 2; }
+};
+
+TEST_F(Controls, ComboSelectionRaisesItsEvent) {
+  auto* combo = Get<SComboBase>(L"cbx_level");
+  ASSERT_EQ(combo->GetCount(), 3);
+  EXPECT_EQ(combo->GetCurSel(), -1);
+  EXPECT_EQ(combo->GetLBText(1), L"标准");
+  EXPECT_EQ(combo->GetListBox()->GetItemData(2), 9);
+  std::vector<int> sels;
+  combo->SubscribeEvent(kEvtCBSelChange, [&](EventArgs& e) {
+    EXPECT_STREQ(e.name, L"on_combobox_sel_change");
+    sels.push_back(static_cast<EventCBSelChange&>(e).curSel);
+    return true;
+  });
+  EXPECT_TRUE(combo->SetCurSel(1));
+  EXPECT_TRUE(combo->SetCurSel(1));  // no change, no event
+  EXPECT_FALSE(combo->SetCurSel(5));
+  EXPECT_EQ(sels, std::vector<int>{1});
+  // Drop down, then pick the third row in the drop-down window.
+  test::Click(*host_, test::CentreOf(*host_, L"cbx_level"));
+  ASSERT_TRUE(combo->IsDropped());
+  SHostWnd* drop = combo->GetDropDownWnd();
+  EXPECT_TRUE(drop->IsVisible());
+  Rect cb = combo->GetWindowRect();
+  EXPECT_EQ(drop->GetWindowRect().top, host_->GetWindowRect().top + cb.bottom);
+  int row = combo->GetListBox()->GetItemHeight();
+  test::Click(*drop, {20, 1 + 2 * row + row / 2});
+  EXPECT_FALSE(combo->IsDropped());
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_EQ(sels, (std::vector<int>{1, 2}));
+  // Esc closes without a change; a click on the owner window closes too.
+  test::Click(*host_, test::CentreOf(*host_, L"cbx_level"));
+  ASSERT_TRUE(combo->IsDropped());
+  combo->GetDropDownWnd()->InjectKey(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_FALSE(combo->IsDropped());
+  test::Click(*host_, test::CentreOf(*host_, L"cbx_level"));
+  test::Click(*host_, test::CentreOf(*host_, L"lst_files"));
+  EXPECT_FALSE(combo->IsDropped());
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_EQ(Get<SListBox>(L"lst_files")->GetCurSel(), -1);  // the closing click went nowhere
+}
+
+TEST_F(Controls, ComboMayRefuseAChange) {
+  SWindow* root = host_->GetRoot();
+  auto* combo = static_cast<RefusingCombo*>(root->InsertChild(std::make_unique<RefusingCombo>()));
+  for (auto t : {L"a", L"b", L"c"}) combo->AddString(t);
+  EXPECT_TRUE(combo->SetCurSel(1));
+  EXPECT_FALSE(combo->SetCurSel(2));
+  EXPECT_EQ(combo->GetCurSel(), 1);
+}
+
+TEST_F(Controls, EditTakesTypedTextWithItsRules) {
+  auto* name = Get<SEdit>(L"edit_name");
+  EXPECT_EQ(name->GetCueText(), L"请输入名称");
+  int changes = 0;
+  name->SubscribeEvent(kEvtRENotify, [&](EventArgs& e) {
+    EXPECT_EQ(static_cast<EventRENotify&>(e).code, EventRENotify::kEnChange);
+    return ++changes, true;
+  });
+  test::Click(*host_, test::CentreOf(*host_, L"edit_name"));
+  EXPECT_TRUE(name->IsFocused());
+  Type(L"hello world, too long");
+  EXPECT_EQ(name->GetWindowText(), L"hello worl");  // maxBuf 10
+  EXPECT_EQ(changes, 10);
+  host_->InjectKey(WM_KEYDOWN, VK_BACK);
+  host_->InjectKey(WM_KEYDOWN, VK_HOME);
+  host_->InjectKey(WM_KEYDOWN, VK_DELETE);
+  EXPECT_EQ(name->GetWindowText(), L"ello wor");
+  // Select all, copy, and paste at the end of the number field: digits only.
+  host_->InjectKey(WM_KEYDOWN, 'A', MK_CONTROL);
+  host_->InjectKey(WM_KEYDOWN, 'C', MK_CONTROL);
+  EXPECT_EQ(app_->WindowSystem().GetClipboardText(), L"ello wor");
+  app_->WindowSystem().SetClipboardText(L"12a34");
+  auto* number = Get<SEdit>(L"edit_number");
+  test::Click(*host_, test::CentreOf(*host_, L"edit_number"));
+  EXPECT_FALSE(name->IsFocused());
+  host_->InjectKey(WM_KEYDOWN, 'V', MK_CONTROL);
+  Type(L"5x6");
+  EXPECT_EQ(number->GetWindowText(), L"123456");
+  // A password shows dots and never goes to the clipboard.
+  auto* password = Get<SEdit>(L"edit_password");
+  test::Click(*host_, test::CentreOf(*host_, L"edit_password"));
+  Type(L"secret");
+  EXPECT_EQ(password->GetShownText(), std::wstring(6, L'\u25CF'));
+  host_->InjectKey(WM_KEYDOWN, 'A', MK_CONTROL);
+  host_->InjectKey(WM_KEYDOWN, 'C', MK_CONTROL);
+  EXPECT_EQ(app_->WindowSystem().GetClipboardText(), L"12a34");
+  // Selection by keys, replaced by typing.
+  host_->InjectKey(WM_KEYDOWN, VK_END);
+  host_->InjectKey(WM_KEYDOWN, VK_LEFT, MK_SHIFT);
+  host_->InjectKey(WM_KEYDOWN, VK_LEFT, MK_SHIFT);
+  Type(L"!");
+  EXPECT_EQ(password->GetWindowText(), L"secr!");
+}
+
+TEST_F(Controls, SliderFollowsThePointer) {
+  auto* slider = Get<SSliderBar>(L"slider_quality");
+  std::vector<int> positions;
+  slider->SubscribeEvent(kEvtSliderPos, [&](EventArgs& e) {
+    positions.push_back(static_cast<EventSliderPos&>(e).pos);
+    return true;
+  });
+  Rect r = slider->GetWindowRect();
+  int mid = (r.top + r.bottom) / 2;
+  host_->InjectMouse(WM_LBUTTONDOWN, {r.left, mid}, MK_LBUTTON);
+  host_->InjectMouse(WM_MOUSEMOVE, {r.left + r.Width() / 4, mid}, MK_LBUTTON);
+  host_->InjectMouse(WM_MOUSEMOVE, {r.right + 50, mid}, MK_LBUTTON);  // held at the end
+  host_->InjectMouse(WM_LBUTTONUP, {r.right + 50, mid});
+  EXPECT_EQ(positions, (std::vector<int>{0, 25, 100}));
+  EXPECT_EQ(slider->GetValue(), 100);
+}
+
+TEST_F(Controls, ControlsPaint) {
+  Get<SComboBase>(L"cbx_level")->SetCurSel(1);
+  Get<SEdit>(L"edit_number")->SetWindowText(L"42");
+  auto* native = dynamic_cast<OffscreenWindow*>(host_->NativeWindow());
+  const OffscreenSurface* s = native->Snapshot();
+  ASSERT_NE(s, nullptr);
+  if (const char* dir = std::getenv("TW_UI_SNAPSHOT_DIR")) s->WritePng(std::string(dir) + "/controls.png");
+  // The slider's thumb is blue-ringed at the middle; the border of an edit is grey.
+  Rect edit = host_->FindChildByName(L"edit_name")->GetWindowRect();
+  Color border = s->Pixel(edit.left, edit.top + 5);
+  EXPECT_EQ(border.r, 0xD0);
+}
+
+}  // namespace
+}  // namespace tw::ui
