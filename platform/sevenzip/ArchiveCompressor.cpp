@@ -152,7 +152,7 @@ void ArchiveCompressor::Write(std::vector<SourceItem>& items, const std::wstring
   if (hr != abi::kOk) {
     const bool full = out->DiskFull();
     out->Discard();
-    throw ArchiveError(full ? ErrorCode::DiskFull : ErrorCode::CompressFailed);
+    throw ArchiveError(full ? ErrorCode::CompressDiskFull : ErrorCode::CompressFailed);
   }
   out->Commit();
 }
