@@ -3,6 +3,7 @@
 #include <Magick++.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -48,6 +49,13 @@ std::string GlobEscape(const std::string& text) {
 int DoInit(const std::string& programPath, const std::string& cacheDir) {
   if (cacheDir.empty() || cacheDir.front() != '/' || cacheDir.find('"') != std::string::npos) {
     OutputDebugText("image library: the cache folder must be an absolute path");
+    return -1;
+  }
+  // ImageMagick's temporary files need the folder to exist.
+  std::error_code ec;
+  std::filesystem::create_directories(cacheDir, ec);
+  if (ec) {
+    OutputDebugText("image library: cannot create the cache folder: " + ec.message());
     return -1;
   }
   Magick::InitializeMagick(programPath.empty() ? nullptr : programPath.c_str());

@@ -40,6 +40,9 @@ class IWindowSystem {
   virtual std::unique_ptr<INativeWindow> CreateNativeWindow(SHostWnd& host, const NativeWindowParams& params) = 0;
   // The work area of the monitor that holds the point.
   virtual Rect WorkArea(Point near) const = 0;
+  // The screen's scale at a point as a percent (logical DPI x 100 / 96);
+  // windows take the scale step of it.
+  virtual int DpiPercentAt(Point near) const = 0;
   // Element timers and the animation timeline run on the system's clock when
   // it is virtual; otherwise on the message layer's timers.
   virtual bool HasVirtualClock() const { return false; }

@@ -56,6 +56,8 @@ class OffscreenWindowSystem : public IWindowSystem {
  public:
   std::unique_ptr<INativeWindow> CreateNativeWindow(SHostWnd& host, const NativeWindowParams& params) override;
   Rect WorkArea(Point near) const override;
+  int DpiPercentAt(Point) const override { return dpiPercent_; }
+  void SetDpiPercent(int percent) { dpiPercent_ = percent; }
   bool HasVirtualClock() const override { return true; }
   std::int64_t NowMs() const override { return now_; }
   void AddClockClient(SHostWnd* host) override { clients_.insert(host); }
@@ -71,6 +73,7 @@ class OffscreenWindowSystem : public IWindowSystem {
   std::int64_t now_ = 0;
   std::set<SHostWnd*> clients_;
   std::wstring clipboard_;
+  int dpiPercent_ = 100;
 };
 
 }  // namespace tw::ui

@@ -25,6 +25,7 @@ class SEdit : public SWindow {
   const std::wstring& GetCueText() const { return cueText_; }
   // The text as drawn (dots for a password).
   std::wstring GetShownText() const;
+  bool WantsChars() const override { return !readOnly_; }
 
  protected:
   AttrResult OnAttribute(std::wstring_view name, std::wstring_view value) override;

@@ -1,6 +1,14 @@
 #include "platform/ui/SHostDialog.h"
 
 namespace tw::ui {
+namespace {
+SHostDialog::ModalHook& Hook() {
+  static SHostDialog::ModalHook hook;
+  return hook;
+}
+}  // namespace
+
+void SHostDialog::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
 
 SHostDialog::~SHostDialog() {
   if (loop_) loop_->End(-1);
@@ -15,6 +23,9 @@ int SHostDialog::DoModal(HWND owner) {
   CenterWindow(owner);
   bool ownerWasEnabled = ownerHost && ownerHost->IsWindowEnabled();
   if (ownerHost) ownerHost->EnableWindow(false);
+  if (Hook() && !ended_) {
+    if (auto answer = Hook()(*this)) EndDialog(*answer);
+  }
   int code = endCode_;
   if (!ended_ && GetHwnd()) {
     ShowWindow(SW_SHOWNORMAL);

@@ -6,6 +6,9 @@
 // Loops nest: a dialog ended while a dialog it opened still runs returns
 // once that inner loop has ended. The dialog object outlives its window, so
 // a caller reads its fields after the run.
+#include <functional>
+#include <optional>
+
 #include "platform/ui/SHostWnd.h"
 #include "platform/win/ModalLoop.h"
 
@@ -23,6 +26,11 @@ class SHostDialog : public SHostWnd {
   bool IsInModalLoop() const { return loop_ != nullptr; }
 
   void OnEvent(EventArgs& evt) override;
+
+  // Tests answer dialogs that code deep inside opens: the hook sees each
+  // dialog once it is initialised and, by giving a code, ends it at once.
+  using ModalHook = std::function<std::optional<int>(SHostDialog&)>;
+  static void SetModalHook(ModalHook hook);
 
  protected:
   // WM_CLOSE ends the dialog with 2.

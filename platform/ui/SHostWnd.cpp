@@ -307,8 +307,17 @@ LRESULT SHostWnd::ProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); return 0;
+        case SC_RESTORE:
+          if (maximized_ && !tw::IsIconic(hwnd_)) {
+            maximized_ = false;
+            MoveWindow(restoreRect_.left, restoreRect_.top, restoreRect_.Width(), restoreRect_.Height());
+            return 0;
+          }
+          ShowWindow(SW_RESTORE);
+          return 0;
         case SC_MAXIMIZE: {
+          if (!maximized_) restoreRect_ = windowRect_;
+          maximized_ = true;
           Rect work = UiApp::Current()->WindowSystem().WorkArea({windowRect_.left, windowRect_.top});
           MoveWindow(work.left, work.top, work.Width(), work.Height());
           return 0;
@@ -361,6 +370,18 @@ void SHostWnd::MoveWindow(int x, int y, int width, int height) {
       tw::SendMessage(hwnd_, WM_SIZE, SIZE_RESTORED,
                       static_cast<LPARAM>((static_cast<std::uint32_t>(height) << 16) | static_cast<std::uint32_t>(width)));
     }
+  }
+}
+
+void SHostWnd::OnNativeBoundsChanged(const Rect& screen) {
+  bool resized = screen.Width() != size_.cx || screen.Height() != size_.cy;
+  windowRect_ = screen;
+  if (!resized) return;
+  size_ = {screen.Width(), screen.Height()};
+  UpdateLayout();
+  if (hwnd_) {
+    tw::SendMessage(hwnd_, WM_SIZE, SIZE_RESTORED,
+                    static_cast<LPARAM>((static_cast<std::uint32_t>(size_.cy) << 16) | static_cast<std::uint32_t>(size_.cx)));
   }
 }
 
@@ -475,7 +496,7 @@ void SHostWnd::RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta) {
       }
       if (target->IsFocusable()) SetFocusElement(target);
       SetCapture(target);
-      if (target->IsClass(L"caption") && native_) {
+      if (msg == WM_LBUTTONDOWN && target->IsClass(L"caption") && native_) {
         captionDrag_ = true;
         native_->BeginMoveDrag(screen);
       }
@@ -534,6 +555,8 @@ void SHostWnd::InjectKey(UINT msg, UINT keyOrChar, unsigned modifiers) {
   SWindow* focus = GetFocusElement();
   if (msg == WM_KEYDOWN) {
     if (focus && focus->IsVisible(true) && focus->OnKeyDown(keyOrChar, modifiers)) return;
+    bool printable = keyOrChar >= 0x20 && keyOrChar < 0x7F && !(modifiers & MK_CONTROL);
+    if (printable && focus && focus->IsVisible(true) && focus->WantsChars()) return;
     TryAccelerator(keyOrChar);
   } else if (msg == WM_CHAR) {
     if (focus && focus->IsVisible(true)) focus->OnChar(static_cast<wchar_t>(keyOrChar));

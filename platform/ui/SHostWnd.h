@@ -109,6 +109,7 @@ class SHostWnd {
   void CenterWindow(HWND parent = nullptr);
   void SetTopmost(bool topmost);
   bool IsTopmost() const { return topmost_; }
+  bool IsMaximized() const { return maximized_; }
   void SetOpacity(std::uint8_t alpha);
   std::uint8_t GetOpacity() const { return opacity_; }
   // A disabled window takes no input.
@@ -169,6 +170,9 @@ class SHostWnd {
   std::int64_t NextTimerDue() const;
   void FireDueTimers(std::int64_t now);
 
+  // The window system moved or sized the window itself (the user did).
+  void OnNativeBoundsChanged(const Rect& screen);
+
   // An element of the tree goes away: forget links to it.
   void OnElementDestroyed(SWindow* element);
 
@@ -223,6 +227,8 @@ class SHostWnd {
   std::unique_ptr<INativeWindow> native_;
   Rect windowRect_;
   bool topmost_ = false;
+  bool maximized_ = false;
+  Rect restoreRect_;
   std::uint8_t opacity_ = 255;
   bool enabled_ = true;
   bool visible_ = false;

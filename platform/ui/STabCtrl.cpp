@@ -73,6 +73,15 @@ void STabCtrl::LayoutChildren(const Rect& area) {
   }
 }
 
+void STabCtrl::OnLButtonDown(Point pt, unsigned keys) {
+  SWindow::OnLButtonDown(pt, keys);
+  int strip = ScalePx(tabHeight100_);
+  int count = GetPageCount();
+  Rect area = GetContentRect();
+  if (strip <= 0 || count == 0 || pt.y >= area.top + strip || area.Width() <= 0) return;
+  SetCurSel(std::min(count - 1, (pt.x - area.left) * count / area.Width()));
+}
+
 void STabCtrl::OnPaint(Canvas& canvas) {
   DrawBackground(canvas);
   int strip = ScalePx(tabHeight100_);

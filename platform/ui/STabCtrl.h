@@ -29,6 +29,8 @@ class STabCtrl : public SWindow {
   void LayoutChildren(const Rect& area) override;
   void OnInitFinished() override;
   void OnPaint(Canvas& canvas) override;
+  // A press on the strip selects that page.
+  void OnLButtonDown(Point pt, unsigned keys) override;
 
  private:
   int curSel_ = 0;

@@ -214,6 +214,8 @@ class SWindow {
   const std::shared_ptr<IDropTarget>& GetDropTarget() const { return dropTarget_; }
   // Does a key (VK code, or an upper-case letter) press this element?
   virtual bool AcceptsAccel(UINT key) const;
+  // Elements that take typed text keep letter keys from accelerators.
+  virtual bool WantsChars() const { return false; }
 
   // --- host ---
   SHostWnd* GetHost() const;

@@ -1,13 +1,16 @@
 #include "platform/ui/ObjectFactory.h"
 #include "platform/ui/SButton.h"
+#include "platform/ui/SCaption.h"
 #include "platform/ui/SCheckBox.h"
 #include "platform/ui/SComboBase.h"
 #include "platform/ui/SEdit.h"
+#include "platform/ui/SHeaderCtrl.h"
 #include "platform/ui/SListBox.h"
 #include "platform/ui/SSliderBar.h"
 #include "platform/ui/SIconWnd.h"
 #include "platform/ui/SImageWnd.h"
 #include "platform/ui/SProgress.h"
+#include "platform/ui/SScrollView.h"
 #include "platform/ui/SSkinAni.h"
 #include "platform/ui/SSkinColorRect.h"
 #include "platform/ui/SSkinDivider.h"
@@ -23,8 +26,8 @@ void RegisterToolkitClasses(ObjectFactory& f) {
   // Elements: tag, base tag.
   f.RegisterWindow<SWindow>(L"window", L"");
   f.RegisterWindow<SWindow>(L"div", L"window");
-  f.RegisterWindow<SWindow>(L"caption", L"window");
-  f.RegisterWindow<SWindow>(L"scrollview", L"window");
+  f.RegisterWindow<SCaption>(L"caption", L"window");
+  f.RegisterWindow<SScrollView>(L"scrollview", L"window");
   f.RegisterWindow<SStatic>(L"text", L"window");
   f.RegisterWindow<SImageWnd>(L"img", L"window");
   f.RegisterWindow<SIconWnd>(L"icon", L"window");
@@ -40,6 +43,7 @@ void RegisterToolkitClasses(ObjectFactory& f) {
   f.RegisterWindow<SEdit>(L"edit", L"richedit");
   f.RegisterWindow<SEdit>(L"richedit", L"window");
   f.RegisterWindow<SSliderBar>(L"sliderbar", L"window");
+  f.RegisterWindow<SHeaderCtrl>(L"header", L"window");
   // Skins: tag, base tag.
   f.RegisterSkin<SSkinColorRect>(L"colorrect", L"");
   f.RegisterSkin<SSkinColorRect>(L"roundrect", L"colorrect");

@@ -117,6 +117,10 @@ void UiApp::SetWindowSystem(std::shared_ptr<IWindowSystem> system) {
   if (system) windowSystem_ = std::move(system);
 }
 
+void UiApp::SetFilePicker(std::shared_ptr<IFilePicker> picker) {
+  if (picker) filePicker_ = std::move(picker);
+}
+
 void UiApp::ReportError(LayoutError error) {
   tw::OutputDebugText(error.Text());
   errors_.push_back(std::move(error));

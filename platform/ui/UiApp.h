@@ -11,6 +11,7 @@
 
 #include "platform/ui/ColorTable.h"
 #include "platform/ui/FontSpec.h"
+#include "platform/ui/IFilePicker.h"
 #include "platform/ui/IWindowSystem.h"
 #include "platform/ui/LayoutParser.h"
 #include "platform/ui/NamedIdTable.h"
@@ -76,6 +77,9 @@ class UiApp {
   // The windowing system of new windows (the offscreen one until set).
   IWindowSystem& WindowSystem() { return *windowSystem_; }
   void SetWindowSystem(std::shared_ptr<IWindowSystem> system);
+  // The file and folder chooser (scripted answers until set).
+  IFilePicker& FilePicker() { return *filePicker_; }
+  void SetFilePicker(std::shared_ptr<IFilePicker> picker);
   // Class name of host windows on the message layer.
   const std::wstring& HostClassName() const { return hostClassName_; }
   void SetHostClassName(std::wstring name) { hostClassName_ = std::move(name); }
@@ -101,6 +105,7 @@ class UiApp {
   std::vector<LayoutError> errors_;
   std::shared_ptr<IWindowSystem> windowSystem_;
   std::wstring hostClassName_ = L"TwHostWnd";
+  std::shared_ptr<IFilePicker> filePicker_ = std::make_shared<ScriptedFilePicker>();
   UiApp* previous_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "app/modules/imagegif/CiImgCompressor.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -82,7 +84,8 @@ void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item
 
 bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target) {
   errorText_ = text;
-  if (!target.empty()) ShellDeleteFile(target);
+  // The reserved output is a file; never remove more than that.
+  if (const std::optional<std::string> os = ToOsPath(target); os && !os->empty()) ::unlink(os->c_str());
   return false;
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 // The image page's pictures, keyed by full source path, in insertion order.
-// Shared by the UI thread and the image tasks: every operation holds the one
-// mutex for its whole run and hands out copies, so no caller ever holds a
-// reference into the list.
+// Shared by the UI thread and the image tasks: every operation holds the
+// store's one mutex for its whole run and hands out copies, so no caller ever
+// holds a reference into the list.
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "app/core/JNVector.h"
 #include "app/modules/imagegif/CiImgItem.h"
 
 class CiImgItemList {
@@ -41,14 +39,10 @@ class CiImgItemList {
   void SetOutputPath(const std::wstring& key, const std::wstring& path);
 
  private:
-  // Callers hold mutex_.
-  CiImgItem* Find(const std::wstring& key);
-  const CiImgItem* Find(const std::wstring& key) const;
-  CiImgItem* At(int index);
+  // Callers hold items_.lock.
+  CiImgItem* Find(const std::wstring& key) const;
+  CiImgItem* At(int index) const;
   void EraseAt(std::size_t index);
 
-  mutable std::mutex mutex_;
-  // guarded by mutex_
-  std::vector<CiImgItem> items_;
-  std::map<std::wstring, std::size_t> index_;
+  mutable JNVector<std::wstring, CiImgItem> items_;
 };

@@ -3,7 +3,9 @@
 #include "platform/ui/SCheckBox.h"
 #include "platform/ui/SComboBase.h"
 #include "platform/ui/SEdit.h"
+#include "platform/ui/SHeaderCtrl.h"
 #include "platform/ui/SListBox.h"
+#include "platform/ui/SScrollView.h"
 #include "platform/ui/SSliderBar.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -206,6 +208,100 @@ TEST_F(Controls, ControlsPaint) {
   Rect edit = host_->FindChildByName(L"edit_name")->GetWindowRect();
   Color border = s->Pixel(edit.left, edit.top + 5);
   EXPECT_EQ(border.r, 0xD0);
+}
+
+}  // namespace
+}  // namespace tw::ui
+
+namespace tw::ui {
+namespace {
+
+class Header : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = test::MakeApp();
+    app_->Resources().AddMemory(L"LAYOUT", L"header",
+                                "<SOUI size=\"400,100\"><root>"
+                                "<header name=\"hdr\" pos=\"0,0,-0,30\" itemSwapEnable=\"1\"><items>"
+                                "<item width=\"100\">名称</item><item width=\"80\" sortFlag=\"1\">大小</item>"
+                                "<item width=\"60\">状态</item></items></header></root></SOUI>");
+    host_ = std::make_unique<test::RecordingHost>(L"header");
+    ASSERT_NE(host_->Create(nullptr, 150), nullptr);
+    header_ = host_->FindChildByName2<SHeaderCtrl>(L"hdr");
+    ASSERT_NE(header_, nullptr);
+  }
+  std::unique_ptr<UiApp> app_;
+  std::unique_ptr<test::RecordingHost> host_;
+  SHeaderCtrl* header_ = nullptr;
+};
+
+TEST_F(Header, ItemsScaleAndClicksRaiseTheirEvent) {
+  ASSERT_EQ(header_->GetItemCount(), 3);
+  EXPECT_EQ(header_->GetItemWidth(0), 150);
+  EXPECT_EQ(header_->GetTotalWidth(), 360);
+  EXPECT_EQ(header_->GetItemRect(1), (Rect{150, 0, 270, 45}));
+  std::vector<int> clicks;
+  header_->SubscribeEvent(kEvtHeaderClick, [&](EventArgs& e) {
+    clicks.push_back(static_cast<EventHeaderClick&>(e).item);
+    return true;
+  });
+  test::Click(*host_, {200, 20});
+  EXPECT_EQ(clicks, std::vector<int>{1});
+}
+
+TEST_F(Header, DraggingAnEdgeResizesAndDraggingAnItemSwaps) {
+  std::vector<int> widths;
+  header_->SubscribeEvent(kEvtHeaderItemChanging, [&](EventArgs& e) {
+    widths.push_back(static_cast<EventHeaderItemChanging&>(e).width);
+    return true;
+  });
+  host_->InjectMouse(WM_LBUTTONDOWN, {150, 20}, MK_LBUTTON);  // the first item's right edge
+  host_->InjectMouse(WM_MOUSEMOVE, {170, 20}, MK_LBUTTON);
+  host_->InjectMouse(WM_MOUSEMOVE, {180, 20}, MK_LBUTTON);
+  host_->InjectMouse(WM_LBUTTONUP, {180, 20});
+  EXPECT_EQ(widths, (std::vector<int>{170, 180}));
+  EXPECT_EQ(header_->GetItemWidth(0), 180);
+  std::vector<std::pair<int, int>> swaps;
+  header_->SubscribeEvent(kEvtHeaderItemSwap, [&](EventArgs& e) {
+    auto& s = static_cast<EventHeaderItemSwap&>(e);
+    swaps.emplace_back(s.oldIndex, s.newIndex);
+    return true;
+  });
+  host_->InjectMouse(WM_LBUTTONDOWN, {60, 20}, MK_LBUTTON);
+  host_->InjectMouse(WM_MOUSEMOVE, {330, 20}, MK_LBUTTON);
+  host_->InjectMouse(WM_LBUTTONUP, {330, 20});
+  EXPECT_EQ(swaps, (std::vector<std::pair<int, int>>{{0, 2}}));
+  EXPECT_EQ(header_->GetItem(2).text, L"名称");
+  EXPECT_EQ(header_->GetItem(2).originalIndex, 0);
+  EXPECT_EQ(header_->GetItem(0).originalIndex, 1);
+}
+
+}  // namespace
+}  // namespace tw::ui
+
+namespace tw::ui {
+namespace {
+
+TEST(ScrollView, WheelMovesTheViewWithinItsBounds) {
+  auto app = test::MakeApp();
+  app->Resources().AddMemory(L"LAYOUT", L"scroll",
+                             "<SOUI size=\"200,100\"><root>"
+                             "<scrollview name=\"sv\" pos=\"0,0,-0,-0\" viewSize=\"-1,300\">"
+                             "<window name=\"top\" pos=\"0,0,-0,@20\"/><window name=\"low\" pos=\"0,280,-0,@20\"/>"
+                             "</scrollview></root></SOUI>");
+  test::RecordingHost host(L"scroll");
+  ASSERT_NE(host.Create(), nullptr);
+  auto* sv = host.FindChildByName2<SScrollView>(L"sv");
+  ASSERT_NE(sv, nullptr);
+  EXPECT_EQ(host.FindChildByName(L"low")->GetWindowRect().top, 280);
+  host.InjectMouse(WM_MOUSEWHEEL, {50, 50}, 0, -120);
+  EXPECT_EQ(sv->GetScrollPos(), 40);
+  EXPECT_EQ(host.FindChildByName(L"top")->GetWindowRect().top, -40);
+  for (int i = 0; i < 10; ++i) host.InjectMouse(WM_MOUSEWHEEL, {50, 50}, 0, -120);
+  EXPECT_EQ(sv->GetScrollPos(), 200);  // view 300 less client 100
+  EXPECT_EQ(host.FindChildByName(L"low")->GetWindowRect().top, 80);
+  sv->SetScrollPos(-5);
+  EXPECT_EQ(sv->GetScrollPos(), 0);
 }
 
 }  // namespace

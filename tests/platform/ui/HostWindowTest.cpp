@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/SButton.h"
+#include "platform/ui/STabCtrl.h"
 #include "platform/win/WindowState.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -264,6 +265,35 @@ TEST_F(HostWindow, DpiChangeRescales) {
   EXPECT_EQ(host_->GetSize(), (Size{600, 450}));
   SendMessage(host_->GetHwnd(), UM_SETSCALE, 100, 0);
   EXPECT_EQ(host_->GetSize(), (Size{400, 300}));
+}
+
+TEST_F(HostWindow, CaptionDoubleClickMaximisesResizableWindows) {
+  app_->Resources().AddMemory(L"LAYOUT", L"resizable",
+                              "<SOUI size=\"300,200\" resizable=\"1\"><root>"
+                              "<caption name=\"cap\" pos=\"0,0,-0,30\"/>"
+                              "<tabctrl name=\"tabs\" pos=\"0,30,-0,-0\" tabHeight=\"20\">"
+                              "<page title=\"a\"/><page title=\"b\"/></tabctrl></root></SOUI>");
+  test::RecordingHost host(L"resizable");
+  ASSERT_NE(host.Create(), nullptr);
+  host.MoveWindow(50, 60, 300, 200);
+  host.InjectMouse(WM_LBUTTONDBLCLK, {100, 10}, MK_LBUTTON);
+  host.InjectMouse(WM_LBUTTONUP, {100, 10});
+  EXPECT_TRUE(host.IsMaximized());
+  EXPECT_EQ(host.GetWindowRect(), (Rect{0, 0, 1920, 1040}));
+  host.InjectMouse(WM_LBUTTONDBLCLK, {100, 10}, MK_LBUTTON);
+  host.InjectMouse(WM_LBUTTONUP, {100, 10});
+  EXPECT_FALSE(host.IsMaximized());
+  EXPECT_EQ(host.GetWindowRect(), (Rect{50, 60, 350, 260}));
+  // A press on the tab strip picks the page under it.
+  auto* tabs = host.FindChildByName2<STabCtrl>(L"tabs");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  test::Click(host, {250, 40});
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  // Without "resizable" a double-click does nothing.
+  host_->InjectMouse(WM_LBUTTONDBLCLK, {200, 20}, MK_LBUTTON);
+  host_->InjectMouse(WM_LBUTTONUP, {200, 20});
+  EXPECT_FALSE(host_->IsMaximized());
 }
 
 TEST_F(HostWindow, MinimumSizeFromTheLayout) {

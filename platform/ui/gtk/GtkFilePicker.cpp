@@ -1,0 +1,55 @@
+#include "platform/ui/gtk/GtkFilePicker.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/ui/SHostWnd.h"
+#include "platform/ui/UiText.h"
+#include "platform/ui/gtk/GtkNativeWindow.h"
+
+namespace tw::ui {
+
+std::optional<std::vector<std::string>> GtkFilePicker::Pick(const PickRequest& request) {
+  GtkWindow* parent = nullptr;
+  if (SHostWnd* owner = SHostWnd::FromHwnd(request.owner)) {
+    if (auto* native = dynamic_cast<GtkNativeWindow*>(owner->NativeWindow())) parent = GTK_WINDOW(native->Widget());
+  }
+  GtkFileChooserAction action = request.folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(Narrow(request.title).c_str(), parent, action, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, request.multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (!request.startFolder.empty()) gtk_file_chooser_set_current_folder(chooser, request.startFolder.c_str());
+  for (const auto& f : request.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, Narrow(f.name).c_str());
+    for (const auto& p : SplitList(f.patterns, L';')) {
+      if (!p.empty()) gtk_file_filter_add_pattern(filter, CaseInsensitivePattern(p).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+  open_ = dialog;
+  closed_ = false;
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  open_ = nullptr;
+  std::optional<std::vector<std::string>> result;
+  if (response == GTK_RESPONSE_ACCEPT && !closed_) {
+    result.emplace();
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* n = names; n; n = n->next) {
+      result->emplace_back(static_cast<char*>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+  }
+  gtk_widget_destroy(dialog);
+  return result;
+}
+
+void GtkFilePicker::Close() {
+  if (!open_) return;
+  closed_ = true;
+  gtk_dialog_response(GTK_DIALOG(open_), GTK_RESPONSE_CANCEL);
+}
+
+}  // namespace tw::ui

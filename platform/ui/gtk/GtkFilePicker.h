@@ -1,0 +1,20 @@
+#pragma once
+// The file picker as a GTK file chooser dialog, run modally over the
+// owner's window (its nested loop serves the message layer too).
+#include "platform/ui/IFilePicker.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace tw::ui {
+
+class GtkFilePicker : public IFilePicker {
+ public:
+  std::optional<std::vector<std::string>> Pick(const PickRequest& request) override;
+  void Close() override;
+
+ private:
+  GtkWidget* open_ = nullptr;
+  bool closed_ = false;
+};
+
+}  // namespace tw::ui

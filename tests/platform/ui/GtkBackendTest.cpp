@@ -1,0 +1,126 @@
+// The GTK backend under a real X server (Xvfb in CI): a window opens and
+// shows its elements, and a click, a key and a drop reach their elements.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/ui/gtk/GtkNativeWindow.h"
+#include "platform/ui/gtk/GtkWindowSystem.h"
+#include "platform/win/Messages.h"
+#include "tests/platform/ui/HostTestUtil.h"
+#include "tests/platform/ui/UiTestApp.h"
+
+namespace tw::ui {
+namespace {
+
+// Serves the loop until the condition holds; false after the time-out.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    PumpPendingMessages();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    g_usleep(2000);
+  }
+  return true;
+}
+
+class PathSink : public IDropTarget {
+ public:
+  void OnDrop(const std::vector<std::string>& p) override { paths = p; }
+  std::vector<std::string> paths;
+};
+
+class GtkBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    app_ = test::MakeApp();
+    // Synthesised X events are core events; GDK takes them without XInput 2.
+    setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in tests
+    auto gtk = GtkWindowSystem::Open();
+    if (!gtk) GTEST_SKIP() << "GTK cannot open the display";
+    app_->SetWindowSystem(gtk);
+    host_ = std::make_unique<test::RecordingHost>(L"LAYOUT:dlg_sample");
+    ASSERT_NE(host_->Create(), nullptr);
+    native_ = dynamic_cast<GtkNativeWindow*>(host_->NativeWindow());
+    ASSERT_NE(native_, nullptr);
+    host_->MoveWindow(100, 100, 400, 300);
+    host_->ShowWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(native_->Widget()) && !host_->IsDirty(); }));
+  }
+  void TearDown() override {
+    host_.reset();
+    app_.reset();
+  }
+  GdkWindow* Gdk() const { return gtk_widget_get_window(native_->Widget()); }
+
+  std::unique_ptr<UiApp> app_;
+  std::unique_ptr<test::RecordingHost> host_;
+  GtkNativeWindow* native_ = nullptr;
+};
+
+TEST_F(GtkBackend, WindowShowsItsElements) {
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(Gdk(), 0, 0, 400, 300);
+  ASSERT_NE(shot, nullptr);
+  if (const char* dir = std::getenv("TW_UI_SNAPSHOT_DIR")) {
+    gdk_pixbuf_save(shot, (std::string(dir) + "/gtk_sample.png").c_str(), "png", nullptr, nullptr);
+  }
+  auto pixel = [&](Point p) {
+    int n = gdk_pixbuf_get_n_channels(shot);
+    const guchar* px = gdk_pixbuf_read_pixels(shot) + p.y * gdk_pixbuf_get_rowstride(shot) + p.x * n;
+    return Color{px[0], px[1], px[2], 255};
+  };
+  auto near = [](Color a, Color b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; };
+  EXPECT_TRUE(near(pixel({200, 9}), Color{0x01, 0x7F, 0xFF, 255}));  // caption
+  Rect ok = host_->FindChildByName(L"btn_ok")->GetWindowRect();
+  EXPECT_TRUE(near(pixel({ok.left + 4, ok.top + 4}), Color{0x01, 0x7F, 0xFF, 255}));
+  Rect bar = host_->FindChildByName(L"pg_sample")->GetWindowRect();
+  EXPECT_TRUE(near(pixel({bar.right - 20, (bar.top + bar.bottom) / 2}), Color{0xE5, 0xE5, 0xE5, 255}));
+  g_object_unref(shot);
+}
+
+TEST_F(GtkBackend, ScriptedClickAndKeyReachTheirElements) {
+  std::vector<std::wstring> commands;
+  for (const wchar_t* name : {L"btn_ok", L"btn_close"}) {
+    host_->FindChildByName(name)->SubscribeEvent(kEvtCmd, [&commands](EventArgs& e) {
+      commands.push_back(e.senderName);
+      return true;
+    });
+  }
+  Point p = test::CentreOf(*host_, L"btn_ok");
+  gdk_test_simulate_button(Gdk(), p.x, p.y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
+  gdk_test_simulate_button(Gdk(), p.x, p.y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_RELEASE);
+  ASSERT_TRUE(PumpUntil([&] { return !commands.empty(); }));
+  EXPECT_EQ(commands, std::vector<std::wstring>{L"btn_ok"});
+  gdk_test_simulate_key(Gdk(), p.x, p.y, GDK_KEY_Escape, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
+  ASSERT_TRUE(PumpUntil([&] { return commands.size() == 2; }));
+  EXPECT_EQ(commands.back(), L"btn_close");
+}
+
+TEST_F(GtkBackend, DroppedUrisReachTheRegisteredElementAsPaths) {
+  auto sink = std::make_shared<PathSink>();
+  host_->FindChildByName(L"body")->SetDropTarget(sink);
+  Point p = test::CentreOf(*host_, L"txt_line");
+  EXPECT_TRUE(native_->DeliverUriList(p, {"file:///tmp/a%20b.zip", "http://example.invalid/x", "file:///tmp/%E6%96%87.7z"}));
+  EXPECT_EQ(sink->paths, (std::vector<std::string>{"/tmp/a b.zip", "/tmp/文.7z"}));
+}
+
+TEST_F(GtkBackend, MoveTopmostAndOpacityReachTheWindow) {
+  host_->SetOpacity(128);
+  EXPECT_NEAR(gtk_widget_get_opacity(native_->Widget()), 128 / 255.0, 0.01);
+  host_->MoveWindow(150, 120, 420, 320);
+  ASSERT_TRUE(PumpUntil([&] {
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(native_->Widget()), &w, &h);
+    return w == 420 && h == 320;
+  }));
+  EXPECT_EQ(host_->FindChildByName(L"btn_ok")->GetWindowRect().right, 420 - 7 - 12);
+}
+
+}  // namespace
+}  // namespace tw::ui
