@@ -34,6 +34,7 @@ SourceItem MakeItem(const std::string& source, const std::wstring& inArchive, co
   item.isDir = S_ISDIR(st.st_mode);
   item.size = item.isDir ? 0 : static_cast<std::uint64_t>(st.st_size);
   item.mtimeSeconds = st.st_mtim.tv_sec;
+  item.mtimeNanoseconds = st.st_mtim.tv_nsec;
   item.mode = st.st_mode & 07777;
   return item;
 }
@@ -151,7 +152,7 @@ void ArchiveCompressor::Write(std::vector<SourceItem>& items, const std::wstring
   if (hr != abi::kOk) {
     const bool full = out->DiskFull();
     out->Discard();
-    throw ArchiveError(full ? ErrorCode::DiskFull : ErrorCode::CompressFailed);
+    throw ArchiveError(full ? ErrorCode::CompressDiskFull : ErrorCode::CompressFailed);
   }
   out->Commit();
 }

@@ -11,19 +11,19 @@ const char* ErrorMessage(ErrorCode code) {
     case ErrorCode::OpenFailed: return "Could not open the archive: The file is damaged or is not an archive";
     case ErrorCode::OpenWrongPassword: return "Could not open the archive: Wrong password?";
     case ErrorCode::PasswordNotDefined: return "Password is not defined";
-    case ErrorCode::ExtractDataError: return "Failed to extract the archive: Data error.";
+    case ErrorCode::ExtractDataError: return "Failed to extract the archive: Data Error: 未指定的错误";
     case ErrorCode::ExtractWrongPassword: return "Failed to extract the archive: Wrong password?";
     case ErrorCode::ExtractUnsupportedMethod: return "Failed to extract the archive: Unsupported method.";
-    case ErrorCode::ExtractUnexpectedEnd: return "Failed to extract the archive: Unexpected end of data.";
-    case ErrorCode::ExtractUnavailable: return "Failed to extract the archive: Data is not available.";
-    case ErrorCode::ExtractHeadersError: return "Failed to extract the archive: Headers error.";
+    case ErrorCode::ExtractUnexpectedEnd: return "Could not open the archive: Unexpected end of data.";
+    case ErrorCode::ExtractUnavailable: return "Could not open the archive: Data is not available.";
+    case ErrorCode::ExtractHeadersError: return "Could not open the archive: Headers error.";
     case ErrorCode::ExtractFailed: return "Failed to extract the archive";
     case ErrorCode::TestDataError: return "Failed to test the archive: Data error.";
     case ErrorCode::TestWrongPassword: return "Failed to test the archive: Wrong password?";
     case ErrorCode::TestUnsupportedMethod: return "Failed to test the archive: Unsupported method.";
-    case ErrorCode::TestUnexpectedEnd: return "Failed to test the archive: Unexpected end of data.";
-    case ErrorCode::TestUnavailable: return "Failed to test the archive: Data is not available.";
-    case ErrorCode::TestHeadersError: return "Failed to test the archive: Headers error.";
+    case ErrorCode::TestUnexpectedEnd: return "Could not open the archive: Unexpected end of data.";
+    case ErrorCode::TestUnavailable: return "Could not open the archive: Data is not available.";
+    case ErrorCode::TestHeadersError: return "Could not open the archive: Headers error.";
     case ErrorCode::TestFailed: return "Failed to test the archive";
     case ErrorCode::UnsafeItem: return "Failed to extract the archive: An item cannot be written safely.";
     case ErrorCode::DiskFull: return "Failed to extract the archive: There is not enough space on the disk.";
@@ -33,12 +33,13 @@ const char* ErrorMessage(ErrorCode code) {
     case ErrorCode::CannotCreateOutputFolder: return "Failed to extract the archive: Cannot create the output folder.";
     case ErrorCode::Aborted: return "Operation aborted";
     case ErrorCode::IndexOutOfRange: return "Item index out of range";
-    case ErrorCode::CannotReadSource: return "Failed to compress: Cannot read a file to compress.";
+    case ErrorCode::CannotReadSource: return "参数错误: Cannot read a file to compress.";
     case ErrorCode::SeveralFilesNotAllowed: return "Failed to compress: This format holds only one file.";
-    case ErrorCode::CannotCreateArchive: return "Failed to compress: Cannot create the archive file.";
-    case ErrorCode::VolumeExists: return "Failed to compress: A volume of this name exists already.";
+    case ErrorCode::CannotCreateArchive: return "参数错误: Cannot create the archive file.";
+    case ErrorCode::VolumeExists: return "参数错误: A volume of this name exists already.";
     case ErrorCode::BadCompressionSetting: return "Failed to compress: Invalid compression setting.";
     case ErrorCode::CompressFailed: return "Failed to compress";
+    case ErrorCode::CompressDiskFull: return "参数错误: 系统无法打开指定的设备或文件 (no space left on the disk)";
   }
   return "Unknown archive error";
 }

@@ -1,7 +1,12 @@
 #pragma once
 // The one exception of the 7-Zip front: a code of ours and a message taken
 // from a fixed table keyed by that code. Archive jobs match on these texts,
-// so they never change and never carry variable parts.
+// so they never change and never carry variable parts. Some carry the
+// system texts the jobs look for ("参数错误" at the start of a compression
+// failure about a file, "系统无法打开指定的设备或文件" for a full disk while
+// compressing, "Data Error: 未指定的错误" for damaged data while extracting,
+// "Could not open the archive:" for damaged or missing volumes), so each
+// failure reaches the user as the job's matching text.
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +48,7 @@ enum class ErrorCode : int {
   VolumeExists,
   BadCompressionSetting,
   CompressFailed,
+  CompressDiskFull,
 };
 
 // The fixed text of a code.

@@ -167,7 +167,7 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
     if (details.posixMode && (*details.posixMode & 0777)) mode = *details.posixMode & 0777;
     proxy_.File(details.item.path.empty() ? defaultName_ : details.item.path);
     current_->file = writer_->CreateFile(pieces, details.hasSize ? std::optional(details.item.size) : std::nullopt,
-                                         mode, details.mtimeSeconds);
+                                         mode, details.mtimeSeconds, static_cast<long>(details.mtimeNanoseconds));
     ComPtr<ItemOutStream> stream(new ItemOutStream(current_));
     *out = stream.Detach();
     return abi::kOk;

@@ -57,6 +57,8 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool 
   item.crc = static_cast<std::uint32_t>(Get(archive, index, abi::kpidCRC, v).UInt().value_or(0));
   if (auto time = Get(archive, index, abi::kpidMTime, v).FileTime()) {
     d.mtimeSeconds = FileTimeToUnixSeconds(*time);
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(time->high) << 32) | time->low;
+    d.mtimeNanoseconds = ticks >= 116444736000000000ULL ? static_cast<std::int64_t>(ticks % 10000000ULL) * 100 : 0;
     item.lastWriteTime = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*d.mtimeSeconds));
   } else {
     item.lastWriteTime = std::chrono::system_clock::now();

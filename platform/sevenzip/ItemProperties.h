@@ -13,6 +13,7 @@ struct ItemDetails {
   bool hasSize = false;
   std::optional<unsigned> posixMode;         // permission and type bits when stored
   std::optional<std::int64_t> mtimeSeconds;  // since 1970, when stored
+  std::int64_t mtimeNanoseconds = 0;
   bool special = false;                      // a link, device, pipe or socket
 };
 

@@ -113,7 +113,8 @@ void SafeWriter::MakeFolder(const std::vector<std::string>& pieces) {
 
 std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>& pieces,
                                                  std::optional<std::uint64_t> declaredSize, unsigned mode,
-                                                 std::optional<std::int64_t> mtimeSeconds) {
+                                                 std::optional<std::int64_t> mtimeSeconds,
+                                                 long mtimeNanoseconds) {
   if (pieces.empty()) throw ArchiveError(ErrorCode::UnsafeItem);
   std::unique_ptr<SafeFile> file(new SafeFile());
   file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
@@ -122,6 +123,7 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
   file->limit_ = declaredSize;
   file->mode_ = mode & 0775;
   file->mtime_ = mtimeSeconds;
+  file->mtimeNanoseconds_ = mtimeNanoseconds;
   file->protected_ = &protected_;
   for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
     char name[40];
@@ -198,7 +200,7 @@ void SafeFile::Commit() {
     throw ArchiveError(ErrorCode::WriteFailed);
   }
   if (mtime_) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*mtime_), 0}};
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*mtime_), mtimeNanoseconds_}};
     futimens(fd_, times);  // a time that cannot be set leaves the file valid
   }
   const int closed = close(fd_);

@@ -47,7 +47,7 @@ class SafeWriter {
   // what may be written (none: unbounded). Throws ArchiveError.
   std::unique_ptr<SafeFile> CreateFile(const std::vector<std::string>& pieces,
                                        std::optional<std::uint64_t> declaredSize, unsigned mode,
-                                       std::optional<std::int64_t> mtimeSeconds);
+                                       std::optional<std::int64_t> mtimeSeconds, long mtimeNanoseconds = 0);
 
  private:
   // A descriptor of the folder of these pieces below the output folder,
@@ -84,6 +84,7 @@ class SafeFile {
   std::uint64_t written_ = 0;
   unsigned mode_ = 0644;
   std::optional<std::int64_t> mtime_;
+  long mtimeNanoseconds_ = 0;
   const std::vector<std::pair<dev_t, ino_t>>* protected_ = nullptr;
 };
 

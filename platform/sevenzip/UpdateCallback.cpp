@@ -15,8 +15,9 @@ constexpr std::uint32_t kAttribDirectory = 0x10;
 constexpr std::uint32_t kAttribArchive = 0x20;
 constexpr std::uint32_t kAttribUnixExtension = 0x8000;
 
-abi::FILETIME UnixSecondsToFileTime(std::int64_t seconds) {
-  const std::uint64_t ticks = static_cast<std::uint64_t>(seconds * 10000000LL + 116444736000000000LL);
+abi::FILETIME UnixTimeToFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(seconds * 10000000LL + nanoseconds / 100 + 116444736000000000LL);
   return abi::FILETIME{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
 }
 }  // namespace
@@ -78,7 +79,7 @@ abi::HRESULT UpdateCallback::GetProperty(std::uint32_t index, abi::PROPID propId
         case abi::kpidPath: result.SetString(item.pathInArchive); break;
         case abi::kpidIsDir: result.SetBool(item.isDir); break;
         case abi::kpidSize: result.SetUInt64(item.size); break;
-        case abi::kpidMTime: result.SetFileTime(UnixSecondsToFileTime(item.mtimeSeconds)); break;
+        case abi::kpidMTime: result.SetFileTime(UnixTimeToFileTime(item.mtimeSeconds, item.mtimeNanoseconds)); break;
         case abi::kpidIsAnti: result.SetBool(false); break;
         case abi::kpidAttrib: {
           const unsigned type = item.isDir ? S_IFDIR : S_IFREG;

@@ -21,6 +21,7 @@ struct SourceItem {
   bool isDir = false;
   std::uint64_t size = 0;
   std::int64_t mtimeSeconds = 0;
+  std::int64_t mtimeNanoseconds = 0;
   unsigned mode = 0644;
 };
 

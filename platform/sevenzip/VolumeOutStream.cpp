@@ -135,7 +135,7 @@ void VolumeOutStream::Commit() {
   fds_.clear();
   if (failed) {
     Discard();
-    throw ArchiveError(full ? ErrorCode::DiskFull : ErrorCode::CannotCreateArchive);
+    throw ArchiveError(full ? ErrorCode::CompressDiskFull : ErrorCode::CannotCreateArchive);
   }
   if (!tempPath_.empty() && rename(tempPath_.c_str(), archivePath_.c_str()) != 0) {
     Discard();

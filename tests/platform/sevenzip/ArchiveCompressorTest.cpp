@@ -1,6 +1,12 @@
 #include "platform/sevenzip/ArchiveCompressor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +81,20 @@ TEST(ArchiveCompressorTest, SevenZipWithPasswordAndEncryptedNames) {
   EXPECT_EQ(ReadFile(work / "out/src/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
 }
 
+TEST(ArchiveCompressorTest, ModificationTimesKeepTheirFractions) {
+  TempFolder work;
+  tw::testing::WriteFile(work / "t.txt", "t");
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 123456700}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (work / "t.txt").c_str(), times, 0), 0);
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Compress({Utf8ToWideLossy(work / "t.txt")}, Utf8ToWideLossy(work / "t.7z"));
+  ArchiveReader(Utf8ToWideLossy(work / "t.7z"), Formats::SevenZip).Extract(Utf8ToWideLossy(work / "out"));
+  struct stat st {};
+  ASSERT_EQ(stat((work / "out/t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
+}
+
 TEST(ArchiveCompressorTest, ZipPasswordKeepsNamesReadable) {
   TempFolder work;
   ArchiveCompressor compressor(Formats::Zip);
@@ -138,6 +158,34 @@ TEST(ArchiveCompressorTest, StopFromProgressLeavesNoArchive) {
   EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "o.7z"), callbacks); }),
             ErrorCode::Aborted);
   EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
+}
+
+TEST(ArchiveCompressorTest, CallbacksOfMultithreadedCompressionNeverOverlap) {
+  TempFolder work;
+  std::string data;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 6 << 20; ++i) {
+    x = x * 1103515245u + 12345u;
+    data.push_back(static_cast<char>('a' + ((x >> 16) % 7)));
+  }
+  tw::testing::WriteFile(work / "big.txt", data);
+  ArchiveCompressor compressor(Formats::SevenZip);
+  compressor.Options().threads = 4;
+  compressor.Options().level = 1;
+  std::atomic<bool> inside{false};
+  std::atomic<int> overlaps{0}, calls{0};
+  OperationCallbacks callbacks;
+  callbacks.progress = [&](std::uint64_t) {
+    if (inside.exchange(true)) ++overlaps;
+    ++calls;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    inside = false;
+    return true;
+  };
+  compressor.Compress({Utf8ToWideLossy(work / "big.txt")}, Utf8ToWideLossy(work / "big.7z"), callbacks);
+  EXPECT_GT(calls.load(), 0);
+  EXPECT_EQ(overlaps.load(), 0);
+  ArchiveReader(Utf8ToWideLossy(work / "big.7z"), Formats::SevenZip).Test();
 }
 
 TEST(ArchiveCompressorTest, FolderContentsGoInWithoutTheFolder) {
