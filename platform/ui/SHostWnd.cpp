@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include "platform/ui/OffscreenWindowSystem.h"
 #include "platform/ui/UiApp.h"
@@ -13,8 +14,10 @@
 namespace tw::ui {
 namespace {
 
-// Live host windows by handle; hosts belong to the UI thread.
-std::map<HWND, SHostWnd*>& Hosts() {
+// Live host windows by handle. A host belongs to the thread that made it;
+// a dialog may run on a worker thread, so the table has a lock.
+std::mutex gHostsMutex;
+std::map<HWND, SHostWnd*>& Hosts() {  // guarded by gHostsMutex
   static std::map<HWND, SHostWnd*> hosts;
   return hosts;
 }
@@ -205,6 +208,7 @@ void SHostWnd::Invalidate() {
 // --- window -----------------------------------------------------------------
 
 SHostWnd* SHostWnd::FromHwnd(HWND hwnd) {
+  std::lock_guard lock(gHostsMutex);
   auto it = Hosts().find(hwnd);
   return it == Hosts().end() ? nullptr : it->second;
 }
@@ -236,6 +240,7 @@ void SHostWnd::DestroyWindow() {
 LRESULT SHostWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd_) {
     hwnd_ = hwnd;
+    std::lock_guard lock(gHostsMutex);
     Hosts()[hwnd] = this;
   }
   bool saved = msgHandled_;
@@ -249,7 +254,10 @@ LRESULT SHostWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (t.layerId) tw::KillTimer(hwnd, t.layerId);
     }
     timers_.clear();
-    Hosts().erase(hwnd);
+    {
+      std::lock_guard lock(gHostsMutex);
+      Hosts().erase(hwnd);
+    }
     native_.reset();
     hwnd_ = nullptr;
     visible_ = false;

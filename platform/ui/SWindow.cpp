@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "platform/ui/ChildLayout.h"
 #include "platform/ui/LayoutParser.h"
@@ -14,12 +15,14 @@
 namespace tw::ui {
 namespace {
 
-// Live elements by handle. Elements belong to the UI thread, so does this.
-std::map<int, SWindow*>& Registry() {
+// Live elements by handle. An element belongs to the thread of its window,
+// and one dialog may run on a worker thread, so the table has a lock.
+std::mutex gRegistryMutex;
+std::map<int, SWindow*>& Registry() {  // guarded by gRegistryMutex
   static std::map<int, SWindow*> registry;
   return registry;
 }
-int gNextHandle = 1;
+int gNextHandle = 1;  // guarded by gRegistryMutex
 
 std::wstring Unescape(std::wstring_view text) {
   std::wstring out;
@@ -214,15 +217,21 @@ struct WindowAttrs {
   };
 };
 
-SWindow::SWindow() : handle_(gNextHandle++) { Registry()[handle_] = this; }
+SWindow::SWindow() {
+  std::lock_guard lock(gRegistryMutex);
+  handle_ = gNextHandle++;
+  Registry()[handle_] = this;
+}
 
 SWindow::~SWindow() {
   if (SHostWnd* host = GetHost()) host->OnElementDestroyed(this);
   children_.clear();
+  std::lock_guard lock(gRegistryMutex);
   Registry().erase(handle_);
 }
 
 SWindow* SWindow::FromHandle(int handle) {
+  std::lock_guard lock(gRegistryMutex);
   auto it = Registry().find(handle);
   return it == Registry().end() ? nullptr : it->second;
 }

@@ -274,7 +274,7 @@ class SWindow {
   AttrResult ApplyClass(std::wstring_view className);
   Rect DimsToPx(const Dim (&dims)[4]) const;
 
-  int handle_;
+  int handle_ = 0;
   const ClassEntry* classEntry_ = nullptr;
   SWindow* parent_ = nullptr;
   SHostWnd* host_ = nullptr;

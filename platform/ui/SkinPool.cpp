@@ -34,7 +34,13 @@ int SkinPool::Load(const LayoutNode& skinNode, const ObjectFactory& factory, con
   return count;
 }
 
+bool SkinPool::Has(std::wstring_view name) const {
+  std::lock_guard lock(mutex_);
+  return skins_.find(name) != skins_.end();
+}
+
 void SkinPool::Add(SkinPtr skin) {
+  std::lock_guard lock(mutex_);
   auto& entry = skins_[skin->Name()];
   for (auto& s : entry.made) {
     if (s->Scale() == skin->Scale()) {
@@ -48,6 +54,7 @@ void SkinPool::Add(SkinPtr skin) {
 }
 
 SkinPtr SkinPool::Get(std::wstring_view name, int scale) const {
+  std::lock_guard lock(mutex_);
   auto it = skins_.find(name);
   if (it == skins_.end() || it->second.made.empty()) return nullptr;
   const Entry& e = it->second;

@@ -2,6 +2,7 @@
 // Named skins. A name may have skins made for several scales; a lookup at a
 // scale without its own skin gets a copy of the nearest one scaled to it.
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,14 +21,17 @@ class SkinPool {
            std::vector<LayoutError>* errors);
   void Add(SkinPtr skin);
   SkinPtr Get(std::wstring_view name, int scale) const;
-  bool Has(std::wstring_view name) const { return skins_.count(std::wstring(name)) != 0; }
+  bool Has(std::wstring_view name) const;
 
  private:
   struct Entry {
     std::vector<SkinPtr> made;              // as loaded, one per scale
     mutable std::map<int, SkinPtr> scaled;  // copies made on demand
   };
-  std::map<std::wstring, Entry, ILessCmp> skins_;
+  // Skins are loaded at start-up; copies at other scales are made on
+  // demand, possibly by a dialog on a worker thread.
+  mutable std::mutex mutex_;
+  std::map<std::wstring, Entry, ILessCmp> skins_;  // guarded by mutex_
 };
 
 }  // namespace tw::ui

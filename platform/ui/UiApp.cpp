@@ -37,21 +37,29 @@ std::optional<LayoutNode> UiApp::LoadLayout(std::wstring_view typedName, std::ws
 ImagePtr UiApp::LoadImage(std::wstring_view typedName) {
   auto [type, name] = ResourceStore::SplitTypedName(typedName, L"IMG");
   std::wstring key = ToLowerAscii(type + L":" + name);
-  if (auto it = images_.find(key); it != images_.end()) return it->second;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = images_.find(key); it != images_.end()) return it->second;
+  }
   auto bytes = resources_.Read(type, name);
   if (!bytes) return nullptr;
   ImagePtr image = Image::Decode(*bytes);
-  if (image) images_[key] = image;
+  std::lock_guard lock(mutex_);
+  if (image) images_.emplace(key, image);
   return image;
 }
 
 ImagePtr UiApp::LoadIcon(std::wstring_view name, int size) {
   auto key = std::make_pair(ToLowerAscii(name), size);
-  if (auto it = icons_.find(key); it != icons_.end()) return it->second;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = icons_.find(key); it != icons_.end()) return it->second;
+  }
   auto bytes = resources_.ReadIcon(name, size);
   if (!bytes) return nullptr;
   ImagePtr image = Image::Decode(*bytes);
-  if (image) icons_[key] = image;
+  std::lock_guard lock(mutex_);
+  if (image) icons_.emplace(key, image);
   return image;
 }
 
@@ -80,15 +88,18 @@ void UiApp::LoadGlobalTables() {
 }
 
 void UiApp::PushStylePool(StylePoolPtr pool) {
+  std::lock_guard lock(mutex_);
   if (pool) styleStack_.push_back(std::move(pool));
 }
 
 void UiApp::RemoveStylePool(const StylePoolPtr& pool) {
+  std::lock_guard lock(mutex_);
   auto it = std::find(styleStack_.rbegin(), styleStack_.rend(), pool);
   if (it != styleStack_.rend()) styleStack_.erase(std::next(it).base());
 }
 
 std::optional<std::vector<LayoutAttr>> UiApp::FindStyle(std::wstring_view className) const {
+  std::lock_guard lock(mutex_);
   for (auto it = styleStack_.rbegin(); it != styleStack_.rend(); ++it) {
     if (auto s = (*it)->Find(className)) return s;
   }

@@ -4,6 +4,7 @@
 // name table and the picture cache. One instance lives on the UI thread for
 // the program's run; elements reach it through UiApp::Current().
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,10 +98,13 @@ class UiApp {
   Translator translator_;
   NamedIdTable names_;
   StylePoolPtr globalStyles_ = std::make_shared<StylePool>();
-  std::vector<StylePoolPtr> styleStack_;
+  // One dialog may be built on a worker thread: the stack and the caches
+  // below are shared, so they take this lock.
+  mutable std::mutex mutex_;
+  std::vector<StylePoolPtr> styleStack_;  // guarded by mutex_
   std::optional<LayoutNode> globalThemeStyle_;
-  std::map<std::wstring, ImagePtr> images_;
-  std::map<std::pair<std::wstring, int>, ImagePtr> icons_;
+  std::map<std::wstring, ImagePtr> images_;                 // guarded by mutex_
+  std::map<std::pair<std::wstring, int>, ImagePtr> icons_;  // guarded by mutex_
   FontSpec defaultFont_;
   std::vector<LayoutError> errors_;
   std::shared_ptr<IWindowSystem> windowSystem_;

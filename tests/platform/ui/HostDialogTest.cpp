@@ -123,6 +123,23 @@ TEST_F(HostDialog, EndingAnOuterDialogWaitsForTheInnerOne) {
   EXPECT_EQ(inner.GetHwnd(), nullptr);
 }
 
+TEST_F(HostDialog, RunsOnAWorkerThreadToo) {
+  int code = 0;
+  std::vector<int> clicks;
+  WorkerThread worker([&] {
+    test::ScriptedDialog dlg(L"LAYOUT:dlg_sample");
+    dlg.script = [](test::ScriptedDialog& d) { d.Click(L"btn_no"); };
+    code = dlg.DoModal();
+    clicks = dlg.events;
+  });
+  // Meanwhile the UI thread builds windows of its own.
+  test::RecordingHost host(L"LAYOUT:dlg_sample_controls");
+  ASSERT_NE(host.Create(nullptr, 125), nullptr);
+  worker.Join();
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(clicks.back(), kEvtCmd);
+}
+
 TEST_F(HostDialog, QuitEndsTheModalLoop) {
   test::ScriptedDialog dlg(L"LAYOUT:dlg_sample");
   dlg.script = [](test::ScriptedDialog&) { PostQuitMessage(9); };
