@@ -4,11 +4,7 @@
 // and size ratios; then the same through the archive engine front the jobs
 // use (FileBit7zHandle), to show the job-level cost.
 // Usage: archive_bench <folder> [threads] [rounds]
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,11 +16,10 @@
 
 #include "app/archive/FileBit7zHandle.h"
 #include "platform/base/TextCodec.h"
+#include "platform/process/ProcessSpawn.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,18 +29,18 @@ using tw::sevenzip::ArchiveReader;
 using tw::sevenzip::InFormat;
 namespace Formats = tw::sevenzip::Formats;
 
+// The reference tool by absolute path, its output to /dev/null.
+constexpr const char* k7zz = "/usr/bin/7zz";
+
 bool RunTool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  tw::SpawnOptions options;
+  options.program = k7zz;
+  options.argv = args;
+  options.out = tw::kNullStream;
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (tw::SpawnProcess(options, pid) != 0) return false;
+  int exitCode = 0;
+  return tw::WaitProcess(pid, exitCode) && exitCode == 0;
 }
 
 // Best time of several rounds; prepare runs before each round, untimed.

@@ -4,8 +4,6 @@
 //
 // Usage: bench_image [-v] [folder]   (without a folder a set of pictures is
 // made; -v prints every picture)
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,21 +20,25 @@
 #include "app/modules/imagegif/CiImgItem.h"
 #include "platform/image/CPictureEncoder.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/process/ProcessSpawn.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+// ImageMagick's own `convert`, by absolute path: another program of that
+// name may come first on PATH.
+constexpr const char* kConvert = "/usr/bin/convert";
+
+// args[0] is the program's name as it sees it; kConvert is what runs.
+bool RunConvert(const std::vector<std::string>& args) {
+  tw::SpawnOptions options;
+  options.program = kConvert;
+  options.argv = args;
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (tw::SpawnProcess(options, pid) != 0) return false;
+  int exitCode = 0;
+  return tw::WaitProcess(pid, exitCode) && exitCode == 0;
 }
 
 void MakePictures(const fs::path& dir) {
@@ -60,7 +62,7 @@ void MakePictures(const fs::path& dir) {
     std::vector<std::string> args{"convert"};
     args.insert(args.end(), p.args.begin(), p.args.end());
     args.push_back((dir / p.name).string());
-    if (!Run(args)) std::fprintf(stderr, "cannot make %s\n", p.name);
+    if (!RunConvert(args)) std::fprintf(stderr, "cannot make %s\n", p.name);
   }
 }
 
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
         args.insert(args.end() - 1, {"-define", "jpeg:extent=" + std::to_string(mode.settings.filesize)});
       }
       start = std::chrono::steady_clock::now();
-      const bool theirsOk = Run(args);
+      const bool theirsOk = RunConvert(args);
       theirsTime += std::chrono::steady_clock::now() - start;
       if (!theirsOk) std::fprintf(stderr, "convert failed on %s\n", file.c_str());
       // A failed or no-gain result leaves the source as the answer.

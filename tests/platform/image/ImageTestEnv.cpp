@@ -1,7 +1,5 @@
 #include "tests/platform/image/ImageTestEnv.h"
 
-#include <stdlib.h>
-
 #include <stdexcept>
 
 #include "platform/image/ImageLibrary.h"
@@ -12,16 +10,10 @@ namespace {
 
 // Removed when the test program ends.
 struct CacheFolder {
-  CacheFolder() {
-    char pattern[] = "/tmp/tw-image-cache-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    path = pattern;
-    if (tw::image::OnInitMagick("/proc/self/exe", path.c_str()) != 0) throw std::runtime_error("OnInitMagick");
+  CacheFolder() : dir("tw-image-cache"), path(dir.Path()) {
+    if (tw::image::OnInitMagick("/proc/self/exe", dir.Path().c_str()) != 0) throw std::runtime_error("OnInitMagick");
   }
-  ~CacheFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  TempDir dir;
   std::filesystem::path path;
 };
 
@@ -32,16 +24,6 @@ const std::filesystem::path& ImageCacheDir() {
   return folder.path;
 }
 
-TempFolder::TempFolder() {
-  ImageCacheDir();
-  char pattern[] = "/tmp/tw-image-test-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+TempFolder::TempFolder() : dir_("tw-image-test"), path_(dir_.Path()) { ImageCacheDir(); }
 
 }  // namespace twtest

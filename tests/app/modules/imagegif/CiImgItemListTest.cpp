@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/core/AppFolders.h"
+#include "app/core/TextUtil.h"
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
 
