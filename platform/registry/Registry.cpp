@@ -74,6 +74,15 @@ RegistryKey Registry::Root(RegRoot root) {
   return key;
 }
 
+RegistryKey Registry::ChildKey(const RegistryKey& parent, const std::vector<std::wstring>& parts, unsigned access) {
+  RegistryKey key;
+  key.path_ = Join(parent.path_, parts);
+  key.access_ = access;
+  key.open_ = true;
+  key.isRoot_ = parent.isRoot_ && parts.empty();
+  return key;
+}
+
 RegStatus Registry::CreateKey(const RegistryKey& parent, std::wstring_view subKey, unsigned access,
                               RegistryKey* result) {
   if (!parent.open_ || !result) return kRegInvalidHandle;
@@ -94,12 +103,7 @@ RegStatus Registry::CreateKey(const RegistryKey& parent, std::wstring_view subKe
   });
   if (stored != kRegSuccess) return stored;
   if (status != kRegSuccess) return status;
-  RegistryKey key;
-  key.path_ = Join(parent.path_, parts);
-  key.access_ = access;
-  key.open_ = true;
-  key.isRoot_ = parent.isRoot_ && parts.empty();
-  *result = std::move(key);
+  *result = ChildKey(parent, parts, access);
   return kRegSuccess;
 }
 
@@ -119,12 +123,7 @@ RegStatus Registry::OpenKey(const RegistryKey& parent, std::wstring_view subKey,
   });
   if (read != kRegSuccess) return read;
   if (status != kRegSuccess) return status;
-  RegistryKey key;
-  key.path_ = Join(parent.path_, parts);
-  key.access_ = access;
-  key.open_ = true;
-  key.isRoot_ = parent.isRoot_ && parts.empty();
-  *result = std::move(key);
+  *result = ChildKey(parent, parts, access);
   return kRegSuccess;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry/IRegistryBackend.h"
 #include "platform/registry/RegistryKey.h"
@@ -49,6 +50,7 @@ class Registry {
   std::string Dump();
 
  private:
+  static RegistryKey ChildKey(const RegistryKey& parent, const std::vector<std::wstring>& parts, unsigned access);
   RegStatus RemoveKey(const RegistryKey& parent, std::wstring_view subKey, bool withSubkeys);
 
   std::unique_ptr<IRegistryBackend> backend_;
