@@ -1,10 +1,14 @@
-# tw_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest program; each test case becomes a CTest test. Programs with
+# tw_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#         [RESOURCE_LOCK <resources...>])
+# One GoogleTest program; each test case becomes a CTest test. Tests that
+# share a resource lock never run at the same time (real windows on the one
+# test display take "display": a synthesised click lands on whatever window
+# lies at that point of the screen). Programs with
 # the label "tsan" are also what the target tw_tsan_tests builds, for the
 # ThreadSanitizer run of scripts/test.
 add_custom_target(tw_tsan_tests)
 function(tw_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TW_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -15,6 +19,9 @@ function(tw_test name)
     if("tsan" IN_LIST T_LABELS)
       add_dependencies(tw_tsan_tests ${name})
     endif()
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
