@@ -1,8 +1,5 @@
 #include "tests/app/engine/MediaFixtures.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/process/ProcessSpawn.h"
 #include "tests/support/TestFiles.h"
-
-extern char** environ;
 
 namespace fixtures {
 namespace {
@@ -31,17 +27,14 @@ std::vector<std::string> Split(const std::string& text) {
   return words;
 }
 
+// ffmpeg's error output stays visible, so a fixture that cannot be made says why.
 bool Run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  tw::SpawnOptions options;
+  options.program = "/usr/bin/ffmpeg";
+  options.argv = std::move(args);
   pid_t pid = 0;
-  if (posix_spawn(&pid, "/usr/bin/ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-    return false;
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  int exitCode = -1;
+  return tw::SpawnProcess(options, pid) == 0 && tw::WaitProcess(pid, exitCode) && exitCode == 0;
 }
 
 std::vector<std::string> Base() { return {"ffmpeg", "-nostdin", "-v", "error", "-y"}; }
