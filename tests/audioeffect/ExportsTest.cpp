@@ -1,3 +1,4 @@
+#include "tests/support/TestPaths.h"
 #include "audioeffect/include/twAudioEffect.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(Exports, LibraryExportsExactlyTheFifteenFunctions) {
       "RAE::__releaseSmplBuf(unsigned char**)",
   };
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(DefinedDynamicSymbols(TW_AUDIOEFFECT_LIB), expected);
+  EXPECT_EQ(DefinedDynamicSymbols(twtest::BinaryDir() + "/bin/libtwAudioEffect.so"), expected);
 }
 
 TEST(Exports, EnumsHaveAFixedThirtyTwoBitType) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/TestPaths.h"
 #include "platform/registry/FileRegistryBackend.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestFiles.h"
@@ -30,7 +31,7 @@ class FilebindSandbox {
   // Runs filebind with the given arguments; returns its exit status.
   int Run(const std::vector<std::string>& args) {
     std::filesystem::remove(MimeCache());
-    const std::string program = std::string(TW_BINARY_DIR) + "/bin/filebind";
+    const std::string program = twtest::BinaryDir() + "/bin/filebind";
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "tests/support/TestPaths.h"
 #include "app/core/CBLLAdvertiseUI.h"
 #include "app/core/CBLLDumpCatchUpload.h"
 #include "app/core/CCmdLineParse.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = TW_BINARY_DIR "/bin";
+const std::string kBin = twtest::BinaryDir() + "/bin";
 
 // Loads our product service library with a configuration written by the test.
 class NetServices : public TempHome {

@@ -1,3 +1,4 @@
+#include "tests/support/TestPaths.h"
 #include "platform/ghostscript/CGhostscriptProcess.h"
 
 #include <chrono>
@@ -9,7 +10,7 @@
 namespace {
 
 using Kind = tw::CGhostscriptProcess::Event::Kind;
-const std::string kHelper = std::string(TW_BINARY_DIR) + "/bin/" + tw::kGsHelperName;
+const std::string kHelper = twtest::BinaryDir() + "/bin/" + tw::kGsHelperName;
 
 std::string MakePdf(const twtest::TempDir& dir, const std::string& postscript, const std::string& name) {
   const std::string ps = dir / (name + ".ps");

@@ -1,13 +1,14 @@
 #include <csignal>
 #include <sys/wait.h>
 
+#include "tests/support/TestPaths.h"
 #include "tests/app/core/LoopbackHttpServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/platform/system/ChildProcess.h"
 
 namespace {
 
-const std::string kBin = TW_BINARY_DIR "/bin";
+const std::string kBin = twtest::BinaryDir() + "/bin";
 
 using CrashCatcher = TempHome;
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <sys/stat.h>
 
+#include "tests/support/TestPaths.h"
 #include "platform/system/CNamedLock.h"
 #include "platform/system/CSharedMemoryFile.h"
 #include "platform/system/DataInstall.h"
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kHolder = TW_BINARY_DIR "/bin/tw_lock_holder";
+const std::string kHolder = twtest::BinaryDir() + "/bin/tw_lock_holder";
 
 using SystemLayer = TempHome;
 
@@ -79,7 +80,7 @@ TEST_F(SystemLayer, InstallMakesPrivateFolderAndBomOnlyConfig) {
   Touch(config, std::string("\xFF\xFE[", 3));
   ASSERT_TRUE(tw::InstallDataFolder());  // an existing file stays as it is
   EXPECT_EQ(fs::file_size(config), 3u);
-  ChildProcess tool({TW_BINARY_DIR "/bin/twzip-install-data"});
+  ChildProcess tool({twtest::BinaryDir() + "/bin/twzip-install-data"});
   EXPECT_EQ(tool.Wait(), 0);
 }
 

@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/TestPaths.h"
 #include "platform/ui/UiApp.h"
 
 namespace tw::ui::test {
 
-inline std::string ResDir() { return std::string(TW_SOURCE_DIR) + "/app/res"; }
+inline std::string ResDir() { return twtest::SourceDir() + "/app/res"; }
 
 inline std::unique_ptr<UiApp> MakeApp(bool withPacks = true) {
   auto app = std::make_unique<UiApp>();

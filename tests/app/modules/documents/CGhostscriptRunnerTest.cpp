@@ -1,3 +1,4 @@
+#include "tests/support/TestPaths.h"
 #include "app/modules/documents/CGhostscriptRunner.h"
 
 #include <chrono>
@@ -80,7 +81,7 @@ struct Recorder {
 class CGhostscriptRunnerRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tw::SetGhostscriptHelperPath(std::string(TW_BINARY_DIR) + "/bin/" + tw::kGsHelperName);
+    tw::SetGhostscriptHelperPath(twtest::BinaryDir() + "/bin/" + tw::kGsHelperName);
     fixtures_ = new TempDir;
   }
   static void TearDownTestSuite() {
@@ -259,7 +260,7 @@ TEST_F(CGhostscriptRunnerRun, MissingHelperIsAFailureAndTheOutputGoes) {
   twtest::WriteFile(out, "");
   Recorder rec;
   Run(TextPdf(), out, 1, 72, rec);
-  tw::SetGhostscriptHelperPath(std::string(TW_BINARY_DIR) + "/bin/" + tw::kGsHelperName);
+  tw::SetGhostscriptHelperPath(twtest::BinaryDir() + "/bin/" + tw::kGsHelperName);
   EXPECT_EQ(rec.failures, (std::vector<Outcome>{{CGhostscriptRunner::kHelperLost, L"创建压缩实例错误", W(TextPdf())}}));
   EXPECT_TRUE(rec.results.empty());
   EXPECT_FALSE(twtest::Exists(out));
