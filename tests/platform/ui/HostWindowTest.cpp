@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "platform/win/ModalLoop.h"
+#include "platform/win/WorkerThread.h"
+
 #include "platform/ui/SButton.h"
 #include "platform/ui/STabCtrl.h"
 #include "platform/win/WindowState.h"
@@ -45,6 +50,27 @@ TEST_F(HostWindow, LivesOnTheMessageLayer) {
   EXPECT_EQ(host_->messages.back(), WM_DESTROY);
   EXPECT_EQ(host_->GetHwnd(), nullptr);
   EXPECT_EQ(SHostWnd::FromHwnd(hwnd), nullptr);
+}
+
+TEST_F(HostWindow, DeletedOnAnotherThreadItsOwnerDestroysTheWindow) {
+  auto host = std::make_unique<test::RecordingHost>(L"LAYOUT:dlg_sample");
+  std::promise<HWND> made;
+  tw::ModalLoop* loop = nullptr;
+  WorkerThread owner([&] {
+    tw::ModalLoop ownLoop;
+    loop = &ownLoop;
+    made.set_value(host->Create());
+    ownLoop.Run();
+  });
+  HWND hwnd = made.get_future().get();
+  ASSERT_NE(hwnd, nullptr);
+  host.reset();  // on this thread, which does not own the window
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(SHostWnd::FromHwnd(hwnd), nullptr);
+  // A late message finds no window rather than a freed procedure.
+  EXPECT_FALSE(PostMessage(hwnd, WM_USER + 1, 0, 0));
+  loop->End(0);
+  owner.Join();
 }
 
 TEST_F(HostWindow, ShowMoveCentreTopmostOpacity) {
