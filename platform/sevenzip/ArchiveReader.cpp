@@ -51,8 +51,12 @@ ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, c
     std::uint32_t n = 0;
     const abi::HRESULT hr = archive_->GetNumberOfItems(&n);
     if (hr == abi::kOk) {
+      // A table that does not list exactly the library's items is not used.
+      if (*format_ == Formats::Zip && VolumeInStream::VolumeSet(WideToUtf8Lossy(path_)).size() == 1)
+        zipNames_ = ZipStoredNames::Read(WideToUtf8Lossy(path_));
+      if (zipNames_.Size() != n) zipNames_ = ZipStoredNames();
       items_.reserve(n);
-      for (std::uint32_t i = 0; i < n; ++i) items_.push_back(ReadItemDetails(archive_.Get(), i, *format_ == Formats::Zip).item);
+      for (std::uint32_t i = 0; i < n; ++i) items_.push_back(ReadItemDetails(archive_.Get(), i, &zipNames_).item);
     }
     return hr;
   }();
@@ -141,7 +145,7 @@ void ArchiveReader::Run(const std::wstring* outputFolder, const std::vector<std:
   CallbackProxy proxy(withPassword);
   ComPtr<ExtractCallback> run(
       new ExtractCallback(archive_.Get(), writer.get(), proxy, password_, DefaultItemName(path_),
-                          *format_ == Formats::Zip, mapPath ? &mapPath : nullptr));
+                          &zipNames_, mapPath ? &mapPath : nullptr));
   const abi::HRESULT hr =
       archive_->Extract(indices.empty() ? nullptr : indices.data(),
                         indices.empty() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(indices.size()),

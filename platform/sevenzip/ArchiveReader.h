@@ -10,6 +10,7 @@
 #include "platform/sevenzip/ArchiveItem.h"
 #include "platform/sevenzip/CallbackProxy.h"
 #include "platform/sevenzip/ComPtr.h"
+#include "platform/sevenzip/ZipStoredNames.h"
 
 namespace tw::sevenzip {
 
@@ -64,6 +65,7 @@ class ArchiveReader {
   std::wstring password_;
   std::function<std::wstring()> askPassword_;
   ComPtr<abi::IInArchive> archive_;
+  ZipStoredNames zipNames_;
   std::vector<ArchiveItem> items_;
   unsigned skippedSpecial_ = 0;
 };

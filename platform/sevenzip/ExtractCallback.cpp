@@ -84,14 +84,14 @@ class ItemOutStream final : public abi::ISequentialOutStream, public RefCounted<
 }  // namespace
 
 ExtractCallback::ExtractCallback(abi::IInArchive* archive, SafeWriter* writer, CallbackProxy& proxy,
-                                 std::wstring password, std::wstring defaultName, bool legacyZipNames,
+                                 std::wstring password, std::wstring defaultName, const ZipStoredNames* zipNames,
                                  const std::function<std::wstring(const ArchiveItem&)>* mapPath)
     : archive_(archive),
       writer_(writer),
       proxy_(proxy),
       password_(std::move(password)),
       defaultName_(std::move(defaultName)),
-      legacyZipNames_(legacyZipNames),
+      zipNames_(zipNames),
       mapPath_(mapPath) {}
 
 ExtractCallback::~ExtractCallback() = default;
@@ -145,7 +145,7 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
   *out = nullptr;
   current_.reset();
   try {
-    const ItemDetails details = ReadItemDetails(archive_, index, legacyZipNames_);
+    const ItemDetails details = ReadItemDetails(archive_, index, zipNames_);
     currentEncrypted_ = details.item.encrypted;
     if (askMode != abi::kAskExtract || !writer_) return abi::kOk;
     current_ = std::make_shared<ItemState>();

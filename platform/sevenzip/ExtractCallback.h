@@ -15,6 +15,7 @@
 namespace tw::sevenzip {
 
 class SafeWriter;
+class ZipStoredNames;
 class SafeFile;
 
 class ExtractCallback final : public abi::IArchiveExtractCallback,
@@ -24,7 +25,7 @@ class ExtractCallback final : public abi::IArchiveExtractCallback,
   // writer null: test only. defaultName: the name of an item whose archive
   // stores none (a single compressed stream).
   ExtractCallback(abi::IInArchive* archive, SafeWriter* writer, CallbackProxy& proxy, std::wstring password,
-                  std::wstring defaultName, bool legacyZipNames,
+                  std::wstring defaultName, const ZipStoredNames* zipNames,
                   const std::function<std::wstring(const ArchiveItem&)>* mapPath = nullptr);
 
   // The worst failure seen, or none; password refusal and a stop asked by
@@ -61,7 +62,7 @@ class ExtractCallback final : public abi::IArchiveExtractCallback,
   CallbackProxy& proxy_;
   std::wstring password_;
   std::wstring defaultName_;
-  bool legacyZipNames_;
+  const ZipStoredNames* zipNames_;
   const std::function<std::wstring(const ArchiveItem&)>* mapPath_;
   std::shared_ptr<ItemState> current_;
   bool currentEncrypted_ = false;

@@ -22,26 +22,17 @@ std::int64_t FileTimeToUnixSeconds(abi::FILETIME time) {
   return (static_cast<std::int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
 }
 
-std::wstring RecodeLegacyZipName(const std::wstring& name) {
-  bool ascii = true;
-  for (wchar_t c : name) ascii = ascii && c < 0x80;
-  if (ascii) return name;
-  const std::optional<std::string> bytes = WideToCodePage(name, "CP437");
-  if (!bytes) return name;
-  const std::optional<std::wstring> gbk = CodePageToWide(*bytes, "GBK");
-  return gbk ? *gbk : name;
-}
-
-ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool legacyZipNames) {
+ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const ZipStoredNames* zipNames) {
   ItemDetails d;
   ArchiveItem& item = d.item;
   item.index = index;
   PropVariant v;
   item.path = Get(archive, index, abi::kpidPath, v).String().value_or(L"");
-  if (legacyZipNames) item.path = RecodeLegacyZipName(item.path);
+  const bool recoded = zipNames && zipNames->Size() > 0;
+  if (recoded) item.path = zipNames->NameOf(index, item.path);
   item.isDir = Get(archive, index, abi::kpidIsDir, v).Bool().value_or(false);
-  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty()) {
-    item.name = legacyZipNames ? RecodeLegacyZipName(*name) : *name;
+  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty() && !recoded) {
+    item.name = *name;
   } else {
     std::wstring trimmed = item.path;
     while (!trimmed.empty() && (trimmed.back() == L'/' || trimmed.back() == L'\\')) trimmed.pop_back();

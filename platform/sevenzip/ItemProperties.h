@@ -5,6 +5,7 @@
 
 #include "platform/sevenzip/ArchiveItem.h"
 #include "platform/sevenzip/SevenZipAbi.h"
+#include "platform/sevenzip/ZipStoredNames.h"
 
 namespace tw::sevenzip {
 
@@ -17,13 +18,9 @@ struct ItemDetails {
   bool special = false;                      // a link, device, pipe or socket
 };
 
-// legacyZipNames: the archive is a zip whose names without the UTF-8 flag the
-// library decodes as code page 437; such a name that is valid GBK (the code
-// page of the Chinese Windows systems that write most of them) is read as GBK.
-ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool legacyZipNames = false);
-
-// The GBK reading of a name decoded as code page 437, or the name itself.
-std::wstring RecodeLegacyZipName(const std::wstring& name);
+// zipNames: the stored names of a zip, whose legacy names are read again
+// from their bytes (see ZipStoredNames).
+ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const ZipStoredNames* zipNames = nullptr);
 
 // 100-ns ticks since 1601 to seconds since 1970.
 std::int64_t FileTimeToUnixSeconds(abi::FILETIME time);
