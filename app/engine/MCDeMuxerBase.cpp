@@ -102,6 +102,9 @@ int MCDeMuxerBase::InitDeMuxer(const char* input_path, AVDictionary** options) {
 
   AVDictionary* opts = local.release();
   av_dict_set(&opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+  // Inputs are local files. A playlist recognised by its content would
+  // otherwise fetch the addresses inside it, whatever the file is called.
+  av_dict_set(&opts, "protocol_whitelist", "file", 0);
   av_dict_set(&opts, "probesize", "100M", AV_DICT_DONT_OVERWRITE);
   local.reset(opts);
 
