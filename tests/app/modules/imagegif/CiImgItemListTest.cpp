@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -144,6 +145,13 @@ TEST_F(CiImgItemTest, FieldOperationsReturnTheOldValues) {
 // Open descriptors of this process.
 std::size_t OpenDescriptors() {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(CiImgItemTest, AFifoInAPicturesPlaceIsListedWithoutWaiting) {
+  const fs::path fifo = work / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const CiImgItem item = ItemFor(fifo);  // no writer: an open for reading would wait for ever
+  EXPECT_EQ(item.format, L"jpg");
 }
 
 TEST_F(CiImgItemTest, ListedPicturesHoldNoOpenFiles) {
