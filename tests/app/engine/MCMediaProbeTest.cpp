@@ -112,6 +112,16 @@ TEST(MediaProbe, TransportStreamNameStillProbes) {
   EXPECT_TRUE(info->hasAudio);
 }
 
+// Matroska gives no audio bit rate of its own: the MediaInfo library's stands in.
+TEST(MediaProbe, MissingAudioBitRateComesFromMediaInfo) {
+  auto info = ProbeFixture("three.mkv");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->audioStreams.size(), 2u);
+  EXPECT_EQ(info->audioStreams[0].bitRate, 0.0);  // FFmpeg's own answer
+  EXPECT_GT(info->bestAudio.bitRate, 30.0);
+  EXPECT_LT(info->bestAudio.bitRate, 500.0);
+}
+
 TEST(MediaProbe, UnusableInputsGiveNothing) {
   EXPECT_EQ(ProbeFixture("data.mov"), nullptr);
   EXPECT_EQ(ProbeFixture("cut.mp4"), nullptr);
