@@ -5,6 +5,8 @@
 #include "app/engine/MCswfFmtBugfixer.h"
 #include "app/engine/MediaText.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <functional>
 #include <map>
@@ -69,6 +71,13 @@ int MCDeMuxerBase::InitDeMuxer(const char* input_path, AVDictionary** options) {
   DictionaryPtr local(options ? *options : nullptr);
   if (options) *options = nullptr;
   if (!input_path) {
+    error.Set(AVERROR(EINVAL), kInitPlace);
+    return AVERROR(EINVAL);
+  }
+  // Only regular files: opening a FIFO waits for a writer, beyond the reach
+  // of the interrupt callback. What does not exist is left to FFmpeg to report.
+  struct stat info {};
+  if (::stat(input_path, &info) == 0 && !S_ISREG(info.st_mode)) {
     error.Set(AVERROR(EINVAL), kInitPlace);
     return AVERROR(EINVAL);
   }

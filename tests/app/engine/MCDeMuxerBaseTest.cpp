@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,18 @@ TEST(DeMuxer, HevcTagsWithoutACodecAreRepaired) {
     ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0) << tag;
     ASSERT_GE(demuxer.videoIndex, 0) << tag;
     EXPECT_EQ(demuxer.Context()->streams[demuxer.videoIndex]->codecpar->codec_id, AV_CODEC_ID_HEVC) << tag;
+  }
+}
+
+TEST(DeMuxer, OnlyRegularFilesAreOpened) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string fifo = folder + "/pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: an open would wait for ever
+  for (const std::string& path : {fifo, folder}) {
+    MCDeMuxerBase demuxer;
+    EXPECT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), AVERROR(EINVAL)) << path;
+    EXPECT_EQ(demuxer.error.where, "MCDeMuxerBase::InitDeMuxer");
+    EXPECT_EQ(demuxer.Context(), nullptr);
   }
 }
 
