@@ -126,9 +126,7 @@ tw::LRESULT SDlgBase::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       }
       break;
   }
-  bool offered = msg == WM_COPYDATA || msg == WM_COMMAND || msg >= WM_USER ||
-                 (msg == WM_TIMER && wParam < kTimelineTimerId);
-  if (offered) {
+  if (CWindowBaseCore::IsOfferedToParts(msg, wParam)) {
     bool handled = false;
     core_.ForwardToParts(msg, wParam, lParam, &handled);
     if (handled) return 0;

@@ -42,10 +42,7 @@ tw::LRESULT SDlgBaseWnd::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, t
     default:
       break;
   }
-  bool offered = msg == WM_COPYDATA || msg == WM_COMMAND || msg >= WM_USER ||
-                 // Element timers and the timeline run on host timers of their own.
-                 (msg == WM_TIMER && wParam < kTimelineTimerId);
-  if (offered) {
+  if (CWindowBaseCore::IsOfferedToParts(msg, wParam)) {
     bool handled = false;
     core_.ForwardToParts(msg, wParam, lParam, &handled);
     if (handled) return 0;

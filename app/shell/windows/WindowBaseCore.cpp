@@ -20,6 +20,13 @@ void CWindowBaseCore::RemovePartWindow(SWindow* part) {
   if (part) std::erase(parts_, part->GetHandle());
 }
 
+bool CWindowBaseCore::IsOfferedToParts(tw::UINT msg, tw::WPARAM wParam) {
+  // The host's own timers for element timers and the timeline start here.
+  constexpr tw::WPARAM kToolkitTimers = 0x7FFF0000;
+  return msg == tw::WM_COPYDATA || msg == tw::WM_COMMAND || (msg == tw::WM_TIMER && wParam < kToolkitTimers) ||
+         (msg >= tw::WM_USER && msg != tw::ui::UM_SETSCALE);
+}
+
 tw::LRESULT CWindowBaseCore::ForwardToParts(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam, bool* handled) {
   if (handled) *handled = false;
   // A part's handler may add or remove parts while it runs.

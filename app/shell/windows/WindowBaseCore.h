@@ -24,6 +24,10 @@ class CWindowBaseCore {
   // --- part windows (elements, never owned; a destroyed one is skipped) ---
   void AddPartWindow(tw::ui::SWindow* part);
   void RemovePartWindow(tw::ui::SWindow* part);
+  // WM_COPYDATA, WM_COMMAND, WM_TIMER (not the toolkit's own element and
+  // animation timers) and messages from WM_USER up (not the toolkit's scale
+  // message, which the host itself handles).
+  static bool IsOfferedToParts(tw::UINT msg, tw::WPARAM wParam);
   // Sends the message to each part window in order until one marks it
   // handled; `handled` tells whether one did. Always answers 0.
   tw::LRESULT ForwardToParts(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam, bool* handled);
