@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/core/CUiThreadDispatcher.h"
 #include "app/shell/dialogs/SDlgTipChina.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
 #include "platform/win/Messages.h"
@@ -10,9 +9,10 @@
 namespace {
 
 tw::HWND PromptParent() {
-  // A window of the UI thread cannot own a dialog of another thread.
-  if (tw::GetCurrentThreadId() != CUiThreadDispatcher::Instance().UiThreadId()) return nullptr;
-  return CDlgRecallMgr::Instance().GetParentWindow();
+  // A window of another thread (the UI thread, for a prompt on a worker)
+  // cannot own the dialog.
+  tw::HWND parent = CDlgRecallMgr::Instance().GetParentWindow();
+  return tw::GetWindowThreadProcessId(parent, nullptr) == tw::GetCurrentThreadId() ? parent : nullptr;
 }
 
 }  // namespace

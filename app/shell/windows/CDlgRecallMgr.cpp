@@ -19,7 +19,7 @@ void EnableHostWindow(tw::HWND window, bool enable) {
     if (auto* host = tw::ui::SHostWnd::FromHwnd(window)) host->EnableWindow(enable);
     return;
   }
-  tw::PostMessage(window, WM_ENABLE, enable ? 1 : 0, 0);
+  tw::PostMessage(window, kWmEnable, enable ? 1 : 0, 0);
 }
 
 std::vector<tw::HWND> CDlgRecallMgr::LiveOwners() {

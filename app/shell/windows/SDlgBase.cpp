@@ -34,8 +34,11 @@ int SDlgBase::DoModal(tw::HWND owner) {
   mgr.AddDialog(this);
   bool ownerHadFocus = owner && tw::GetFocus() == owner;
   tw::HWND loopOwner = owner;
-  // Only a window with geometry (a toolkit host) can be covered.
-  if (auto* ownerHost = tw::ui::SHostWnd::FromHwnd(owner)) {
+  // Only a window with geometry (a toolkit host) can be covered, and only by
+  // a mask of its own thread.
+  auto* ownerHost = tw::ui::SHostWnd::FromHwnd(owner);
+  if (ownerHost && tw::GetWindowThreadProcessId(owner, nullptr) != tw::GetCurrentThreadId()) ownerHost = nullptr;
+  if (ownerHost) {
     ownerWnd_ = owner;
     auto mask = std::make_shared<SDlgBaseWnd>(L"LAYOUTGLOBAL:dlg_mask");
     if (mask->Create(owner, ownerHost->GetScale())) {
@@ -110,7 +113,7 @@ tw::LRESULT SDlgBase::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
     case tw::ui::WM_DPICHANGED:
       core_.OnDpiChanged(wParam, lParam);
       return 0;
-    case WM_ENABLE:
+    case kWmEnable:
       EnableWindow(wParam != 0);
       return 0;
     case WM_TIMER:

@@ -34,7 +34,7 @@ tw::LRESULT SDlgBaseWnd::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, t
     case tw::ui::WM_DPICHANGED:
       core_.OnDpiChanged(wParam, lParam);
       return 0;
-    case WM_ENABLE:
+    case kWmEnable:
       EnableWindow(wParam != 0);
       return 0;
     case UM_UITHREAD_CALL:

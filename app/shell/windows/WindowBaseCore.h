@@ -12,7 +12,7 @@
 
 // Not among the message layer's numbers: the window bases handle it (an
 // owner window disabled from another thread receives it posted).
-inline constexpr tw::UINT WM_ENABLE = 0x000A;
+inline constexpr tw::UINT kWmEnable = 0x000A;  // WM_ENABLE
 
 class SMgrTooltip;
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <string>
 
 #include "app/core/UiBridge.h"
@@ -12,7 +16,9 @@
 #include "app/shell/windows/SDlgBaseWnd.h"
 #include "platform/ui/Scale.h"
 #include "platform/ui/UiMessages.h"
+#include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
+#include "platform/win/WorkerThread.h"
 #include "tests/app/shell/ShellTestUtil.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -282,6 +288,42 @@ TEST_F(Tip, CorePromptsShowRealTips) {
   EXPECT_EQ(okText, L"OK");
   EXPECT_EQ(cancelText, L"");
   SetTextTranslator(nullptr);
+  SetUserPrompt(nullptr);
+}
+
+// Serves the calling thread's queue until the condition holds (5 s at most).
+bool PumpUntil(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    tw::PumpPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(Tip, APromptOnAWorkerDisablesTheOwnerWindowThroughItsQueue) {
+  SDlgBaseWnd owner(L"LAYOUT:dlg_sample");
+  ASSERT_NE(owner.Create(), nullptr);
+  owner.ShowWindow(tw::SW_SHOWNORMAL);
+  CDlgRecallMgr::Instance().AddOwnerWindow(owner.GetHwnd());
+  InstallTipUserPrompt();
+  std::atomic<bool> seenDisabled{false};
+  std::atomic<int> code{0};
+  bool masked = true;
+  HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
+    masked = dynamic_cast<SDlgTipChina&>(d).GetMaskWindow() != nullptr;
+    for (int i = 0; i < 5000 && !seenDisabled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return kDlgEndOk;
+  });
+  tw::WorkerThread worker([&] { code = GetUserPrompt()->ShowTip({L"Tip", {L"From a worker"}, L"OK", L""}); });
+  EXPECT_TRUE(PumpUntil([&] { return !owner.IsWindowEnabled(); }));
+  seenDisabled = true;
+  EXPECT_TRUE(PumpUntil([&] { return code != 0; }));
+  worker.Join();
+  EXPECT_TRUE(PumpUntil([&] { return owner.IsWindowEnabled(); }));
+  EXPECT_EQ(code, kDlgEndOk);
+  EXPECT_FALSE(masked);  // no mask from another thread over the owner
   SetUserPrompt(nullptr);
 }
 
