@@ -379,10 +379,12 @@ bool SHostWnd::KillTimer(UINT_PTR id) { return hwnd_ && tw::KillTimer(hwnd_, id)
 
 void SHostWnd::ShowWindow(int command) {
   if (!hwnd_) return;
+  bool wasShown = visible_;
   tw::ShowWindow(hwnd_, command);
   bool shown = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
   visible_ = command != SW_HIDE;
   if (native_) native_->Show(shown, command != SW_SHOWNOACTIVATE);
+  if (root_ && wasShown != visible_) root_->NotifyShowChanged(visible_);
 }
 
 bool SHostWnd::IsVisible() const { return hwnd_ && tw::IsWindowVisible(hwnd_); }

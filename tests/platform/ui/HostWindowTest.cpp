@@ -335,5 +335,29 @@ TEST_F(HostWindow, MinimumSizeFromTheLayout) {
   EXPECT_EQ(sizing, (Rect{0, 0, 300, 150}));
 }
 
+// Records the show notifications an element gets.
+class ShowRecorder : public SWindow {
+ public:
+  std::vector<WPARAM> shows;
+
+ protected:
+  LRESULT ProcessSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_SHOWWINDOW) shows.push_back(wParam);
+    return SWindow::ProcessSwndMessage(msg, wParam, lParam);
+  }
+};
+
+TEST_F(HostWindow, ElementsHearWhenTheyOrTheirWindowShowOrHide) {
+  SWindow* box = host_->GetRoot()->CreateChildren(L"<window name=\"box\"/>");
+  auto* inner = static_cast<ShowRecorder*>(box->InsertChild(std::make_unique<ShowRecorder>()));
+  host_->ShowWindow(SW_SHOWNORMAL);
+  host_->ShowWindow(SW_SHOWNORMAL);  // no change, no notice
+  box->SetVisible(false);
+  box->SetVisible(false);
+  box->SetVisible(true);
+  host_->ShowWindow(SW_HIDE);
+  EXPECT_EQ(inner->shows, (std::vector<WPARAM>{1, 0, 1, 0}));
+}
+
 }  // namespace
 }  // namespace tw::ui
