@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <span>
 
 #include "app/core/OsPath.h"
 
@@ -57,24 +58,15 @@ tw::ui::ImagePtr Drawn(bool folder, int size) {
   cairo_t* cr = cairo_create(surface);
   const double s = size / 32.0;
   cairo_scale(cr, s, s);
-  if (folder) {
-    cairo_move_to(cr, 3, 8);
-    cairo_line_to(cr, 12, 8);
-    cairo_line_to(cr, 14, 10);
-    cairo_line_to(cr, 29, 10);
-    cairo_line_to(cr, 29, 27);
-    cairo_line_to(cr, 3, 27);
-    cairo_close_path(cr);
-    cairo_set_source_rgb(cr, 0.96, 0.76, 0.26);
-  } else {
-    cairo_move_to(cr, 7, 3);
-    cairo_line_to(cr, 20, 3);
-    cairo_line_to(cr, 26, 9);
-    cairo_line_to(cr, 26, 29);
-    cairo_line_to(cr, 7, 29);
-    cairo_close_path(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-  }
+  // Outlines on a 32 by 32 grid.
+  static constexpr double kFolder[][2] = {{3, 8}, {12, 8}, {14, 10}, {29, 10}, {29, 27}, {3, 27}};
+  static constexpr double kPage[][2] = {{7, 3}, {20, 3}, {26, 9}, {26, 29}, {7, 29}};
+  const std::span<const double[2]> outline = folder ? std::span<const double[2]>(kFolder) : std::span<const double[2]>(kPage);
+  cairo_move_to(cr, outline[0][0], outline[0][1]);
+  for (const auto& p : outline.subspan(1)) cairo_line_to(cr, p[0], p[1]);
+  cairo_close_path(cr);
+  if (folder) cairo_set_source_rgb(cr, 0.96, 0.76, 0.26);
+  else cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
   cairo_set_line_width(cr, 1);
