@@ -158,6 +158,7 @@ TEST_F(GtkBackend, DialogOnAWorkerKeepsGtkOnTheGtkThread) {
   std::atomic<int> clickX{0}, clickY{0};
   std::atomic<DWORD> ranOn{0};
   int code = 0;
+  HWND owner = host_->GetHwnd();
   WorkerThread worker([&] {
     test::ScriptedDialog dlg(L"LAYOUT:dlg_sample");
     dlg.script = [&](test::ScriptedDialog& d) {
@@ -167,11 +168,12 @@ TEST_F(GtkBackend, DialogOnAWorkerKeepsGtkOnTheGtkThread) {
       clickY = p.y;
       widget = static_cast<GtkWidget*>(d.NativeWindow()->NativeHandle());
     };
-    code = dlg.DoModal();
+    code = dlg.DoModal(owner);  // owned by a window of the GTK thread
     ranOn = GetCurrentThreadId();
   });
   ASSERT_TRUE(PumpUntil([&] { return widget.load() && gtk_widget_get_mapped(widget.load()); }));
   EXPECT_TRUE(proxied);
+  EXPECT_FALSE(host_->IsWindowEnabled());  // its owner is disabled while it runs
   GdkWindow* gdk = gtk_widget_get_window(widget.load());
   // The worker's painting reaches the screen.
   EXPECT_TRUE(PumpUntil([&] { return ColoursShown(gdk) > 2; }));
@@ -181,6 +183,7 @@ TEST_F(GtkBackend, DialogOnAWorkerKeepsGtkOnTheGtkThread) {
   worker.Join();
   EXPECT_EQ(code, 2);
   EXPECT_NE(ranOn.load(), GetCurrentThreadId());
+  EXPECT_TRUE(host_->IsWindowEnabled());
 }
 
 }  // namespace
