@@ -1,0 +1,43 @@
+#pragma once
+// A toolkit application with the program's controls registered, and an
+// offscreen host built from layout text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/shell/controls/RegisterProgramControls.h"
+#include "tests/platform/ui/HostTestUtil.h"
+#include "tests/platform/ui/UiTestApp.h"
+
+namespace tw::shell::test {
+
+class ControlsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = ui::test::MakeApp();
+    RegisterProgramControls(app_->Factory());
+  }
+  // A shown host of the layout's root content, `w` x `h` pixels.
+  ui::test::RecordingHost& Host(const std::string& rootXml, int w = 400, int h = 300) {
+    host_ = std::make_unique<ui::test::RecordingHost>(L"test");
+    std::string xml = "<SOUI size=\"" + std::to_string(w) + "px," + std::to_string(h) + "px\"><root>" + rootXml +
+                      "</root></SOUI>";
+    EXPECT_TRUE(host_->CreateFromLayoutText(xml));
+    EXPECT_NE(host_->Create(), nullptr);
+    host_->ShowWindow(SW_SHOWNORMAL);
+    EXPECT_TRUE(app_->Errors().empty()) << (app_->Errors().empty() ? "" : ui::Narrow(app_->Errors()[0].Text()));
+    return *host_;
+  }
+  void Click(ui::Point p, unsigned keys = 0) {
+    host_->InjectMouse(ui::WM_MOUSEMOVE, p, keys);
+    host_->InjectMouse(ui::WM_LBUTTONDOWN, p, ui::MK_LBUTTON | keys);
+    host_->InjectMouse(ui::WM_LBUTTONUP, p, keys);
+  }
+  void Advance(std::int64_t ms) { ui::test::Offscreen(*app_).Advance(ms); }
+
+  std::unique_ptr<ui::UiApp> app_;
+  std::unique_ptr<ui::test::RecordingHost> host_;
+};
+
+}  // namespace tw::shell::test
