@@ -270,3 +270,43 @@ TEST_F(ListView, NoTemplateNoAdapter) {
 
 }  // namespace
 }  // namespace tw::shell
+
+namespace tw::shell {
+namespace {
+
+TEST_F(ListView, PaintsSelectedRowsBandAndScrollBar) {
+  auto& view = Make(100, "canSwapItem=\"0\" colorDropBk=\"#FF000080\" dropBkAlpha=\"255\"");
+  view.SetSel(2, true);
+  auto* native = dynamic_cast<ui::OffscreenWindow*>(host_->NativeWindow());
+  const ui::OffscreenSurface* shot = native->Snapshot();
+  ASSERT_NE(shot, nullptr);
+  ui::Rect r2 = view.GetItemRect(2);
+  EXPECT_EQ(shot->Pixel(r2.right - 3, r2.top + 2), (ui::Color{0x33, 0x66, 0xFF, 255}));
+  ui::Rect r1 = view.GetItemRect(1);
+  EXPECT_EQ(shot->Pixel(r1.right - 3, r1.top + 2), (ui::Color{255, 255, 255, 255}));
+  ui::Rect thumb = view.GetScrollBar(true).ThumbRect();
+  EXPECT_NE(shot->Pixel((thumb.left + thumb.right) / 2, thumb.top + 5), (ui::Color{255, 255, 255, 255}));
+  // A rubber band in progress is filled with its colour.
+  host_->InjectMouse(ui::WM_LBUTTONDOWN, RowPoint(5), ui::MK_LBUTTON);
+  host_->InjectMouse(ui::WM_MOUSEMOVE, RowPoint(8), ui::MK_LBUTTON);
+  shot = native->Snapshot();
+  ui::Point inside{RowPoint(7).x, RowPoint(7).y};
+  ui::Color c = shot->Pixel(inside.x, inside.y);
+  // Half-transparent red over the selected rows' #3366FF.
+  EXPECT_NEAR(c.r, (255 + 0x33) / 2, 3);
+  EXPECT_NEAR(c.b, 0xFF / 2, 3);
+  host_->InjectMouse(ui::WM_LBUTTONUP, RowPoint(8));
+}
+
+TEST_F(ListView, FocusLossEndsTheRubberBand) {
+  auto& view = Make(20);
+  host_->InjectMouse(ui::WM_LBUTTONDOWN, RowPoint(1), ui::MK_LBUTTON);
+  host_->InjectMouse(ui::WM_MOUSEMOVE, RowPoint(3), ui::MK_LBUTTON);
+  ASSERT_TRUE(view.IsBoxSelecting());
+  host_->SetFocusElement(nullptr);
+  EXPECT_FALSE(view.IsBoxSelecting());
+  EXPECT_EQ(adapter_->GetSelection(), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace tw::shell
