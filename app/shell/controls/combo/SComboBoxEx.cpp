@@ -1,5 +1,7 @@
 #include "app/shell/controls/combo/SComboBoxEx.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include <algorithm>
 
 #include "platform/ui/UiApp.h"
@@ -38,11 +40,9 @@ void SComboBoxEx::HookListEvents() {
 
 AttrResult SComboBoxEx::OnAttribute(std::wstring_view name, std::wstring_view value) {
   auto dim = [&](ui::Dim& out, bool relayout) {
-    auto d = ui::ParseDim(value);
-    if (!d) return AttrResult::Refused;
-    out = *d;
+    AttrResult r = TakeDim(value, out);
     if (relayout) Invalidate();
-    return AttrResult::Ok;
+    return r;
   };
   if (IEquals(name, L"dropDwonWrapContent")) {
     wrapContent_ = ui::ParseBool(value);
@@ -58,10 +58,7 @@ AttrResult SComboBoxEx::OnAttribute(std::wstring_view name, std::wstring_view va
   if (IEquals(name, L"x-offset")) return dim(xOffset_, true);
   if (IEquals(name, L"y-offset")) return dim(yOffset_, true);
   if (IEquals(name, L"spacing")) return dim(spacing_, true);
-  if (IEquals(name, L"btnSkin")) {
-    btnSkin_ = std::wstring(value);
-    return AttrResult::Ok;
-  }
+  if (IEquals(name, L"btnSkin")) return TakeText(value, btnSkin_);
   if (IEquals(name, L"dropHeight")) return dim(dropHeight_, false);
   if (IEquals(name, L"curSel")) {
     // Items come after the attributes: the selection waits for them.

@@ -1,5 +1,7 @@
 #include "app/shell/controls/combo/SListBoxEx.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include <algorithm>
 
 #include "platform/ui/UiApp.h"
@@ -20,21 +22,11 @@ ui::SkinPtr SListBoxEx::GetImageSkin() const {
 }
 
 AttrResult SListBoxEx::OnAttribute(std::wstring_view name, std::wstring_view value) {
-  auto skin = [&](std::wstring& out) {
-    out = std::wstring(value);
-    return AttrResult::Ok;
-  };
-  auto dim = [&](std::optional<ui::Dim>& out) {
-    auto d = ui::ParseDim(value);
-    if (!d) return AttrResult::Refused;
-    out = *d;
-    return AttrResult::Ok;
-  };
+  auto skin = [&](std::wstring& out) { return TakeText(value, out); };
+  auto dim = [&](std::optional<ui::Dim>& out) { return TakeDim(value, out); };
   // Colours the base list box also knows: kept here and passed on.
   auto color = [&](std::optional<ui::Color>& out, bool passOn) {
-    auto c = App() ? App()->Colors().Parse(value) : ui::ParseColorLiteral(value);
-    if (!c) return AttrResult::Refused;
-    out = c;
+    if (TakeColor(value, out) != AttrResult::Ok) return AttrResult::Refused;
     return passOn ? SListBox::OnAttribute(name, value) : AttrResult::Ok;
   };
   if (IEquals(name, L"imageType")) {
@@ -62,18 +54,8 @@ AttrResult SListBoxEx::OnAttribute(std::wstring_view name, std::wstring_view val
     std::copy(std::begin(dims), std::end(dims), itemPadding_);
     return AttrResult::Ok;
   }
-  if (IEquals(name, L"interval")) {
-    auto d = ui::ParseDim(value);
-    if (!d) return AttrResult::Refused;
-    interval_ = *d;
-    return AttrResult::Ok;
-  }
-  if (IEquals(name, L"round")) {
-    auto d = ui::ParseDim(value);
-    if (!d) return AttrResult::Refused;
-    round_ = *d;
-    return AttrResult::Ok;
-  }
+  if (IEquals(name, L"interval")) return TakeDim(value, interval_);
+  if (IEquals(name, L"round")) return TakeDim(value, round_);
   if (IEquals(name, L"icon-x")) return dim(iconX_);
   if (IEquals(name, L"icon-y")) return dim(iconY_);
   if (IEquals(name, L"text-x")) return dim(textX_);

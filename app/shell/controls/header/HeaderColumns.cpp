@@ -1,5 +1,7 @@
 #include "app/shell/controls/header/HeaderColumns.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include <algorithm>
 
 #include "platform/ui/UiApp.h"
@@ -11,16 +13,8 @@ using ui::AttrResult;
 using ui::IEquals;
 
 AttrResult HeaderColumns::OnAttribute(std::wstring_view name, std::wstring_view value) {
-  if (IEquals(name, L"matchParent")) {
-    auto v = ui::ParseInt(value);
-    if (!v) return AttrResult::Refused;
-    matchParent_ = *v;
-    return AttrResult::Ok;
-  }
-  if (IEquals(name, L"dividerSkin")) {
-    dividerSkin_ = std::wstring(value);
-    return AttrResult::Ok;
-  }
+  if (IEquals(name, L"matchParent")) return TakeInt(value, matchParent_);
+  if (IEquals(name, L"dividerSkin")) return TakeText(value, dividerSkin_);
   if (IEquals(name, L"dividerRight")) {
     dividerRight_ = ui::ParseBool(value);
     return AttrResult::Ok;

@@ -1,5 +1,7 @@
 #include "app/shell/controls/image/SImageWndEx.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include <atomic>
 #include <cmath>
 
@@ -39,12 +41,7 @@ bool SImageWndEx::HandleLoadedMessage(UINT msg, WPARAM, LPARAM lParam) {
 }
 
 AttrResult SImageWndEx::OnAttribute(std::wstring_view name, std::wstring_view value) {
-  auto integer = [&](int& out) {
-    auto v = ui::ParseInt(value);
-    if (!v) return AttrResult::Refused;
-    out = *v;
-    return AttrResult::Ok;
-  };
+  auto integer = [&](int& out) { return TakeInt(value, out); };
   if (IEquals(name, L"url")) {
     StartLoad(std::wstring(value));
     return AttrResult::Ok;

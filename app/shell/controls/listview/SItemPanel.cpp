@@ -1,5 +1,7 @@
 #include "app/shell/controls/listview/SItemPanel.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include "platform/ui/UiApp.h"
 #include "platform/ui/ValueParse.h"
 
@@ -11,12 +13,7 @@ void SItemPanel::FireClick() {
 }
 
 ui::AttrResult SItemPanel::OnAttribute(std::wstring_view name, std::wstring_view value) {
-  auto color = [&](std::optional<ui::Color>& out) {
-    auto c = App() ? App()->Colors().Parse(value) : ui::ParseColorLiteral(value);
-    if (!c) return ui::AttrResult::Refused;
-    out = c;
-    return ui::AttrResult::Ok;
-  };
+  auto color = [&](std::optional<ui::Color>& out) { return TakeColor(value, out); };
   // Row geometry belongs to the view's locator.
   if (ui::IEquals(name, L"itemHeight") || ui::IEquals(name, L"defHeight")) return ui::AttrResult::Ok;
   if (ui::IEquals(name, L"colorHover")) return color(colorHover_);

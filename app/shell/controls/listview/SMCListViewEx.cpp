@@ -1,5 +1,7 @@
 #include "app/shell/controls/listview/SMCListViewEx.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -63,31 +65,12 @@ ui::SHeaderCtrl* SMCListViewEx::GetHeader() const {
 }
 
 AttrResult SMCListViewEx::OnAttribute(std::wstring_view name, std::wstring_view value) {
-  auto dim = [&](ui::Dim& out) {
-    auto d = ui::ParseDim(value);
-    if (!d) return AttrResult::Refused;
-    out = *d;
-    return AttrResult::Ok;
-  };
-  auto integer = [&](int& out) {
-    auto v = ui::ParseInt(value);
-    if (!v) return AttrResult::Refused;
-    out = *v;
-    return AttrResult::Ok;
-  };
-  auto color = [&](ui::Color& out) {
-    if (value.empty()) return AttrResult::Refused;
-    auto c = App() ? App()->Colors().Parse(value) : ui::ParseColorLiteral(value);
-    if (!c) return AttrResult::Refused;
-    out = *c;
-    return AttrResult::Ok;
-  };
+  auto dim = [&](ui::Dim& out) { return TakeDim(value, out); };
+  auto integer = [&](int& out) { return TakeInt(value, out); };
+  auto color = [&](ui::Color& out) { return TakeColor(value, out); };
   if (IEquals(name, L"headerHeight")) return dim(headerHeight_);
   if (IEquals(name, L"hotTrack")) return integer(hotTrack_);
-  if (IEquals(name, L"dividerSkin")) {
-    dividerSkin_ = std::wstring(value);
-    return AttrResult::Ok;
-  }
+  if (IEquals(name, L"dividerSkin")) return TakeText(value, dividerSkin_);
   if (IEquals(name, L"dividerSize")) return dim(dividerSize_);
   if (IEquals(name, L"wantTab")) return integer(wantTab_);
   if (IEquals(name, L"canSwapItem")) return integer(canSwapItem_);
@@ -105,10 +88,7 @@ AttrResult SMCListViewEx::OnAttribute(std::wstring_view name, std::wstring_view 
   if (IEquals(name, L"droplineheight")) return integer(dropLineHeight_);
   // The panel's own scroll-bar attributes.
   if (IEquals(name, L"sbWidth")) return dim(sbWidth_);
-  if (IEquals(name, L"sbSkin")) {
-    sbSkin_ = std::wstring(value);
-    return AttrResult::Ok;
-  }
+  if (IEquals(name, L"sbSkin")) return TakeText(value, sbSkin_);
   return SWindow::OnAttribute(name, value);
 }
 

@@ -1,5 +1,7 @@
 #include "app/shell/controls/web/SWkeWebkit.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include "app/shell/WindowMessages.h"
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/ValueParse.h"
@@ -17,17 +19,14 @@ ui::AttrResult SWkeWebkit::OnAttribute(std::wstring_view name, std::wstring_view
     return ui::AttrResult::Ok;
   }
   if (ui::IEquals(name, L"url_changeLoad")) {
-    auto v = ui::ParseInt(value);
-    if (!v) return ui::AttrResult::Refused;
-    changeLoad_ = *v != 0;
+    int v = 0;
+    if (TakeInt(value, v) != ui::AttrResult::Ok) return ui::AttrResult::Refused;
+    changeLoad_ = v != 0;
     return ui::AttrResult::Ok;
   }
   if (ui::IEquals(name, L"corner")) {
-    auto v = ui::ParseInt(value);
-    if (!v) return ui::AttrResult::Refused;
-    corner_ = *v;
     Invalidate();
-    return ui::AttrResult::Ok;
+    return TakeInt(value, corner_);
   }
   return SWindow::OnAttribute(name, value);
 }

@@ -1,25 +1,18 @@
 #include "app/shell/controls/widgets/SStarsRating.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include "platform/ui/ValueParse.h"
 
 namespace tw::shell {
 
 ui::AttrResult SStarsRating::OnAttribute(std::wstring_view name, std::wstring_view value) {
   auto integer = [&](int& out) {
-    auto v = ui::ParseInt(value);
-    if (!v) return ui::AttrResult::Refused;
-    out = *v;
     Invalidate();
-    return ui::AttrResult::Ok;
+    return TakeInt(value, out);
   };
-  if (ui::IEquals(name, L"starfore")) {
-    foreSkin_ = std::wstring(value);
-    return ui::AttrResult::Ok;
-  }
-  if (ui::IEquals(name, L"starchoose")) {
-    chooseSkin_ = std::wstring(value);
-    return ui::AttrResult::Ok;
-  }
+  if (ui::IEquals(name, L"starfore")) return TakeText(value, foreSkin_);
+  if (ui::IEquals(name, L"starchoose")) return TakeText(value, chooseSkin_);
   if (ui::IEquals(name, L"stargap")) return integer(gap_);
   if (ui::IEquals(name, L"starnums")) return integer(count_);
   if (ui::IEquals(name, L"starchoosenums")) return integer(chosen_);

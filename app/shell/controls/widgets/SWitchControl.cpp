@@ -1,5 +1,7 @@
 #include "app/shell/controls/widgets/SWitchControl.h"
 
+#include "app/shell/controls/AttrValues.h"
+
 #include <algorithm>
 
 #include "platform/ui/ValueParse.h"
@@ -8,19 +10,13 @@ namespace tw::shell {
 
 ui::AttrResult SWitchControl::OnAttribute(std::wstring_view name, std::wstring_view value) {
   auto integer = [&](int& out) {
-    auto v = ui::ParseInt(value);
-    if (!v) return ui::AttrResult::Refused;
-    out = *v;
     Invalidate();
-    return ui::AttrResult::Ok;
+    return TakeInt(value, out);
   };
   if (ui::IEquals(name, L"left-margin")) return integer(leftMargin_);
   if (ui::IEquals(name, L"right-margin")) return integer(rightMargin_);
   if (ui::IEquals(name, L"changeTime")) return integer(changeTime_);
-  if (ui::IEquals(name, L"bkgndSkinSelect")) {
-    selectSkin_ = std::wstring(value);
-    return ui::AttrResult::Ok;
-  }
+  if (ui::IEquals(name, L"bkgndSkinSelect")) return TakeText(value, selectSkin_);
   if (ui::IEquals(name, L"currentState")) {
     if (ui::ParseBool(value) != state_) Toggle();
     return ui::AttrResult::Ok;
