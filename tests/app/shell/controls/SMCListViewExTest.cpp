@@ -298,6 +298,16 @@ TEST_F(ListView, PaintsSelectedRowsBandAndScrollBar) {
   host_->InjectMouse(ui::WM_LBUTTONUP, RowPoint(8));
 }
 
+TEST_F(ListView, RowsFollowTheWindowScale) {
+  auto& view = Make(50, "canSwapItem=\"0\"", "itemHeight=\"20dp\"");
+  EXPECT_EQ(view.GetItemRect(1).Height(), 20);
+  host_->SetScale(150);
+  EXPECT_EQ(view.GetItemRect(1).Height(), 30);
+  EXPECT_EQ(view.GetItemRect(1).top - view.GetItemRect(0).top, 30);
+  EXPECT_EQ(view.GetHeader()->GetItemWidth(0), 150);
+  EXPECT_EQ(view.GetItemPanel(0)->FindChildByName(L"c1")->GetWindowRect().left, 150);
+}
+
 TEST_F(ListView, FocusLossEndsTheRubberBand) {
   auto& view = Make(20);
   host_->InjectMouse(ui::WM_LBUTTONDOWN, RowPoint(1), ui::MK_LBUTTON);
