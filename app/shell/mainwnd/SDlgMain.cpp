@@ -1,5 +1,6 @@
 #include "app/shell/mainwnd/SDlgMain.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/core/CSharedMemory.h"
@@ -92,6 +93,18 @@ class MainDropTarget : public tw::ui::IDropTarget {
   int target_;
 };
 
+// Where every visible named element lies in the window, for tests that
+// click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
+void ReportElements(const tw::ui::SWindow& w) {
+  if (!w.IsVisible()) return;
+  if (!w.GetName().empty()) {
+    const auto r = w.GetWindowRect();
+    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
+                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
+  }
+  for (const auto& child : w.Children()) ReportElements(*child);
+}
+
 }  // namespace
 
 // --- copy-data record ---------------------------------------------------------
@@ -147,6 +160,10 @@ SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
     gInstance->ShowWindow(tw::SW_MINIMIZE);
   } else {
     gInstance->ShowWindow(tw::SW_SHOWNORMAL);
+  }
+  if (std::getenv("TW_REPORT_ELEMENTS") && gInstance->GetRoot()) {
+    gInstance->UpdateLayout();
+    ReportElements(*gInstance->GetRoot());
   }
   return gInstance;
 }
@@ -283,6 +300,7 @@ void SDlgMain::DispatchCommandLine() {
     Handler()(*this, commandLine_);
     return;
   }
+  if (commandLine_.empty()) return;
   std::wstring line = L"command line:";
   for (const auto& e : commandLine_) line += L" \"" + e + L"\"";
   tw::OutputDebugText(line + L"\n");
