@@ -33,6 +33,11 @@ std::function<void(SDlgMain&, const CommandLineElements&)>& Handler() {
   return handler;
 }
 
+std::function<void(SDlgMain&, std::vector<std::wstring>, int)>& OpenFilesHandler() {
+  static std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler;
+  return handler;
+}
+
 // The module tiles in module order (index 1 first) and their pictures.
 struct Tile {
   const wchar_t* name;
@@ -397,10 +402,16 @@ bool SDlgMain::OnCommand(int id) {
   }
 }
 
+void SDlgMain::SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler) {
+  OpenFilesHandler() = std::move(handler);
+}
+
 void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
   std::unique_ptr<std::vector<std::wstring>> owned(files);
-  // The loading flow of the pages and archive dialogs takes these over; until
-  // a target exists the request is only reported.
+  if (OpenFilesHandler()) {
+    OpenFilesHandler()(*this, owned ? std::move(*owned) : std::vector<std::wstring>(), target);
+    return;
+  }
   tw::OutputDebugText(L"open files: target " + std::to_wstring(target) + L", " +
                       std::to_wstring(owned ? owned->size() : 0) + L" path(s)\n");
 }

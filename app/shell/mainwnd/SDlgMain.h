@@ -52,6 +52,9 @@ class SDlgMain : public tw::ui::SHostWnd {
   // brought forward).
   void DispatchCommandLine();
   static void SetCommandLineHandler(std::function<void(SDlgMain&, const CommandLineElements&)> handler);
+  // UM_OPEN_FILES goes to the file-loading flow, which installs itself here
+  // (paths, target ModuleIndex or 10 / 11); until then it is only reported.
+  static void SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler);
 
   // Takes ownership of an archive job or dialog until its release message.
   void RegisterWindowHandle(IWindowHandle* object);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "app/shell/WindowMessages.h"
@@ -30,6 +31,7 @@ class MainWindow : public TempHome {
   void TearDown() override {
     SDlgMain::DeleteInstance();
     SDlgMain::SetCommandLineHandler(nullptr);
+    SDlgMain::SetOpenFilesHandler(nullptr);
     SShellNotifyIcon::SetTrayHostFactory(nullptr);
     for (int m = kFirstModule; m <= kLastModule; ++m) UnregisterPageCreator(m);
     tw::PumpPendingMessages();
@@ -206,6 +208,33 @@ TEST_F(MainWindow, WithoutTrayHostTheProgramRunsWithoutTray) {
   SDlgMain* main = Start();
   EXPECT_FALSE(main->TrayIcon()->HasTray());
   EXPECT_TRUE(main->IsVisible());
+}
+
+TEST_F(MainWindow, DropsKeepFullPathsAndTilesExpandFolders) {
+  std::vector<std::pair<std::vector<std::wstring>, int>> opened;
+  SDlgMain::SetOpenFilesHandler([&](SDlgMain&, std::vector<std::wstring> files, int target) {
+    opened.emplace_back(std::move(files), target);
+  });
+  RegisterPageCreator(1, [](SDlgMain&, tw::ui::SWindow*) { return std::unique_ptr<ICompressPart>(); });
+  SDlgMain* main = Start();
+  // A path far beyond 260 characters, and a folder with one file in it.
+  std::filesystem::path deep = root / "home";
+  for (int i = 0; i < 12; ++i) deep /= std::string(30, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  Touch(deep / "picture.png");
+  const std::string folder = deep.string();
+  auto centre = [&](const wchar_t* name) {
+    const auto r = main->FindChildByName(name)->GetWindowRect();
+    return tw::ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  ASSERT_TRUE(main->InjectDrop(centre(L"file_compress_handle"), {folder}));
+  ASSERT_TRUE(main->InjectDrop(centre(L"moudle_imagecompress"), {folder}));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].second, 10);
+  EXPECT_EQ(opened[0].first, std::vector<std::wstring>{W(folder)}) << "folders stay folders on the compress button";
+  EXPECT_EQ(opened[1].second, 1);
+  EXPECT_EQ(opened[1].first, std::vector<std::wstring>{W(deep / "picture.png")});
 }
 
 TEST_F(MainWindow, ModalMaskCountFollowsTheRequests) {
