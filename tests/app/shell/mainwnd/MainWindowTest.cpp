@@ -17,7 +17,7 @@
 #include "platform/ui/OffscreenSurface.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
-#include "tests/app/shell/ShellTestApp.h"
+#include "tests/app/shell/mainwnd/ProgramTestApp.h"
 #include "tests/support/TempHome.h"
 
 namespace {

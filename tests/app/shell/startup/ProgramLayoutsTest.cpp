@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/SHostWnd.h"
-#include "tests/app/shell/ShellTestApp.h"
+#include "tests/app/shell/mainwnd/ProgramTestApp.h"
 
 namespace {
 
