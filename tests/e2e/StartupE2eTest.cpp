@@ -9,6 +9,7 @@
 
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "tests/e2e/E2eSession.h"
+#include "tests/e2e/FakeTrayHost.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -118,6 +119,39 @@ TEST_F(Startup, EndsCleanlyWhenTheDesktopAsks) {
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(first.exitCode, 0) << Log(first);
   EXPECT_EQ(ReadHandOverPort(), 0) << "the port outlived the program";
+}
+
+TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
+  FakeTrayHost tray;
+  ASSERT_TRUE(tray.Ok()) << "no private session bus";
+  Program& first = Start({}, {"DBUS_SESSION_BUS_ADDRESS=" + tray.Address()});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  const auto item = tray.WaitForItem(20000);
+  ASSERT_TRUE(item) << "no tray item registered";
+  EXPECT_EQ(tray.ItemProperty(*item, "Title").value_or(""), "TollwickZip");
+  EXPECT_EQ(Log(first).find("no tray host"), std::string::npos);
+
+  auto entries = tray.MenuEntries(*item);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].second, "Hide main window");
+  EXPECT_EQ(entries[1].second, "Exit");
+  ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
+  // The window goes away from the screen and the menu offers it back.
+  bool hidden = false;
+  for (int i = 0; i < 100 && !hidden; ++i) {
+    hidden = !RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^TollwickZip$"}, 3000);
+    if (!hidden) usleep(100000);
+  }
+  EXPECT_TRUE(hidden);
+  for (int i = 0; i < 100; ++i) {
+    entries = tray.MenuEntries(*item);
+    if (!entries.empty() && entries[0].second == "Open main window") break;
+    usleep(50000);
+  }
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].second, "Open main window");
+  ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
+  EXPECT_FALSE(WaitForMainWindow().empty());
 }
 
 TEST_F(Startup, RunScriptTakesAScreenshotWithoutDisplay) {
