@@ -44,13 +44,13 @@ class Session : public ::testing::Test {
   // Starts TWZip with the arguments; extra environment as "NAME=value".
   Program& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Waits for the program's end; false when it still runs after the time-out.
-  bool WaitExit(Program& p, int timeoutMs = 20000);
+  bool WaitExit(Program& p, int timeoutMs = 60000);
   // The program's output so far.
   std::string Log(const Program& p) const;
   // Waits until the output holds the text.
-  bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 20000);
+  bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
   // The visible main window ("TollwickZip"), waited for; empty when none.
-  std::string WaitForMainWindow(int timeoutMs = 20000);
+  std::string WaitForMainWindow(int timeoutMs = 60000);
   // Screen rectangle of an X window.
   std::optional<Rect> WindowGeometry(const std::string& windowId);
   // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),

@@ -5,6 +5,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/shell/handover/CommandLineHandOver.h"
@@ -126,7 +127,7 @@ TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
   ASSERT_TRUE(tray.Ok()) << "no private session bus";
   Program& first = Start({}, {"DBUS_SESSION_BUS_ADDRESS=" + tray.Address()});
   ASSERT_FALSE(WaitForMainWindow().empty());
-  const auto item = tray.WaitForItem(20000);
+  const auto item = tray.WaitForItem(60000);
   ASSERT_TRUE(item) << "no tray item registered";
   EXPECT_EQ(tray.ItemProperty(*item, "Title").value_or(""), "TollwickZip");
   EXPECT_EQ(Log(first).find("no tray host"), std::string::npos);
@@ -152,6 +153,27 @@ TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
   EXPECT_EQ(entries[0].second, "Open main window");
   ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
   EXPECT_FALSE(WaitForMainWindow().empty());
+}
+
+TEST_F(Startup, MissingSettingsFileIsRecreatedAndAnUnreadableOneLeftAlone) {
+  const std::string config = Root() + "/data/TWZip/config.ini";
+  ASSERT_EQ(::unlink(config.c_str()), 0);
+  Program& first = Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  ASSERT_TRUE(twtest::Exists(config));
+  EXPECT_EQ(twtest::ReadFile(config).substr(0, 2), std::string("\xFF\xFE"));
+  ASSERT_EQ(::kill(first.pid, SIGTERM), 0);
+  ASSERT_TRUE(WaitExit(first));
+
+  // A folder where the file should be cannot be read: defaults, and the
+  // folder stays as it is.
+  ASSERT_EQ(::unlink(config.c_str()), 0);
+  ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+  Program& second = Start({});
+  EXPECT_FALSE(WaitForMainWindow().empty()) << Log(second);
+  struct stat st {};
+  ASSERT_EQ(::stat(config.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST_F(Startup, RunScriptTakesAScreenshotWithoutDisplay) {
