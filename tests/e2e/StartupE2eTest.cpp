@@ -12,6 +12,7 @@
 #include "tests/e2e/E2eSession.h"
 #include "tests/e2e/FakeTrayHost.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestSockets.h"
 #include "tests/support/TestPaths.h"
 
 namespace e2e {
@@ -36,19 +37,6 @@ int BluePixels(const std::string& png) {
   }
   g_object_unref(pix);
   return count;
-}
-
-int ConnectTo(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 using Startup = Session;
@@ -93,12 +81,12 @@ TEST_F(Startup, HostileClientsDoNotStopARealHandOver) {
   ASSERT_FALSE(WaitForMainWindow().empty());
   const std::uint16_t port = ReadHandOverPort();
   ASSERT_NE(port, 0);
-  const int idle = ConnectTo(port);
+  const int idle = twtest::ConnectLoopback(port);
   ASSERT_GE(idle, 0);
-  const int garbage = ConnectTo(port);
+  const int garbage = twtest::ConnectLoopback(port);
   const std::string junk = "\x01 no frame here, not even UTF-16 \xFF";
   ASSERT_EQ(::send(garbage, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
-  const int huge = ConnectTo(port);
+  const int huge = twtest::ConnectLoopback(port);
   std::string big("/\0/\0|\0|\0", 8);
   big.append(70 * 1024, 'a');
   (void)::send(huge, big.data(), big.size(), MSG_NOSIGNAL);

@@ -242,7 +242,6 @@ void SDlgMain::OfferModules() {
     const bool offered = HasPageCreator(module);
     if (offered) offered_.push_back(module);
     if (auto* tile = FindChildByName(kTiles[module - 1].name)) tile->SetVisible(offered);
-    if (auto* button = FindChildByName2<tw::ui::SWindow>(L"btn_back")) (void)button;
   }
   // The tiles' row takes no room when no module is offered.
   if (auto* row = FindChildByName(L"home_tiles")) row->SetVisible(!offered_.empty());

@@ -21,6 +21,7 @@
 #include "app/shell/handover/PeerOwner.h"
 #include "platform/base/TextCodec.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestSockets.h"
 
 namespace {
 
@@ -48,12 +49,8 @@ class Collected {
 };
 
 int Connect(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = twtest::ConnectLoopback(port);
+  EXPECT_GE(fd, 0);
   return fd;
 }
 
