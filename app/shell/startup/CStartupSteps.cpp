@@ -17,7 +17,7 @@
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
-#include "app/shell/startup/ProgramClasses.h"
+#include "app/shell/classes/ShellClasses.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/maker/FaultKeepApi.h"
@@ -73,7 +73,7 @@ bool CStartupSteps::StartToolkit() {
   return true;
 }
 
-void CStartupSteps::RegisterObjectFactories() { RegisterProgramClasses(app_->Factory()); }
+void CStartupSteps::RegisterObjectFactories() { RegisterShellClasses(app_->Factory()); }
 
 void CStartupSteps::LoadResources() {
   if (!app_->Resources().AddFolder(ProgramResourceFolder())) {

@@ -8,19 +8,24 @@
 namespace tw::ui {
 namespace {
 
-std::wstring ErrorList(const UiApp& app) {
-  std::wstring out;
-  for (const auto& e : app.Errors()) out += e.Text() + L"\n";
-  return out;
+// The program registers classes of its own (GIF skins and players, part
+// windows, the tray icon); the toolkit alone does not know them, and the program's tests
+// load the same layouts with them registered.
+bool NamesAProgramClass(const LayoutError& e) {
+  for (const wchar_t* tag : {L"gif", L"gifplayer", L"part", L"captionex", L"shellnotifyicon"}) {
+    std::wstring quoted = L"\"" + std::wstring(tag) + L"\"";
+    if (e.Text().find(L"unknown element " + quoted) != std::wstring::npos ||
+        e.Text().find(L"unknown skin class " + quoted) != std::wstring::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
-// The program's own element classes are registered by the application shell,
-// whose tests load the same layouts strictly with them; here only the
-// toolkit's classes exist.
-std::wstring ToolkitErrors(const UiApp& app) {
+std::wstring ErrorList(const UiApp& app) {
   std::wstring out;
   for (const auto& e : app.Errors()) {
-    if (e.Text().find(L"unknown element \"") == std::wstring::npos) out += e.Text() + L"\n";
+    if (!NamesAProgramClass(e)) out += e.Text() + L"\n";
   }
   return out;
 }
@@ -52,7 +57,7 @@ TEST(ShippedResources, EveryLayoutLoadsCleanly) {
     }
   }
   EXPECT_GE(count, 3);
-  EXPECT_TRUE(ToolkitErrors(*app).empty()) << Narrow(ToolkitErrors(*app));
+  EXPECT_TRUE(ErrorList(*app).empty()) << Narrow(ErrorList(*app));
 }
 
 }  // namespace

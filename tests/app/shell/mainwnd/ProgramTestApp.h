@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/startup/ProgramClasses.h"
+#include "app/shell/classes/ShellClasses.h"
 #include "platform/ui/OffscreenWindowSystem.h"
 #include "platform/ui/UiApp.h"
 #include "tests/support/TestPaths.h"
@@ -14,7 +14,7 @@ namespace shelltest {
 
 inline std::unique_ptr<tw::ui::UiApp> MakeProgramApp(bool english, int dpiPercent = 100) {
   auto app = std::make_unique<tw::ui::UiApp>();
-  RegisterProgramClasses(app->Factory());
+  RegisterShellClasses(app->Factory());
   auto screen = std::make_shared<tw::ui::OffscreenWindowSystem>();
   screen->SetDpiPercent(dpiPercent);
   app->SetWindowSystem(screen);

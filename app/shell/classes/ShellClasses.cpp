@@ -1,0 +1,11 @@
+#include "app/shell/classes/ShellClasses.h"
+
+#include "app/shell/gif/SGifPlayer.h"
+#include "app/shell/parts/SCtrlPart.h"
+#include "app/shell/tray/SShellNotifyIcon.h"
+
+void RegisterShellClasses(tw::ui::ObjectFactory& factory) {
+  RegisterPartClasses(factory);
+  RegisterGifClasses(factory);
+  RegisterTrayIconClass(factory);
+}
