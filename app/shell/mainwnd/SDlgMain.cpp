@@ -14,6 +14,9 @@
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
+#include "app/shell/parts/SCtrlPart.h"
+#include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/shell/windows/SDlgMoDal.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
@@ -140,7 +143,7 @@ CommandLineElements DecodeCopyDataCommandLine(const void* data, std::size_t size
 
 // --- instance -----------------------------------------------------------------
 
-SDlgMain::SDlgMain() : SHostWnd(L"LAYOUT:XML_MAINWND") {}
+SDlgMain::SDlgMain() : SDlgBaseWnd(L"LAYOUT:XML_MAINWND") {}
 
 SDlgMain* SDlgMain::Current() { return gInstance; }
 
@@ -184,6 +187,7 @@ void SDlgMain::DeleteInstance() {
 SDlgMain::~SDlgMain() {
   ReleaseAllHandles();
   StopCommandLineListener();
+  mask_.reset();
   if (gInstance == this) gInstance = nullptr;
 }
 
@@ -196,18 +200,25 @@ std::uint16_t SDlgMain::ListenerPort() const { return listener_ ? listener_->Por
 // --- initialisation -----------------------------------------------------------
 
 tw::LRESULT SDlgMain::OnInitDialog() {
-  captionPart_ = FindChildByName(L"part_caption");
-  bottomPart_ = FindChildByName(L"part_bottom");
-  captionHandler_ = std::make_unique<SPartCaptionOvs>(*this, captionPart_);
-  bottomHandler_ = std::make_unique<SPartBottomOvs>(*this, bottomPart_);
+  captionPart_ = FindChildByName2<SCtrlPart>(L"part_caption");
+  bottomPart_ = FindChildByName2<SCtrlPart>(L"part_bottom");
+  captionHandler_ = std::make_unique<SPartCaptionOvs>(*this);
+  bottomHandler_ = std::make_unique<SPartBottomOvs>(*this);
   if (captionPart_) captionPart_->SetAttribute(L"src", L"LAYOUTGLOBAL:part_main_caption_ovs");
   if (bottomPart_) bottomPart_->SetAttribute(L"src", L"LAYOUTGLOBAL:part_main_bottom_ovs");
   captionHandler_->SetMenuResource(L"SMENUEX:menu_caption_ovs");
   if (auto* tip = FindChildByName(L"txt_home_examination_tip")) tip->SetAttribute(L"show", L"0");
   if (auto* title = FindChildByName(L"text_title")) title->SetAttribute(L"class", L"gts_md_txt_title_bd");
-  captionHandler_->OnInit();
-  bottomHandler_->OnInit();
+  AttachPart(*this, captionPart_, captionHandler_.get());
+  AttachPart(*this, bottomPart_, bottomHandler_.get());
   OfferModules();
+
+  // The mask covers the window while a page works; it stays hidden till then.
+  mask_ = std::make_unique<SDlgMoDal>();
+  if (mask_->Create(GetHwnd(), GetScale())) {
+    const auto r = GetWindowRect();
+    mask_->MoveWindow(r.left, r.top, r.Width(), r.Height());
+  }
   initialised_ = true;
 
   if (bottomPart_) {
@@ -228,6 +239,7 @@ tw::LRESULT SDlgMain::OnInitDialog() {
     OnClose();
     return 1;
   }
+  trayIcon_->SetMayAct([] { return CDlgRecallMgr::Instance().DialogCount() == 0; });
   trayIcon_->Attach(GetHwnd(), true);
   RegisterDropTargets();
   UpdateLayout();
@@ -375,6 +387,8 @@ void SDlgMain::OnClose() {
   }
 }
 
+bool SDlgMain::MaskVisible() const { return mask_ && mask_->IsVisible(); }
+
 void SDlgMain::CloseWithoutQuestion() {
   closing_ = true;
   OnClose();
@@ -397,7 +411,7 @@ bool SDlgMain::OnCommand(int id) {
       OnClose();
       return true;
     default:
-      return captionHandler_ && captionHandler_->OnCommand(id);
+      return false;  // the part windows are offered it
   }
 }
 
@@ -421,7 +435,8 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
   SetMsgHandled(true);
   switch (msg) {
     case tw::WM_INITDIALOG:
-      return OnInitDialog();
+      if (OnInitDialog() != 0) return 1;
+      break;  // the base takes the monitor's scale and runs held calls
     case tw::WM_CLOSE:
       OnClose();
       return 0;
@@ -454,11 +469,22 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       }
       return 1;
     case UM_SHOW_MODAL_MASK:
-      ++maskCount_;
+      if (maskCount_++ == 0 && mask_) {
+        const auto r = GetWindowRect();
+        mask_->MoveWindow(r.left, r.top, r.Width(), r.Height());
+        mask_->ShowWindow(tw::SW_SHOWNORMAL);
+      }
       return 0;
     case UM_HIDE_MODAL_MASK:
-      --maskCount_;
+      if (maskCount_-- == 1 && mask_) mask_->ShowWindow(tw::SW_HIDE);
       return 0;
+    case tw::ui::WM_SIZING:
+    case tw::ui::WM_MOVING:
+      if (mask_ && lParam) {
+        const auto* r = reinterpret_cast<const tw::ui::Rect*>(lParam);
+        mask_->MoveWindow(r->left, r->top, r->Width(), r->Height());
+      }
+      break;
     case UM_OUTPUT_SUBFOLDER_CHANGED:
       if (currentPage_) currentPage_->OnOutputSubfolderChanged(wParam != 0);
       return 0;
@@ -485,13 +511,11 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       DispatchCommandLine();
       return 0;
     }
-    case UM_UITHREAD_CALL:
-      return CUiThreadDispatcher::Instance().OnUiThreadCall(GetHwnd(), wParam, lParam);
     default:
       break;
   }
   SetMsgHandled(true);
-  return SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
+  return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
 }
 
 void SDlgMain::SetHover(const std::wstring& name, bool hover) {

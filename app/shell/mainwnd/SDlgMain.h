@@ -21,15 +21,17 @@
 #include "app/archive/IWindowHandle.h"
 #include "app/shell/handover/CommandLineFrame.h"
 #include "app/shell/pages/ICompressPart.h"
-#include "platform/ui/SHostWnd.h"
+#include "app/shell/windows/SDlgBaseWnd.h"
 
 class CCommandLineListener;
 class CSharedMemory;
 class SPartCaptionOvs;
 class SPartBottomOvs;
 class SShellNotifyIcon;
+class SCtrlPart;
+class SDlgMoDal;
 
-class SDlgMain : public tw::ui::SHostWnd {
+class SDlgMain : public SDlgBaseWnd {
  public:
   // Get-or-create. The first call creates the window, initialises it,
   // centres it and shows it (minimised when `args` holds a verb and its
@@ -63,6 +65,7 @@ class SDlgMain : public tw::ui::SHostWnd {
   void SetClosing() { closing_ = true; }
   ICompressPart* CurrentPage() const { return currentPage_; }
   int MaskCount() const { return maskCount_; }
+  bool MaskVisible() const;
   // Closes without the question (the desktop asks the program to end).
   void CloseWithoutQuestion();
   // Modules offered on the home view (their pages are registered).
@@ -93,8 +96,9 @@ class SDlgMain : public tw::ui::SHostWnd {
 
   bool initialised_ = false;
   SShellNotifyIcon* trayIcon_ = nullptr;
-  tw::ui::SWindow* captionPart_ = nullptr;
-  tw::ui::SWindow* bottomPart_ = nullptr;
+  SCtrlPart* captionPart_ = nullptr;
+  SCtrlPart* bottomPart_ = nullptr;
+  std::unique_ptr<SDlgMoDal> mask_;
   std::unique_ptr<SPartCaptionOvs> captionHandler_;
   std::unique_ptr<SPartBottomOvs> bottomHandler_;
   int maskCount_ = 0;

@@ -22,14 +22,13 @@ bool OpenWebPage(const std::wstring& url) {
   return ok;
 }
 
-SPartBottomOvs::SPartBottomOvs(SDlgMain& main, tw::ui::SWindow* part) : main_(main), part_(part) {}
+SPartBottomOvs::SPartBottomOvs(SDlgMain& main) : main_(main) {}
 
 bool SPartBottomOvs::ShowsUpdate(const std::wstring& latestVersion) { return latestVersion.compare(L"207") > 0; }
 
 void SPartBottomOvs::OnInit() {
-  if (!part_) return;
   auto click = [this](const wchar_t* name, void (SPartBottomOvs::*action)()) {
-    if (auto* w = part_->FindChildByName(name)) {
+    if (auto* w = FindChildByName(name)) {
       w->SubscribeEvent(tw::ui::kEvtCmd, [this, action](tw::ui::EventArgs& e) {
         (this->*action)();
         e.handled = true;
@@ -39,7 +38,7 @@ void SPartBottomOvs::OnInit() {
   };
   click(L"btn_web", &SPartBottomOvs::OpenProductPage);
   click(L"btn_customer", &SPartBottomOvs::OpenContactPage);
-  if (auto* w = part_->FindChildByName(L"btn_update")) {
+  if (auto* w = FindChildByName(L"btn_update")) {
     w->SubscribeEvent(tw::ui::kEvtCmd, [this](tw::ui::EventArgs& e) {
       RequestUpdateCheck();
       e.handled = true;
@@ -47,7 +46,7 @@ void SPartBottomOvs::OnInit() {
     });
     w->SetVisible(ShowsUpdate(GetProductService().GetLatestVersion()));
   }
-  if (auto* version = part_->FindChildByName(L"version")) {
+  if (auto* version = FindChildByName(L"version")) {
     auto* app = tw::ui::UiApp::Current();
     version->SetWindowText((app ? app->Tr(L"版本号：v") : std::wstring(L"版本号：v")) + L"2.0.7");
   }

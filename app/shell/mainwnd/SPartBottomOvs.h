@@ -3,17 +3,20 @@
 // support, the version, and the update button when a newer version is known.
 #include <string>
 
-#include "platform/ui/SWindow.h"
+#include "app/shell/parts/ISCtrlPartHandler.h"
 
 class SDlgMain;
 
 // The fixed addresses of the product web site.
 inline constexpr wchar_t kProductSite[] = L"https://www.tollwickzip.com/";
 
-class SPartBottomOvs {
+class SPartBottomOvs : public ISCtrlPartHandler {
  public:
-  SPartBottomOvs(SDlgMain& main, tw::ui::SWindow* part);
-  void OnInit();
+  explicit SPartBottomOvs(SDlgMain& main);
+  void OnInit() override;
+  void OnCommand(tw::UINT, tw::UINT, tw::LPARAM) override {}
+  tw::LRESULT OnUserMessage(tw::UINT, tw::WPARAM, tw::LPARAM) override { return 0; }
+  void OnCopyData(tw::WPARAM, const tw::COPYDATASTRUCT*) override {}
   void OpenProductPage();
   void OpenContactPage();
   // Posts the update check to the main window (the caption bar runs it).
@@ -25,7 +28,6 @@ class SPartBottomOvs {
 
  private:
   SDlgMain& main_;
-  tw::ui::SWindow* part_;
 };
 
 // Opens a web address with the desktop's default handler; false on failure.

@@ -5,27 +5,30 @@
 #include "app/shell/WindowMessages.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
+#include "app/shell/parts/SCtrlPart.h"
+#include "app/shell/windows/CDlgRecallMgr.h"
 #include "platform/ui/SMenuEx.h"
 #include "platform/ui/Scale.h"
 #include "platform/win/Messages.h"
 
-SPartCaptionOvs::SPartCaptionOvs(SDlgMain& main, tw::ui::SWindow* part) : main_(main), part_(part) {}
+SPartCaptionOvs::SPartCaptionOvs(SDlgMain& main) : main_(main) {}
 
 void SPartCaptionOvs::OnInit() {
-  if (!part_) return;
-  if (auto* menu = part_->FindChildByName(L"btn_menu")) {
+  // While a modal dialog is open the main window takes no input.
+  CDlgRecallMgr::Instance().AddOwnerWindow(main_.GetHwnd());
+  if (auto* menu = FindChildByName(L"btn_menu")) {
     menu->SubscribeEvent(tw::ui::kEvtCmd, [this](tw::ui::EventArgs& e) {
       ShowMenu();
       e.handled = true;
       return true;
     });
   }
-  if (auto* title = part_->FindChildByName(L"text_title")) title->SetWindowText(L"TollwickZip");
+  if (auto* title = FindChildByName(L"text_title")) title->SetWindowText(L"TollwickZip");
   main_.SetTitle(L"TollwickZip");
 }
 
 void SPartCaptionOvs::ShowMenu() {
-  auto* button = part_ ? part_->FindChildByName(L"btn_menu") : nullptr;
+  auto* button = FindChildByName(L"btn_menu");
   if (!button) return;
   tw::ui::SMenuEx menu;
   if (!menu.LoadMenu(menuRes_)) return;
@@ -36,19 +39,20 @@ void SPartCaptionOvs::ShowMenu() {
   menu.TrackPopupMenu(main_.GetHwnd(), at, scale);
 }
 
-bool SPartCaptionOvs::OnCommand(int id) {
+void SPartCaptionOvs::OnCommand(tw::UINT code, tw::UINT id, tw::LPARAM) {
+  if (code != 0) return;
   if (id == kCmdSoftwareGuide) {
     std::wstring url = GetProductService().GetConfigValue(L"jcurl");
     if (url.empty()) url = std::wstring(kProductSite) + L"zip/help.html";
     OpenWebPage(url);
-    return true;
+    partWnd->SetMsgHandled(true);
+    return;
   }
   if (id == kCmdCheckForUpdates) {
     if (CheckForUpdate(nullptr, GetProductService().GetConfigValue(L"AppServerUrl"), true)) {
       closingForUpdate_ = true;
       tw::PostMessage(main_.GetHwnd(), tw::WM_CLOSE, 0, 0);
     }
-    return true;
+    partWnd->SetMsgHandled(true);
   }
-  return false;
 }

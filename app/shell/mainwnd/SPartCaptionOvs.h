@@ -5,18 +5,21 @@
 // guide (1) and the update check (4).
 #include <string>
 
-#include "platform/ui/SWindow.h"
+#include "app/shell/parts/ISCtrlPartHandler.h"
 #include "platform/win/WinTypes.h"
 
 class SDlgMain;
 
-class SPartCaptionOvs {
+class SPartCaptionOvs : public ISCtrlPartHandler {
  public:
-  SPartCaptionOvs(SDlgMain& main, tw::ui::SWindow* part);
+  explicit SPartCaptionOvs(SDlgMain& main);
   void SetMenuResource(std::wstring menu) { menuRes_ = std::move(menu); }
-  void OnInit();
-  // True when the bar took the command.
-  bool OnCommand(int id);
+  void OnInit() override;
+  // Menu and posted commands (code 0): 1 the software guide, 4 the update
+  // check; others are left to the next part.
+  void OnCommand(tw::UINT code, tw::UINT id, tw::LPARAM control) override;
+  tw::LRESULT OnUserMessage(tw::UINT, tw::WPARAM, tw::LPARAM) override { return 0; }
+  void OnCopyData(tw::WPARAM, const tw::COPYDATASTRUCT*) override {}
   // Set once the update check has started the updater: the main window then
   // closes without its question.
   bool IsClosingForUpdate() const { return closingForUpdate_; }
@@ -24,7 +27,6 @@ class SPartCaptionOvs {
 
  private:
   SDlgMain& main_;
-  tw::ui::SWindow* part_;
   std::wstring menuRes_ = L"LAYOUTGLOBAL:menu_caption_ovs";
   bool closingForUpdate_ = false;
 };

@@ -14,7 +14,9 @@
 #include "app/core/Installation.h"
 #include "app/core/OsPath.h"
 #include "app/core/UiBridge.h"
+#include "app/shell/dialogs/CTipUserPrompt.h"
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/windows/SDlgToastOwn.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/classes/ShellClasses.h"
@@ -68,6 +70,7 @@ bool CStartupSteps::StartToolkit() {
   if (!gtk) return false;
   app_->SetWindowSystem(gtk);
   app_->SetFilePicker(std::make_shared<tw::ui::GtkFilePicker>());
+  InstallTipUserPrompt();
   g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
   g_unix_signal_add(SIGINT, OnTerminate, nullptr);
   return true;
@@ -135,10 +138,7 @@ void CStartupSteps::CreateDataFolder() {
   }
 }
 
-void CStartupSteps::CreateToastWindow() {
-  // TOAST WINDOW: the process-wide toast window is created and hidden here
-  // once the window bases provide it.
-}
+void CStartupSteps::CreateToastWindow() { SDlgToastOwn::Instance(); }
 
 int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
   SDlgMain* main = SDlgMain::GetInstance(args);
@@ -147,6 +147,7 @@ int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
     return 1;
   }
   const int code = tw::RunMessageLoop();
+  SDlgToastOwn::DestroyInstance();
   SDlgMain::DeleteInstance();
   return code;
 }
@@ -158,6 +159,7 @@ void CStartupSteps::ReportHandOverFailed() {
 }
 
 void CStartupSteps::Teardown() {
+  SetUserPrompt(nullptr);
   SetTextTranslator(nullptr);
   app_.reset();
   crashObserver_.reset();

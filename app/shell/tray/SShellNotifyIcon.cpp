@@ -88,6 +88,7 @@ bool SShellNotifyIcon::Attach(tw::HWND mainWindow, bool mainWindowVisible) {
     factory = Factory();
   }
   host_ = factory([this](int id) {
+    if (mayAct_ && !mayAct_()) return;
     if (mainWindow_) tw::PostMessage(mainWindow_, tw::WM_COMMAND, static_cast<tw::WPARAM>(id), 0);
   });
   if (!host_) return false;

@@ -5,6 +5,7 @@
 // ("隐藏主窗口" while visible, else "打开主界面", then "退出程序"), sends the
 // chosen command to the main window as WM_COMMAND, and can cycle through its
 // icons as an animation. Without a tray host it does nothing.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class SShellNotifyIcon : public tw::ui::SWindow {
 
   // Adds the icon; its commands go to `mainWindow`. False without a tray host.
   bool Attach(tw::HWND mainWindow, bool mainWindowVisible);
+  // Asked before a menu command goes on: false (a modal dialog is open)
+  // drops it.
+  void SetMayAct(std::function<bool()> mayAct) { mayAct_ = std::move(mayAct); }
   bool HasTray() const { return host_ != nullptr; }
   // Rebuilds the menu for the main window's visibility.
   void UpdateMenu(bool mainWindowVisible);
@@ -51,6 +55,7 @@ class SShellNotifyIcon : public tw::ui::SWindow {
   bool animating_ = false;
   std::string shown_;
   tw::HWND mainWindow_ = nullptr;
+  std::function<bool()> mayAct_;
   std::unique_ptr<ITrayHost> host_;
 };
 

@@ -239,10 +239,25 @@ TEST_F(MainWindow, DropsKeepFullPathsAndTilesExpandFolders) {
 
 TEST_F(MainWindow, ModalMaskCountFollowsTheRequests) {
   SDlgMain* main = Start();
+  auto maskVisible = [&] { return main->MaskVisible(); };
+  EXPECT_FALSE(maskVisible());
   main->SendMessage(UM_SHOW_MODAL_MASK);
   main->SendMessage(UM_SHOW_MODAL_MASK);
   main->SendMessage(UM_HIDE_MODAL_MASK);
   EXPECT_EQ(main->MaskCount(), 1);
+  EXPECT_TRUE(maskVisible()) << "two shows and one hide keep the mask";
+  main->SendMessage(UM_HIDE_MODAL_MASK);
+  EXPECT_FALSE(maskVisible());
+}
+
+// Caption menu commands travel as WM_COMMAND past the main window to the
+// caption bar; commands nobody takes change nothing.
+TEST_F(MainWindow, CaptionMenuCommandsReachTheCaptionBar) {
+  SDlgMain* main = Start();
+  EXPECT_EQ(main->SendMessage(tw::WM_COMMAND, 9999, 0), 0);
+  EXPECT_TRUE(main->IsVisible());
+  main->SendMessage(tw::WM_COMMAND, kCmdHideMainWindow, 0);
+  EXPECT_FALSE(main->IsVisible());
 }
 
 // Snapshots: the caption band is main blue at its scaled place, the window
