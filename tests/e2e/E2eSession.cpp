@@ -157,10 +157,10 @@ bool Session::WaitForLog(const Program& p, const std::string& text, int timeoutM
   return true;
 }
 
-std::string Session::WaitForMainWindow(int timeoutMs) {
+std::string Session::WaitForWindow(const std::string& namePattern, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
-    if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^TollwickZip$"}, 3000)) {
+    if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", namePattern}, 3000)) {
       std::istringstream lines(*out);
       std::string id;
       if (lines >> id) return id;

@@ -49,8 +49,11 @@ class Session : public ::testing::Test {
   std::string Log(const Program& p) const;
   // Waits until the output holds the text.
   bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
-  // The visible main window ("TollwickZip"), waited for; empty when none.
-  std::string WaitForMainWindow(int timeoutMs = 60000);
+  // The first visible window whose name matches the pattern, waited for;
+  // empty when none appeared.
+  std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);
+  // The visible main window ("TollwickZip").
+  std::string WaitForMainWindow(int timeoutMs = 60000) { return WaitForWindow("^TollwickZip$", timeoutMs); }
   // Screen rectangle of an X window.
   std::optional<Rect> WindowGeometry(const std::string& windowId);
   // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),

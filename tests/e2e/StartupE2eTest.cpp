@@ -62,6 +62,27 @@ TEST_F(Startup, MainWindowAppearsAndAClickReachesItsButton) {
   EXPECT_NE(Log(first).find("no tray host"), std::string::npos);
 }
 
+TEST_F(Startup, CloseButtonAsksAndOkEndsTheProgram) {
+  Program& first = Start({}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForMainWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForLog(first, "element btn_close"));
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const Rect close = Elements(first).at("btn_close");
+  Click(geometry->left + close.CentreX(), geometry->top + close.CentreY());
+  // The question "Close the program?" in its tip; Enter answers OK.
+  const std::string tip = WaitForWindow("^Tip$");
+  ASSERT_FALSE(tip.empty()) << "no close question";
+  const auto tipRect = WindowGeometry(tip);
+  ASSERT_TRUE(tipRect);
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(tipRect->CentreX()),
+                          std::to_string(tipRect->CentreY())}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(first.exitCode, 0);
+}
+
 TEST_F(Startup, SecondInstanceHandsOverAndEnds) {
   Program& first = Start({});
   ASSERT_FALSE(WaitForMainWindow().empty());
