@@ -10,6 +10,7 @@ endmacro()
 
 tw_pkg(glib glib-2.0 gio-2.0 gobject-2.0)
 tw_pkg(gtk gtk+-3.0)
+tw_pkg(appindicator ayatana-appindicator3-0.1)
 tw_pkg(cairo cairo)
 tw_pkg(pango pangocairo)
 tw_pkg(pugixml pugixml)

@@ -85,8 +85,9 @@ inline constexpr tw::UINT UM_PAGE_REFRESH = 0x538;
 // Posted; an archive dialog or job -> main window; the registered object;
 // 1 = end the program when nothing else is open; the main window deletes it.
 inline constexpr tw::UINT UM_RELEASE_WINDOW_HANDLE = 0x540;
-// Posted; the main window's initialisation and the command-line listener ->
-// main window; 0; 0; the verb dispatch runs on the stored command line.
+// Posted; the main window's initialisation (wParam 0) and the command-line
+// queue (wParam 1) -> main window; 0 or 1; 0; with 1 the oldest queued
+// command line becomes the stored one; the verb dispatch runs on it.
 inline constexpr tw::UINT UM_DISPATCH_COMMAND_LINE = 0x541;
 // Posted; a task pool when its last active worker leaves -> the pool's notify
 // window; 0; the pool (not owned); the audio and image pages show a summary.

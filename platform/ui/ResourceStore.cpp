@@ -71,16 +71,28 @@ std::optional<std::string> ResourceStore::FilePath(std::wstring_view type, std::
   return it->second.path;
 }
 
-std::optional<std::string> ResourceStore::ReadIcon(std::wstring_view name, int size, int* chosenSize) const {
+const ResourceStore::IconEntry* ResourceStore::FindIcon(std::wstring_view name, int size) const {
   auto it = icons_.find(ToLowerAscii(name));
-  if (it == icons_.end() || it->second.empty()) return std::nullopt;
+  if (it == icons_.end() || it->second.empty()) return nullptr;
   const IconEntry* best = nullptr;
   for (const auto& icon : it->second) {
     if (icon.size >= size && (!best || best->size < size || icon.size < best->size)) best = &icon;
     if (!best || (best->size < size && icon.size > best->size)) best = &icon;
   }
+  return best;
+}
+
+std::optional<std::string> ResourceStore::ReadIcon(std::wstring_view name, int size, int* chosenSize) const {
+  const IconEntry* best = FindIcon(name, size);
+  if (!best) return std::nullopt;
   if (chosenSize) *chosenSize = best->size;
   return Load(best->entry);
+}
+
+std::optional<std::string> ResourceStore::IconFilePath(std::wstring_view name, int size) const {
+  const IconEntry* best = FindIcon(name, size);
+  if (!best || best->entry.path.empty()) return std::nullopt;
+  return best->entry.path;
 }
 
 std::vector<std::wstring> ResourceStore::Names(std::wstring_view type) const {

@@ -30,6 +30,8 @@ class ResourceStore {
   // The icon of the name whose size is the least at or above `size`, else the
   // largest; the chosen size in `chosenSize`.
   std::optional<std::string> ReadIcon(std::wstring_view name, int size, int* chosenSize = nullptr) const;
+  // The file of the icon ReadIcon would choose, when it is a file.
+  std::optional<std::string> IconFilePath(std::wstring_view name, int size) const;
   // Every name of a type.
   std::vector<std::wstring> Names(std::wstring_view type) const;
 
@@ -49,6 +51,7 @@ class ResourceStore {
   using Key = std::pair<std::wstring, std::wstring>;  // lower-case type and name
   static Key MakeKey(std::wstring_view type, std::wstring_view name);
   static std::optional<std::string> Load(const Entry& e);
+  const IconEntry* FindIcon(std::wstring_view name, int size) const;
 
   std::map<Key, Entry> entries_;
   std::map<std::wstring, std::vector<IconEntry>> icons_;  // lower-case name

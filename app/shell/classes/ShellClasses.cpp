@@ -2,8 +2,10 @@
 
 #include "app/shell/gif/SGifPlayer.h"
 #include "app/shell/parts/SCtrlPart.h"
+#include "app/shell/tray/SShellNotifyIcon.h"
 
 void RegisterShellClasses(tw::ui::ObjectFactory& factory) {
   RegisterPartClasses(factory);
   RegisterGifClasses(factory);
+  RegisterTrayIconClass(factory);
 }

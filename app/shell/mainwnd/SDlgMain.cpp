@@ -1,0 +1,565 @@
+#include "app/shell/mainwnd/SDlgMain.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/core/CSharedMemory.h"
+#include "app/core/CUiThreadDispatcher.h"
+#include "app/core/FileOps.h"
+#include "app/core/UiBridge.h"
+#include "app/core/WindowUtil.h"
+#include "app/shell/WindowMessages.h"
+#include "app/shell/handover/CCommandLineListener.h"
+#include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/mainwnd/SPartBottomOvs.h"
+#include "app/shell/mainwnd/SPartCaptionOvs.h"
+#include "app/shell/pages/PageFactory.h"
+#include "app/shell/parts/SCtrlPart.h"
+#include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/shell/windows/SDlgMoDal.h"
+#include "app/shell/tray/SShellNotifyIcon.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/STabCtrl.h"
+#include "platform/ui/Scale.h"
+#include "platform/ui/UiMessages.h"
+#include "platform/ui/UiApp.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WindowState.h"
+
+namespace {
+
+SDlgMain* gInstance = nullptr;
+
+std::function<void(SDlgMain&, const CommandLineElements&)>& Handler() {
+  static std::function<void(SDlgMain&, const CommandLineElements&)> handler;
+  return handler;
+}
+
+std::function<void(SDlgMain&, std::vector<std::wstring>, int)>& OpenFilesHandler() {
+  static std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler;
+  return handler;
+}
+
+// The module tiles in module order (index 1 first) and their pictures.
+struct Tile {
+  const wchar_t* name;
+  const wchar_t* picture;  // prefix of "<p>_moudle_normal" / "<p>_moudle_hove"
+};
+constexpr Tile kTiles[] = {
+    {L"moudle_imagecompress", L"img"},  {L"moudle_videocompress", L"video"}, {L"moudle_audiocompress", L"audio"},
+    {L"moudle_pdfcompress", L"pdf"},    {L"moudle_gifcompress", L"gif"},     {L"moudle_pptcompress", L"ppt"},
+    {L"moudle_wordcompress", L"word"},  {L"moudle_excelcompress", L"excel"},
+};
+
+// Dropped files on one of the home view's targets become UM_OPEN_FILES.
+class MainDropTarget : public tw::ui::IDropTarget {
+ public:
+  MainDropTarget(SDlgMain& main, std::wstring element, int target)
+      : main_(main), element_(std::move(element)), target_(target) {}
+  void OnDragEnter() override { Hover(true); }
+  void OnDragLeave() override { Hover(false); }
+  void OnDrop(const std::vector<std::string>& paths) override {
+    Hover(false);
+    if (paths.empty()) {
+      if (auto prompt = GetUserPrompt()) {
+        prompt->ShowTip({TrText(L"提示"), {TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试")},
+                         TrText(L"确认"), L""});
+      }
+      return;
+    }
+    auto files = std::make_unique<std::vector<std::wstring>>();
+    for (const std::string& p : paths) {
+      // Full paths, never cut; a name without an exact text form is skipped.
+      auto wide = tw::Utf8ToWideStrict(p);
+      if (!wide) {
+        tw::OutputDebugText("drop: a path that is not UTF-8 was skipped\n");
+        continue;
+      }
+      if (target_ == 10) {
+        files->push_back(*wide);
+      } else {
+        CollectFiles(wide->c_str(), *files);
+      }
+    }
+    if (!tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), target_)) return;
+    files.release();  // the main window frees it
+  }
+
+ private:
+  void Hover(bool on) {
+    if (auto* w = main_.FindChildByName(element_)) {
+      tw::ui::EventArgs e(on ? tw::ui::kEvtMouseHover : tw::ui::kEvtMouseLeave, L"drag");
+      e.sender = w;
+      e.senderName = element_;
+      e.senderId = w->GetID();
+      main_.OnEvent(e);
+    }
+  }
+  SDlgMain& main_;
+  std::wstring element_;
+  int target_;
+};
+
+// Where every visible named element lies in the window, for tests that
+// click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
+void ReportElements(const tw::ui::SWindow& w) {
+  if (!w.IsVisible()) return;
+  if (!w.GetName().empty()) {
+    const auto r = w.GetWindowRect();
+    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
+                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
+  }
+  for (const auto& child : w.Children()) ReportElements(*child);
+}
+
+}  // namespace
+
+// --- copy-data record ---------------------------------------------------------
+
+std::string EncodeCopyDataCommandLine(const CommandLineElements& elements) {
+  std::string out;
+  for (const auto& e : elements) {
+    out += tw::WideToUtf16Le(e).value_or(std::string());
+    out.append(2, '\0');
+  }
+  return out;
+}
+
+CommandLineElements DecodeCopyDataCommandLine(const void* data, std::size_t size) {
+  CommandLineElements out;
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t pos = 0;
+  while (data && pos + 1 < size) {
+    std::size_t end = pos;
+    while (end + 1 < size && !(bytes[end] == 0 && bytes[end + 1] == 0)) end += 2;
+    if (end + 1 >= size) end = size - ((size - pos) % 2);  // no NUL: the element ends with the data
+    if (end == pos) break;                                 // an empty element ends the list
+    out.push_back(tw::Utf16LeToWide(std::string_view(bytes + pos, end - pos)).value_or(std::wstring()));
+    pos = end + 2;
+  }
+  return out;
+}
+
+// --- instance -----------------------------------------------------------------
+
+SDlgMain::SDlgMain() : SDlgBaseWnd(L"LAYOUT:XML_MAINWND") {}
+
+SDlgMain* SDlgMain::Current() { return gInstance; }
+
+SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
+  if (gInstance) {
+    if (args.size() >= 2) gInstance->SetCommandLine(args);
+    return gInstance;
+  }
+  gInstance = new SDlgMain();  // deleted by DeleteInstance after the loop
+  auto& system = tw::ui::UiApp::Current()->WindowSystem();
+  const int scale = tw::ui::ScaleStepOf(system.DpiPercentAt({0, 0}));
+  if (!gInstance->Create(nullptr, scale)) {
+    DeleteInstance();
+    return nullptr;
+  }
+  CUiThreadDispatcher::Instance().SetTargetWindow(gInstance->GetHwnd());
+  gInstance->SendMessage(tw::WM_INITDIALOG);
+  if (!gInstance || !gInstance->GetHwnd()) return gInstance;
+  gInstance->CenterWindow();
+  if (args.size() >= 2) {
+    gInstance->SetCommandLine(args);
+    gInstance->ShowWindow(tw::SW_MINIMIZE);
+  } else {
+    gInstance->ShowWindow(tw::SW_SHOWNORMAL);
+  }
+  if (std::getenv("TW_REPORT_ELEMENTS") && gInstance->GetRoot()) {
+    gInstance->UpdateLayout();
+    ReportElements(*gInstance->GetRoot());
+  }
+  return gInstance;
+}
+
+void SDlgMain::DeleteInstance() {
+  SDlgMain* doomed = gInstance;
+  gInstance = nullptr;
+  if (!doomed) return;
+  if (doomed->GetHwnd()) doomed->DestroyWindow();
+  delete doomed;
+}
+
+SDlgMain::~SDlgMain() {
+  ReleaseAllHandles();
+  StopCommandLineListener();
+  mask_.reset();
+  if (gInstance == this) gInstance = nullptr;
+}
+
+void SDlgMain::SetCommandLineHandler(std::function<void(SDlgMain&, const CommandLineElements&)> handler) {
+  Handler() = std::move(handler);
+}
+
+std::uint16_t SDlgMain::ListenerPort() const { return listener_ ? listener_->Port() : 0; }
+
+// --- initialisation -----------------------------------------------------------
+
+tw::LRESULT SDlgMain::OnInitDialog() {
+  captionPart_ = FindChildByName2<SCtrlPart>(L"part_caption");
+  bottomPart_ = FindChildByName2<SCtrlPart>(L"part_bottom");
+  captionHandler_ = std::make_unique<SPartCaptionOvs>(*this);
+  bottomHandler_ = std::make_unique<SPartBottomOvs>(*this);
+  if (captionPart_) captionPart_->SetAttribute(L"src", L"LAYOUTGLOBAL:part_main_caption_ovs");
+  if (bottomPart_) bottomPart_->SetAttribute(L"src", L"LAYOUTGLOBAL:part_main_bottom_ovs");
+  captionHandler_->SetMenuResource(L"SMENUEX:menu_caption_ovs");
+  if (auto* tip = FindChildByName(L"txt_home_examination_tip")) tip->SetAttribute(L"show", L"0");
+  if (auto* title = FindChildByName(L"text_title")) title->SetAttribute(L"class", L"gts_md_txt_title_bd");
+  AttachPart(*this, captionPart_, captionHandler_.get());
+  AttachPart(*this, bottomPart_, bottomHandler_.get());
+  OfferModules();
+
+  // The mask covers the window while a page works; it stays hidden till then.
+  mask_ = std::make_unique<SDlgMoDal>();
+  if (mask_->Create(GetHwnd(), GetScale())) {
+    const auto r = GetWindowRect();
+    mask_->MoveWindow(r.left, r.top, r.Width(), r.Height());
+  }
+  initialised_ = true;
+
+  if (bottomPart_) {
+    const std::pair<const wchar_t*, const wchar_t*> classes[] = {{L"btn_web", L"own_md_btn_weburl"},
+                                                                 {L"btn_customer", L"own_md_btn_customer"},
+                                                                 {L"btn_update", L"own_md_btn_update"},
+                                                                 {L"version", L"own_md_btn_update"}};
+    for (const auto& [name, cls] : classes) {
+      if (auto* w = bottomPart_->FindChildByName(name)) w->SetAttribute(L"class", cls);
+    }
+  }
+
+  trayIcon_ = FindChildByName2<SShellNotifyIcon>(L"tray_ui");
+  if (!trayIcon_) {
+    if (auto prompt = GetUserPrompt()) {
+      prompt->ShowMessageBox(L"Error:缺乏元素,tray_ui", TrText(L"提示"));
+    }
+    OnClose();
+    return 1;
+  }
+  trayIcon_->SetMayAct([] { return CDlgRecallMgr::Instance().DialogCount() == 0; });
+  trayIcon_->Attach(GetHwnd(), true);
+  RegisterDropTargets();
+  UpdateLayout();
+  tw::PostMessage(GetHwnd(), UM_DISPATCH_COMMAND_LINE, 0, 0);
+  StartCommandLineListener();
+  return 0;
+}
+
+void SDlgMain::OfferModules() {
+  offered_.clear();
+  for (int module = kFirstModule; module <= kLastModule; ++module) {
+    const bool offered = HasPageCreator(module);
+    if (offered) offered_.push_back(module);
+    if (auto* tile = FindChildByName(kTiles[module - 1].name)) tile->SetVisible(offered);
+  }
+  // The tiles' row takes no room when no module is offered.
+  if (auto* row = FindChildByName(L"home_tiles")) row->SetVisible(!offered_.empty());
+}
+
+void SDlgMain::RegisterDropTargets() {
+  const std::pair<const wchar_t*, int> targets[] = {{L"file_uncompress_handle", 11}, {L"file_compress_handle", 10}};
+  for (const auto& [name, target] : targets) {
+    if (auto* w = FindChildByName(name)) w->SetDropTarget(std::make_shared<MainDropTarget>(*this, name, target));
+  }
+  for (int module : offered_) {
+    const wchar_t* name = kTiles[module - 1].name;
+    if (auto* w = FindChildByName(name)) w->SetDropTarget(std::make_shared<MainDropTarget>(*this, name, module));
+  }
+}
+
+// --- command lines --------------------------------------------------------------
+
+void SDlgMain::StartCommandLineListener() {
+  listener_ = std::make_unique<CCommandLineListener>([this](CommandLineElements args) {
+    QueueCommandLine(std::move(args));
+  });
+  if (!listener_->Start()) {
+    listener_.reset();
+    return;
+  }
+  sharedMemory_ = PublishHandOverPort(listener_->Port());
+  if (!sharedMemory_) {
+    tw::OutputDebugText("hand-over: the port cannot be published; later instances cannot reach this one\n");
+    listener_->Stop();
+    listener_.reset();
+  }
+}
+
+void SDlgMain::StopCommandLineListener() {
+  if (listener_) listener_->Stop();
+  listener_.reset();
+  sharedMemory_.reset();
+}
+
+void SDlgMain::SetCommandLine(const CommandLineElements& args) {
+  if (args.size() < 2) {
+    commandLine_.clear();
+  } else {
+    commandLine_ = args;
+  }
+}
+
+void SDlgMain::QueueCommandLine(CommandLineElements args) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(args));
+  }
+  // wParam 1: this message takes the oldest queued command line.
+  tw::PostMessage(GetHwnd(), UM_DISPATCH_COMMAND_LINE, 1, 0);
+}
+
+void SDlgMain::DispatchCommandLine() {
+  if (Handler()) {
+    Handler()(*this, commandLine_);
+    return;
+  }
+  if (commandLine_.empty()) return;
+  std::wstring line = L"command line:";
+  for (const auto& e : commandLine_) line += L" \"" + e + L"\"";
+  tw::OutputDebugText(line + L"\n");
+  if (commandLine_.size() >= 2) {
+    ShowWindow(tw::SW_SHOWNORMAL);
+    ForceForeground(GetHwnd());
+  }
+}
+
+tw::LRESULT SDlgMain::OnCopyData(const tw::COPYDATASTRUCT* data) {
+  // Only the inline record: its text travels in the record itself.
+  if (!data || data->dwData != COPYDATA_COMMAND_LINE) {
+    SetMsgHandled(false);
+    return 0;
+  }
+  SetCommandLine(DecodeCopyDataCommandLine(data->lpData, data->cbData));
+  DispatchCommandLine();
+  return 1;
+}
+
+// --- registry of jobs and dialogs -------------------------------------------------
+
+void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
+  if (!object) return;
+  object->SetWindow(reinterpret_cast<std::uintptr_t>(object));
+  handles_[object].reset(object);
+}
+
+void SDlgMain::ReleaseAllHandles() {
+  while (!handles_.empty()) {
+    auto node = handles_.extract(handles_.begin());
+    node.mapped()->Close();
+  }
+}
+
+void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
+  // The pointer is only compared until it is found among our own.
+  for (auto it = handles_.begin(); it != handles_.end(); ++it) {
+    if (reinterpret_cast<tw::WPARAM>(it->first) == object) {
+      auto node = handles_.extract(it);
+      node.mapped()->Close();
+      break;
+    }
+  }
+  if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
+  if (!currentPage_) {
+    DestroyWindow();
+  } else if (!IsVisible()) {
+    ShowWindow(tw::SW_SHOWNORMAL);
+  }
+}
+
+// --- close ------------------------------------------------------------------------
+
+void SDlgMain::OnClose() {
+  if (!closing_ && !(captionHandler_ && captionHandler_->IsClosingForUpdate())) {
+    auto prompt = GetUserPrompt();
+    const int answer =
+        prompt ? prompt->ShowTip({TrText(L"提示"), {TrText(L"是否关闭客户端?")}, TrText(L"确定"), TrText(L"取消")}) : 1;
+    if (answer != 1) return;
+  }
+  ReleaseAllHandles();
+  closing_ = true;
+  if (!currentPage_) {
+    tw::PostQuitMessage(0);
+  } else if (currentPage_->IsCloseReady() || currentPage_->PrepareClose()) {
+    DestroyWindow();
+  }
+}
+
+bool SDlgMain::MaskVisible() const { return mask_ && mask_->IsVisible(); }
+
+void SDlgMain::CloseWithoutQuestion() {
+  closing_ = true;
+  OnClose();
+}
+
+bool SDlgMain::OnCommand(int id) {
+  switch (id) {
+    case kCmdHideMainWindow:
+      ShowWindow(tw::SW_HIDE);
+      return true;
+    case kCmdToggleMainWindow:
+      if (IsVisible()) {
+        ShowWindow(tw::SW_HIDE);
+      } else {
+        ShowWindow(tw::SW_SHOWNORMAL);
+        ForceForeground(GetHwnd());
+      }
+      return true;
+    case kCmdQuitProgram:
+      OnClose();
+      return true;
+    default:
+      return false;  // the part windows are offered it
+  }
+}
+
+void SDlgMain::SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler) {
+  OpenFilesHandler() = std::move(handler);
+}
+
+void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
+  std::unique_ptr<std::vector<std::wstring>> owned(files);
+  if (OpenFilesHandler()) {
+    OpenFilesHandler()(*this, owned ? std::move(*owned) : std::vector<std::wstring>(), target);
+    return;
+  }
+  tw::OutputDebugText(L"open files: target " + std::to_wstring(target) + L", " +
+                      std::to_wstring(owned ? owned->size() : 0) + L" path(s)\n");
+}
+
+// --- messages and events ---------------------------------------------------------------
+
+tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
+  SetMsgHandled(true);
+  switch (msg) {
+    case tw::WM_INITDIALOG:
+      if (OnInitDialog() != 0) return 1;
+      break;  // the base takes the monitor's scale and runs held calls
+    case tw::WM_CLOSE:
+      OnClose();
+      return 0;
+    case tw::WM_COPYDATA:
+      return OnCopyData(reinterpret_cast<const tw::COPYDATASTRUCT*>(lParam));
+    case tw::WM_COMMAND:
+      if (OnCommand(static_cast<int>(wParam & 0xFFFF))) return 0;
+      break;
+    case tw::WM_SHOWWINDOW:
+      if (trayIcon_) trayIcon_->UpdateMenu(wParam != 0);
+      break;
+    case tw::WM_SIZE:
+      if (initialised_) {
+        if (auto* max = FindChildByName(L"btn_max")) max->SetVisible(!IsMaximized());
+        if (auto* restore = FindChildByName(L"btn_restore")) restore->SetVisible(IsMaximized());
+      }
+      break;
+    case tw::WM_DESTROY:
+      StopCommandLineListener();
+      if (trayIcon_) trayIcon_->StopAnimation();
+      tw::PostQuitMessage(0);
+      break;
+    case UM_TRAY_ANIMATE:
+      if (trayIcon_) {
+        if (wParam == 1) {
+          trayIcon_->StartAnimation();
+        } else {
+          trayIcon_->StopAnimation();
+        }
+      }
+      return 1;
+    case UM_SHOW_MODAL_MASK:
+      if (maskCount_++ == 0 && mask_) {
+        const auto r = GetWindowRect();
+        mask_->MoveWindow(r.left, r.top, r.Width(), r.Height());
+        mask_->ShowWindow(tw::SW_SHOWNORMAL);
+      }
+      return 0;
+    case UM_HIDE_MODAL_MASK:
+      if (maskCount_-- == 1 && mask_) mask_->ShowWindow(tw::SW_HIDE);
+      return 0;
+    case tw::ui::WM_SIZING:
+    case tw::ui::WM_MOVING:
+      if (mask_ && lParam) {
+        const auto* r = reinterpret_cast<const tw::ui::Rect*>(lParam);
+        mask_->MoveWindow(r->left, r->top, r->Width(), r->Height());
+      }
+      break;
+    case UM_OUTPUT_SUBFOLDER_CHANGED:
+      if (currentPage_) currentPage_->OnOutputSubfolderChanged(wParam != 0);
+      return 0;
+    case UM_PAGE_REFRESH:
+      if (currentPage_) currentPage_->Refresh();
+      return 0;
+    case UM_RESTORE_MAIN_WINDOW:
+      ShowWindow(tw::SW_SHOWNORMAL);
+      return 0;
+    case UM_OPEN_FILES:
+      OnOpenFiles(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
+      return 0;
+    case UM_RELEASE_WINDOW_HANDLE:
+      OnReleaseWindowHandle(wParam, lParam != 0);
+      return 0;
+    case UM_DISPATCH_COMMAND_LINE: {
+      // Without wParam the stored command line is dispatched again.
+      std::unique_lock lock(queueMutex_);
+      if (wParam == 1 && !queue_.empty()) {
+        commandLine_ = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      lock.unlock();
+      DispatchCommandLine();
+      return 0;
+    }
+    default:
+      break;
+  }
+  SetMsgHandled(true);
+  return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
+}
+
+void SDlgMain::SetHover(const std::wstring& name, bool hover) {
+  auto show = [&](const std::wstring& element, bool visible) {
+    if (auto* w = FindChildByName(element)) w->SetVisible(visible);
+  };
+  for (const Tile& tile : kTiles) {
+    if (name == tile.name) {
+      show(std::wstring(tile.picture) + L"_moudle_normal", !hover);
+      show(std::wstring(tile.picture) + L"_moudle_hove", hover);
+      return;
+    }
+  }
+  for (const wchar_t* kind : {L"uncompress", L"compress"}) {
+    if (name == std::wstring(L"file_") + kind + L"_handle") {
+      show(std::wstring(L"file_") + kind + L"_normal", !hover);
+      show(std::wstring(L"icon_") + kind + L"_normal", false);
+      show(std::wstring(L"file_") + kind + L"_select", hover);
+      show(std::wstring(L"icon_") + kind + L"_select", false);
+      return;
+    }
+  }
+}
+
+void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
+  if (evt.id == tw::ui::kEvtMouseHover || evt.id == tw::ui::kEvtMouseLeave) {
+    SetHover(evt.senderName, evt.id == tw::ui::kEvtMouseHover);
+    return;
+  }
+  if (evt.id != tw::ui::kEvtCmd) return;
+  const std::wstring& name = evt.senderName;
+  if (name == L"btn_close") {
+    OnClose();
+  } else if (name == L"btn_min") {
+    SendMessage(tw::WM_SYSCOMMAND, tw::SC_MINIMIZE);
+  } else if (name == L"btn_max") {
+    SendMessage(tw::WM_SYSCOMMAND, tw::ui::SC_MAXIMIZE);
+  } else if (name == L"btn_restore") {
+    SendMessage(tw::WM_SYSCOMMAND, tw::SC_RESTORE);
+  } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
+    // The pickers and the archive dialogs come with the archive half.
+    tw::OutputDebugText(L"add button: " + name + L"\n");
+  } else {
+    return;
+  }
+  evt.handled = true;
+}

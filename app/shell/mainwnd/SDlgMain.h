@@ -1,0 +1,122 @@
+#pragma once
+// The main window: the one top-level window of the program and the hub that
+// every request ends in. It shows the home view (the two large buttons and
+// the tiles of the modules that have a page), hosts the caption and bottom
+// bars, owns the tray icon element, the registry of running archive jobs and
+// dialogs, and the command-line listener through which later instances hand
+// their command lines over. A process-wide singleton (GetInstance).
+//
+// Command lines from later instances arrive in a queue on the listener's
+// thread; each queues one UM_DISPATCH_COMMAND_LINE (wParam 1) that takes the
+// oldest into the stored command line and dispatches it, so no request is
+// lost or dispatched twice. Without wParam the message dispatches the stored
+// command line (the start arguments) as it stands.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/archive/IWindowHandle.h"
+#include "app/shell/handover/CommandLineFrame.h"
+#include "app/shell/pages/ICompressPart.h"
+#include "app/shell/windows/SDlgBaseWnd.h"
+
+class CCommandLineListener;
+class CSharedMemory;
+class SPartCaptionOvs;
+class SPartBottomOvs;
+class SShellNotifyIcon;
+class SCtrlPart;
+class SDlgMoDal;
+
+class SDlgMain : public SDlgBaseWnd {
+ public:
+  // Get-or-create. The first call creates the window, initialises it,
+  // centres it and shows it (minimised when `args` holds a verb and its
+  // argument); later calls only store such a command line.
+  static SDlgMain* GetInstance(const CommandLineElements& args = {});
+  // The instance, or null.
+  static SDlgMain* Current();
+  // Destroys the window (when it still exists) and the object.
+  static void DeleteInstance();
+
+  ~SDlgMain() override;
+
+  // Fewer than two elements clear the stored command line.
+  void SetCommandLine(const CommandLineElements& args);
+  const CommandLineElements& GetCommandLine() const { return commandLine_; }
+  // Any thread: queues a command line and posts UM_DISPATCH_COMMAND_LINE.
+  void QueueCommandLine(CommandLineElements args);
+  // Acts on the stored command line (the verb dispatch installs itself with
+  // SetCommandLineHandler; until then the request is logged and the window
+  // brought forward).
+  void DispatchCommandLine();
+  static void SetCommandLineHandler(std::function<void(SDlgMain&, const CommandLineElements&)> handler);
+  // UM_OPEN_FILES goes to the file-loading flow, which installs itself here
+  // (paths, target ModuleIndex or 10 / 11); until then it is only reported.
+  static void SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler);
+
+  // Takes ownership of an archive job or dialog until its release message.
+  void RegisterWindowHandle(IWindowHandle* object);
+  std::size_t HandleCount() const { return handles_.size(); }
+  bool IsClosing() const { return closing_; }
+  void SetClosing() { closing_ = true; }
+  ICompressPart* CurrentPage() const { return currentPage_; }
+  int MaskCount() const { return maskCount_; }
+  bool MaskVisible() const;
+  // Closes without the question (the desktop asks the program to end).
+  void CloseWithoutQuestion();
+  // Modules offered on the home view (their pages are registered).
+  std::vector<int> OfferedModules() const { return offered_; }
+  SShellNotifyIcon* TrayIcon() const { return trayIcon_; }
+  std::uint16_t ListenerPort() const;
+
+ // Also how the drop targets show their hover pictures during a drag.
+  void OnEvent(tw::ui::EventArgs& evt) override;
+
+ protected:
+  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
+  void OnClose() override;
+
+ private:
+  SDlgMain();
+  tw::LRESULT OnInitDialog();
+  tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
+  bool OnCommand(int id);
+  void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
+  void OnOpenFiles(std::vector<std::wstring>* files, int target);
+  void OfferModules();
+  void SetHover(const std::wstring& name, bool hover);
+  void RegisterDropTargets();
+  void StartCommandLineListener();
+  void StopCommandLineListener();
+  void ReleaseAllHandles();
+
+  bool initialised_ = false;
+  SShellNotifyIcon* trayIcon_ = nullptr;
+  SCtrlPart* captionPart_ = nullptr;
+  SCtrlPart* bottomPart_ = nullptr;
+  std::unique_ptr<SDlgMoDal> mask_;
+  std::unique_ptr<SPartCaptionOvs> captionHandler_;
+  std::unique_ptr<SPartBottomOvs> bottomHandler_;
+  int maskCount_ = 0;
+  std::map<IWindowHandle*, std::unique_ptr<IWindowHandle>> handles_;
+  bool closing_ = false;
+  bool openingDialog_ = false;
+  int lastModule_ = 1;
+  ICompressPart* currentPage_ = nullptr;
+  std::vector<int> offered_;
+  CommandLineElements commandLine_;
+  std::mutex queueMutex_;
+  std::deque<CommandLineElements> queue_;  // guarded by queueMutex_
+  std::unique_ptr<CCommandLineListener> listener_;
+  std::unique_ptr<CSharedMemory> sharedMemory_;
+};
+
+// The copy-data record of a command line: the elements, each as UTF-16 with
+// its NUL, one after another. Reading stops at an empty element or at the
+// end of the data (an element without NUL ends there).
+std::string EncodeCopyDataCommandLine(const CommandLineElements& elements);
+CommandLineElements DecodeCopyDataCommandLine(const void* data, std::size_t size);

@@ -1,0 +1,66 @@
+#include "app/shell/mainwnd/SPartBottomOvs.h"
+
+#include <gio/gio.h>
+
+#include "app/core/CProductServiceLoader.h"
+#include "app/shell/WindowMessages.h"
+#include "app/shell/mainwnd/SDlgMain.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/UiApp.h"
+#include "platform/win/Messages.h"
+
+bool OpenWebPage(const std::wstring& url) {
+  const auto utf8 = tw::WideToUtf8Strict(url);
+  if (!utf8 || !(utf8->starts_with("https://") || utf8->starts_with("http://"))) return false;
+  GError* error = nullptr;
+  const bool ok = g_app_info_launch_default_for_uri(utf8->c_str(), nullptr, &error);
+  if (!ok) {
+    tw::OutputDebugText(std::string("cannot open ") + *utf8 + ": " + (error ? error->message : "?") + "\n");
+    g_clear_error(&error);
+  }
+  return ok;
+}
+
+SPartBottomOvs::SPartBottomOvs(SDlgMain& main) : main_(main) {}
+
+bool SPartBottomOvs::ShowsUpdate(const std::wstring& latestVersion) { return latestVersion.compare(L"207") > 0; }
+
+void SPartBottomOvs::OnInit() {
+  auto click = [this](const wchar_t* name, void (SPartBottomOvs::*action)()) {
+    if (auto* w = FindChildByName(name)) {
+      w->SubscribeEvent(tw::ui::kEvtCmd, [this, action](tw::ui::EventArgs& e) {
+        (this->*action)();
+        e.handled = true;
+        return true;
+      });
+    }
+  };
+  click(L"btn_web", &SPartBottomOvs::OpenProductPage);
+  click(L"btn_customer", &SPartBottomOvs::OpenContactPage);
+  if (auto* w = FindChildByName(L"btn_update")) {
+    w->SubscribeEvent(tw::ui::kEvtCmd, [this](tw::ui::EventArgs& e) {
+      RequestUpdateCheck();
+      e.handled = true;
+      return true;
+    });
+    w->SetVisible(ShowsUpdate(GetProductService().GetLatestVersion()));
+  }
+  if (auto* version = FindChildByName(L"version")) {
+    auto* app = tw::ui::UiApp::Current();
+    version->SetWindowText((app ? app->Tr(L"版本号：v") : std::wstring(L"版本号：v")) + L"2.0.7");
+  }
+}
+
+void SPartBottomOvs::OpenProductPage() {
+  std::wstring url = GetProductService().GetProductPageUrl();
+  if (url.empty()) url = std::wstring(kProductSite) + L"zip";
+  OpenWebPage(url);
+}
+
+void SPartBottomOvs::OpenContactPage() { OpenWebPage(std::wstring(kProductSite) + L"contact"); }
+
+bool SPartBottomOvs::RequestUpdateCheck() {
+  tw::PostMessage(main_.GetHwnd(), tw::WM_COMMAND, kCmdCheckForUpdates, 0);
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The main window's bottom bar: links to the product page and to customer
+// support, the version, and the update button when a newer version is known.
+#include <string>
+
+#include "app/shell/parts/ISCtrlPartHandler.h"
+
+class SDlgMain;
+
+// The fixed addresses of the product web site.
+inline constexpr wchar_t kProductSite[] = L"https://www.tollwickzip.com/";
+
+class SPartBottomOvs : public ISCtrlPartHandler {
+ public:
+  explicit SPartBottomOvs(SDlgMain& main);
+  void OnInit() override;
+  void OnCommand(tw::UINT, tw::UINT, tw::LPARAM) override {}
+  tw::LRESULT OnUserMessage(tw::UINT, tw::WPARAM, tw::LPARAM) override { return 0; }
+  void OnCopyData(tw::WPARAM, const tw::COPYDATASTRUCT*) override {}
+  void OpenProductPage();
+  void OpenContactPage();
+  // Posts the update check to the main window (the caption bar runs it).
+  bool RequestUpdateCheck();
+
+  // The update button shows when the latest version compares greater than
+  // this build's "207" as plain text.
+  static bool ShowsUpdate(const std::wstring& latestVersion);
+
+ private:
+  SDlgMain& main_;
+};
+
+// Opens a web address with the desktop's default handler; false on failure.
+bool OpenWebPage(const std::wstring& url);

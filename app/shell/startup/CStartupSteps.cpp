@@ -1,0 +1,167 @@
+#include "app/shell/startup/CStartupSteps.h"
+
+#include <glib-unix.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "app/core/AppFolders.h"
+#include "app/core/CBLLDumpCatchUpload.h"
+#include "app/core/CFaultKeepDll.h"
+#include "app/core/CSingleExe.h"
+#include "app/core/GlobalSetting.h"
+#include "app/core/Installation.h"
+#include "app/core/OsPath.h"
+#include "app/core/UiBridge.h"
+#include "app/shell/dialogs/CTipUserPrompt.h"
+#include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/windows/SDlgToastOwn.h"
+#include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/mainwnd/SPartBottomOvs.h"
+#include "app/shell/classes/ShellClasses.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/maker/FaultKeepApi.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/gtk/GtkFilePicker.h"
+#include "platform/ui/gtk/GtkWindowSystem.h"
+#include "platform/win/Messages.h"
+
+namespace {
+
+// The desktop asks the program to end (logout, kill, Ctrl+C in a terminal):
+// close as the close button would, without the question.
+gboolean OnTerminate(gpointer) {
+  if (SDlgMain* main = SDlgMain::Current()) {
+    main->CloseWithoutQuestion();
+  } else {
+    tw::PostQuitMessage(0);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+std::string ProgramResourceFolder() { return tw::ProgramDir() + "/res"; }
+
+CStartupSteps::CStartupSteps() = default;
+CStartupSteps::~CStartupSteps() = default;
+
+void CStartupSteps::StartCrashCatching() {
+  faultKeep_ = std::make_unique<CFaultKeepDll>();
+  if (faultKeep_->Load()) {
+    if (auto* exported = faultKeep_->GetInterface()) {
+      if (auto* manager = exported->GetDumpCatchMgr()) {
+        crashObserver_ = std::make_unique<CBLLDumpCatchUpload>();
+        manager->SetObserver(crashObserver_.get());
+      }
+    }
+  }
+}
+
+bool CStartupSteps::StartToolkit() {
+  app_ = std::make_unique<tw::ui::UiApp>();
+  app_->SetHostClassName(L"MainClsTWZIP");
+  SetTextTranslator([app = app_.get()](const std::wstring& text) { return app->Tr(text); });
+  // Absolute window positions need X11; GTK would pick Wayland otherwise.
+  ::setenv("GDK_BACKEND", "x11", 1);
+  auto gtk = tw::ui::GtkWindowSystem::Open();
+  if (!gtk) return false;
+  app_->SetWindowSystem(gtk);
+  app_->SetFilePicker(std::make_shared<tw::ui::GtkFilePicker>());
+  InstallTipUserPrompt();
+  g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
+  g_unix_signal_add(SIGINT, OnTerminate, nullptr);
+  return true;
+}
+
+void CStartupSteps::RegisterObjectFactories() { RegisterShellClasses(app_->Factory()); }
+
+void CStartupSteps::LoadResources() {
+  if (!app_->Resources().AddFolder(ProgramResourceFolder())) {
+    tw::OutputDebugText("start-up: no resources in " + ProgramResourceFolder() + "\n");
+    return;
+  }
+  std::vector<tw::ui::LayoutNode> layouts;
+  for (const wchar_t* type : {L"LAYOUT", L"LAYOUTGLOBAL"}) {
+    for (const auto& name : app_->Resources().Names(type)) {
+      if (auto node = app_->LoadLayout(std::wstring(type) + L":" + name)) layouts.push_back(std::move(*node));
+    }
+  }
+  app_->NameTable().Install(tw::ui::NamedIdTable::Compile(layouts, 65536));
+}
+
+void CStartupSteps::InstallTranslator() {
+  // The translator is the toolkit application's own; the packs fill it.
+}
+
+void CStartupSteps::LoadGlobalSetting() { GlobalSetting::Instance().Load(); }
+
+void CStartupSteps::LoadLanguagePacks() {
+  tw::ui::LoadLanguagePacks(*app_, L"en", L"lang", L"en", L"LANGGLOBAL");
+}
+
+void CStartupSteps::LoadThemeTables() { app_->LoadGlobalTables(); }
+
+bool CStartupSteps::IsFirstInstance() {
+  CSingleExe& guard = CSingleExe::Instance();
+  guard.mutexName = L"MUTEX_TWZip";
+  guard.windowClass = L"MainClsTWZIP";
+  SetSingleExeWindowTitle(L"TollwickZip");
+  guard.waitMs = 3000;
+  guard.activate = false;
+  return guard.IsFirstInstance();
+}
+
+bool CStartupSteps::CheckInstallation() { return ::CheckInstallation(); }
+
+void CStartupSteps::ShowIncompleteInstallation() {
+  auto prompt = GetUserPrompt();
+  if (prompt && prompt->ShowTip({L"TollwickZip", {TrText(L"检测到程序不完整，请重新下载安装！")}, TrText(L"下载软件"),
+                                 TrText(L"取消")}) == 1) {
+    std::wstring url = std::wstring(kProductSite) + L"zip";
+    OpenWebPage(url);
+  }
+}
+
+void CStartupSteps::ReportNoDisplay() {
+  tw::OutputDebugText(
+      "TWZip: cannot open the X display (DISPLAY is not set or not reachable); "
+      "without a desktop try: scripts/run --screenshot FILE\n");
+}
+
+void CStartupSteps::CreateDataFolder() {
+  const auto dir = ToOsPath(GetDataDir());
+  if (dir && !dir->empty() && ::mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
+    tw::OutputDebugText("start-up: cannot create the data folder " + *dir + "\n");
+  }
+}
+
+void CStartupSteps::CreateToastWindow() { SDlgToastOwn::Instance(); }
+
+int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
+  SDlgMain* main = SDlgMain::GetInstance(args);
+  if (!main) {
+    tw::OutputDebugText("TWZip: the main window cannot be created\n");
+    return 1;
+  }
+  const int code = tw::RunMessageLoop();
+  SDlgToastOwn::DestroyInstance();
+  SDlgMain::DeleteInstance();
+  return code;
+}
+
+bool CStartupSteps::HandOver(const CommandLineElements& args) { return SendCommandLineToRunningInstance(args); }
+
+void CStartupSteps::ReportHandOverFailed() {
+  tw::OutputDebugText("TWZip: the running instance did not take the command line\n");
+}
+
+void CStartupSteps::Teardown() {
+  SetUserPrompt(nullptr);
+  SetTextTranslator(nullptr);
+  app_.reset();
+  crashObserver_.reset();
+  faultKeep_.reset();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The real start-up steps of TWZip on Linux: the crash catcher, GTK on X11,
+// the toolkit application over the resources beside the program, the
+// translator and packs, the settings, the single-instance guard, the main
+// window and the hand-over.
+#include <memory>
+
+#include "app/shell/startup/StartupSequence.h"
+
+class CBLLDumpCatchUpload;
+class CFaultKeepDll;
+namespace tw::ui {
+class UiApp;
+}
+
+class CStartupSteps : public IStartupSteps {
+ public:
+  CStartupSteps();
+  ~CStartupSteps() override;
+
+  void StartCrashCatching() override;
+  bool StartToolkit() override;
+  void RegisterObjectFactories() override;
+  void LoadResources() override;
+  void InstallTranslator() override;
+  void LoadGlobalSetting() override;
+  void LoadLanguagePacks() override;
+  void LoadThemeTables() override;
+  bool IsFirstInstance() override;
+  bool CheckInstallation() override;
+  void ShowIncompleteInstallation() override;
+  void ReportNoDisplay() override;
+  void CreateDataFolder() override;
+  void CreateToastWindow() override;
+  int RunMainWindow(const CommandLineElements& args) override;
+  bool HandOver(const CommandLineElements& args) override;
+  void ReportHandOverFailed() override;
+  void Teardown() override;
+
+ private:
+  std::unique_ptr<CFaultKeepDll> faultKeep_;
+  std::unique_ptr<CBLLDumpCatchUpload> crashObserver_;
+  std::unique_ptr<tw::ui::UiApp> app_;
+};
+
+// The resource folder of the program: "res" beside it.
+std::string ProgramResourceFolder();

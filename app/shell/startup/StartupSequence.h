@@ -1,0 +1,47 @@
+#pragma once
+// The program's start-up order and its two roles, over steps that the real
+// program implements (CStartupSteps) and tests replace with fakes.
+//
+// Order: crash catching, the toolkit, the object factories, resources with
+// the element name table, the translator, the global settings, the language
+// packs, the theme tables, the single-instance guard. Then the first
+// instance checks its installation, makes the data folder and the toast
+// window and runs the main window; a later instance hands its command line
+// over and ends. Teardown runs on every path.
+//
+// Exit codes: the main window's loop result for a first instance that ran
+// it; kExitNoDisplay when the first instance has no display to open its
+// window on; 0 on every other path.
+#include "app/shell/handover/CommandLineFrame.h"
+
+inline constexpr int kExitNoDisplay = 3;
+
+class IStartupSteps {
+ public:
+  virtual ~IStartupSteps() = default;
+  virtual void StartCrashCatching() = 0;
+  // False when no display can be opened; windows are then impossible, but a
+  // later instance can still hand its command line over.
+  virtual bool StartToolkit() = 0;
+  virtual void RegisterObjectFactories() = 0;
+  virtual void LoadResources() = 0;
+  virtual void InstallTranslator() = 0;
+  virtual void LoadGlobalSetting() = 0;
+  virtual void LoadLanguagePacks() = 0;
+  virtual void LoadThemeTables() = 0;
+  virtual bool IsFirstInstance() = 0;
+  // First instance.
+  virtual bool CheckInstallation() = 0;
+  virtual void ShowIncompleteInstallation() = 0;
+  virtual void ReportNoDisplay() = 0;
+  virtual void CreateDataFolder() = 0;
+  virtual void CreateToastWindow() = 0;
+  virtual int RunMainWindow(const CommandLineElements& args) = 0;
+  // Later instance: true when the running instance took the command line.
+  virtual bool HandOver(const CommandLineElements& args) = 0;
+  virtual void ReportHandOverFailed() = 0;
+  virtual void Teardown() = 0;
+};
+
+// `args` are the elements after the program path.
+int RunStartup(IStartupSteps& steps, const CommandLineElements& args);

@@ -1,0 +1,298 @@
+// The main window on the offscreen backend: what it shows, its command-line
+// queue, the copy-data record, the registry of jobs, and snapshots in
+// English and Chinese at two scales.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "app/shell/WindowMessages.h"
+#include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/pages/PageFactory.h"
+#include "app/shell/tray/SShellNotifyIcon.h"
+#include "platform/ui/OffscreenSurface.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WindowState.h"
+#include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class MainWindow : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    SShellNotifyIcon::SetTrayHostFactory([](TrayCommandHandler) { return nullptr; });
+  }
+  void TearDown() override {
+    SDlgMain::DeleteInstance();
+    SDlgMain::SetCommandLineHandler(nullptr);
+    SDlgMain::SetOpenFilesHandler(nullptr);
+    SShellNotifyIcon::SetTrayHostFactory(nullptr);
+    for (int m = kFirstModule; m <= kLastModule; ++m) UnregisterPageCreator(m);
+    tw::PumpPendingMessages();
+    app_.reset();
+    TempHome::TearDown();
+  }
+  SDlgMain* Start(bool english = true, int dpi = 100, const CommandLineElements& args = {}) {
+    app_ = shelltest::MakeProgramApp(english, dpi);
+    SDlgMain* main = SDlgMain::GetInstance(args);
+    EXPECT_NE(main, nullptr);
+    EXPECT_TRUE(app_->Errors().empty()) << (app_->Errors().empty() ? "" : tw::ui::Narrow(app_->Errors()[0].Text()));
+    return main;
+  }
+  std::wstring Text(const wchar_t* name) {
+    auto* w = SDlgMain::Current()->FindChildByName(name);
+    return w ? w->GetWindowText() : L"<missing>";
+  }
+  std::unique_ptr<tw::ui::UiApp> app_;
+};
+
+TEST_F(MainWindow, ShowsTitleVersionAndBarsInEnglish) {
+  SDlgMain* main = Start();
+  EXPECT_EQ(main->GetTitle(), L"TollwickZip");
+  EXPECT_EQ(Text(L"text_title"), L"TollwickZip");
+  EXPECT_EQ(Text(L"version"), L"Version: v2.0.7");
+  EXPECT_TRUE(main->IsVisible());
+  EXPECT_FALSE(main->FindChildByName(L"btn_update")->IsVisible());  // no newer version known
+  EXPECT_NE(main->TrayIcon(), nullptr);
+  EXPECT_NE(main->ListenerPort(), 0);
+  EXPECT_EQ(ReadHandOverPort(), main->ListenerPort());
+}
+
+TEST_F(MainWindow, ChineseWithoutPacks) {
+  Start(false);
+  EXPECT_EQ(Text(L"version"), L"版本号：v2.0.7");
+  EXPECT_EQ(Text(L"txt_compress_handle"), L"添加文件压缩");
+}
+
+TEST_F(MainWindow, OnlyModulesWithAPageAreOffered) {
+  RegisterPageCreator(5, [](SDlgMain&, tw::ui::SWindow*) { return std::unique_ptr<ICompressPart>(); });
+  SDlgMain* main = Start();
+  EXPECT_EQ(main->OfferedModules(), std::vector<int>{5});
+  EXPECT_TRUE(main->FindChildByName(L"moudle_gifcompress")->IsVisible());
+  EXPECT_FALSE(main->FindChildByName(L"moudle_imagecompress")->IsVisible());
+}
+
+TEST_F(MainWindow, AVerbStartsMinimisedAndEveryQueuedCommandLineIsDispatchedOnce) {
+  std::vector<CommandLineElements> seen;
+  SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
+  SDlgMain* main = Start(true, 100, {L"compressimage", L"list0"});
+  EXPECT_TRUE(tw::IsIconic(main->GetHwnd()));
+  // Two frames arrive before the window handles the first message.
+  main->QueueCommandLine({L"extract", L"list1"});
+  main->QueueCommandLine({L"extracthere", L"list2"});
+  tw::PumpPendingMessages();
+  EXPECT_EQ(seen, (std::vector<CommandLineElements>{
+                      {L"compressimage", L"list0"}, {L"extract", L"list1"}, {L"extracthere", L"list2"}}));
+}
+
+TEST_F(MainWindow, SecondInstanceFrameReachesTheDispatch) {
+  std::vector<CommandLineElements> seen;
+  SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
+  Start();
+  tw::PumpPendingMessages();
+  seen.clear();
+  ASSERT_TRUE(SendCommandLineToRunningInstance({L"doubleClickFile", L"/tmp/a.zip"}));
+  for (int i = 0; i < 500 && seen.empty(); ++i) {
+    tw::PumpPendingMessages();
+    usleep(2000);
+  }
+  EXPECT_EQ(seen, (std::vector<CommandLineElements>{{L"doubleClickFile", L"/tmp/a.zip"}}));
+}
+
+TEST_F(MainWindow, CopyDataCarriesTheTextInline) {
+  std::vector<CommandLineElements> seen;
+  SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
+  SDlgMain* main = Start();
+  tw::PumpPendingMessages();
+  seen.clear();
+  const std::string record = EncodeCopyDataCommandLine({L"extractto", L"list9"});
+  tw::COPYDATASTRUCT data{COPYDATA_COMMAND_LINE, static_cast<tw::DWORD>(record.size()),
+                          const_cast<char*>(record.data())};
+  EXPECT_EQ(main->SendMessage(tw::WM_COPYDATA, 0, reinterpret_cast<tw::LPARAM>(&data)), 1);
+  // Another kind of record is not a command line.
+  tw::COPYDATASTRUCT other{COPYDATA_WEB_SCRIPT, 0, nullptr};
+  EXPECT_EQ(main->SendMessage(tw::WM_COPYDATA, 0, reinterpret_cast<tw::LPARAM>(&other)), 0);
+  EXPECT_EQ(seen, (std::vector<CommandLineElements>{{L"extractto", L"list9"}}));
+}
+
+TEST(CopyDataRecord, DecodesElementsUpToTheEndOfTheData) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    CommandLineElements want;
+  };
+  const std::string two = EncodeCopyDataCommandLine({L"a", L"bc"});
+  const std::vector<Case> cases = {
+      {"two elements", two, {L"a", L"bc"}},
+      {"last element without NUL", two.substr(0, two.size() - 2), {L"a", L"bc"}},
+      {"odd trailing byte", two.substr(0, two.size() - 1), {L"a", L"bc"}},
+      {"empty element ends the list", EncodeCopyDataCommandLine({L"a", L"", L"c"}), {L"a"}},
+      {"nothing", "", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeCopyDataCommandLine(c.bytes.data(), c.bytes.size()), c.want) << c.what;
+  }
+}
+
+class FakeJob : public IWindowHandle {
+ public:
+  explicit FakeJob(int* closed) : closed_(closed) {}
+  void Close() override { ++*closed_; }
+
+ private:
+  int* closed_;
+};
+
+TEST_F(MainWindow, ReleasedJobIsClosedAndTheLastOneOfAVerbEndsTheProgram) {
+  SDlgMain* main = Start();
+  int closed = 0;
+  auto* first = new FakeJob(&closed);
+  auto* second = new FakeJob(&closed);
+  main->RegisterWindowHandle(first);
+  main->RegisterWindowHandle(second);
+  EXPECT_EQ(first->GetWindow(), reinterpret_cast<std::uintptr_t>(first));
+  tw::HWND hwnd = main->GetHwnd();
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(first), 1);
+  tw::PumpPendingMessages();
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(tw::IsWindow(hwnd)) << "another job still runs";
+  // An unknown pointer only runs the exit test.
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, 12345, 0);
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(second), 1);
+  tw::PumpPendingMessages();
+  EXPECT_EQ(closed, 2);
+  EXPECT_FALSE(tw::IsWindow(hwnd));
+}
+
+TEST_F(MainWindow, TrayCommandsHideAndShowTheWindow) {
+  std::vector<std::vector<TrayMenuItem>> menus;
+  TrayCommandHandler command;
+  class FakeTray : public ITrayHost {
+   public:
+    explicit FakeTray(std::vector<std::vector<TrayMenuItem>>& menus) : menus_(menus) {}
+    void SetIcon(const std::string& png) override { icon = png; }
+    void SetTip(const std::wstring&) override {}
+    void SetMenu(const std::vector<TrayMenuItem>& items) override { menus_.push_back(items); }
+    std::string icon;
+
+   private:
+    std::vector<std::vector<TrayMenuItem>>& menus_;
+  };
+  SShellNotifyIcon::SetTrayHostFactory([&](TrayCommandHandler onCommand) {
+    command = std::move(onCommand);
+    return std::make_unique<FakeTray>(menus);
+  });
+  SDlgMain* main = Start();
+  ASSERT_TRUE(main->TrayIcon()->HasTray());
+  EXPECT_NE(main->TrayIcon()->ShownIcon().find("ICON_LOGO@16.png"), std::string::npos);
+  ASSERT_FALSE(menus.empty());
+  ASSERT_EQ(menus.back().size(), 2u);
+  EXPECT_EQ(menus.back()[0].text, L"Hide main window");
+  EXPECT_EQ(menus.back()[1].text, L"Exit");
+  command(menus.back()[0].id);
+  tw::PumpPendingMessages();
+  EXPECT_FALSE(main->IsVisible());
+  EXPECT_EQ(menus.back()[0].text, L"Open main window");
+  command(menus.back()[0].id);
+  tw::PumpPendingMessages();
+  EXPECT_TRUE(main->IsVisible());
+}
+
+TEST_F(MainWindow, WithoutTrayHostTheProgramRunsWithoutTray) {
+  SDlgMain* main = Start();
+  EXPECT_FALSE(main->TrayIcon()->HasTray());
+  EXPECT_TRUE(main->IsVisible());
+}
+
+TEST_F(MainWindow, DropsKeepFullPathsAndTilesExpandFolders) {
+  std::vector<std::pair<std::vector<std::wstring>, int>> opened;
+  SDlgMain::SetOpenFilesHandler([&](SDlgMain&, std::vector<std::wstring> files, int target) {
+    opened.emplace_back(std::move(files), target);
+  });
+  RegisterPageCreator(1, [](SDlgMain&, tw::ui::SWindow*) { return std::unique_ptr<ICompressPart>(); });
+  SDlgMain* main = Start();
+  // A path far beyond 260 characters, and a folder with one file in it.
+  std::filesystem::path deep = root / "home";
+  for (int i = 0; i < 12; ++i) deep /= std::string(30, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  Touch(deep / "picture.png");
+  const std::string folder = deep.string();
+  auto centre = [&](const wchar_t* name) {
+    const auto r = main->FindChildByName(name)->GetWindowRect();
+    return tw::ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  ASSERT_TRUE(main->InjectDrop(centre(L"file_compress_handle"), {folder}));
+  ASSERT_TRUE(main->InjectDrop(centre(L"moudle_imagecompress"), {folder}));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].second, 10);
+  EXPECT_EQ(opened[0].first, std::vector<std::wstring>{W(folder)}) << "folders stay folders on the compress button";
+  EXPECT_EQ(opened[1].second, 1);
+  EXPECT_EQ(opened[1].first, std::vector<std::wstring>{W(deep / "picture.png")});
+}
+
+TEST_F(MainWindow, ModalMaskCountFollowsTheRequests) {
+  SDlgMain* main = Start();
+  auto maskVisible = [&] { return main->MaskVisible(); };
+  EXPECT_FALSE(maskVisible());
+  main->SendMessage(UM_SHOW_MODAL_MASK);
+  main->SendMessage(UM_SHOW_MODAL_MASK);
+  main->SendMessage(UM_HIDE_MODAL_MASK);
+  EXPECT_EQ(main->MaskCount(), 1);
+  EXPECT_TRUE(maskVisible()) << "two shows and one hide keep the mask";
+  main->SendMessage(UM_HIDE_MODAL_MASK);
+  EXPECT_FALSE(maskVisible());
+}
+
+// Caption menu commands travel as WM_COMMAND past the main window to the
+// caption bar; commands nobody takes change nothing.
+TEST_F(MainWindow, CaptionMenuCommandsReachTheCaptionBar) {
+  SDlgMain* main = Start();
+  EXPECT_EQ(main->SendMessage(tw::WM_COMMAND, 9999, 0), 0);
+  EXPECT_TRUE(main->IsVisible());
+  main->SendMessage(tw::WM_COMMAND, kCmdHideMainWindow, 0);
+  EXPECT_FALSE(main->IsVisible());
+}
+
+// Snapshots: the caption band is main blue at its scaled place, the window
+// scales with the screen, and the two languages draw different texts.
+TEST_F(MainWindow, SnapshotsInEnglishAndChineseAtTwoScales) {
+  std::map<std::pair<bool, int>, std::vector<std::uint32_t>> rows;
+  for (int dpi : {100, 150}) {
+    for (bool english : {true, false}) {
+      SDlgMain* main = Start(english, dpi);
+      tw::ui::OffscreenSurface surface;
+      ASSERT_TRUE(surface.Render(*main));
+      const auto size = surface.GetSize();
+      EXPECT_EQ(size.cx, 960 * dpi / 100);
+      auto px = [&](int v) { return v * dpi / 100; };
+      const auto caption = surface.Pixel(px(300), px(7 + 24));
+      EXPECT_EQ(caption.r, 0x01);
+      EXPECT_EQ(caption.g, 0x7F);
+      EXPECT_EQ(caption.b, 0xFF);
+      // One pixel row through the large buttons' texts.
+      auto& row = rows[{english, dpi}];
+      const auto label = main->FindChildByName(L"txt_compress_handle")->GetWindowRect();
+      const int y = (label.top + label.bottom) / 2;
+      for (int x = label.left; x < label.right; ++x) {
+        const auto c = surface.Pixel(x, y);
+        row.push_back((c.r << 16) | (c.g << 8) | c.b);
+      }
+      if (const char* dir = std::getenv("TW_UI_SNAPSHOT_DIR")) {
+        surface.WritePng(std::string(dir) + "/main_" + (english ? "en_" : "zh_") + std::to_string(dpi) + ".png");
+      }
+      SDlgMain::DeleteInstance();
+      tw::PumpPendingMessages();
+      app_.reset();
+    }
+    EXPECT_NE(rows[std::make_pair(true, dpi)], rows[std::make_pair(false, dpi)]) << "English and Chinese draw the same at " << dpi;
+  }
+}
+
+}  // namespace

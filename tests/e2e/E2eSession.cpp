@@ -1,0 +1,209 @@
+#include "tests/e2e/E2eSession.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "platform/process/ProcessSpawn.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestPaths.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The exit code when the child has ended by the deadline.
+std::optional<int> WaitChild(pid_t pid, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0 || Clock::now() > end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  tw::SpawnOptions options;
+  options.program = argv.at(0);
+  options.argv = argv;
+  options.in = tw::kNullStream;
+  options.out = fds[1];
+  options.err = tw::kInheritStream;
+  pid_t pid = -1;
+  const int started = tw::SpawnProcess(options, pid);
+  ::close(fds[1]);
+  if (started != 0) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
+  std::string out;
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fds[0]);
+  auto code = WaitChild(pid, std::max<int>(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     end - Clock::now()).count())));
+  if (!code) {
+    ::kill(pid, SIGKILL);
+    WaitChild(pid, 5000);
+    return std::nullopt;
+  }
+  if (*code != 0) return std::nullopt;
+  return out;
+}
+
+void Session::SetUp() {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!twtest::Exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  root_ = (std::filesystem::temp_directory_path() /
+           ("tw-e2e-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name()))
+              .string();
+  std::filesystem::remove_all(root_);
+  for (const char* d : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(root_ + "/" + d);
+  std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
+  ::setenv("HOME", (root_ + "/home").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no tray host: the program runs without one
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(twtest::RunProgram({twtest::BinaryDir() + "/bin/twzip-install-data"}));
+}
+
+void Session::TearDown() {
+  if (root_.empty()) return;
+  if (HasFailure()) {
+    const std::string dir = twtest::BinaryDir() + "/tests/e2e-failures";
+    std::filesystem::create_directories(dir);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string shot = dir + "/" + info->test_suite_name() + "." + info->name() + ".png";
+    if (Screenshot(shot)) std::cerr << "screenshot of the failure: " << shot << "\n";
+    for (const Program& p : programs_) std::cerr << "--- output of TWZip " << p.pid << ":\n" << Log(p);
+  }
+  for (Program& p : programs_) {
+    if (p.exitCode >= 0) continue;
+    ::kill(p.pid, SIGTERM);
+    if (!WaitChild(p.pid, 10000)) {
+      ::kill(p.pid, SIGKILL);
+      WaitChild(p.pid, 5000);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::string Session::TWZipPath() const { return twtest::BinaryDir() + "/bin/TWZip"; }
+
+Program& Session::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Program p;
+  p.log = root_ + "/twzip-" + std::to_string(programs_.size()) + ".log";
+  const int fd = ::open(p.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  EXPECT_GE(fd, 0);
+  std::vector<std::string> argv = {"/usr/bin/env"};
+  argv.insert(argv.end(), env.begin(), env.end());
+  argv.push_back(TWZipPath());
+  argv.insert(argv.end(), args.begin(), args.end());
+  tw::SpawnOptions options;
+  options.program = argv[0];
+  options.argv = argv;
+  options.in = tw::kNullStream;
+  options.out = fd;
+  options.err = fd;
+  EXPECT_EQ(tw::SpawnProcess(options, p.pid), 0);
+  ::close(fd);
+  programs_.push_back(p);
+  return programs_.back();
+}
+
+bool Session::WaitExit(Program& p, int timeoutMs) {
+  auto code = WaitChild(p.pid, timeoutMs);
+  if (!code) return false;
+  p.exitCode = *code;
+  return true;
+}
+
+std::string Session::Log(const Program& p) const { return twtest::Exists(p.log) ? twtest::ReadFile(p.log) : ""; }
+
+bool Session::WaitForLog(const Program& p, const std::string& text, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Log(p).find(text) == std::string::npos) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return true;
+}
+
+std::string Session::WaitForWindow(const std::string& namePattern, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", namePattern}, 3000)) {
+      std::istringstream lines(*out);
+      std::string id;
+      if (lines >> id) return id;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+std::optional<Rect> Session::WindowGeometry(const std::string& windowId) {
+  auto out = RunCapture({"/usr/bin/xdotool", "getwindowgeometry", "--shell", windowId});
+  if (!out) return std::nullopt;
+  std::map<std::string, int> v;
+  std::istringstream lines(*out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  return Rect{v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
+}
+
+std::map<std::string, Rect> Session::Elements(const Program& p) const {
+  std::map<std::string, Rect> out;
+  std::istringstream lines(Log(p));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string word, name;
+    Rect r;
+    if (fields >> word >> name >> r.left >> r.top >> r.right >> r.bottom && word == "element") out[name] = r;
+  }
+  return out;
+}
+
+void Session::Click(int x, int y) {
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "click", "1"}));
+}
+
+bool Session::Screenshot(const std::string& path) {
+  return RunCapture({"/usr/bin/import", "-window", "root", path}, 20000).has_value();
+}
+
+}  // namespace e2e

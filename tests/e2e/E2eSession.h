@@ -1,0 +1,70 @@
+#pragma once
+// The end-to-end harness: the real TWZip from the build tree on the test
+// display (Xvfb in CI), in a private HOME with its data folder installed,
+// driven with real X input through xdotool, observed through its debug
+// output, its windows and its exit status. A failing test leaves a
+// screenshot of the whole screen in <build>/tests/e2e-failures.
+//
+// Later user flows add their tests beside the start-up's, with this fixture.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int CentreX() const { return (left + right) / 2; }
+  int CentreY() const { return (top + bottom) / 2; }
+};
+
+// A started TWZip: its process and the file that collects its output.
+struct Program {
+  pid_t pid = -1;
+  std::string log;
+  int exitCode = -1;  // once it has ended
+};
+
+// Runs a program (no shell) and returns what it wrote to standard output;
+// nullopt when it could not start, failed, or outlived the time-out.
+std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs = 10000);
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Root() const { return root_; }
+  std::string TWZipPath() const;
+  // Starts TWZip with the arguments; extra environment as "NAME=value".
+  Program& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // Waits for the program's end; false when it still runs after the time-out.
+  bool WaitExit(Program& p, int timeoutMs = 60000);
+  // The program's output so far.
+  std::string Log(const Program& p) const;
+  // Waits until the output holds the text.
+  bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
+  // The first visible window whose name matches the pattern, waited for;
+  // empty when none appeared.
+  std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);
+  // The visible main window ("TollwickZip").
+  std::string WaitForMainWindow(int timeoutMs = 60000) { return WaitForWindow("^TollwickZip$", timeoutMs); }
+  // Screen rectangle of an X window.
+  std::optional<Rect> WindowGeometry(const std::string& windowId);
+  // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),
+  // relative to its window.
+  std::map<std::string, Rect> Elements(const Program& p) const;
+  void Click(int screenX, int screenY);
+  bool Screenshot(const std::string& path);
+
+ private:
+  std::string root_;
+  std::deque<Program> programs_;  // stable: tests hold references
+};
+
+}  // namespace e2e

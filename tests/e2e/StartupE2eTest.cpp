@@ -1,0 +1,199 @@
+// The program starts: the main window on the display, real clicks, the
+// hand-over from later instances (also past hostile clients), the end on
+// SIGTERM, and the headless screenshot of scripts/run.
+#include <arpa/inet.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/shell/handover/CommandLineHandOver.h"
+#include "tests/e2e/E2eSession.h"
+#include "tests/e2e/FakeTrayHost.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestSockets.h"
+#include "tests/support/TestPaths.h"
+
+namespace e2e {
+namespace {
+
+// How many pixels of the picture are the program's main blue (#017FFF).
+int BluePixels(const std::string& png) {
+  GError* error = nullptr;
+  GdkPixbuf* pix = gdk_pixbuf_new_from_file(png.c_str(), &error);
+  if (!pix) {
+    g_clear_error(&error);
+    return -1;
+  }
+  const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
+  const guchar* data = gdk_pixbuf_read_pixels(pix);
+  int count = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(pix); ++y) {
+    for (int x = 0; x < gdk_pixbuf_get_width(pix); ++x) {
+      const guchar* p = data + y * stride + x * n;
+      if (p[0] == 0x01 && p[1] == 0x7F && p[2] == 0xFF) ++count;
+    }
+  }
+  g_object_unref(pix);
+  return count;
+}
+
+using Startup = Session;
+
+TEST_F(Startup, MainWindowAppearsAndAClickReachesItsButton) {
+  Program& first = Start({}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForMainWindow();
+  ASSERT_FALSE(window.empty()) << "no main window";
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  ASSERT_TRUE(WaitForLog(first, "element file_compress_handle"));
+  const auto elements = Elements(first);
+  ASSERT_TRUE(elements.count("file_compress_handle"));
+  EXPECT_EQ(elements.count("moudle_imagecompress"), 0u) << "a module without its page is offered";
+
+  const std::string shot = Root() + "/main.png";
+  ASSERT_TRUE(Screenshot(shot));
+  EXPECT_GT(BluePixels(shot), 20000) << "the caption and the compress button are main blue";
+
+  const Rect button = elements.at("file_compress_handle");
+  Click(geometry->left + button.CentreX(), geometry->top + button.CentreY());
+  EXPECT_TRUE(WaitForLog(first, "add button: file_compress_handle"));
+  EXPECT_NE(Log(first).find("no tray host"), std::string::npos);
+}
+
+TEST_F(Startup, CloseButtonAsksAndOkEndsTheProgram) {
+  Program& first = Start({}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForMainWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForLog(first, "element btn_close"));
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const Rect close = Elements(first).at("btn_close");
+  Click(geometry->left + close.CentreX(), geometry->top + close.CentreY());
+  // The question "Close the program?" in its tip; Enter answers OK.
+  const std::string tip = WaitForWindow("^Tip$");
+  ASSERT_FALSE(tip.empty()) << "no close question";
+  const auto tipRect = WindowGeometry(tip);
+  ASSERT_TRUE(tipRect);
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(tipRect->CentreX()),
+                          std::to_string(tipRect->CentreY())}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(first.exitCode, 0);
+}
+
+TEST_F(Startup, SecondInstanceHandsOverAndEnds) {
+  Program& first = Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  Program& second = Start({"extract", "Ab3dEf6hIj9kLm0n"});
+  ASSERT_TRUE(WaitExit(second));
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_TRUE(WaitForLog(first, "command line: \"extract\" \"Ab3dEf6hIj9kLm0n\""));
+  // Without arguments a later start ends at once and hands nothing over.
+  Program& third = Start({});
+  ASSERT_TRUE(WaitExit(third));
+  EXPECT_EQ(third.exitCode, 0);
+  EXPECT_EQ(Log(third).find("command line"), std::string::npos);
+}
+
+TEST_F(Startup, HostileClientsDoNotStopARealHandOver) {
+  Program& first = Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  const std::uint16_t port = ReadHandOverPort();
+  ASSERT_NE(port, 0);
+  const int idle = twtest::ConnectLoopback(port);
+  ASSERT_GE(idle, 0);
+  const int garbage = twtest::ConnectLoopback(port);
+  const std::string junk = "\x01 no frame here, not even UTF-16 \xFF";
+  ASSERT_EQ(::send(garbage, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
+  const int huge = twtest::ConnectLoopback(port);
+  std::string big("/\0/\0|\0|\0", 8);
+  big.append(70 * 1024, 'a');
+  (void)::send(huge, big.data(), big.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(WaitForLog(first, "frame larger than 64 KiB"));
+
+  Program& second = Start({"compressgif", "Zz9yXx8wVv7uTt6s"});
+  ASSERT_TRUE(WaitExit(second));
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_TRUE(WaitForLog(first, "command line: \"compressgif\" \"Zz9yXx8wVv7uTt6s\""));
+  ::close(idle);
+  ::close(garbage);
+  ::close(huge);
+}
+
+TEST_F(Startup, EndsCleanlyWhenTheDesktopAsks) {
+  Program& first = Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  ASSERT_EQ(::kill(first.pid, SIGTERM), 0);
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(first.exitCode, 0) << Log(first);
+  EXPECT_EQ(ReadHandOverPort(), 0) << "the port outlived the program";
+}
+
+TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
+  FakeTrayHost tray;
+  ASSERT_TRUE(tray.Ok()) << "no private session bus";
+  Program& first = Start({}, {"DBUS_SESSION_BUS_ADDRESS=" + tray.Address()});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  const auto item = tray.WaitForItem(60000);
+  ASSERT_TRUE(item) << "no tray item registered";
+  EXPECT_EQ(tray.ItemProperty(*item, "Title").value_or(""), "TollwickZip");
+  EXPECT_EQ(Log(first).find("no tray host"), std::string::npos);
+
+  auto entries = tray.MenuEntries(*item);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].second, "Hide main window");
+  EXPECT_EQ(entries[1].second, "Exit");
+  ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
+  // The window goes away from the screen and the menu offers it back.
+  bool hidden = false;
+  for (int i = 0; i < 100 && !hidden; ++i) {
+    hidden = !RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^TollwickZip$"}, 3000);
+    if (!hidden) usleep(100000);
+  }
+  EXPECT_TRUE(hidden);
+  for (int i = 0; i < 100; ++i) {
+    entries = tray.MenuEntries(*item);
+    if (!entries.empty() && entries[0].second == "Open main window") break;
+    usleep(50000);
+  }
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].second, "Open main window");
+  ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
+  EXPECT_FALSE(WaitForMainWindow().empty());
+}
+
+TEST_F(Startup, MissingSettingsFileIsRecreatedAndAnUnreadableOneLeftAlone) {
+  const std::string config = Root() + "/data/TWZip/config.ini";
+  ASSERT_EQ(::unlink(config.c_str()), 0);
+  Program& first = Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  ASSERT_TRUE(twtest::Exists(config));
+  EXPECT_EQ(twtest::ReadFile(config).substr(0, 2), std::string("\xFF\xFE"));
+  ASSERT_EQ(::kill(first.pid, SIGTERM), 0);
+  ASSERT_TRUE(WaitExit(first));
+
+  // A folder where the file should be cannot be read: defaults, and the
+  // folder stays as it is.
+  ASSERT_EQ(::unlink(config.c_str()), 0);
+  ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+  Program& second = Start({});
+  EXPECT_FALSE(WaitForMainWindow().empty()) << Log(second);
+  struct stat st {};
+  ASSERT_EQ(::stat(config.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(Startup, RunScriptTakesAScreenshotWithoutDisplay) {
+  const std::string shot = Root() + "/run.png";
+  const std::string script = twtest::SourceDir() + "/scripts/run";
+  auto out = RunCapture({"/usr/bin/env", "-u", "DISPLAY", "TW_RUN_PROGRAM=" + TWZipPath(), script, "--screenshot", shot},
+                        60000);
+  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(twtest::Exists(shot));
+  EXPECT_GT(BluePixels(shot), 20000);
+}
+
+}  // namespace
+}  // namespace e2e
