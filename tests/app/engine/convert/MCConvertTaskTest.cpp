@@ -80,4 +80,252 @@ TEST(MCConvertTask, VideoToMp4ReencodesBothStreams) {
   EXPECT_EQ(a->codec, "aac");
 }
 
+class Recorder : public IProgressHandler {
+public:
+  bool OnReadProgress(const std::wstring&, int64_t done, int64_t total) override {
+    reads.emplace_back(done, total);
+    return true;
+  }
+  bool OnProgress(const std::wstring& name, int64_t done, int64_t total) override {
+    writes.emplace_back(done, total);
+    names.push_back(name);
+    if (cancelAt >= 0 && static_cast<int>(writes.size()) > cancelAt && task) task->run = 0;
+    return true;
+  }
+  void OnMergeStep(int, int) override {}
+
+  std::vector<std::pair<int64_t, int64_t>> reads;
+  std::vector<std::pair<int64_t, int64_t>> writes;
+  std::vector<std::wstring> names;
+  int cancelAt = -1;
+  MCConvertTask* task = nullptr;
+};
+
+double Ratio(const std::pair<int64_t, int64_t>& p) { return static_cast<double>(p.first) / p.second; }
+
+TEST(MCConvertTask, ProgressNeverDecreasesAndEndsWithOneFullReport) {
+  const std::string in = fixtures::Path("clip.mp4");
+  const std::string out = fixtures::NewFolder() + "/out.m4a";
+  Recorder rec;
+  MCConvertTask task;
+  task.progress = &rec;
+  ASSERT_EQ(task.Convert(in, out, MCConvertParam{}), 0);
+  ASSERT_GE(rec.writes.size(), 3u);
+  for (size_t i = 1; i < rec.writes.size(); ++i) EXPECT_GE(Ratio(rec.writes[i]), Ratio(rec.writes[i - 1]));
+  int full = 0;
+  for (const auto& w : rec.writes) full += w == std::make_pair<int64_t, int64_t>(100, 100);
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(rec.writes.back(), (std::pair<int64_t, int64_t>(100, 100)));
+  EXPECT_EQ(rec.names.back(), std::wstring(in.begin(), in.end()));
+  EXPECT_FALSE(rec.reads.empty());
+}
+
+TEST(MCConvertTask, ProgressFilterDropsLowerRatiosAndSilenceAfterCancel) {
+  Recorder rec;
+  MCConvertTask task;
+  task.progress = &rec;
+  task.Reset();
+  EXPECT_TRUE(task.ReportProgress(L"a", 40, 100));
+  EXPECT_FALSE(task.ReportProgress(L"a", 30, 100));
+  EXPECT_TRUE(task.ReportProgress(L"a", 40, 100));
+  task.displayName = L"shown";
+  EXPECT_TRUE(task.ReportProgress(L"a", 2, 4));
+  task.run = 0;
+  EXPECT_FALSE(task.ReportProgress(L"a", 99, 100));
+  EXPECT_FALSE(task.ReportReadProgress(L"a", 99, 100));
+  ASSERT_EQ(rec.writes.size(), 3u);
+  EXPECT_EQ(rec.names.back(), L"shown");
+}
+
+TEST(MCConvertTask, GetErrorBeforeAnyRunIsEmptyAndEmptyMergeDoesNothing) {
+  MCConvertTask task;
+  EXPECT_EQ(task.GetError().code, 0);
+  EXPECT_TRUE(task.GetError().message.empty());
+  EXPECT_EQ(task.Merge({}, fixtures::NewFolder() + "/out.mp3", MCConvertParam{}), 0);
+  EXPECT_EQ(task.machine, nullptr);
+}
+
+TEST(MCConvertTask, CancelStopsTheRunAndRemovesTheOutput) {
+  const std::string in = fixtures::Path("clip.mp4");
+  const std::string out = fixtures::NewFolder() + "/out.mp4";
+  Recorder rec;
+  MCConvertTask task;
+  rec.task = &task;
+  rec.cancelAt = 2;
+  task.progress = &rec;
+  MCConvertParam param;
+  param.allowStreamCopy = false;
+  param.useHardware = false;
+  task.Convert(in, out, param);
+  EXPECT_EQ(task.run.load(), 0);
+  EXPECT_FALSE(probe::Exists(out));
+  // Nothing past the cancel reached the receiver, not even the final report.
+  EXPECT_EQ(rec.writes.size(), 3u);
+  task.Reset();
+  EXPECT_EQ(task.run.load(), 1);
+}
+
+TEST(MCConvertTask, HardwareEncoderThatCannotOpenFallsBackToSoftware) {
+  const std::string in = fixtures::Path("clip.mp4");
+  const std::string out = fixtures::NewFolder() + "/out.mp4";
+  MCConvertParam param;
+  param.allowStreamCopy = false;
+  param.useHardware = true;
+  MCConvertTask task;
+  ASSERT_EQ(task.Convert(in, out, param), 0) << task.GetError().message;
+  // The test machine has no GPU: the nvenc and qsv encoders fail to open.
+  ASSERT_NE(task.machine->encoders[kMCVideoSlot], nullptr);
+  EXPECT_STREQ(task.machine->encoders[kMCVideoSlot]->Context()->codec->name, "libx264");
+  EXPECT_EQ(probe::Read(out).Find("video")->frames, 50);
+}
+
+TEST(MCConvertTask, StreamCopyRemuxesWithoutEncoders) {
+  const std::string in = fixtures::Path("clip.mp4");
+  const std::string folder = fixtures::NewFolder();
+  MCConvertParam param;
+  param.codecIds[AVMEDIA_TYPE_VIDEO] = AV_CODEC_ID_H264;
+  param.codecIds[AVMEDIA_TYPE_AUDIO] = AV_CODEC_ID_AAC;
+  for (const char* ext : {"mkv", "ts"}) {
+    const std::string out = folder + "/copy." + ext;
+    MCConvertTask task;
+    ASSERT_EQ(task.Convert(in, out, param), 0) << ext << " " << task.GetError().message;
+    EXPECT_TRUE(task.machine->streamCopy[kMCVideoSlot]);
+    EXPECT_TRUE(task.machine->streamCopy[kMCAudioSlot]);
+    // H.264 into a transport stream needs Annex B; into Matroska it does not.
+    EXPECT_EQ(task.machine->bitstreamFilters[kMCVideoSlot] != nullptr, std::string(ext) == "ts") << ext;
+    const probe::Output o = probe::Read(out);
+    ASSERT_NE(o.Find("video"), nullptr);
+    EXPECT_EQ(o.Find("video")->frames, 50) << ext;
+    EXPECT_GT(probe::LumaAt(out, 1.0, 0, 0, 320, 240), 10) << ext;
+  }
+}
+
+TEST(MCConvertTask, AudioCopyIsRefusedWhenEffectsChangeTheSamples) {
+  const std::string in = ToneWav();
+  const std::string out = fixtures::NewFolder() + "/out.wav";
+  MCConvertParam param;
+  param.codecIds[AVMEDIA_TYPE_AUDIO] = AV_CODEC_ID_PCM_S16LE;
+  param.effects.speed = 2.0;
+  MCConvertTask task;
+  ASSERT_EQ(task.Convert(in, out, param), 0) << task.GetError().message;
+  EXPECT_FALSE(task.machine->streamCopy[kMCAudioSlot]);
+  EXPECT_NE(task.machine->audioConverter, nullptr);
+  // Without effects the same stream is copied.
+  MCConvertTask plain;
+  param.effects.speed = 1.0;
+  ASSERT_EQ(plain.Convert(in, fixtures::NewFolder() + "/copy.wav", param), 0);
+  EXPECT_TRUE(plain.machine->streamCopy[kMCAudioSlot]);
+}
+
+// Every bad input ends with a code and a text, and leaves no output.
+struct BadInput {
+  const char* name;
+  std::string (*make)(const std::string& folder);
+  const char* outExt;
+};
+
+std::string Missing(const std::string& folder) { return folder + "/none.mp4"; }
+std::string Truncated(const std::string&) { return fixtures::Path("cut.mp4"); }
+std::string Fifo(const std::string& folder) {
+  const std::string p = folder + "/pipe.mp4";
+  return mkfifo(p.c_str(), 0600) == 0 ? p : "";
+}
+std::string VideoOnly(const std::string& folder) {
+  const std::string p = folder + "/video.mp4";
+  return fixtures::RunFfmpeg("-f lavfi -i testsrc=size=64x48:rate=5:duration=1 -c:v libx264 " + p) ? p : "";
+}
+std::string NotMedia(const std::string& folder) {
+  const std::string p = folder + "/text.mp3";
+  FILE* f = std::fopen(p.c_str(), "wb");
+  std::fputs("this is not a media file at all\n", f);
+  std::fclose(f);
+  return p;
+}
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string in = GetParam().make(folder);
+  ASSERT_FALSE(in.empty());
+  const std::string out = folder + "/out." + GetParam().outExt;
+  MCConvertTask task;
+  const int code = task.Convert(in, out, MCConvertParam{});
+  EXPECT_LT(code, 0);
+  EXPECT_EQ(task.GetError().code, code);
+  EXPECT_FALSE(task.GetError().message.empty());
+  EXPECT_FALSE(task.GetError().where.empty());
+  EXPECT_FALSE(probe::Exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
+                         ::testing::Values(BadInput{"missing", Missing, "mp3"},
+                                           BadInput{"truncated", Truncated, "mp4"},
+                                           BadInput{"fifo", Fifo, "mp3"},
+                                           BadInput{"video_only_to_audio", VideoOnly, "mp3"},
+                                           BadInput{"not_media", NotMedia, "wav"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MCConvertTask, MissingInputNamesTheDemuxer) {
+  MCConvertTask task;
+  const std::string folder = fixtures::NewFolder();
+  EXPECT_LT(task.Convert(folder + "/none.wav", folder + "/o.mp3", MCConvertParam{}), 0);
+  EXPECT_EQ(task.GetError().where, "MCDeMuxerBase::InitDeMuxer");
+}
+
+// Flipped bytes anywhere in a real file: either a clean conversion or an
+// error code with no output; never a crash or a hang.
+TEST(MCConvertTask, FlippedBytesEndCleanly) {
+  const std::string in = fixtures::Path("clip.mp4");
+  const std::string folder = fixtures::NewFolder();
+  std::vector<char> bytes;
+  {
+    FILE* f = std::fopen(in.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(f);
+  }
+  uint32_t seed = 12345;
+  for (int round = 0; round < 6; ++round) {
+    std::vector<char> copy = bytes;
+    for (int i = 0; i < 20; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const size_t at = (round < 3 ? seed % 4096 : seed) % copy.size();
+      copy[at] = static_cast<char>(copy[at] ^ (1 << (seed % 8)));
+    }
+    const std::string mutated = folder + "/m" + std::to_string(round) + ".mp4";
+    FILE* f = std::fopen(mutated.c_str(), "wb");
+    std::fwrite(copy.data(), 1, copy.size(), f);
+    std::fclose(f);
+    const std::string out = folder + "/o" + std::to_string(round) + ".mp4";
+    MCConvertParam param;
+    param.useHardware = false;
+    param.allowStreamCopy = false;
+    MCConvertTask task;
+    const int code = task.Convert(mutated, out, param);
+    if (code == 0) {
+      EXPECT_TRUE(probe::Exists(out)) << round;
+    } else {
+      EXPECT_LT(code, 0) << round;
+      EXPECT_FALSE(probe::Exists(out)) << round;
+      EXPECT_FALSE(task.GetError().message.empty()) << round;
+    }
+  }
+}
+
+class JumpHook : public IStateMachineHook {
+public:
+  void StatePrepare(MCStateMachine* m) override {
+    if (m->previousState == MC_STATE_DEMUX) m->nextState = 42;
+  }
+};
+
+TEST(MCStateMachine, UnknownStateEndsTheRunWithAnError) {
+  MCStateMachine machine(MCConvertParam{}, fixtures::Path("clip.mp4"), fixtures::NewFolder() + "/o.mp4");
+  JumpHook hook;
+  machine.hook = &hook;
+  EXPECT_EQ(machine.Run(), AVERROR_BUG);
+  EXPECT_EQ(machine.error.where, "MCStateMachine::Run");
+}
+
 }  // namespace
