@@ -44,7 +44,6 @@ int32_t StateFlush::StateHandle(MCStateMachine* m) {
         m->audioConverter->ResetConvert();
       } else {
         result = m->videoConverter->FlushConvert();
-        if (result == AVERROR_EOF) result = 0;
       }
       next = MC_STATE_CONVERT;
     } else if (prev == MC_STATE_DECODE || prev == MC_STATE_CONVERT) {

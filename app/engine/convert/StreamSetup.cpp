@@ -180,9 +180,17 @@ bool CopyDecision(MCStateMachine* m, int slot, const AVStream* in, const AVCodec
            NeutralVideoEffects(e, embedded, m->param.frameRateFactor);
   }
   if (slot == kMCAudioSlot) {
+    // An input without channel order has the default one for its count.
+    AVChannelLayout inLayout{};
+    if (ip->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&inLayout, ip->ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&inLayout, &ip->ch_layout) < 0) {
+      return false;
+    }
+    const bool sameLayout = av_channel_layout_compare(&out->ch_layout, &inLayout) == 0;
+    av_channel_layout_uninit(&inLayout);
     // Speed and effects change the samples, so they need a re-encode.
-    return out->codec_id == ip->codec_id && out->sample_rate == ip->sample_rate &&
-           av_channel_layout_compare(&out->ch_layout, &ip->ch_layout) == 0 &&
+    return out->codec_id == ip->codec_id && out->sample_rate == ip->sample_rate && sameLayout &&
            out->ch_layout.nb_channels == ip->ch_layout.nb_channels && e.mixFile.empty() &&
            e.volume == 1.0 && e.speed == 1.0 && e.audioEffects.empty();
   }

@@ -196,8 +196,10 @@ int MCImageConvertBase::SendFrameConvert(AVFrame* frame) {
 }
 
 int MCImageConvertBase::FlushConvert() {
-  if (!filter || !filter->configured || flushed) return AVERROR_EOF;
+  if (flushed) return 0;
   flushed = true;
+  // Without a graph there is nothing to drain; GetFrameConvert ends at once.
+  if (!filter || !filter->configured) return 0;
   const int result = av_buffersrc_add_frame(filter->source, nullptr);
   if (result < 0) {
     error.Set(result, "MCImageConvertBase::SendFrameConvert");
@@ -241,7 +243,7 @@ int MCImageConvertBase::GetFrameConvert(AVFrame* out) {
       if (result < 0) error.Set(result, "MCImageConvertBase::GetFrameConvert");
       return result;
     }
-    if (!filter || !filter->configured) return AVERROR(EAGAIN);
+    if (!filter || !filter->configured) return flushed ? AVERROR_EOF : AVERROR(EAGAIN);
     av_frame_unref(pendingFrame.get());
     const int result = av_buffersink_get_frame_flags(filter->sink, pendingFrame.get(), 0);
     if (result < 0) {

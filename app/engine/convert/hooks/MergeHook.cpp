@@ -71,8 +71,8 @@ void MergeHook::EndOfInput(MCStateMachine* m) {
     m->audioConverter->ResetConvert();
     m->previousState = MC_STATE_FLUSH;
     m->nextState = MC_STATE_CONVERT;
-  } else if (p == MC_STATE_DECODE && slot == kMCVideoSlot && m->videoConverter &&
-             m->videoConverter->FlushConvert() == 0) {
+  } else if (p == MC_STATE_DECODE && slot == kMCVideoSlot && m->videoConverter) {
+    m->videoConverter->FlushConvert();
     m->previousState = MC_STATE_FLUSH;
     m->nextState = MC_STATE_CONVERT;
   } else if (p == MC_STATE_DECODE || p == MC_STATE_CONVERT) {

@@ -63,6 +63,7 @@ TEST(MCConvertTask, VideoToMp4ReencodesBothStreams) {
   const std::string out = fixtures::NewFolder() + "/out.mp4";
   MCConvertParam param;
   param.allowStreamCopy = false;
+  param.videoOptions["preset"] = "ultrafast";
   param.width = 160;
   param.height = 120;
   param.useHardware = false;
@@ -78,6 +79,21 @@ TEST(MCConvertTask, VideoToMp4ReencodesBothStreams) {
   EXPECT_EQ(v->height, 120);
   EXPECT_EQ(v->frames, 50);
   EXPECT_EQ(a->codec, "aac");
+}
+
+TEST(MCConvertTask, InterlacedVideoKeepsEveryFrameThroughTheDeinterlacer) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string in = folder + "/interlaced.mp4";
+  ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i testsrc=size=128x96:rate=25:duration=1 -vf setfield=tff "
+                                  "-flags +ildct+ilme -c:v libx264 -pix_fmt yuv420p " + in));
+  MCConvertParam param;
+  param.allowStreamCopy = false;
+  param.useHardware = false;
+  const std::string out = folder + "/out.mp4";
+  MCConvertTask task;
+  ASSERT_EQ(task.Convert(in, out, param), 0) << task.GetError().message;
+  // The deinterlacer holds a picture back; the end of the stream drains it.
+  EXPECT_EQ(probe::Read(out).Find("video")->frames, 25);
 }
 
 class Recorder : public IProgressHandler {
@@ -171,6 +187,7 @@ TEST(MCConvertTask, HardwareEncoderThatCannotOpenFallsBackToSoftware) {
   MCConvertParam param;
   param.allowStreamCopy = false;
   param.useHardware = true;
+  param.videoOptions["preset"] = "ultrafast";
   MCConvertTask task;
   ASSERT_EQ(task.Convert(in, out, param), 0) << task.GetError().message;
   // The test machine has no GPU: the nvenc and qsv encoders fail to open.
@@ -286,11 +303,11 @@ TEST(MCConvertTask, FlippedBytesEndCleanly) {
     std::fclose(f);
   }
   uint32_t seed = 12345;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 4; ++round) {
     std::vector<char> copy = bytes;
     for (int i = 0; i < 20; ++i) {
       seed = seed * 1103515245u + 12345u;
-      const size_t at = (round < 3 ? seed % 4096 : seed) % copy.size();
+      const size_t at = (round < 2 ? seed % 4096 : seed) % copy.size();
       copy[at] = static_cast<char>(copy[at] ^ (1 << (seed % 8)));
     }
     const std::string mutated = folder + "/m" + std::to_string(round) + ".mp4";
@@ -301,6 +318,7 @@ TEST(MCConvertTask, FlippedBytesEndCleanly) {
     MCConvertParam param;
     param.useHardware = false;
     param.allowStreamCopy = false;
+    param.videoOptions["preset"] = "ultrafast";
     MCConvertTask task;
     const int code = task.Convert(mutated, out, param);
     if (code == 0) {

@@ -22,6 +22,7 @@ MCConvertParam Software() {
   MCConvertParam p;
   p.useHardware = false;
   p.allowStreamCopy = false;
+  p.videoOptions["preset"] = "ultrafast";  // keeps the tests quick
   return p;
 }
 
