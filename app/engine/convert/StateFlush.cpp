@@ -5,7 +5,9 @@ int32_t StateFlush::StateHandle(MCStateMachine* m) {
   const int prev = m->previousState;
   if (prev == MC_STATE_DEMUX || prev == MC_STATE_ENCODE) {
     m->currentSlot = -1;
-    for (++cursor; cursor <= 2; ++cursor) {
+    // The subtitle slot is drained too: its decoder holds the last subtitle
+    // back until the end of the stream.
+    for (++cursor; cursor <= kMCSubtitleSlot; ++cursor) {
       if (m->outStreams[cursor] && !m->streamCopy[cursor]) {
         m->currentSlot = cursor;
         av_packet_unref(m->packet.get());

@@ -57,13 +57,17 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioFormats,
                                            AudioCase{"wma", "", "wmav2"}),
                          [](const auto& info) { return std::string(info.param.ext); });
 
-TEST(MCConvertTask, VideoToMp4ReencodesBothStreams) {
+// The video page writes MP4 with H.264 or HEVC.
+class VideoFormats : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(VideoFormats, ReencodesBothStreamsAtTheAskedSize) {
   const std::string in = fixtures::Path("clip.mp4");
   ASSERT_FALSE(in.empty());
   const std::string out = fixtures::NewFolder() + "/out.mp4";
   MCConvertParam param;
   param.allowStreamCopy = false;
   param.videoOptions["preset"] = "ultrafast";
+  param.codecIds[AVMEDIA_TYPE_VIDEO] = GetParam().first;
   param.width = 160;
   param.height = 120;
   param.useHardware = false;
@@ -74,12 +78,17 @@ TEST(MCConvertTask, VideoToMp4ReencodesBothStreams) {
   const probe::Stream* a = o.Find("audio");
   ASSERT_NE(v, nullptr);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(v->codec, "h264");
+  EXPECT_EQ(v->codec, GetParam().second);
   EXPECT_EQ(v->width, 160);
   EXPECT_EQ(v->height, 120);
   EXPECT_EQ(v->frames, 50);
   EXPECT_EQ(a->codec, "aac");
+  EXPECT_GT(probe::LumaAt(out, 1.0, 0, 0, 160, 120), 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mp4, VideoFormats,
+                         ::testing::Values(std::pair{0, "h264"}, std::pair{int{AV_CODEC_ID_HEVC}, "hevc"}),
+                         [](const auto& info) { return std::string(info.param.second); });
 
 TEST(MCConvertTask, InterlacedVideoKeepsEveryFrameThroughTheDeinterlacer) {
   const std::string folder = fixtures::NewFolder();
@@ -251,6 +260,16 @@ std::string VideoOnly(const std::string& folder) {
   const std::string p = folder + "/video.mp4";
   return fixtures::RunFfmpeg("-f lavfi -i testsrc=size=64x48:rate=5:duration=1 -c:v libx264 " + p) ? p : "";
 }
+std::string DataOnly(const std::string&) { return fixtures::Path("data.mov"); }
+// A header declaring a picture far larger than any decoder accepts.
+std::string HugePicture(const std::string& folder) {
+  const std::string p = folder + "/huge.y4m";
+  FILE* f = std::fopen(p.c_str(), "wb");
+  std::fputs("YUV4MPEG2 W60000 H60000 F25:1 Ip A1:1 C420jpeg\nFRAME\n", f);
+  for (int i = 0; i < 4096; ++i) std::fputc(0x80, f);
+  std::fclose(f);
+  return p;
+}
 std::string NotMedia(const std::string& folder) {
   const std::string p = folder + "/text.mp3";
   FILE* f = std::fopen(p.c_str(), "wb");
@@ -280,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
                                            BadInput{"truncated", Truncated, "mp4"},
                                            BadInput{"fifo", Fifo, "mp3"},
                                            BadInput{"video_only_to_audio", VideoOnly, "mp3"},
-                                           BadInput{"not_media", NotMedia, "wav"}),
+                                           BadInput{"not_media", NotMedia, "wav"},
+                                           BadInput{"data_only", DataOnly, "mp4"},
+                                           BadInput{"huge_picture", HugePicture, "mp4"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MCConvertTask, MissingInputNamesTheDemuxer) {

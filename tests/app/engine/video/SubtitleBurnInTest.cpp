@@ -84,6 +84,24 @@ TEST(SubtitleBurnIn, EmbeddedTextSubtitlesAreBurntWhenTheOutputCannotCarryThem) 
   EXPECT_GT(SubtitleArea(out), 18);
 }
 
+TEST(SubtitleStreams, TextSubtitlesTravelAsAStreamWhereTheContainerTakesThem) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string srt = folder + "/s.srt";
+  FILE* f = std::fopen(srt.c_str(), "w");
+  std::fputs("1\n00:00:00,500 --> 00:00:01,500\nHello\n\n", f);
+  std::fclose(f);
+  const std::string in = folder + "/with_subs.mkv";
+  ASSERT_TRUE(fixtures::RunFfmpeg("-i " + BlackVideo() + " -i " + srt + " -map 0 -map 1 -c:v copy -c:s ass " + in));
+  const std::string out = folder + "/out.mkv";
+  MCConvertTask task;
+  ASSERT_EQ(task.Convert(in, out, Software()), 0) << task.GetError().message;
+  const probe::Output o = probe::Read(out);
+  const probe::Stream* s = o.Find("subtitle");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->codec, "ass");
+  EXPECT_NEAR(s->firstTime, 0.5, 0.05);
+}
+
 TEST(RenderSubtitleCanvas, PaintsPaletteColoursAndSkipsOverflowingRectangles) {
   uint8_t pixels[4] = {0, 1, 1, 0};
   uint32_t palette[2] = {0x00000000u, 0xFFFF0000u};
