@@ -6,8 +6,6 @@
 #include "app/engine/StreamUtils.h"
 #include "app/engine/convert/MCStates.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -197,15 +195,6 @@ bool CopyDecision(MCStateMachine* m, int slot, const AVStream* in, const AVCodec
   return false;
 }
 
-int RefuseNonRegularInput(MCStateMachine* m) {
-  struct stat st {};
-  if (stat(m->inputPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    m->demuxer->error.Set(AVERROR(EINVAL), "MCDeMuxerBase::InitDeMuxer");
-    return AVERROR(EINVAL);
-  }
-  return 0;
-}
-
 int OutputMetadata(MCStateMachine* m) {
   AVFormatContext* ic = m->InputContext();
   AVFormatContext* oc = m->OutputContext();
@@ -243,10 +232,8 @@ void RotationAwareSize(MCStateMachine* m, const AVStream* in, int32_t streamRota
 
 int SetUpStreams(MCStateMachine* m, MCEffectParam& effects, std::string& embedded,
                  int32_t& streamRotation) {
-  int result = RefuseNonRegularInput(m);
-  if (result != 0) return result;
   m->demuxer->SetRunFlag(m->RunFlag());
-  result = m->demuxer->InitDeMuxer(m->inputPath.c_str(), nullptr);
+  int result = m->demuxer->InitDeMuxer(m->inputPath.c_str(), nullptr);
   if (result != 0) return result;
   m->inputSize = GetFileSize64(Utf8ToWString(m->inputPath));
   result = m->muxer->InitOutputFmt(m->outputPath.c_str(),
