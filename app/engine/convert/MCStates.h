@@ -81,6 +81,11 @@ public:
   int32_t GetStateId() override { return MC_STATE_ERROR; }
 };
 
+// Options that let a decoder use FFmpeg's own frame and slice threads.
+DictionaryPtr DecoderThreadOptions();
+// The codec's subtitles are text, not pictures.
+bool IsTextSubtitleCodec(int codec_id);
+
 // The stream setup of StateInit: opens input and output and maps the slots.
 int SetUpStreams(MCStateMachine* machine, MCEffectParam& effects, std::string& embeddedSubtitleFile,
                  int32_t& streamRotation);

@@ -26,24 +26,12 @@ struct ParametersDeleter {
 };
 using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
 
-bool IsTextSubtitle(int codec_id) {
-  const AVCodecDescriptor* desc = avcodec_descriptor_get(static_cast<AVCodecID>(codec_id));
-  return desc && (desc->props & AV_CODEC_PROP_TEXT_SUB);
-}
-
 AVRational StreamFrameRate(MCStateMachine* m, AVStream* stream) {
   return SanitizeFrameRate(stream, av_guess_frame_rate(m->InputContext(), stream, nullptr));
 }
 
-// Decoders run with FFmpeg's own frame and slice threads.
-DictionaryPtr ThreadOptions() {
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "threads", "auto", 0);
-  return DictionaryPtr(opts);
-}
-
 int OpenDecoder(MCDeCoderBase& decoder, const AVStream* stream) {
-  DictionaryPtr opts = ThreadOptions();
+  DictionaryPtr opts = DecoderThreadOptions();
   AVDictionary* raw = opts.release();
   const int result = decoder.InitDeCoder(stream->codecpar, stream->time_base, &raw);
   av_dict_free(&raw);
@@ -230,6 +218,17 @@ void RotationAwareSize(MCStateMachine* m, const AVStream* in, int32_t streamRota
 
 }  // namespace
 
+DictionaryPtr DecoderThreadOptions() {
+  AVDictionary* opts = nullptr;
+  av_dict_set(&opts, "threads", "auto", 0);
+  return DictionaryPtr(opts);
+}
+
+bool IsTextSubtitleCodec(int codec_id) {
+  const AVCodecDescriptor* desc = avcodec_descriptor_get(static_cast<AVCodecID>(codec_id));
+  return desc && (desc->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
 int SetUpStreams(MCStateMachine* m, MCEffectParam& effects, std::string& embedded,
                  int32_t& streamRotation) {
   m->demuxer->SetRunFlag(m->RunFlag());
@@ -259,7 +258,7 @@ int SetUpStreams(MCStateMachine* m, MCEffectParam& effects, std::string& embedde
     }
   }
   if (m->inStreams[kMCSubtitleSlot] && p.keepSubtitles) {
-    if (IsTextSubtitle(m->inStreams[kMCSubtitleSlot]->codecpar->codec_id)) {
+    if (IsTextSubtitleCodec(m->inStreams[kMCSubtitleSlot]->codecpar->codec_id)) {
       codecs.bitmapSubtitle = 0;
     } else {
       codecs.textSubtitle = codecs.bitmapSubtitle;

@@ -12,17 +12,6 @@ namespace {
 
 constexpr int64_t kDefaultGap = 100000;  // 0.1 s between inputs
 
-bool IsTextSubtitle(const AVCodecParameters* par) {
-  const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
-  return desc && (desc->props & AV_CODEC_PROP_TEXT_SUB);
-}
-
-DictionaryPtr ThreadOptions() {
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "threads", "auto", 0);
-  return DictionaryPtr(opts);
-}
-
 }  // namespace
 
 void MergeHook::MarkDone(int slot) {
@@ -198,9 +187,9 @@ int32_t MergeHook::OpenNextInput(MCStateMachine* m) {
   }
   m->startTime = 0;
   if (AVStream* sub = m->inStreams[kMCSubtitleSlot]) {
-    const bool text = IsTextSubtitle(sub->codecpar);
+    const bool text = IsTextSubtitleCodec(sub->codecpar->codec_id);
     AVStream* outSub = m->outStreams[kMCSubtitleSlot];
-    if (!outSub || text != IsTextSubtitle(outSub->codecpar)) {
+    if (!outSub || text != IsTextSubtitleCodec(outSub->codecpar->codec_id)) {
       if (text && m->videoConverter) m->videoConverter->embeddedSubtitleFile = inputs[inputIndex];
       if (!outSub || !text || !m->videoConverter) m->inStreams[kMCSubtitleSlot] = nullptr;
       if (!outSub) m->inStreams[kMCSubtitleSlot] = nullptr;
@@ -211,7 +200,7 @@ int32_t MergeHook::OpenNextInput(MCStateMachine* m) {
     AVStream* in = m->inStreams[slot];
     if (!in || !m->outStreams[slot]) continue;
     m->decoders[slot] = std::make_unique<MCDeCoderBase>();
-    DictionaryPtr opts = slot == kMCSubtitleSlot ? nullptr : ThreadOptions();
+    DictionaryPtr opts = slot == kMCSubtitleSlot ? nullptr : DecoderThreadOptions();
     AVDictionary* raw = opts.release();
     result = m->decoders[slot]->InitDeCoder(in->codecpar, in->time_base, &raw);
     av_dict_free(&raw);

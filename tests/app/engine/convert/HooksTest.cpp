@@ -2,6 +2,7 @@
 #include "app/engine/convert/MCStateMachine.h"
 #include "app/engine/convert/hooks/MCFrameStack.h"
 #include "tests/app/engine/MediaFixtures.h"
+#include "tests/app/engine/convert/ConvertTestParams.h"
 #include "tests/app/engine/convert/OutputProbe.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ std::string Make(const std::string& name, const std::string& args) {
   return fixtures::RunFfmpeg(args + " " + path) ? path : "";
 }
 
-MCConvertParam Software() {
-  MCConvertParam p;
-  p.useHardware = false;
-  p.allowStreamCopy = false;
-  p.videoOptions["preset"] = "ultrafast";  // keeps the tests quick
-  return p;
-}
+using convtest::Software;
 
 TEST(ConvertHook, FrameRateFactorThinsFrames) {
   const std::string in = fixtures::Path("clip.mp4");  // 2 s at 25 frames/s

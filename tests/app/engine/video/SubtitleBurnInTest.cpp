@@ -2,6 +2,7 @@
 #include "app/engine/convert/MCStateMachine.h"
 #include "app/engine/video/MCVideoFilter.h"
 #include "tests/app/engine/MediaFixtures.h"
+#include "tests/app/engine/convert/ConvertTestParams.h"
 #include "tests/app/engine/convert/OutputProbe.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@ std::string BlackVideo() {
   return path;
 }
 
-MCConvertParam Software() {
-  MCConvertParam p;
-  p.useHardware = false;
-  p.allowStreamCopy = false;
-  p.videoOptions["preset"] = "ultrafast";  // keeps the tests quick
-  return p;
-}
+using convtest::Software;
 
 double SubtitleArea(const std::string& path) { return probe::LumaAt(path, 1.0, 0, 160, 320, 80); }
 
