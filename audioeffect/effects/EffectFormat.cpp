@@ -42,3 +42,15 @@ int MoveFrames(CEffectRsmpl& from, CEffectRsmpl& to, const AudioFormat& between,
 }
 
 }  // namespace ae
+
+namespace ae {
+
+void MonoToStereo(const float* mono, float* stereo, int n) {
+  for (int i = 0; i < n; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+}
+
+void StereoToMono(const float* stereo, float* mono, int n) {
+  for (int i = 0; i < n; ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+}
+
+}  // namespace ae

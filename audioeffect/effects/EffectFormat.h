@@ -27,3 +27,17 @@ BufferPtr NewScratch(const AudioFormat& format, int n);
 int MoveFrames(CEffectRsmpl& from, CEffectRsmpl& to, const AudioFormat& between, int n);
 
 }  // namespace ae
+
+namespace ae {
+
+// Channels an effect whose engine works in stereo converts its input to: a
+// mono stream stays mono up to the engine, which gets it doubled, because
+// the converter's constant-power up-mix and down-mix would leave it 3 dB
+// quieter on the way back. Everything else becomes stereo.
+inline int StereoWorkChannels(int channels) { return channels == 1 ? 1 : 2; }
+
+// Mono frames doubled into interleaved stereo, and back (the mean of both).
+void MonoToStereo(const float* mono, float* stereo, int n);
+void StereoToMono(const float* stereo, float* mono, int n);
+
+}  // namespace ae

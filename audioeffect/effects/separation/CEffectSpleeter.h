@@ -10,6 +10,7 @@
 
 #include "audioeffect/CEffectBase.h"
 #include "audioeffect/CEffectRsmpl.h"
+#include "audioeffect/effects/EffectFormat.h"
 #include "audioeffect/effects/separation/SplSplter.h"
 
 #include <memory>
@@ -36,12 +37,15 @@ private:
   // Runs the model over n frames and hands on `count` of them from `from`;
   // the unprocessed frames go on when the run fails.
   void Separate(float* frames, int n, int from, int count);
+  // Takes (or copies, with peek) n input frames as stereo into `stereo`.
+  void TakeInput(float* stereo, int n, bool peek);
 
   bool enabled_ = false;
   bool pass_through_ = false;
   int stem_ = 1;
   int failed_runs_ = 0;
   std::string model_path_;
+  ae::AudioFormat work_;
   CEffectRsmpl input_;
   CEffectRsmpl output_;
   CEffectRsmpl overlap_;

@@ -16,7 +16,9 @@ constexpr int kChannels = 2;
 // waits until this much is held, so it never runs dry mid-stream.
 constexpr long kReserveFrames = 128;
 
-const ae::AudioFormat kWork{kChannels, CSmsFifo::kRate, AE_SMPL_FMT_FLT};
+ae::AudioFormat Work(int channels) {
+  return {ae::StereoWorkChannels(channels), CSmsFifo::kRate, AE_SMPL_FMT_FLT};
+}
 
 }  // namespace
 
@@ -38,13 +40,14 @@ int CEffectSbsms::Enable(bool on) {
     const float pitch = Args().GetFloat("sbsms_pitch", 1.0f);
     if (!(tempo > 0.0f) || !(pitch > 0.0f)) return -1;
     const ae::AudioFormat format{channels_, sample_rate_, sample_fmt_};
-    int result = ae::SetUpConverter(output_, kWork, format);
+    int result = ae::SetUpConverter(output_, Work(channels_), format);
     if (result < 0) return result;
     quality_ = std::make_unique<_sbsms_::SBSMSQuality>(&_sbsms_::SBSMSQualityStandard);
     rate_slide_ = std::make_unique<_sbsms_::Slide>(_sbsms_::SlideConstant, tempo);
     pitch_slide_ = std::make_unique<_sbsms_::Slide>(_sbsms_::SlideConstant, pitch);
     feeder_ = std::make_unique<CSmsFifo>(rate_slide_.get(), pitch_slide_.get(), quality_.get());
-    result = ae::SetUpConverter(feeder_->Input(), format, kWork);
+    feeder_->SetChannels(Work(channels_).channels);
+    result = ae::SetUpConverter(feeder_->Input(), format, Work(channels_));
     if (result < 0) {
       Release();
       return result;
@@ -83,7 +86,9 @@ long CEffectSbsms::RenderOnce(long limit) {
   const long got = engine_->read(feeder_.get(), block.data(), rendered);
   const long keep = std::min(got, limit);
   if (keep > 0) {
-    uint8_t* planes[8] = {reinterpret_cast<uint8_t*>(block.data())};
+    auto* stereo = reinterpret_cast<float*>(block.data());
+    if (Work(channels_).channels == 1) ae::StereoToMono(stereo, stereo, static_cast<int>(keep));
+    uint8_t* planes[8] = {reinterpret_cast<uint8_t*>(stereo)};
     output_.PushSamples(planes, static_cast<int>(keep), 0);
     out_count_ += keep;
   }

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int kWorkChannels = 2;
+// SoundTouch takes up to 16 interleaved channels; the stream keeps its own
+// layout, so no channel mixing happens on the way. Wider streams go stereo.
+int WorkChannels(int channels) { return channels >= 1 && channels <= 16 ? channels : 2; }
 
 }  // namespace
 
@@ -34,13 +36,13 @@ int CEffectSountouch::Enable(bool on) {
     return 0;
   }
   const ae::AudioFormat format{channels_, sample_rate_, sample_fmt_};
-  const ae::AudioFormat work{kWorkChannels, sample_rate_, AE_SMPL_FMT_FLT};
+  const ae::AudioFormat work{WorkChannels(channels_), sample_rate_, AE_SMPL_FMT_FLT};
   int result = ae::SetUpConverter(input_, format, work);
   if (result >= 0) result = ae::SetUpConverter(output_, work, format);
   if (result < 0) return result;
   touch_ = std::make_unique<soundtouch::SoundTouch>();
   touch_->setSampleRate(static_cast<unsigned>(sample_rate_));
-  touch_->setChannels(kWorkChannels);
+  touch_->setChannels(static_cast<unsigned>(work.channels));
   const float tempo = Args().GetFloat("st_tempo", -1.0f);
   const float pitch = Args().GetFloat("st_pitch", -1.0f);
   if (tempo > 0.0f) {
@@ -55,7 +57,7 @@ int CEffectSountouch::Enable(bool on) {
 }
 
 void CEffectSountouch::Drain(int piece) {
-  ae::BufferPtr buffer = ae::NewScratch({kWorkChannels, sample_rate_, AE_SMPL_FMT_FLT}, piece);
+  ae::BufferPtr buffer = ae::NewScratch({WorkChannels(channels_), sample_rate_, AE_SMPL_FMT_FLT}, piece);
   if (!buffer) return;
   auto* samples = reinterpret_cast<float*>(buffer[0]);
   for (;;) {
@@ -70,7 +72,7 @@ int CEffectSountouch::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   const int taken = input_.PushSamples(buffer, nb_samples, 0);
   const int held = input_.GetAvailableSamples();
   if (held > 0) {
-    ae::BufferPtr work = ae::NewScratch({kWorkChannels, sample_rate_, AE_SMPL_FMT_FLT}, held);
+    ae::BufferPtr work = ae::NewScratch({WorkChannels(channels_), sample_rate_, AE_SMPL_FMT_FLT}, held);
     if (work && input_.PullSamples(work.get(), held) == held) {
       touch_->putSamples(reinterpret_cast<const float*>(work[0]), static_cast<unsigned>(held));
       Drain(held);

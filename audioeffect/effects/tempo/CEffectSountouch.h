@@ -1,6 +1,6 @@
 // Tempo or pitch (type 8) through SoundTouch. Arguments: "st_tempo" (float,
 // used when above 0) and "st_pitch" (float, used only without a tempo and
-// when above 0). Works on stereo float at the effect's rate.
+// when above 0). Works on float in the stream's own channels and rate.
 #pragma once
 
 #include "audioeffect/CEffectBase.h"

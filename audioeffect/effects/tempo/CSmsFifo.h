@@ -9,6 +9,8 @@
 
 #include <sbsms.h>
 
+#include <vector>
+
 class CSmsFifo : public _sbsms_::SBSMSInterfaceSliding {
 public:
   static constexpr int kRate = 44100;
@@ -18,10 +20,14 @@ public:
   long samples(_sbsms_::audio* buffer, long n) override;
 
   CEffectRsmpl& Input() { return input_; }
+  // 1 when the input converter holds mono, which is doubled for the engine.
+  void SetChannels(int channels) { channels_ = channels; }
   // After the end of the stream a short answer is completed with silence.
   void SetEnded(bool ended) { ended_ = ended; }
 
 private:
   CEffectRsmpl input_;
   bool ended_ = false;
+  int channels_ = 2;
+  std::vector<float> mono_;
 };
