@@ -94,8 +94,10 @@ bool CAnalysisMidi::Render(WavWriter& wav) {
   }
   fluid_player_set_playback_callback(player.get(), fluid_midi_router_handle_midi_event,
                                      router.get());
-  // A pipe in place of the file would block the player's read.
-  if (!IsRegularFile(source_) || fluid_player_add(player.get(), source_.c_str()) != FLUID_OK ||
+  // A pipe in place of the file would block the player's read; a file that
+  // is no MIDI file would still render a block of silence.
+  if (!IsRegularFile(source_) || !fluid_is_midifile(source_.c_str()) ||
+      fluid_player_add(player.get(), source_.c_str()) != FLUID_OK ||
       fluid_player_play(player.get()) != FLUID_OK) {
     return false;
   }
