@@ -116,6 +116,8 @@ double Seconds(F&& run, int64_t* samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Lines appear as they are measured, also when written to a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string only = argc > 1 ? argv[1] : "";
   if (only == "effects") return aebench::RunEffects();
   const std::vector<float> left = Tone(440.0);

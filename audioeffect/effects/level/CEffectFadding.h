@@ -4,21 +4,19 @@
 // "fading_smpl_start", "fading_smpl_end" (int64), "fading_in" (bool).
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 
 #include <utility>
 #include <vector>
 
-class CEffectFadding : public CEffectBase {
+class CEffectFadding : public CEffectOutputBase {
 public:
   int Reset() override;
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
   // -2 while the output is empty because a range is still being collected.
   int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
 private:
   // Ramps everything the ramp FIFO holds and moves it to the output.
@@ -30,5 +28,4 @@ private:
   int64_t position_ = 0;
   std::vector<std::pair<int64_t, int64_t>> ranges_;
   CEffectRsmpl ramp_;
-  CEffectRsmpl output_;
 };

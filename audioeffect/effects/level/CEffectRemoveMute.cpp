@@ -56,6 +56,3 @@ int CEffectRemoveMute::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return nb_samples;
 }
 
-int CEffectRemoveMute::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

@@ -46,6 +46,3 @@ int CEffectReverse::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return collect_.PushSamples(buffer, nb_samples, 0);
 }
 
-int CEffectReverse::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

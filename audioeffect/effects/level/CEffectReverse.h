@@ -2,20 +2,16 @@
 // its end. The stream is held in memory until then. No arguments.
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 
-class CEffectReverse : public CEffectBase {
+class CEffectReverse : public CEffectOutputBase {
 public:
   int Reset() override;
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
 private:
   bool enabled_ = false;
   CEffectRsmpl collect_;
-  CEffectRsmpl output_;
 };

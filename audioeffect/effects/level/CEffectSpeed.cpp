@@ -15,13 +15,13 @@ int CEffectSpeed::TargetRate(int rate, float ratio) {
 int CEffectSpeed::Enable(bool on) {
   if (!on) {
     enabled_ = false;
-    return converter_.Enable(false);
+    return output_.Enable(false);
   }
   if (enabled_) return 0;
   const int target = TargetRate(sample_rate_, Args().GetFloat("sox_ratio", 1.0f));
   if (target < 1) return -1;
   const ae::AudioFormat in{channels_, sample_rate_, sample_fmt_};
-  const int result = ae::SetUpConverter(converter_, in, {channels_, target, sample_fmt_});
+  const int result = ae::SetUpConverter(output_, in, {channels_, target, sample_fmt_});
   if (result < 0) return result;
   enabled_ = true;
   return 0;
@@ -29,12 +29,9 @@ int CEffectSpeed::Enable(bool on) {
 
 int CEffectSpeed::PushSamples(AESmplBuf buffer, int nb_samples, int input) {
   if (!enabled_) return 0;
-  return converter_.PushSamples(buffer, nb_samples, input);
+  return output_.PushSamples(buffer, nb_samples, input);
 }
 
-int CEffectSpeed::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return converter_.PullSamples(buffer, nb_samples);
-}
 
 float CEffectSpeed::GetTimeRatio() {
   const float ratio = Args().GetFloat("sox_ratio", 1.0f);

@@ -36,6 +36,3 @@ int CEffectVolume::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return nb_samples;
 }
 
-int CEffectVolume::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

@@ -2,22 +2,18 @@
 // (float, 1.0): the amplitude factor.
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
-#include "audioeffect/CEffectRsmpl.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/effects/AudioGraph.h"
 
 #include <string>
 
-class CEffectVolume : public CEffectBase {
+class CEffectVolume : public CEffectOutputBase {
 public:
   int Reset() override { return output_.Reset(); }
   // -1 while not enabled.
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   // -1 when the graph cannot be built; the effect then stays disabled.
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
   // The filter description for a factor: six significant digits.
   static std::string Description(float ratio);
@@ -26,5 +22,4 @@ private:
   bool enabled_ = false;
   int64_t pts_ = 0;
   ae::AudioGraph graph_;
-  CEffectRsmpl output_;
 };

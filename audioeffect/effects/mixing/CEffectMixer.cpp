@@ -129,6 +129,3 @@ int CEffectMixer::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return nb_samples;
 }
 
-int CEffectMixer::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

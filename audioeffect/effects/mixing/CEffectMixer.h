@@ -5,23 +5,20 @@
 // "mix_repeat" (bool). A file that cannot be read leaves the stream as it is.
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 #include "audioeffect/effects/AudioGraph.h"
 #include "audioeffect/effects/mixing/CrFFFileDecode2.h"
 
 #include <string>
 
-class CEffectMixer : public CEffectBase {
+class CEffectMixer : public CEffectOutputBase {
 public:
   int Reset() override { return output_.Reset(); }
   // -1 while not enabled.
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   // -1 when the mixing graph cannot be built; the effect then stays disabled.
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
 private:
   // Decodes until the file converter holds n samples or the file ends;
@@ -38,7 +35,6 @@ private:
   int64_t mix_end_ = 0;
   int64_t position_ = 0;
   ae::AudioGraph graph_;
-  CEffectRsmpl output_;
   CEffectRsmpl file_converter_;
   CrFFFileDecode2 file_;
 };

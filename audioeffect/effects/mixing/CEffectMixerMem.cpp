@@ -125,6 +125,3 @@ int CEffectMixerMem::PushSamples(AESmplBuf buffer, int nb_samples, int input) {
   return taken;
 }
 
-int CEffectMixerMem::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

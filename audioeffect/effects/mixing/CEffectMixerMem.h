@@ -7,17 +7,15 @@
 // input 0's format).
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 #include "audioeffect/effects/AudioGraph.h"
 
-class CEffectMixerMem : public CEffectBase {
+class CEffectMixerMem : public CEffectOutputBase {
 public:
   int Reset() override;
   // 0 while not enabled, and for an input other than 0 and 1.
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   // -1 when the mixing graph cannot be built; the effect then stays disabled.
   int Enable(bool on) override;
   bool IsMultiInput() override { return true; }
@@ -45,5 +43,4 @@ private:
   int64_t pts_ = 0;
   ae::AudioGraph graph_;
   CEffectRsmpl converters_[2];
-  CEffectRsmpl output_;
 };

@@ -124,6 +124,3 @@ void CEffectSpleeter::Flush() {
   Separate(window.data.data(), kept + std::max(held, kWindow), kept, held);
 }
 
-int CEffectSpleeter::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

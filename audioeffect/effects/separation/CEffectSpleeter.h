@@ -8,7 +8,7 @@
 // audio passes through unchanged; a window whose run fails passes unchanged.
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 #include "audioeffect/effects/EffectFormat.h"
 #include "audioeffect/effects/separation/SplSplter.h"
@@ -16,17 +16,14 @@
 #include <memory>
 #include <string>
 
-class CEffectSpleeter : public CEffectBase {
+class CEffectSpleeter : public CEffectOutputBase {
 public:
   CEffectSpleeter();
   ~CEffectSpleeter() override;
 
   int Reset() override;
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
   // Window failures since Enable(true).
   int FailedRuns() const { return failed_runs_; }
@@ -47,7 +44,6 @@ private:
   std::string model_path_;
   ae::AudioFormat work_;
   CEffectRsmpl input_;
-  CEffectRsmpl output_;
   CEffectRsmpl overlap_;
   std::unique_ptr<ae::SplSplter> separator_;
 };

@@ -108,9 +108,6 @@ int CEffectSbsms::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return taken;
 }
 
-int CEffectSbsms::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}
 
 float CEffectSbsms::GetTimeRatio() {
   const float tempo = Args().GetFloat("sbsms_tempo", 1.0f);

@@ -4,8 +4,7 @@
 // stretch (1 / tempo).
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
-#include "audioeffect/CEffectRsmpl.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 
 #include <memory>
 
@@ -16,7 +15,7 @@ class Slide;
 }  // namespace _sbsms_
 class CSmsFifo;
 
-class CEffectSbsms : public CEffectBase {
+class CEffectSbsms : public CEffectOutputBase {
 public:
   CEffectSbsms();
   ~CEffectSbsms() override;
@@ -24,11 +23,8 @@ public:
   int Reset() override { return output_.Reset(); }
   // 0 while not enabled.
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   int Enable(bool on) override;
   float GetTimeRatio() override;
-  bool IsMultiInput() override { return false; }
 
 private:
   // Renders one engine frame into the output, at most `limit` frames of it;
@@ -45,5 +41,4 @@ private:
   std::unique_ptr<_sbsms_::Slide> pitch_slide_;
   std::unique_ptr<CSmsFifo> feeder_;
   std::unique_ptr<_sbsms_::SBSMS> engine_;
-  CEffectRsmpl output_;
 };

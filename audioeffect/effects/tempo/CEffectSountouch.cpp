@@ -81,9 +81,6 @@ int CEffectSountouch::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return taken;
 }
 
-int CEffectSountouch::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}
 
 float CEffectSountouch::GetTimeRatio() {
   const float tempo = Args().GetFloat("st_tempo", 1.0f);

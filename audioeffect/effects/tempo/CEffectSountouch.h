@@ -3,7 +3,7 @@
 // when above 0). Works on float in the stream's own channels and rate.
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 
 #include <memory>
@@ -12,20 +12,17 @@ namespace soundtouch {
 class SoundTouch;
 }
 
-class CEffectSountouch : public CEffectBase {
+class CEffectSountouch : public CEffectOutputBase {
 public:
   CEffectSountouch();
   ~CEffectSountouch() override;
 
   int Reset() override;
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   // Enable(false) flushes what SoundTouch holds; Enable(true) twice changes
   // nothing.
   int Enable(bool on) override;
   float GetTimeRatio() override;
-  bool IsMultiInput() override { return false; }
 
 private:
   // Moves every frame SoundTouch has ready into the output converter.
@@ -33,6 +30,5 @@ private:
 
   bool enabled_ = false;
   CEffectRsmpl input_;
-  CEffectRsmpl output_;
   std::unique_ptr<soundtouch::SoundTouch> touch_;
 };

@@ -109,6 +109,3 @@ int CEffectAgc::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return taken;
 }
 
-int CEffectAgc::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

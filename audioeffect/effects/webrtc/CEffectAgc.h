@@ -6,24 +6,21 @@
 // what is still held at the end of the stream).
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 
 #include <memory>
 #include <vector>
 
-class CEffectAgc : public CEffectBase {
+class CEffectAgc : public CEffectOutputBase {
 public:
   ~CEffectAgc() override;
 
   int Reset() override;
   // -1 while not enabled.
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   // -1 when WebRTC refuses the mode or the configuration.
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
   // 16000, 32000 or 48000: the smallest that holds the effect's rate.
   static int ProcessingRate(int rate);
@@ -38,6 +35,5 @@ private:
   bool enabled_ = false;
   int rate_ = 0;
   CEffectRsmpl input_;
-  CEffectRsmpl output_;
   std::vector<std::unique_ptr<void, Deleter>> controls_;
 };

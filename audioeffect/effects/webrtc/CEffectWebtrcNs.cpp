@@ -86,6 +86,3 @@ int CEffectWebtrcNs::PushSamples(AESmplBuf buffer, int nb_samples, int) {
   return taken;
 }
 
-int CEffectWebtrcNs::PullSamples(AESmplBuf buffer, int nb_samples) {
-  return output_.PullSamples(buffer, nb_samples);
-}

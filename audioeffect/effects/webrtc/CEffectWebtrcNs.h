@@ -3,26 +3,23 @@
 // (int32 0 mildest to 3 most aggressive; other values make Enable fail).
 #pragma once
 
-#include "audioeffect/CEffectBase.h"
+#include "audioeffect/effects/CEffectOutputBase.h"
 #include "audioeffect/CEffectRsmpl.h"
 #include "audioeffect/effects/webrtc/WebrtcLegacy.h"
 
 #include <memory>
 #include <vector>
 
-class CEffectWebtrcNs : public CEffectBase {
+class CEffectWebtrcNs : public CEffectOutputBase {
 public:
   ~CEffectWebtrcNs() override;
 
   int Reset() override;
   // -1 while not enabled: nothing is suppressed or passed before Enable(true).
   int PushSamples(AESmplBuf buffer, int nb_samples, int input) override;
-  int PullSamples(AESmplBuf buffer, int nb_samples) override;
-  int GetAvailableSamples() override { return output_.GetAvailableSamples(); }
   // -1 when a suppressor cannot be made or takes no policy; the effect then
   // stays disabled. Enable(true) twice changes nothing.
   int Enable(bool on) override;
-  bool IsMultiInput() override { return false; }
 
 private:
   struct Deleter {
@@ -33,6 +30,5 @@ private:
 
   bool enabled_ = false;
   CEffectRsmpl input_;
-  CEffectRsmpl output_;
   std::vector<std::unique_ptr<NsHandle, Deleter>> suppressors_;
 };
