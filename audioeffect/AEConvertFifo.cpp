@@ -44,79 +44,92 @@ ae::FramePtr NewFrame(int fmt, int channels, int rate, int n) {
 
 int AEConvertFifo::Available() const { return fifo_ ? av_audio_fifo_size(fifo_.get()) : 0; }
 
-int AEConvertFifo::TakeFifo(ae::FramePtr& held) {
+int AEConvertFifo::PeekAll(ae::FramePtr& held) const {
   const int n = Available();
   if (n < 1) return 0;
   held = NewFrame(out_fmt_, out_channels_, out_rate_, n);
   if (!held) return AVERROR(ENOMEM);
-  const int got = av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(held->extended_data), n);
+  const int got =
+      av_audio_fifo_peek(fifo_.get(), reinterpret_cast<void**>(held->extended_data), n);
   if (got < 0) return got;
   held->nb_samples = got;
   return 0;
 }
 
+int AEConvertFifo::CarryOver(ae::FramePtr& held, int new_fmt, int new_rate,
+                             int new_channels) const {
+  int error = 0;
+  ae::SwrPtr temp =
+      MakeConverter(out_fmt_, out_rate_, out_channels_, new_fmt, new_rate, new_channels, &error);
+  if (!temp) return error;
+  const int out_max =
+      static_cast<int>(av_rescale_rnd(held->nb_samples, new_rate, out_rate_, AV_ROUND_UP)) + 64;
+  ae::FramePtr converted = NewFrame(new_fmt, new_channels, new_rate, out_max);
+  if (!converted) return AVERROR(ENOMEM);
+  int total = swr_convert(temp.get(), converted->extended_data, out_max,
+                          const_cast<const uint8_t**>(held->extended_data), held->nb_samples);
+  if (total < 0) return total;
+  // The temporary converter's delay belongs to these samples too.
+  const auto fmt = static_cast<AVSampleFormat>(new_fmt);
+  const int stride = av_get_bytes_per_sample(fmt) * (av_sample_fmt_is_planar(fmt) ? 1 : new_channels);
+  while (total < out_max) {
+    uint8_t* rest[8];
+    for (int p = 0; p < 8; ++p) {
+      rest[p] = converted->data[p] ? converted->data[p] + static_cast<size_t>(stride) * total
+                                   : nullptr;
+    }
+    const int got = swr_convert(temp.get(), rest, out_max - total, nullptr, 0);
+    if (got < 0) return got;
+    if (got == 0) break;
+    total += got;
+  }
+  converted->nb_samples = total;
+  held = std::move(converted);
+  return 0;
+}
+
 int AEConvertFifo::Configure(int in_fmt, int in_rate, int in_channels, int out_fmt, int out_rate,
                              int out_channels) {
-  in_fmt_ = in_fmt;
-  in_rate_ = in_rate;
-  in_channels_ = in_channels;
+  // Until this configuration succeeds no input is taken: samples in the
+  // previous input layout could not be read safely any more.
+  accepts_input_ = false;
   const int new_fmt = out_fmt < 0 ? in_fmt : out_fmt;
   const int new_channels = out_channels < 1 ? in_channels : out_channels;
   const int new_rate = out_rate < 1 ? in_rate : out_rate;
   if (new_fmt < 0 || new_channels < 1 || new_rate < 1) return AVERROR(EINVAL);
 
-  // Keep what is buffered, in the new output format.
+  // Everything that can fail is built before the current state changes, so a
+  // failure keeps the buffered samples where they are.
+  int error = 0;
+  ae::SwrPtr converter;
+  if (new_channels != in_channels || new_fmt != in_fmt || new_rate != in_rate) {
+    converter = MakeConverter(in_fmt, in_rate, in_channels, new_fmt, new_rate, new_channels, &error);
+    if (!converter) return error;
+  }
   ae::FramePtr held;
-  int error = TakeFifo(held);
+  error = PeekAll(held);
   if (error < 0) return error;
   if (held && (new_fmt != out_fmt_ || new_channels != out_channels_ || new_rate != out_rate_)) {
-    ae::SwrPtr temp = MakeConverter(out_fmt_, out_rate_, out_channels_, new_fmt, new_rate,
-                                    new_channels, &error);
-    if (!temp) return error;
-    const int out_max =
-        static_cast<int>(av_rescale_rnd(held->nb_samples, new_rate, out_rate_, AV_ROUND_UP)) + 64;
-    ae::FramePtr converted = NewFrame(new_fmt, new_channels, new_rate, out_max);
-    if (!converted) return AVERROR(ENOMEM);
-    int total = swr_convert(temp.get(), converted->extended_data, out_max,
-                            const_cast<const uint8_t**>(held->extended_data), held->nb_samples);
-    if (total < 0) return total;
-    // The temporary converter's delay belongs to these samples too.
-    while (total < out_max) {
-      uint8_t* rest[8];
-      const int stride = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(new_fmt))
-                             ? av_get_bytes_per_sample(static_cast<AVSampleFormat>(new_fmt))
-                             : av_get_bytes_per_sample(static_cast<AVSampleFormat>(new_fmt)) *
-                                   new_channels;
-      for (int p = 0; p < 8; ++p) {
-        rest[p] = converted->data[p] ? converted->data[p] + static_cast<size_t>(stride) * total
-                                     : nullptr;
-      }
-      const int got = swr_convert(temp.get(), rest, out_max - total, nullptr, 0);
-      if (got < 0) return got;
-      if (got == 0) break;
-      total += got;
-    }
-    converted->nb_samples = total;
-    held = std::move(converted);
+    error = CarryOver(held, new_fmt, new_rate, new_channels);
+    if (error < 0) return error;
   }
-
-  out_fmt_ = new_fmt;
-  out_channels_ = new_channels;
-  out_rate_ = new_rate;
-  fifo_.reset(av_audio_fifo_alloc(static_cast<AVSampleFormat>(out_fmt_), out_channels_, out_rate_));
-  if (!fifo_) return AVERROR(ENOMEM);
+  ae::FifoPtr fifo(av_audio_fifo_alloc(static_cast<AVSampleFormat>(new_fmt), new_channels, new_rate));
+  if (!fifo) return AVERROR(ENOMEM);
   if (held && held->nb_samples > 0) {
-    const int wrote = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(held->extended_data),
+    const int wrote = av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(held->extended_data),
                                           held->nb_samples);
     if (wrote < 0) return wrote;
   }
 
-  converter_.reset();
-  if (out_channels_ != in_channels_ || out_fmt_ != in_fmt_ || out_rate_ != in_rate_) {
-    converter_ = MakeConverter(in_fmt_, in_rate_, in_channels_, out_fmt_, out_rate_, out_channels_,
-                               &error);
-    if (!converter_) return error;
-  }
+  in_fmt_ = in_fmt;
+  in_rate_ = in_rate;
+  in_channels_ = in_channels;
+  out_fmt_ = new_fmt;
+  out_channels_ = new_channels;
+  out_rate_ = new_rate;
+  fifo_ = std::move(fifo);
+  converter_ = std::move(converter);
+  accepts_input_ = true;
   return 0;
 }
 
@@ -135,7 +148,7 @@ int AEConvertFifo::Convert(SwrContext* ctx, const uint8_t* const* in, int n, int
 }
 
 int AEConvertFifo::Write(uint8_t* const* planes, int n) {
-  if (!fifo_ || n < 1) return 0;
+  if (!fifo_ || !accepts_input_ || n < 1) return 0;
   if (!converter_) {
     return av_audio_fifo_write(fifo_.get(), const_cast<void**>(reinterpret_cast<void* const*>(planes)), n);
   }

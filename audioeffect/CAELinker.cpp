@@ -177,9 +177,13 @@ int CAELinker::PullSamples(AESmplBuf buffer, int nb_samples) {
 }
 
 int CAELinker::EnableAll(bool on) {
+  // Every effect is still switched, so a chain that ends flushes all of it;
+  // the first refusal is the answer.
+  int first_error = 0;
   for (auto& [id, head] : chains_) {
     for (auto node = NodeOf(head); node; node = node->next) {
-      node->effect->Enable(on);
+      const int error = node->effect->Enable(on);
+      if (error < 0 && first_error == 0) first_error = error;
       if (!on && node->next) {
         // The end of stream travels down: what this effect flushed reaches
         // the next one before that one flushes.
@@ -188,7 +192,7 @@ int CAELinker::EnableAll(bool on) {
       }
     }
   }
-  return 0;
+  return first_error;
 }
 
 void CAELinker::Clear() {

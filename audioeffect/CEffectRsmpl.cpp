@@ -20,8 +20,8 @@ int CEffectRsmpl::GetAvailableSamples() { return fifo_.Available(); }
 
 int CEffectRsmpl::Enable(bool on) {
   if (on == enabled_) return 0;
-  enabled_ = on;
   if (!on) {
+    enabled_ = false;
     // End of stream: what the resampler still holds belongs to the output.
     return fifo_.Drain();
   }
@@ -31,8 +31,12 @@ int CEffectRsmpl::Enable(bool on) {
   if (ae::PlaneCount(sample_fmt_, channels_) == 0 || ae::PlaneCount(out_fmt, out_channels) == 0) {
     return AVERROR(EINVAL);
   }
-  return fifo_.Configure(ae::AeToFf(sample_fmt_), sample_rate_, channels_, ae::AeToFf(out_fmt),
-                         GetOutSampleRate(), out_channels);
+  const int error = fifo_.Configure(ae::AeToFf(sample_fmt_), sample_rate_, channels_,
+                                    ae::AeToFf(out_fmt), GetOutSampleRate(), out_channels);
+  // Enabled only when configured: a half-built converter would pass samples
+  // through unconverted.
+  enabled_ = error >= 0;
+  return error;
 }
 
 int CEffectRsmpl::GetOutChannels() {
@@ -51,7 +55,7 @@ AESmplFmt CEffectRsmpl::GetOutSampleFmt() {
 }
 
 int CEffectRsmpl::PushSamplesAt(AESmplBuf buffer, int offset, int nb_samples, int) {
-  if (!buffer || nb_samples <= 0 || !fifo_.HasFifo()) return 0;
+  if (!buffer || nb_samples <= 0 || !fifo_.AcceptsInput()) return 0;
   uint8_t* planes[ae::kMaxPlanes];
   // The layout the FIFO was configured for, even if the input was changed since.
   ae::OffsetPlanes(ae::FfToAe(fifo_.InFormat()), fifo_.InChannels(), buffer, offset, planes);

@@ -28,6 +28,7 @@ tw_pkg(webrtc_audio webrtc-audio-processing)
 tw_pkg(fluidsynth fluidsynth)
 tw_pkg(cdio libcdio libcdio_cdda libcdio_paranoia)
 tw_pkg(magickpp Magick++)
+tw_pkg(gif libgif)
 
 # Ghostscript ships no pkg-config file.
 find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)

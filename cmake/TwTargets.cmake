@@ -11,6 +11,14 @@ function(tw_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tw_test_support GTest::gmock GTest::gtest_main Threads::Threads)
+  # Test code is compiled without optimisation: it is a small share of the
+  # run time but most of the build time (the code under test keeps its -O2).
+  # ThreadSanitizer stress tests need some speed, so they get -O1.
+  if(TW_TSAN)
+    target_compile_options(${name} PRIVATE -O1)
+  else()
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(props TIMEOUT 300)
   if(T_LABELS)

@@ -44,7 +44,8 @@ bool NamesProgId(Registry& registry, const std::wstring& extension, const std::w
 // must learn of them.
 class AssociationRun {
  public:
-  explicit AssociationRun(Registry& registry) : registry_(registry) {}
+  AssociationRun(Registry& registry, const std::function<bool()>& commitStore)
+      : registry_(registry), commitStore_(commitStore) {}
 
   bool Associate(const std::wstring& extension, const std::wstring& path) {
     const AssociationEntry entry = FindAssociation(extension);
@@ -68,6 +69,8 @@ class AssociationRun {
     }
   }
 
+  bool StoreFailed() const { return storeFailed_; }
+
   // Mirrors the run in the desktop's files; false when they could not be written.
   bool Publish() {
     for (const std::wstring& extension : GetAllAssociationExtensions()) {
@@ -79,18 +82,28 @@ class AssociationRun {
       }
       if (NamesProgId(registry_, extension, entry.progId)) change_.associated.push_back(extension);
     }
+    if (commitStore_ && !commitStore_()) {
+      storeFailed_ = true;
+      return false;
+    }
     return PublishDesktopAssociation(change_);
   }
 
  private:
   Registry& registry_;
+  const std::function<bool()>& commitStore_;
+  bool storeFailed_ = false;
   DesktopAssociationChange change_;
 };
 
-int OnFileRelation(const std::vector<std::wstring>& elements, Registry& registry) {
+// The program path goes into commands the desktop runs from anywhere.
+bool IsAbsolutePath(const std::wstring& path) { return !path.empty() && path[0] == L'/'; }
+
+int OnFileRelation(const std::vector<std::wstring>& elements, Registry& registry,
+                   const std::function<bool()>& commitStore) {
   const auto list = ParseTypeList(elements[2]);
-  if (!list) return kFailure;
-  AssociationRun run(registry);
+  if (!list || !IsAbsolutePath(elements[3])) return kFailure;
+  AssociationRun run(registry, commitStore);
   bool allWritten = true;
   for (const std::wstring& extension : *list) allWritten = run.Associate(extension, elements[3]) && allWritten;
   allWritten = run.Publish() && allWritten;
@@ -98,18 +111,22 @@ int OnFileRelation(const std::vector<std::wstring>& elements, Registry& registry
   return allWritten ? kSuccess : kFailure;
 }
 
-int OnRemoveRelation(const std::vector<std::wstring>& elements, Registry& registry) {
+int OnRemoveRelation(const std::vector<std::wstring>& elements, Registry& registry,
+                     const std::function<bool()>& commitStore) {
   const auto list = ParseTypeList(elements[2]);
   if (!list) return kFailure;
-  AssociationRun run(registry);
+  AssociationRun run(registry, commitStore);
   for (const std::wstring& extension : *list) run.Remove(extension, elements[3]);
   run.Publish();
+  if (run.StoreFailed()) return kFailure;
   if (elements[5] == L"1") NotifyDesktop();
   return kSuccess;
 }
 
-int OnPartFileRelation(const std::vector<std::wstring>& elements, Registry& registry) {
-  AssociationRun run(registry);
+int OnPartFileRelation(const std::vector<std::wstring>& elements, Registry& registry,
+                       const std::function<bool()>& commitStore) {
+  if (!IsAbsolutePath(elements[5])) return kFailure;
+  AssociationRun run(registry, commitStore);
   bool allWritten = true;
   // Here "*" is no list: only "###" lists count; anything else (an empty element) is skipped.
   const auto associate = elements[2] == L"*" ? std::nullopt : ParseTypeList(elements[2]);
@@ -135,12 +152,13 @@ std::vector<std::wstring> SplitString(const std::wstring& text, wchar_t delimite
   return SplitByDelimiter(text, std::wstring(1, delimiter));
 }
 
-int RunAssociationCommand(const std::vector<std::wstring>& elements, Registry& registry) {
+int RunAssociationCommand(const std::vector<std::wstring>& elements, Registry& registry,
+                          const std::function<bool()>& commitStore) {
   if (elements.size() < kMinElements) {
     NotifyDesktop();
     return kFailure;
   }
-  using Handler = int (*)(const std::vector<std::wstring>&, Registry&);
+  using Handler = int (*)(const std::vector<std::wstring>&, Registry&, const std::function<bool()>&);
   struct Verb {
     const wchar_t* name;
     std::size_t elements;
@@ -158,7 +176,7 @@ int RunAssociationCommand(const std::vector<std::wstring>& elements, Registry& r
       NotifyDesktop();
       return kFailure;
     }
-    return verb.handler(elements, registry);
+    return verb.handler(elements, registry, commitStore);
   }
   return kFailure;
 }

@@ -7,6 +7,7 @@
 // characters are dropped, A-Z lowered, and the rest cut at every ",".
 // The notify flag "1" tells the desktop; "onPartFileRelation" always does.
 // Each run mirrors what it did in the desktop's association files.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@
 // An empty text gives no pieces; otherwise every piece counts, empty ones too.
 std::vector<std::wstring> SplitString(const std::wstring& text, wchar_t delimiter);
 
-// elements[0] is the tool's own path. Returns 0 or -1.
-int RunAssociationCommand(const std::vector<std::wstring>& elements, tw::Registry& registry);
+// elements[0] is the tool's own path. Returns 0 or -1. A program path that is
+// not absolute is an invalid argument. commitStore, when given, makes the
+// registry's changes durable before the desktop's files mirror them; its
+// failure fails the command and leaves the desktop's files as they were.
+int RunAssociationCommand(const std::vector<std::wstring>& elements, tw::Registry& registry,
+                          const std::function<bool()>& commitStore = {});

@@ -5,7 +5,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <memory>
+#include <thread>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "filebind/MimeTypeLookup.h"
@@ -18,7 +21,6 @@ namespace {
 constexpr char kEntryGroup[] = "Desktop Entry";
 constexpr char kDefaultGroup[] = "Default Applications";
 constexpr char kAddedGroup[] = "Added Associations";
-constexpr char kCacheTool[] = "/usr/bin/update-desktop-database";
 
 struct KeyFileDeleter {
   void operator()(GKeyFile* f) const { g_key_file_free(f); }
@@ -130,9 +132,15 @@ bool PublishDefaults(const DesktopAssociationChange& change) {
   if (!list) return false;
   const std::string id = kDesktopEntryId;
   bool changed = false;
-  for (const std::string& type : MimeTypesOf(change.written)) {
-    changed |= SetList(list.get(), kDefaultGroup, type, First(id, GetList(list.get(), kDefaultGroup, type)));
+  // TWZip is offered for every type of the extension's glob, but becomes the
+  // default only for the type the desktop gives the extension (".iso" is a
+  // disc image, not the game images that share its glob).
+  for (const std::string& type : MimeTypesOf(change.written))
     changed |= SetList(list.get(), kAddedGroup, type, First(id, GetList(list.get(), kAddedGroup, type)));
+  for (const std::wstring& extension : change.written) {
+    const std::string type = DesktopTypeForExtension(extension);
+    if (type.empty() || !Contains(MimeTypesForExtension(extension), type)) continue;
+    changed |= SetList(list.get(), kDefaultGroup, type, First(id, GetList(list.get(), kDefaultGroup, type)));
   }
   // A MIME type that another still associated extension shares stays ours.
   const StringList kept = MimeTypesOf(change.associated);
@@ -182,18 +190,30 @@ bool PublishDesktopAssociation(const DesktopAssociationChange& change) {
   return entry && defaults;
 }
 
-void NotifyDesktop() {
+void NotifyDesktop(const std::string& cacheTool, std::chrono::milliseconds limit) {
   const std::string folder = FolderOf(DesktopEntryPath());
   struct stat st{};
   if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if (::access(kCacheTool, X_OK) != 0) return;  // no cache tool: the desktop rereads the files itself
+  if (::access(cacheTool.c_str(), X_OK) != 0) return;  // no cache tool: the desktop rereads the files itself
   // The tool reports nothing through its console.
   tw::SpawnOptions options;
-  options.program = kCacheTool;
-  options.argv = {kCacheTool, "-q", folder};
+  options.program = cacheTool;
+  options.argv = {cacheTool, "-q", folder};
   options.in = options.out = options.err = tw::kNullStream;
   pid_t pid = 0;
   if (tw::SpawnProcess(options, pid) != 0) return;
-  int exitCode = 0;
-  tw::WaitProcess(pid, exitCode);  // the cache is a courtesy; its outcome changes nothing
+  // The cache is a courtesy; its outcome changes nothing, but a hung tool
+  // must not hold the caller.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }

@@ -7,6 +7,7 @@
 // its MIME types; weak removal gives the default up only while TWZip holds
 // it; strong removal takes TWZip out of every list of those types. Entries
 // of other programs are never removed.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,5 +35,7 @@ std::optional<std::string> DesktopExecLine(const std::wstring& programPath);
 bool PublishDesktopAssociation(const DesktopAssociationChange& change);
 
 // Tells the desktop that associations changed: refreshes the MIME cache of
-// the user's applications folder.
-void NotifyDesktop();
+// the user's applications folder with the cache tool, waiting for it at most
+// the time limit; a tool still running then is stopped and the run goes on.
+void NotifyDesktop(const std::string& cacheTool = "/usr/bin/update-desktop-database",
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));

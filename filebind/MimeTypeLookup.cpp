@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <gio/gio.h>
 
 #include "platform/base/KnownFolders.h"
 #include "platform/base/TextCodec.h"
@@ -55,4 +56,18 @@ std::vector<std::string> MimeTypesForExtension(const std::wstring& extension) {
     }
   }
   return types;
+}
+
+std::string DesktopTypeForExtension(const std::wstring& extension) {
+  const auto utf8 = tw::WideToUtf8Strict(extension);
+  if (!utf8 || utf8->size() < 2 || (*utf8)[0] != '.' || utf8->find('/') != std::string::npos) return {};
+  gboolean uncertain = FALSE;
+  gchar* guessed = g_content_type_guess(("file" + Lower(*utf8)).c_str(), nullptr, 0, &uncertain);
+  if (!guessed) return {};
+  gchar* mime = g_content_type_get_mime_type(guessed);
+  g_free(guessed);
+  std::string type = mime ? mime : "";
+  g_free(mime);
+  if (type == "application/octet-stream" || type.rfind("text/", 0) == 0) return {};
+  return type;
 }

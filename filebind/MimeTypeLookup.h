@@ -8,3 +8,7 @@
 
 // extension: with its dot, lower case. In database order, without repeats.
 std::vector<std::string> MimeTypesForExtension(const std::wstring& extension);
+
+// The one MIME type the desktop itself gives a file with this extension (its
+// guess from the name alone); empty when it knows none, or only a text type.
+std::string DesktopTypeForExtension(const std::wstring& extension);

@@ -16,6 +16,17 @@ int main(int argc, char** argv) {
     if (!element) return -1 & 0xFF;
     elements.push_back(std::move(*element));
   }
-  tw::Registry registry(std::make_unique<tw::FileRegistryBackend>(tw::UserRegistryPath()));
-  return RunAssociationCommand(elements, registry) & 0xFF;
+  // One command is one transaction: one lock, one read, one atomic replace.
+  const tw::FileRegistryBackend store(tw::UserRegistryPath());
+  auto owned = store.BeginTransaction();
+  tw::FileRegistryTransaction& transaction = *owned;
+  tw::Registry registry(std::move(owned));
+  bool committed = false;
+  int status = RunAssociationCommand(elements, registry, [&] {
+    committed = true;
+    return transaction.Commit() == tw::kRegSuccess;
+  });
+  // A command that ended before its mirror step still saves what it changed.
+  if (!committed && transaction.Commit() != tw::kRegSuccess) status = -1;
+  return status & 0xFF;
 }

@@ -56,7 +56,8 @@ const BitInFormat* DetectArchiveFormat(const std::wstring& path, int mode, bool 
     if (byExtension && *byExtension == F::Split) return preferContent ? content : byExtension;
     return content ? content : byExtension;
   }
-  if (!byExtension && AllDigits(extension)) return &F::Split;
+  // Only three digits number a volume: "backup.2023" is no part of a set.
+  if (!byExtension && extension.size() == 3 && AllDigits(extension)) return &F::Split;
   return byExtension;
 }
 

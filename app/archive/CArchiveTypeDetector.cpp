@@ -1,8 +1,13 @@
 #include "app/archive/CArchiveTypeDetector.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <string>
 
 #include "platform/base/TextCodec.h"
 
@@ -109,8 +114,17 @@ CArchiveTypeDetector::CArchiveTypeDetector()
 
 bool CArchiveTypeDetector::Detect(const std::wstring& path, std::wstring& typeName) const {
   typeName.clear();
-  std::ifstream stream(tw::WideToUtf8Lossy(path), std::ios::binary);
-  if (!stream) return false;
+  // Only a regular file is read: a FIFO named like an archive would block the
+  // open for ever, so the name is opened without blocking and the stream
+  // reads that very file through its descriptor.
+  const int fd = open(tw::WideToUtf8Lossy(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::ifstream stream;
+  if (regular) stream.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+  close(fd);
+  if (!regular || !stream) return false;
   return DetectStream(stream, typeName);
 }
 

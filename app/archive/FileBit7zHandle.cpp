@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
@@ -51,9 +52,24 @@ bool IsWrongPassword(sz::ErrorCode code) {
          code == sz::ErrorCode::OpenWrongPassword;
 }
 
+// Failures of a second stage that the caller must see as they are.
+bool PassesThroughStage(sz::ErrorCode code) {
+  return code == sz::ErrorCode::Aborted || code == sz::ErrorCode::DiskFull ||
+         code == sz::ErrorCode::PasswordNotDefined || IsWrongPassword(code);
+}
+
+// A bzip2 stream holds a tar by its name or by the tar magic of its start.
+bool IsTarName(const std::wstring& archive) {
+  const std::wstring lower = AsciiLower(archive);
+  return EndsWith(lower, L".tar.bz2") || EndsWith(lower, L".tbz2") || EndsWith(lower, L".tbz");
+}
+bool HasTarMagic(const std::string& head) { return head.size() >= 262 && head.compare(257, 5, "ustar") == 0; }
+
 }  // namespace
 
-FileBit7zHandle::FileBit7zHandle() : library(&sz::SevenZipLibrary::Instance()) { ResetOptions(); }
+FileBit7zHandle::FileBit7zHandle() : freeSpaceProbe(AvailableBytesFor), library(&sz::SevenZipLibrary::Instance()) {
+  ResetOptions();
+}
 
 FileBit7zHandle::~FileBit7zHandle() = default;
 
@@ -93,6 +109,9 @@ void FileBit7zHandle::SetItemsDoneCallback(std::function<void(bool)> callback) {
 void FileBit7zHandle::SetPasswordCallback(std::function<std::wstring()> callback) {
   passwordCallback = std::move(callback);
 }
+void FileBit7zHandle::SetNoteCallback(std::function<void(const sz::ItemNote&)> callback) {
+  noteCallback = std::move(callback);
+}
 
 std::unique_ptr<sz::ArchiveCompressor> FileBit7zHandle::CreateCompressor(int formatIndex) const {
   static const sz::InFormat* const kFormats[] = {&sz::Formats::SevenZip, &sz::Formats::Zip, &sz::Formats::BZip2,
@@ -126,16 +145,21 @@ void FileBit7zHandle::OnKitTotal(std::uint64_t t) {
 }
 
 bool FileBit7zHandle::OnKitProgress(std::uint64_t done) {
-  keepGoing = true;
   if (phased) {
     if (phase >= 1) done += phaseTotals[0];
     if (phase >= 2) done += phaseTotals[1];
   }
-  if (progressCallback) {
+  if (progressCallback && keepGoing) {
     // An empty operation is complete, never a division by zero.
     const double ratio = total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
-    keepGoing = progressCallback(ratio);
+    if (!progressCallback(ratio)) keepGoing = false;
   }
+  return keepGoing;
+}
+
+bool FileBit7zHandle::StageProgress() {
+  // A first stage has no share of the ratio; it only hears a stop.
+  if (progressCallback && keepGoing && !progressCallback(0.0)) keepGoing = false;
   return keepGoing;
 }
 
@@ -171,6 +195,9 @@ void FileBit7zHandle::Compress(const std::vector<std::wstring>& sources, const s
     compressor->Options().volumeSize = volumeSize;
     sz::OperationCallbacks callbacks;
     BindKitCallbacks(callbacks);
+    callbacks.skipped = [this](std::wstring path) {
+      if (noteCallback) noteCallback(sz::ItemNote{0, path, sz::ItemNoteKind::SkippedDevice, {}});
+    };
     compressor->Compress(sources, archive, callbacks);
   } catch (const std::exception& e) {
     ReportFailure(-1, Utf8ToWide(e.what()), L"");
@@ -192,11 +219,35 @@ bool FileBit7zHandle::ChooseFormat(std::wstring& archive) {
   return true;
 }
 
-std::unique_ptr<sz::ArchiveReader> FileBit7zHandle::ProbeArchivePassword(const std::wstring& archive) {
+std::unique_ptr<sz::ArchiveReader> FileBit7zHandle::OpenReader(const std::wstring& source) {
+  const auto open = [&](const sz::InFormat& with) {
+    return std::make_unique<sz::ArchiveReader>(source, with, extractPassword, [this] { return OnKitPassword(); });
+  };
+  std::unique_ptr<sz::ArchiveReader> reader;
+  try {
+    reader = open(*format);
+  } catch (const sz::ArchiveError& e) {
+    // A hybrid disc image carries a partition map in its system area.
+    if (e.Code() != sz::ErrorCode::OpenFailed || *format == sz::Formats::Auto) throw;
+    for (const sz::InFormat* next : {&sz::Formats::Iso, &sz::Formats::Udf, &sz::Formats::Auto}) {
+      if (*next == *format) continue;
+      try {
+        reader = open(*next);
+        break;
+      } catch (const sz::ArchiveError& again) {
+        if (again.Code() != sz::ErrorCode::OpenFailed) throw;
+      }
+    }
+    if (!reader) throw;
+  }
+  format = &reader->Format();
+  return reader;
+}
+
+std::unique_ptr<sz::ArchiveReader> FileBit7zHandle::ProbeArchivePassword(const std::wstring& source) {
   // Opening asks for the password of an archive with encrypted names before
   // anything is unpacked; the answer is kept for the extraction.
-  auto reader = std::make_unique<sz::ArchiveReader>(archive, *format, extractPassword,
-                                                    [this] { return OnKitPassword(); });
+  std::unique_ptr<sz::ArchiveReader> reader = OpenReader(source);
   if (!reader->Password().empty()) extractPassword = reader->Password();
   reader->SetPasswordCallback({});
   return reader;
@@ -209,29 +260,45 @@ void FileBit7zHandle::AskPasswordForExtractor(sz::ArchiveReader& reader) {
   reader.SetPassword(extractPassword);
 }
 
-bool FileBit7zHandle::CheckFreeSpace(const sz::ArchiveReader& reader, const std::wstring& folder,
-                                     const std::wstring& archive) {
+bool FileBit7zHandle::CheckFreeSpace(const sz::ArchiveReader& reader, const std::vector<std::uint32_t>& indices,
+                                     const std::wstring& folder, const std::wstring& archive) {
+  std::uint64_t needed = 0;
+  const auto count = [&](const sz::ArchiveItem& item) {
+    if (!item.isDir) needed = SaturatingAdd(needed, item.size);
+  };
+  if (indices.empty())
+    for (const sz::ArchiveItem& item : reader.Items()) count(item);
+  else
+    for (std::uint32_t index : indices) count(reader.Items().at(index));
   CreateFolderPath(folder);
-  const std::uint64_t free = GetDiskFreeBytes(folder);
-  if (free >= reader.Size()) return true;
+  if (needed == 0 || freeSpaceProbe(folder) >= needed) return true;
   ReportKitError(sz::ArchiveError(sz::ErrorCode::DiskFull), archive);
   return false;
 }
 
-void FileBit7zHandle::Extract(const std::wstring& archiveIn, const std::wstring& outputFolderIn) {
-  std::wstring archive = archiveIn;
+void FileBit7zHandle::Extract(const std::wstring& archive, const std::wstring& outputFolder) {
+  RunExtraction(archive, outputFolder, L"", false);
+}
+
+void FileBit7zHandle::ExtractItems(std::wstring archive, std::wstring outputFolder, const std::wstring& tempFolder) {
+  RunExtraction(std::move(archive), outputFolder, tempFolder, true);
+}
+
+void FileBit7zHandle::RunExtraction(std::wstring archive, const std::wstring& outputFolderIn,
+                                    const std::wstring& tempFolderIn, bool withItems) {
   passwordRefused_ = false;
   if (!ChooseFormat(archive)) return;
-  const std::wstring outputFolder = outputFolderIn.empty() ? GetDesktopDir() : outputFolderIn;
+  // Checks and writes work on absolute paths: free space of a relative one is unknown.
+  archive = AbsolutePath(archive);
+  const std::wstring outputFolder = AbsolutePath(outputFolderIn.empty() ? GetDesktopDir() : outputFolderIn);
+  const std::wstring tempFolder = AbsolutePath(tempFolderIn);
   try {
-    if (*format == sz::Formats::BZip2) return ExtractSingleStream(archive, outputFolder);
-    if (*format == sz::Formats::Dmg) return ExtractDiskImage(archive, outputFolder);
-    std::unique_ptr<sz::ArchiveReader> reader = ProbeArchivePassword(archive);
-    if (!CheckFreeSpace(*reader, outputFolder, archive)) return;
-    sz::OperationCallbacks callbacks;
-    BindKitCallbacks(callbacks);
-    reader->Extract(outputFolder, {}, callbacks,
-                    [&](const sz::ArchiveItem& item) { return ItemData(item, archive).path; });
+    if (*format == sz::Formats::BZip2)
+      ExtractSingleStream(archive, outputFolder, tempFolder, withItems);
+    else if (*format == sz::Formats::Dmg)
+      ExtractDiskImage(archive, outputFolder, tempFolder, withItems);
+    else
+      ExtractFrom(archive, archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {
     ReportKitError(e, archive);
   } catch (const std::exception& e) {
@@ -244,7 +311,7 @@ ExtractItemData FileBit7zHandle::ItemData(const sz::ArchiveItem& item, const std
   ExtractItemData data;
   data.isFolder = item.isDir;
   if (item.name.empty()) {
-    data.path = FileNameWithoutLastExtension(archive);
+    data.path = sz::DefaultItemName(archive);
     if (!item.extension.empty()) data.path += L"." + item.extension;
     data.name = data.path;
   } else if (item.isDir) {
@@ -255,85 +322,109 @@ ExtractItemData FileBit7zHandle::ItemData(const sz::ArchiveItem& item, const std
   return data;
 }
 
-void FileBit7zHandle::ExtractItems(std::wstring archive, std::wstring outputFolder, const std::wstring& tempFolder) {
-  passwordRefused_ = false;
-  if (!ChooseFormat(archive)) return;
-  if (outputFolder.empty()) outputFolder = GetDesktopDir();
+void FileBit7zHandle::ExtractGroup(sz::ArchiveReader& reader, const std::wstring& folder,
+                                   const std::vector<std::uint32_t>& indices, const sz::OperationCallbacks& callbacks,
+                                   const std::wstring& archive) {
+  const auto mapPath = [&](const sz::ArchiveItem& item) { return ItemData(item, archive).path; };
+  const auto tell = [&] {
+    if (noteCallback)
+      for (const sz::ItemNote& note : reader.Notes()) noteCallback(note);
+  };
   try {
-    if (*format == sz::Formats::BZip2) return ExtractSingleStream(archive, outputFolder);
-    if (*format == sz::Formats::Dmg) return ExtractDiskImage(archive, outputFolder);
-    std::unique_ptr<sz::ArchiveReader> reader = ProbeArchivePassword(archive);
-    reader->SetPasswordCallback([this] { return OnKitPassword(); });
-    if (!CheckFreeSpace(*reader, outputFolder, archive)) return;
-    sz::OperationCallbacks callbacks;
-    callbacks.total = [this](std::uint64_t t) { OnKitTotal(t); };
-    callbacks.progress = [this](std::uint64_t d) { return OnKitProgress(d); };
-    const auto mapPath = [&](const sz::ArchiveItem& item) { return ItemData(item, archive).path; };
-    phased = true;
-    total = reader->Size();
-    std::vector<std::uint32_t> outputGroup, tempGroup;
-    for (const sz::ArchiveItem& item : reader->Items()) {
-      if (!itemCallback) {
-        outputGroup.push_back(item.index);
-        continue;
-      }
-      if (item.encrypted && extractPassword.empty()) AskPasswordForExtractor(*reader);
-      if (!keepGoing) break;
-      const int decision = itemCallback(ItemData(item, archive));
-      if (decision == Skip) continue;
-      if (decision == OutputGroup) {
-        outputGroup.push_back(item.index);
-      } else if (decision == TempGroup) {
-        tempGroup.push_back(item.index);
-      } else {
-        phase = 0;
-        reader->Extract(tempFolder, {item.index}, callbacks, mapPath);
-        if (itemsDoneCallback) itemsDoneCallback(false);
-      }
-    }
-    if (!outputGroup.empty()) {
-      phase = 1;
-      reader->Extract(outputFolder, outputGroup, callbacks, mapPath);
-    }
-    if (!tempGroup.empty()) {
-      phase = 2;
-      reader->Extract(tempFolder, tempGroup, callbacks, mapPath);
-      if (itemsDoneCallback) itemsDoneCallback(true);
-    }
-  } catch (const sz::ArchiveError& e) {
-    ReportKitError(e, archive);
-  } catch (const std::exception& e) {
-    ReportFailure(-1, Utf8ToWide(e.what()), L"");
+    reader.Extract(folder, indices, callbacks, mapPath);
+  } catch (...) {
+    tell();
+    throw;
   }
-  phased = false;
+  tell();
 }
 
-void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder) {
-  ScopedWorkFolder work;
-  // A failure of the first stage is the front's own, reported by the caller.
-  sz::ArchiveReader(archive, sz::Formats::BZip2).Extract(work.Path());
-  try {
-    const std::wstring innerName = FileNameWithoutLastExtension(archive);
-    const std::wstring inner = work.Path() + L"/" + innerName;
-    format = ContentThenExtensionOnly(inner);
-    if (format) {
-      sz::OperationCallbacks callbacks;
-      BindKitCallbacks(callbacks);
-      sz::ArchiveReader(inner, *format).Extract(outputFolder, {}, callbacks);
-    } else {
-      CreateFolderPath(outputFolder);
-      std::wstring target = outputFolder;
-      if (target.back() != L'/') target += L'/';
-      target += innerName;
-      if (!ShellMoveFile(inner, target)) throw sz::ArchiveError(sz::ErrorCode::WriteFailed);
-      if (fileCallback) fileCallback(innerName);
+void FileBit7zHandle::ExtractFrom(const std::wstring& source, const std::wstring& archive,
+                                  const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems) {
+  std::unique_ptr<sz::ArchiveReader> reader = ProbeArchivePassword(source);
+  if (source != archive) reader->ProtectAlso(archive);
+  if (!withItems) {
+    if (!CheckFreeSpace(*reader, {}, outputFolder, archive)) return;
+    sz::OperationCallbacks callbacks;
+    BindKitCallbacks(callbacks);
+    ExtractGroup(*reader, outputFolder, {}, callbacks, archive);
+    return;
+  }
+  reader->SetPasswordCallback([this] { return OnKitPassword(); });
+  sz::OperationCallbacks callbacks;
+  callbacks.total = [this](std::uint64_t t) { OnKitTotal(t); };
+  callbacks.progress = [this](std::uint64_t d) { return OnKitProgress(d); };
+  phased = true;
+  total = reader->Size();
+  std::vector<std::uint32_t> outputGroup, tempGroup;
+  for (const sz::ArchiveItem& item : reader->Items()) {
+    if (!itemCallback) {
+      outputGroup.push_back(item.index);
+      continue;
     }
-  } catch (const std::exception&) {
+    if (item.encrypted && extractPassword.empty()) AskPasswordForExtractor(*reader);
+    if (!keepGoing) break;
+    const int decision = itemCallback(ItemData(item, archive));
+    if (decision == Skip) continue;
+    if (decision == OutputGroup) {
+      outputGroup.push_back(item.index);
+    } else if (decision == TempGroup) {
+      tempGroup.push_back(item.index);
+    } else {
+      if (!CheckFreeSpace(*reader, {item.index}, tempFolder, archive)) return;
+      phase = 0;
+      ExtractGroup(*reader, tempFolder, {item.index}, callbacks, archive);
+      if (itemsDoneCallback) itemsDoneCallback(false);
+    }
+  }
+  if (!keepGoing) throw sz::ArchiveError(sz::ErrorCode::Aborted);
+  if (!outputGroup.empty()) {
+    if (!CheckFreeSpace(*reader, outputGroup, outputFolder, archive)) return;
+    phase = 1;
+    ExtractGroup(*reader, outputFolder, outputGroup, callbacks, archive);
+  }
+  if (!tempGroup.empty()) {
+    if (!CheckFreeSpace(*reader, tempGroup, tempFolder, archive)) return;
+    phase = 2;
+    ExtractGroup(*reader, tempFolder, tempGroup, callbacks, archive);
+    if (itemsDoneCallback) itemsDoneCallback(true);
+  }
+}
+
+void FileBit7zHandle::ExtractStage(const std::wstring& source, const std::wstring& archive,
+                                   const std::wstring& outputFolder, const std::wstring& tempFolder,
+                                   bool withItems) {
+  try {
+    format = ContentThenExtensionOnly(source);
+    if (!format) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
+    ExtractFrom(source, archive, outputFolder, tempFolder, withItems);
+  } catch (const sz::ArchiveError& e) {
+    if (PassesThroughStage(e.Code())) throw;
     ReportFailure(-1, TrText(kExtractFailed), archive);
   }
 }
 
-void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder) {
+void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder,
+                                          const std::wstring& tempFolder, bool withItems) {
+  // Only a tar inside is unpacked again; any other stream is the file itself
+  // and goes the direct way, like every archive.
+  bool tar = IsTarName(archive);
+  if (!tar) {
+    sz::ArchiveReader stream(archive, sz::Formats::BZip2);
+    tar = stream.ItemsCount() == 1 && HasTarMagic(stream.ReadHead(0, 512));
+  }
+  if (!tar) return ExtractFrom(archive, archive, outputFolder, tempFolder, withItems);
+  ScopedWorkFolder work;
+  const std::wstring innerName = sz::DefaultItemName(archive);
+  sz::OperationCallbacks stage;
+  stage.progress = [this](std::uint64_t) { return StageProgress(); };
+  sz::ArchiveReader stream(archive, sz::Formats::BZip2);
+  stream.Extract(work.Path(), {}, stage, [&](const sz::ArchiveItem&) { return innerName; });
+  ExtractStage(work.Path() + L"/" + innerName, archive, outputFolder, tempFolder, withItems);
+}
+
+void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder,
+                                       const std::wstring& tempFolder, bool withItems) {
   try {
     ScopedWorkFolder work;
     sz::ArchiveReader image(archive, sz::Formats::Dmg);
@@ -344,17 +435,16 @@ void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::w
     }
     if (!largest && !image.Items().empty()) largest = &image.Items().front();
     if (!largest) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
-    const std::wstring name = largest->name.empty() ? FileNameWithoutLastExtension(archive) : largest->name;
-    image.Extract(work.Path(), {largest->index}, {}, [&](const sz::ArchiveItem&) { return name; });
-    const std::wstring member = work.Path() + L"/" + name;
-    format = ContentThenExtensionOnly(member);
-    if (!format) {
-      ReportFailure(-1, TrText(kExtractFailed), archive);
-      return;
-    }
-    sz::OperationCallbacks callbacks;
-    BindKitCallbacks(callbacks);
-    sz::ArchiveReader(member, *format).Extract(outputFolder, {}, callbacks);
+    std::wstring name = FileNameOf(ReplaceInvalidPathChars(largest->name));
+    if (name.empty() || name == L"." || name == L"..") name = L"image";
+    if (!CheckFreeSpace(image, {largest->index}, work.Path(), archive)) return;
+    sz::OperationCallbacks stage;
+    stage.progress = [this](std::uint64_t) { return StageProgress(); };
+    image.Extract(work.Path(), {largest->index}, stage, [&](const sz::ArchiveItem&) { return name; });
+    ExtractStage(work.Path() + L"/" + name, archive, outputFolder, tempFolder, withItems);
+  } catch (const sz::ArchiveError& e) {
+    if (PassesThroughStage(e.Code())) throw;
+    ReportFailure(-1, TrText(kExtractFailed), archive);
   } catch (const std::exception&) {
     ReportFailure(-1, TrText(kExtractFailed), archive);
   }

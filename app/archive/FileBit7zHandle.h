@@ -7,9 +7,14 @@
 // no format fits, the front's own code for its errors. Progress is a ratio
 // from 0 to 1; a false answer abandons the operation.
 //
-// Temporary files of an operation (a bzip2 stream's inner file, a disk
+// Temporary files of an operation (the tar inside a bzip2 stream, a disk
 // image's member) live in a random folder of their own below the data
-// folder's "temp", removed on every way out.
+// folder's "temp", removed on every way out; what is inside them is then
+// extracted like any archive (item decisions, checks, progress and stop).
+//
+// A stop is sticky: once the progress callback answered false, or the owner
+// cleared keepGoing, the operation ends at the next progress report, inside
+// an item too; only ResetOptions sets keepGoing again.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -21,6 +26,7 @@
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveFormat.h"
 #include "platform/sevenzip/ArchiveReader.h"
+#include "platform/sevenzip/ItemNote.h"
 #include "platform/sevenzip/SevenZipLibrary.h"
 
 // The format argument of Compress.
@@ -43,6 +49,10 @@ class FileBit7zHandle : public FileHandleBase {
   void SetItemCallback(std::function<int(ExtractItemData)> callback) override;
   void SetItemsDoneCallback(std::function<void(bool)> callback) override;
   void SetPasswordCallback(std::function<std::wstring()> callback) override;
+  // Told of every item that did not come out as itself: left out (links,
+  // devices, metadata headers, sources that are no files) or renamed because
+  // an earlier item took its name.
+  void SetNoteCallback(std::function<void(const tw::sevenzip::ItemNote&)> callback);
 
   void ResetOptions();
   // Null for an index outside 0..6.
@@ -59,6 +69,9 @@ class FileBit7zHandle : public FileHandleBase {
   std::function<void(bool)> itemsDoneCallback;
   std::function<void(int, const std::wstring&, std::wstring)> errorCallback;
   std::function<std::wstring()> passwordCallback;
+  std::function<void(const tw::sevenzip::ItemNote&)> noteCallback;
+  // Free bytes below a folder; tests replace it.
+  std::function<std::uint64_t(const std::wstring&)> freeSpaceProbe;
   std::uint64_t total = 0;
   std::int32_t level = 0;
   std::int32_t updateMode = 2;
@@ -83,12 +96,34 @@ class FileBit7zHandle : public FileHandleBase {
   // Algorithm steps shared by Extract and ExtractItems: the archive path to
   // open and its format; false after the -2 report.
   bool ChooseFormat(std::wstring& archive);
-  std::unique_ptr<tw::sevenzip::ArchiveReader> ProbeArchivePassword(const std::wstring& archive);
+  void RunExtraction(std::wstring archive, const std::wstring& outputFolder, const std::wstring& tempFolder,
+                     bool withItems);
+  // Opens the source with the chosen format; a format found by content that
+  // cannot open it gives way to the optical-disc formats, then to the
+  // library's own detection.
+  std::unique_ptr<tw::sevenzip::ArchiveReader> OpenReader(const std::wstring& source);
+  std::unique_ptr<tw::sevenzip::ArchiveReader> ProbeArchivePassword(const std::wstring& source);
   void AskPasswordForExtractor(tw::sevenzip::ArchiveReader& reader);
-  bool CheckFreeSpace(const tw::sevenzip::ArchiveReader& reader, const std::wstring& folder,
-                      const std::wstring& archive);
-  void ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder);
-  void ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder);
+  // The items' declared sizes (all items when indices is empty) against the
+  // folder's free space; false after the report.
+  bool CheckFreeSpace(const tw::sevenzip::ArchiveReader& reader, const std::vector<std::uint32_t>& indices,
+                      const std::wstring& folder, const std::wstring& archive);
+  // Extracts source (the archive itself or a stage of it) into the folders;
+  // names and reports are those of archive.
+  void ExtractFrom(const std::wstring& source, const std::wstring& archive, const std::wstring& outputFolder,
+                   const std::wstring& tempFolder, bool withItems);
+  void ExtractGroup(tw::sevenzip::ArchiveReader& reader, const std::wstring& folder,
+                    const std::vector<std::uint32_t>& indices, const tw::sevenzip::OperationCallbacks& callbacks,
+                    const std::wstring& archive);
+  void ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder,
+                           const std::wstring& tempFolder, bool withItems);
+  void ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder, const std::wstring& tempFolder,
+                        bool withItems);
+  // Runs a second stage; a failure other than a stop, a full disk or a
+  // password is the stage's own (-1, "解压失败").
+  void ExtractStage(const std::wstring& source, const std::wstring& archive, const std::wstring& outputFolder,
+                    const std::wstring& tempFolder, bool withItems);
+  bool StageProgress();
   void ReportKitError(const tw::sevenzip::ArchiveError& error, const std::wstring& archive);
   void ReportFailure(int code, const std::wstring& message, const std::wstring& archive);
 

@@ -150,6 +150,13 @@ int CCurlHttpBase::DebugCallback(curl_infotype type, const char* data, std::size
 
 std::size_t CCurlHttpBase::WriteCallback(const char* data, std::size_t size, std::size_t count) {
   if (data == nullptr) return static_cast<std::size_t>(-1);
+  if (count != 0 && size > maxResponseBytes / count) return 0;
+  if (size * count > maxResponseBytes - response.size()) {
+    // Too large: the transfer ends with a write error and nothing is kept.
+    response.clear();
+    response.shrink_to_fit();
+    return 0;
+  }
   response.append(data, size * count);
   return size * count;
 }

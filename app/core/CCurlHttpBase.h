@@ -4,7 +4,8 @@
 // one thread and may be run again (the handle is reused). Peer and host
 // verification stay on (the system's CA store unless a CA file is set),
 // only HTTP and HTTPS are spoken, and every request has connect and total
-// time-outs. HTTP status codes are not examined.
+// time-outs. A reply body larger than the object's maximum (16 MiB unless
+// set) fails the request and is dropped. HTTP status codes are not examined.
 #include <atomic>
 #include <cstdint>
 #include <curl/curl.h>
@@ -16,6 +17,7 @@ class CCurlHttpBase : public CUniteBase {
  public:
   static constexpr std::uint32_t kDefaultConnectMs = 10000;
   static constexpr std::uint32_t kDefaultTotalMs = 120000;
+  static constexpr std::size_t kDefaultMaxResponseBytes = 16u << 20;
 
   // A time-out of 0 takes the default above.
   CCurlHttpBase(const std::string& url, std::uint32_t connectTimeoutMs, std::uint32_t totalTimeoutMs);
@@ -46,6 +48,7 @@ class CCurlHttpBase : public CUniteBase {
   bool IsBusy() const { return busy; }
   void SetCaFile(const std::string& file) { caFile = file; }
   void SetOverrideUrl(const std::string& url) { overrideUrl = url; }
+  void SetMaxResponseBytes(std::size_t bytes) { maxResponseBytes = bytes; }
 
  protected:
   CURL* handle() const { return easy; }
@@ -64,6 +67,7 @@ class CCurlHttpBase : public CUniteBase {
   std::string overrideUrl;
   std::string caFile;
   std::string response;
+  std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
   std::string proxy;
   bool performing = false;
   bool succeeded = false;

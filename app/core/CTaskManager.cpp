@@ -7,7 +7,17 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
 
-CTaskManager::~CTaskManager() { CancelAll(true); }
+CTaskManager::~CTaskManager() {
+  CancelAll(true);
+  // Destroyed by one of its own tasks: that worker cannot be joined here. It
+  // is let go, and leaves without touching the pool once its task returns.
+  std::lock_guard lock(workersMutex);
+  for (std::thread& worker : workers) {
+    if (worker.get_id() != std::this_thread::get_id()) continue;
+    alive->store(false);
+    worker.detach();
+  }
+}
 
 void CTaskManager::SetMaxWorkers(int n) {
   std::lock_guard lock(countMutex);
@@ -60,7 +70,7 @@ void CTaskManager::LaunchWorker() {
       }
     }
     try {
-      workers.emplace_back([this] { WorkerLoop(); });
+      workers.emplace_back([this, flag = alive] { WorkerLoop(flag); });
     } catch (...) {
       std::lock_guard count(countMutex);
       --threads;
@@ -80,7 +90,7 @@ std::shared_ptr<ITask> CTaskManager::FindPending() {
 
 bool CTaskManager::HasPending() { return FindPending() != nullptr; }
 
-void CTaskManager::WorkerLoop() {
+void CTaskManager::WorkerLoop(const std::shared_ptr<std::atomic<bool>>& poolAlive) {
   // The slot was counted by ReserveWorker before this thread started.
   for (;;) {
     bool tooMany = false;
@@ -101,6 +111,8 @@ void CTaskManager::WorkerLoop() {
       }
       if (take) {
         task->Run();
+        // The task may have destroyed the pool.
+        if (!poolAlive->load()) return;
         RemoveTask(task.get());
       }
       continue;
@@ -245,12 +257,16 @@ void CTaskManager::JoinWorkers() {
     std::thread worker;
     {
       std::lock_guard lock(workersMutex);
-      if (workers.empty()) {
-        finishedWorkers.clear();
+      // A task that cancels its own pool runs on one of its workers, which
+      // cannot join itself: it stays listed and ends when its task returns.
+      auto it = std::find_if(workers.begin(), workers.end(),
+                             [](const std::thread& w) { return w.get_id() != std::this_thread::get_id(); });
+      if (it == workers.end()) {
+        std::erase_if(finishedWorkers, [](std::thread::id id) { return id != std::this_thread::get_id(); });
         return;
       }
-      worker = std::move(workers.front());
-      workers.erase(workers.begin());
+      worker = std::move(*it);
+      workers.erase(it);
     }
     std::wostringstream line;
     line << L"线程取消： id " << worker.get_id() << L"\n";

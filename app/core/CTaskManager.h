@@ -9,6 +9,7 @@
 // mutex and the notify lock. The only nesting is a task's mutex, then the
 // list lock. No lock is held while a task runs or is cancelled, or while a
 // message is posted. Every operation may be called from any thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,8 @@
 class CTaskManager {
  public:
   CTaskManager() = default;
-  // Cancels every task and joins every worker.
+  // Cancels every task and joins every worker but the calling one (a task
+  // may destroy its own pool; its worker then ends when the task returns).
   virtual ~CTaskManager();
   CTaskManager(const CTaskManager&) = delete;
   CTaskManager& operator=(const CTaskManager&) = delete;
@@ -49,7 +51,8 @@ class CTaskManager {
   // Cancel runs on this thread, once.
   bool CancelTask(const std::wstring& key);
   // Cancels every listed task; with joinAndClear also joins every worker
-  // (so no task may wait for the calling thread) and clears the list.
+  // (so no task may wait for the calling thread) and clears the list. Called
+  // by a task, its own worker is not joined: it ends when the task returns.
   bool CancelAll(bool joinAndClear);
 
   // True while at least one worker is active.
@@ -67,7 +70,8 @@ class CTaskManager {
   int maxWorkers = 1;
 
  private:
-  void WorkerLoop();
+  // poolAlive turns false when a task destroyed the pool on this worker.
+  void WorkerLoop(const std::shared_ptr<std::atomic<bool>>& poolAlive);
   // Counts one more worker when fewer than maxWorkers are active; the count
   // and the comparison are one step, so workers started together never
   // exceed the maximum.
@@ -87,6 +91,8 @@ class CTaskManager {
   std::vector<std::thread::id> finishedWorkers;  // guarded by workersMutex
 
   JNVector<std::wstring, std::shared_ptr<ITask>> tasks;  // guarded by tasks.lock
+
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
   std::mutex notifyMutex;
   tw::HWND notifyWindow = nullptr;  // guarded by notifyMutex

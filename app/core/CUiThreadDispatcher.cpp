@@ -1,6 +1,7 @@
 #include "app/core/CUiThreadDispatcher.h"
 
 #include "app/shell/WindowMessages.h"
+#include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
 
 CUiThreadDispatcher& CUiThreadDispatcher::Instance() {
@@ -8,7 +9,19 @@ CUiThreadDispatcher& CUiThreadDispatcher::Instance() {
   return dispatcher;
 }
 
-CUiThreadDispatcher::CUiThreadDispatcher() : uiThreadId(tw::GetCurrentThreadId()) {}
+bool CUiThreadDispatcher::BindUiThread() {
+  const tw::DWORD self = tw::GetCurrentThreadId();
+  std::lock_guard lock(mutex);
+  if (uiThreadId == 0) uiThreadId = self;
+  if (uiThreadId == self) return true;
+  tw::OutputDebugText("CUiThreadDispatcher: the UI thread is bound already; another thread's bind is refused\n");
+  return false;
+}
+
+tw::DWORD CUiThreadDispatcher::UiThreadId() {
+  std::lock_guard lock(mutex);
+  return uiThreadId;
+}
 
 void CUiThreadDispatcher::SetTargetWindow(tw::HWND window) {
   {
@@ -72,6 +85,13 @@ bool CUiThreadDispatcher::Dispatch(int id, std::unique_ptr<CUiThreadCall> call, 
     call->SetSync(false);
     pending[id][call->Sequence()] = std::move(call);
     return true;
+  }
+  if (uiThreadId == 0) {
+    // Whether to run it here or wait for a window depends on which thread
+    // this is; nobody said.
+    lock.unlock();
+    tw::OutputDebugText("CUiThreadDispatcher: synchronous call before BindUiThread; dropped unrun\n");
+    return false;
   }
   if (tw::GetCurrentThreadId() == uiThreadId) {
     // Waiting here would wait for ourselves: run it now, when someone

@@ -6,6 +6,11 @@
 // held (asynchronous ones) or wait for it (synchronous ones from a worker),
 // and go out when a window of the window base flushes them.
 //
+// The UI thread is named once, by BindUiThread on that thread at start-up.
+// Until then the one step that depends on it (a synchronous call while there
+// is no target window) fails with a debug line; posting and sending to a
+// target window, and holding calls for later, work either way.
+//
 // One mutex guards the dispatcher's fields; a call always runs outside it. A
 // channel must stay registered while calls for it may arrive, and be
 // unregistered on the UI thread before it is destroyed.
@@ -20,10 +25,15 @@
 
 class CUiThreadDispatcher {
  public:
-  // The process's dispatcher; the thread that first asks is the UI thread.
+  // The process's dispatcher.
   static CUiThreadDispatcher& Instance();
 
-  tw::DWORD UiThreadId() const { return uiThreadId; }
+  // Makes the calling thread the UI thread. Once bound it stays: binding
+  // again from the same thread is harmless, from another one a debug line
+  // and false.
+  bool BindUiThread();
+  // 0 until bound.
+  tw::DWORD UiThreadId();
 
   void SetTargetWindow(tw::HWND window);
   tw::HWND GetTargetWindow();
@@ -43,13 +53,13 @@ class CUiThreadDispatcher {
   tw::LRESULT OnUiThreadCall(tw::HWND window, tw::WPARAM id, tw::LPARAM call);
 
  private:
-  CUiThreadDispatcher();
+  CUiThreadDispatcher() = default;
   bool DispatchToWindow(tw::HWND window, int id, std::unique_ptr<CUiThreadCall> call, bool sync);
 
   std::mutex mutex;
   std::condition_variable targetSet;  // signalled when a target window is set
-  // Guarded by mutex (uiThreadId is set once, before anyone else can see it):
-  const tw::DWORD uiThreadId;
+  // Guarded by mutex:
+  tw::DWORD uiThreadId = 0;
   tw::HWND targetWindow = nullptr;
   std::map<int, std::map<int, std::unique_ptr<CUiThreadCall>>> pending;
   std::map<int, CUiThreadChannel*> channels;

@@ -1,6 +1,7 @@
 #include "app/core/FileOps.h"
 
 #include <dirent.h>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -57,18 +58,42 @@ bool PathExistsNoFollow(const std::wstring& path) {
   return os && !os->empty() && ::lstat(os->c_str(), &st) == 0;
 }
 
+bool IsFolderNoFollow(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  struct stat st{};
+  return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool IsNamed(const dirent* e, const char* name) { return std::string_view(e->d_name) == name; }
 
-void Walk(const std::string& folder, std::vector<std::wstring>& files) {
+// The names in one folder, in the order the file system lists them; the
+// folder is closed before its subfolders are entered, so a walk holds one
+// descriptor however deep the tree is.
+bool ListNames(const std::string& folder, std::vector<std::string>& names) {
   DirHandle dir(::opendir(folder.c_str()));
-  if (!dir) return;
+  if (!dir) return false;
+  errno = 0;
   while (const dirent* e = ::readdir(dir.get())) {
-    if (IsNamed(e, ".") || IsNamed(e, "..")) continue;
-    const std::string full = (folder == "/" ? std::string() : folder) + "/" + e->d_name;
+    if (!IsNamed(e, ".") && !IsNamed(e, "..")) names.emplace_back(e->d_name);
+    errno = 0;
+  }
+  return errno == 0;
+}
+
+// False when some folder of the tree could not be read; what could be read
+// is listed all the same.
+bool Walk(const std::string& folder, std::vector<std::wstring>& files) {
+  std::vector<std::string> names;
+  bool whole = ListNames(folder, names);
+  for (const auto& name : names) {
+    const std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
     struct stat st{};
-    if (::lstat(full.c_str(), &st) != 0) continue;
+    if (::lstat(full.c_str(), &st) != 0) {
+      whole = false;
+      continue;
+    }
     if (S_ISDIR(st.st_mode)) {
-      Walk(full, files);
+      whole = Walk(full, files) && whole;
     } else if (S_ISLNK(st.st_mode)) {
       struct stat target{};
       if (::stat(full.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) files.push_back(FromOsPath(full));
@@ -76,6 +101,7 @@ void Walk(const std::string& folder, std::vector<std::wstring>& files) {
       files.push_back(FromOsPath(full));
     }
   }
+  return whole;
 }
 
 }  // namespace
@@ -108,24 +134,26 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
 }
 
 bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
+  // A folder at the target is never replaced by a file copy.
+  if (IsFolderNoFollow(to)) return false;
   if (PathExistsNoFollow(to) && !ShellDeleteFile(to)) return false;
   return ShellCopyFile(from, to);
 }
 
-void CollectFiles(const wchar_t* path, std::vector<std::wstring>& files) {
-  if (path == nullptr) return;
+bool CollectFiles(const wchar_t* path, std::vector<std::wstring>& files) {
+  if (path == nullptr) return false;
   std::wstring text = path;
   const auto os = ToOsPath(text);
-  if (!os || os->empty()) return;
+  if (!os || os->empty()) return false;
   struct stat st{};
-  if (::stat(os->c_str(), &st) != 0) return;
+  if (::stat(os->c_str(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) {
     std::string folder = *os;
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    Walk(folder, files);
-  } else {
-    files.push_back(text);
+    return Walk(folder, files);
   }
+  files.push_back(text);
+  return true;
 }
 
 void DeleteMagickTempFiles(const std::wstring& folder) {
@@ -151,7 +179,7 @@ std::uint64_t GetDiskFreeBytes(const std::wstring& path) {
     if (probe == probe.parent_path()) return 0;
     probe = probe.parent_path();
   }
-  return static_cast<std::uint64_t>(sv.f_bfree) * sv.f_frsize;
+  return static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize;
 }
 
 std::uint64_t GetFileSizeByPath(const std::wstring& path) {

@@ -13,15 +13,20 @@ bool ShellDeleteFile(const std::wstring& path);
 // anything else at the target is replaced. Folders are copied recursively.
 bool ShellCopyFile(const std::wstring& from, const std::wstring& to);
 bool ShellMoveFile(const std::wstring& from, const std::wstring& to);
+// Replaces a file or link at the target with a copy; a folder at the target
+// is refused and left as it is.
 bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
 
 // Appends a file's path, or every file below a folder (depth first, in the
-// order the file system lists them); links to folders are not entered.
-void CollectFiles(const wchar_t* path, std::vector<std::wstring>& files);
+// order the file system lists them); links to folders are not entered. One
+// folder is open at a time, however deep the tree. False when the path is
+// missing or some folder of the tree could not be read (the rest is listed).
+bool CollectFiles(const wchar_t* path, std::vector<std::wstring>& files);
 // Deletes the image library's "magick-*" temporary files in one folder.
 void DeleteMagickTempFiles(const std::wstring& folder);
-// Free bytes of the file system that holds an absolute path (its nearest
-// existing folder); 0 for a relative path or on failure.
+// Bytes the calling user may still write on the file system that holds an
+// absolute path (its nearest existing folder; blocks reserved for root do not
+// count); 0 for a relative path or on failure.
 std::uint64_t GetDiskFreeBytes(const std::wstring& path);
 // Size of a plain file; 0 when there is none.
 std::uint64_t GetFileSizeByPath(const std::wstring& path);

@@ -105,6 +105,8 @@ void EnsureFolder(const std::wstring& path) {
 }
 
 std::wstring PrepareFolder(const std::wstring& path) {
+  // An empty folder would come back as "/" and send output to the root.
+  if (path.empty()) return {};
   std::wstring candidate = path;
   for (int i = 0;; ++i) {
     const auto os = ToOsPath(candidate);

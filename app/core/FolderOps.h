@@ -13,6 +13,7 @@ int CreateDirRecursive(const wchar_t* path);
 void EnsureFolder(const std::wstring& path);
 // The path itself, or the first "path(N)" (N from 0) where no file is in the
 // way; created when missing (one level) and returned with a trailing "/".
+// Empty for an empty path.
 std::wstring PrepareFolder(const std::wstring& path);
 // The name the media modules use for PrepareFolder.
 inline std::wstring MakeUniqueFolder(const std::wstring& path) { return PrepareFolder(path); }

@@ -118,7 +118,11 @@ void FitAudioEncoderParams(int codec_id, int64_t& bit_rate, int& sample_rate, in
       }
       break;
     case AV_CODEC_ID_AC3:
-      if (bit_rate <= sample_rate) sample_rate = GetEncoderSampleRatesByName("ac3").front();
+      if (bit_rate <= sample_rate) {
+        // Without an ac3 encoder there is no list to choose from.
+        const std::vector<int> rates = GetEncoderSampleRatesByName("ac3");
+        if (!rates.empty()) sample_rate = rates.front();
+      }
       if (bit_rate <= 32000) channels = std::min(channels, 4);
       break;
     default:

@@ -9,8 +9,6 @@ extern "C" {
 
 void EnsureFfmpegRegistered() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    avdevice_register_all();
-    avformat_network_init();
-  });
+  // No network start-up: inputs are local files only (see InitDeMuxer).
+  std::call_once(once, [] { avdevice_register_all(); });
 }

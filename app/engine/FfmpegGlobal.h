@@ -1,4 +1,4 @@
-// FFmpeg's process-wide registration (devices, network), done once before
+// FFmpeg's process-wide registration (devices), done once before
 // the first input is opened, whichever thread gets there first.
 #pragma once
 

@@ -22,6 +22,17 @@ void ClearSubtitle(AVSubtitle& subtitle) {
   subtitle.pts = AV_NOPTS_VALUE;
 }
 
+// Milliseconds from a held subtitle to the next one; "no end" (all bits
+// set) when either time is missing, the next one comes first, or the gap
+// does not fit.
+uint32_t EndDisplayTime(int64_t held, int64_t next) {
+  if (held == AV_NOPTS_VALUE || next == AV_NOPTS_VALUE || next < held) return UINT32_MAX;
+  int64_t gap = 0;
+  if (__builtin_sub_overflow(next, held, &gap)) return UINT32_MAX;
+  const int64_t ms = av_rescale_q(gap, AV_TIME_BASE_Q, AVRational{1, 1000});
+  return ms >= 0 && ms < UINT32_MAX ? static_cast<uint32_t>(ms) : UINT32_MAX;
+}
+
 }  // namespace
 
 MCDeCoderBase::MCDeCoderBase() : savedPacket(av_packet_alloc()) {
@@ -195,8 +206,7 @@ int MCDeCoderBase::ReceiveSubtitle(AVSubtitle* subtitle) {
         heldSubtitle = decoded;
       } else {
         if (heldSubtitle.end_display_time == UINT32_MAX) {
-          heldSubtitle.end_display_time = static_cast<uint32_t>(
-              av_rescale_q(decoded.pts - heldSubtitle.pts, AV_TIME_BASE_Q, AVRational{1, 1000}));
+          heldSubtitle.end_display_time = EndDisplayTime(heldSubtitle.pts, decoded.pts);
         }
         *subtitle = heldSubtitle;
         heldSubtitle = decoded;

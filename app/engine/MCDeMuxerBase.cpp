@@ -5,6 +5,8 @@
 #include "app/engine/MCswfFmtBugfixer.h"
 #include "app/engine/MediaText.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <functional>
 #include <map>
@@ -72,6 +74,13 @@ int MCDeMuxerBase::InitDeMuxer(const char* input_path, AVDictionary** options) {
     error.Set(AVERROR(EINVAL), kInitPlace);
     return AVERROR(EINVAL);
   }
+  // Only regular files: opening a FIFO waits for a writer, beyond the reach
+  // of the interrupt callback. What does not exist is left to FFmpeg to report.
+  struct stat info {};
+  if (::stat(input_path, &info) == 0 && !S_ISREG(info.st_mode)) {
+    error.Set(AVERROR(EINVAL), kInitPlace);
+    return AVERROR(EINVAL);
+  }
   EnsureFfmpegRegistered();
   path = input_path;
   formatContext.reset();
@@ -102,6 +111,9 @@ int MCDeMuxerBase::InitDeMuxer(const char* input_path, AVDictionary** options) {
 
   AVDictionary* opts = local.release();
   av_dict_set(&opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+  // Inputs are local files. A playlist recognised by its content would
+  // otherwise fetch the addresses inside it, whatever the file is called.
+  av_dict_set(&opts, "protocol_whitelist", "file", 0);
   av_dict_set(&opts, "probesize", "100M", AV_DICT_DONT_OVERWRITE);
   local.reset(opts);
 

@@ -4,7 +4,7 @@
 #include "app/engine/MediaText.h"
 #include "app/engine/StreamUtils.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cwctype>
 
 extern "C" {
@@ -67,9 +67,10 @@ MCVideoStreamInfo ReadVideo(AVFormatContext* ctx, AVStream* stream) {
   video.streamTags = StreamTags(stream);
   const double rotation = GetStreamRotation(stream);
   if (rotation != 0) {
+    // Not printf: the user's locale (set by the toolkit) may use a decimal comma.
     char text[64];
-    std::snprintf(text, sizeof(text), "%lf", rotation);
-    video.streamTags["rotate"] = text;
+    const auto end = std::to_chars(text, text + sizeof(text), rotation, std::chars_format::fixed, 6);
+    video.streamTags["rotate"] = std::string(text, end.ec == std::errc() ? end.ptr : text);
   }
   return video;
 }

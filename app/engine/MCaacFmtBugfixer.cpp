@@ -15,23 +15,57 @@ constexpr int kHeaderSize = 7;
 
 bool IsHeader(const unsigned char* b) { return b[0] == 0xFF && (b[1] & 0xF6) == 0xF0; }
 
+int FrameLength(const unsigned char* h) { return ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5); }
+
+bool ReadAt(FILE* file, long offset, unsigned char* out, size_t n) {
+  return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(out, 1, n, file) == n;
+}
+
+// Where the audio starts after any ID3v2 tags: a cover picture inside a tag
+// can hold byte pairs that look like a frame header.
+long SkipId3v2(FILE* file) {
+  long position = 0;
+  unsigned char h[10];
+  while (ReadAt(file, position, h, sizeof(h)) && h[0] == 'I' && h[1] == 'D' && h[2] == '3' &&
+         h[3] != 0xFF && h[4] != 0xFF && (h[6] | h[7] | h[8] | h[9]) < 0x80) {
+    const long size = (long{h[6]} << 21) | (long{h[7]} << 14) | (long{h[8]} << 7) | long{h[9]};
+    const bool footer = (h[5] & 0x10) != 0;
+    position += 10 + size + (footer ? 10 : 0);
+  }
+  return position;
+}
+
+// A header counts as the first only when the next one follows where its
+// length says (or the file ends there).
+bool StartsAFrameRun(FILE* file, long offset, long file_size) {
+  unsigned char h[kHeaderSize];
+  if (!ReadAt(file, offset, h, sizeof(h)) || !IsHeader(h)) return false;
+  const int length = FrameLength(h);
+  if (length < kHeaderSize) return false;
+  const long next = offset + length;
+  if (next == file_size) return true;
+  unsigned char n[2];
+  return next < file_size && ReadAt(file, next, n, sizeof(n)) && IsHeader(n);
+}
+
 // Offset of the first header, -1 when the file has none.
 long FindFirstHeader(FILE* file) {
-  std::vector<unsigned char> piece(1025);
-  long base = 0;  // file offset of piece[1]
-  bool have_prev = false;
-  for (;;) {
-    const size_t got = std::fread(piece.data() + 1, 1, 1024, file);
-    if (got == 0) return -1;
-    const size_t start = have_prev ? 0 : 1;
-    for (size_t i = start; i + 1 < got + 1; ++i) {
-      if (IsHeader(&piece[i])) return base + static_cast<long>(i) - 1;
-    }
-    piece[0] = piece[got];
-    have_prev = true;
-    base += static_cast<long>(got);
-    if (got < 1024) return -1;
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long file_size = std::ftell(file);
+  if (file_size < 0) return -1;
+  long position = SkipId3v2(file);
+  if (std::fseek(file, position, SEEK_SET) != 0) return -1;
+  int previous = std::getc(file);
+  for (int current; previous != EOF && (current = std::getc(file)) != EOF; ++position) {
+    const unsigned char pair[2] = {static_cast<unsigned char>(previous),
+                                   static_cast<unsigned char>(current)};
+    previous = current;
+    if (!IsHeader(pair)) continue;
+    if (StartsAFrameRun(file, position, file_size)) return position;
+    // Not a run: scan on after this pair.
+    if (std::fseek(file, position + 2, SEEK_SET) != 0) return -1;
   }
+  return -1;
 }
 
 }  // namespace
@@ -44,7 +78,7 @@ int64_t MCaacFmtBugfixer::AdtsDuration(FILE* file) {
   long position = first;
   unsigned char header[kHeaderSize];
   while (std::fread(header, 1, kHeaderSize, file) == kHeaderSize && IsHeader(header)) {
-    const int length = ((header[3] & 3) << 11) | (header[4] << 3) | (header[5] >> 5);
+    const int length = FrameLength(header);
     // A frame shorter than its own header is damage, and cannot be stepped over.
     if (length < kHeaderSize) break;
     rate = kSampleRates[(header[2] >> 2) & 0xF];

@@ -3,6 +3,7 @@
 #include "platform/base/DebugOutput.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 
 #include <cstddef>
 #include <mutex>
@@ -48,6 +49,26 @@ const Api& LoadApi() {
   return api;
 }
 
+// Makes the calling thread's character conversion UTF-8 for its lifetime,
+// leaving the process locale and other threads alone.
+class Utf8ConversionScope {
+public:
+  Utf8ConversionScope() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (utf8_) previous_ = uselocale(utf8_);
+  }
+  ~Utf8ConversionScope() {
+    if (!utf8_) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8ConversionScope(const Utf8ConversionScope&) = delete;
+  Utf8ConversionScope& operator=(const Utf8ConversionScope&) = delete;
+
+private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
 }  // namespace
 
 namespace MediaInfoLibrary {
@@ -55,6 +76,10 @@ namespace MediaInfoLibrary {
 std::wstring Query(const std::wstring& path, StreamKind kind, const std::wstring& parameter) {
   const Api& api = LoadApi();
   if (!api.usable) return std::wstring();
+  // The library turns the wide path into bytes with the C library's
+  // character conversion, which in a process still in the "C" locale cannot
+  // spell a non-ASCII name. This thread converts as UTF-8 while it asks.
+  const Utf8ConversionScope utf8;
   void* handle = api.create();
   if (!handle) return std::wstring();
   std::wstring result;

@@ -3,8 +3,7 @@
 #include "app/core/TextUtil.h"
 #include "platform/base/TextCodec.h"
 
-#include <cstdio>
-#include <memory>
+#include <sys/stat.h>
 
 std::wstring Utf8ToWString(const std::string& utf8) { return tw::Utf8ToWideLossy(utf8); }
 
@@ -20,11 +19,10 @@ std::wstring LegacyToWString(const std::string& bytes) {
 }
 
 int64_t GetFileSize64(const std::wstring& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WStringToUtf8(path).c_str(), "rb"),
-                                             std::fclose);
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return 0;
-  const long size = std::ftell(file.get());
-  return size < 0 ? 0 : size;
+  // Asked without opening: opening a FIFO would wait for a writer.
+  struct stat info {};
+  if (::stat(WStringToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return info.st_size;
 }
 
 namespace {

@@ -29,6 +29,8 @@ double GetStreamRotation(const AVStream* stream) {
     const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
     if (matrix) angle = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
   }
+  // A singular matrix has no angle.
+  if (!std::isfinite(angle)) angle = 0;
   angle -= 360 * std::floor(angle / 360 + 0.9 / 360);
   if (std::fabs(angle - 90 * std::round(angle / 90)) > 2) {
     av_log(nullptr, AV_LOG_WARNING,

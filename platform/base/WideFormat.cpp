@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cwctype>
 #include <system_error>
@@ -18,6 +19,18 @@ struct Spec {
   bool narrowString = false;  // "%S", "%hs", "%hS"
   wchar_t conv = 0;
 };
+
+// Widths and the digits a precision asks of a number stop here: a format
+// text or argument cannot make the output grow without bound. A precision
+// that only cuts a string is merely kept from overflowing.
+constexpr int kMaxField = 65536;
+
+int AppendDigit(int value, wchar_t digit, int limit) {
+  const int d = digit - L'0';
+  return value > (limit - d) / 10 ? limit : value * 10 + d;
+}
+
+int Clamp(std::int64_t v, int limit) { return static_cast<int>(std::clamp<std::int64_t>(v, -limit, limit)); }
 
 std::int64_t AsSigned(const FormatArg& a) {
   if (auto v = std::get_if<std::int64_t>(&a)) return *v;
@@ -86,9 +99,10 @@ void FormatInteger(std::wstring& out, Spec s, const FormatArg& arg, int bits) {
   if (s.conv == L'X')
     for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (s.precision >= 0) {
+    const int precision = std::min(s.precision, kMaxField);
     s.zero = false;
-    if (s.precision == 0 && magnitude == 0) digits.clear();
-    if (digits.size() < static_cast<std::size_t>(s.precision)) digits.insert(0, s.precision - digits.size(), '0');
+    if (precision == 0 && magnitude == 0) digits.clear();
+    if (digits.size() < static_cast<std::size_t>(precision)) digits.insert(0, precision - digits.size(), '0');
   }
   std::wstring prefix;
   if (negative) prefix = L"-";
@@ -120,7 +134,7 @@ void FormatFloat(std::wstring& out, const Spec& s, double v) {
     Pad(out, s, prefix, body, false);
     return;
   }
-  const int precision = s.precision >= 0 ? s.precision : 6;
+  const int precision = s.precision >= 0 ? std::min(s.precision, kMaxField) : 6;
   std::chars_format fmt = std::chars_format::fixed;
   const wchar_t lower = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(s.conv)));
   if (lower == L'e') fmt = std::chars_format::scientific;
@@ -204,13 +218,13 @@ std::wstring FormatWideArgs(std::wstring_view f, std::span<const FormatArg> args
     if (i < f.size() && f[i] == L'*') {
       ++i;
       if (!take(a)) break;
-      s.width = static_cast<int>(AsSigned(*a));
+      s.width = Clamp(AsSigned(*a), kMaxField);
       if (s.width < 0) {
         s.left = true;
         s.width = -s.width;
       }
     } else {
-      while (i < f.size() && std::iswdigit(static_cast<wint_t>(f[i]))) s.width = std::max(s.width, 0) * 10 + (f[i++] - L'0');
+      while (i < f.size() && std::iswdigit(static_cast<wint_t>(f[i]))) s.width = AppendDigit(std::max(s.width, 0), f[i++], kMaxField);
     }
     if (i < f.size() && f[i] == L'.') {
       ++i;
@@ -218,10 +232,10 @@ std::wstring FormatWideArgs(std::wstring_view f, std::span<const FormatArg> args
       if (i < f.size() && f[i] == L'*') {
         ++i;
         if (!take(a)) break;
-        s.precision = static_cast<int>(AsSigned(*a));
+        s.precision = Clamp(AsSigned(*a), INT_MAX);
         if (s.precision < 0) s.precision = -1;
       } else {
-        while (i < f.size() && std::iswdigit(static_cast<wint_t>(f[i]))) s.precision = s.precision * 10 + (f[i++] - L'0');
+        while (i < f.size() && std::iswdigit(static_cast<wint_t>(f[i]))) s.precision = AppendDigit(s.precision, f[i++], INT_MAX);
       }
     }
     int bits = 32;  // int, long and the Windows "I32" are 32 bits there

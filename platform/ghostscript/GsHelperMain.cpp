@@ -26,9 +26,6 @@ int GSDLLCALL OnStderr(void* handle, const char* text, int length) {
   return length;
 }
 
-// Error code for a call that could not be made at all.
-constexpr int kUnusable = -100;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +36,7 @@ int main(int argc, char** argv) {
   tw::CGsHelperSession session(proto);
 
   if (argc < 2) {
-    session.SendCode('R', kUnusable);
+    session.SendCode('R', tw::kGsHelperFailure);
     return 1;
   }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/image/BlobFile.h"
+#include "platform/image/ColorCount.h"
 #include "platform/image/CPictureEncoder.h"
 #include "platform/image/CPictureReader.h"
 #include "platform/image/CProgressTracker.h"
@@ -168,8 +169,11 @@ bool CMagickImgZip::EncodeJpeg(const Magick::Image& image, CProgressTracker& tra
 
 bool CMagickImgZip::EncodePng(const Magick::Image& image, CProgressTracker& tracker, std::string& out) {
   const int colors = CPictureEncoder::PaletteColorsForQuality(param_.quality, param_.maxColors);
-  // A picture that already fits the palette loses nothing by it.
-  const bool fitsPalette = colors > 0 && image.totalColors() <= static_cast<std::size_t>(colors);
+  // A picture that already fits the palette loses nothing by it. The count
+  // stops past the palette size, and a stop request ends it.
+  const bool fitsPalette =
+      colors > 0 && HasAtMostColors(image, static_cast<std::size_t>(colors), [&] { return tracker.Checkpoint(); });
+  if (!tracker.Checkpoint()) return false;
   out = CPictureEncoder::PngLossless(image);
   if (!tracker.Report(0.5)) return false;
   if (colors > 0 && !fitsPalette) {

@@ -6,6 +6,9 @@ namespace tw::image {
 namespace {
 
 std::string ToBytes(Magick::Image& image) {
+  // Set last: Magick++ drops quiet() whenever it copies the picture on a
+  // change, and without it a warning is thrown like an error.
+  image.quiet(true);
   Magick::Blob blob;
   image.write(&blob);
   return std::string(static_cast<const char*>(blob.data()), blob.length());
@@ -41,6 +44,7 @@ std::string CPictureEncoder::PngPalette(const Magick::Image& source, int colors,
   image.quantizeColors(static_cast<std::size_t>(std::clamp(colors, 2, 256)));
   if (dither) image.quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
   image.quantizeDither(dither);
+  image.quiet(true);
   image.quantize();
   PngCommon(image);
   return ToBytes(image);

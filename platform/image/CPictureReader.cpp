@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/image/CMagickRuntime.h"
 #include "platform/image/CProgressTracker.h"
 
@@ -112,6 +113,14 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
     if (!detail.empty()) error += ": " + detail;
     return false;
   }
+  if (exception->severity >= MagickCore::WarningException) {
+    // A warning (an unreadable metadata packet, stray bytes before a marker)
+    // leaves a usable picture: note it and go on.
+    tw::OutputDebugText("picture read with a warning: " + ExceptionText(exception.get()));
+  }
+  // The picture keeps its own copy of the decoder's warning, which a later
+  // write would raise again.
+  MagickCore::ClearMagickException(&decoded->exception);
   if (decoded->columns == 0 || decoded->rows == 0) {
     error = "the picture cannot be read: it has no pixels";
     return false;

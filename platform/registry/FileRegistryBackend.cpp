@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+
+#include "platform/base/DebugOutput.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/registry/RegistryText.h"
 
@@ -24,6 +27,8 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int Get() const { return fd_; }
+  // Gives the descriptor up without closing it.
+  void Release() { fd_ = -1; }
   // Closes now and reports whether the close succeeded.
   bool Close() {
     const int fd = fd_;
@@ -86,6 +91,14 @@ RegStatus FileRegistryBackend::Load(RegistryNode& root) const {
       root = RegistryNode();
       return kRegSuccess;
     }
+    if (errno == ELOOP) {
+      // A link is never followed nor replaced: refused, and said so once.
+      static std::once_flag told;
+      std::call_once(told, [&] {
+        OutputDebugText("registry: " + path_ + " is a symbolic link; it is refused, not followed\n");
+      });
+      return kRegAccessDenied;
+    }
     return kRegBadDb;
   }
   std::string text;
@@ -134,15 +147,57 @@ RegStatus FileRegistryBackend::Read(const std::function<void(const RegistryNode&
   return kRegSuccess;
 }
 
-RegStatus FileRegistryBackend::Update(const std::function<bool(RegistryNode&)>& change) {
-  if (path_.empty() || !MakeFolders(FolderOf(path_))) return kRegWriteFault;
+int FileRegistryBackend::LockExclusive() const {
+  if (path_.empty() || !MakeFolders(FolderOf(path_))) return -1;
   const std::string lockPath = path_ + ".lock";
   Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode));
-  if (lock.Get() < 0 || !LockFile(lock.Get(), LOCK_EX)) return kRegWriteFault;
+  if (lock.Get() < 0 || !LockFile(lock.Get(), LOCK_EX)) return -1;
+  const int fd = lock.Get();
+  lock.Release();
+  return fd;
+}
+
+std::unique_ptr<FileRegistryTransaction> FileRegistryBackend::BeginTransaction() const {
+  return std::make_unique<FileRegistryTransaction>(*this);
+}
+
+RegStatus FileRegistryBackend::Update(const std::function<bool(RegistryNode&)>& change) {
+  Fd lock(LockExclusive());
+  if (lock.Get() < 0) return kRegWriteFault;
   RegistryNode root;
   if (const RegStatus status = Load(root); status != kRegSuccess) return status;
   if (!change(root)) return kRegSuccess;
   return Save(root);
+}
+
+FileRegistryTransaction::FileRegistryTransaction(const FileRegistryBackend& store)
+    : store_(store), lock_(store.LockExclusive()), status_(kRegWriteFault) {
+  if (lock_ >= 0) status_ = store_.Load(root_);
+}
+
+FileRegistryTransaction::~FileRegistryTransaction() {
+  if (lock_ >= 0) ::close(lock_);
+}
+
+RegStatus FileRegistryTransaction::Read(const std::function<void(const RegistryNode&)>& reader) {
+  if (status_ != kRegSuccess) return status_;
+  reader(root_);
+  return kRegSuccess;
+}
+
+RegStatus FileRegistryTransaction::Update(const std::function<bool(RegistryNode&)>& change) {
+  if (status_ != kRegSuccess) return status_;
+  if (change(root_)) changed_ = true;
+  return kRegSuccess;
+}
+
+RegStatus FileRegistryTransaction::Commit() {
+  const RegStatus result = status_ != kRegSuccess ? status_ : changed_ ? store_.Save(root_) : kRegSuccess;
+  // The transaction ends here: the lock goes, later operations fail.
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
+  status_ = kRegInvalidHandle;
+  return result;
 }
 
 }  // namespace tw

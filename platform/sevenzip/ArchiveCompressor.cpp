@@ -42,7 +42,8 @@ SourceItem MakeItem(const std::string& source, const std::wstring& inArchive, co
 // Adds the entries of a folder, sorted by name so archives come out the same
 // each time. Links are followed to files; links to folders are left out so a
 // loop cannot make the walk endless.
-void AddFolder(const std::string& folder, const std::wstring& prefix, std::vector<SourceItem>& items) {
+void AddFolder(const std::string& folder, const std::wstring& prefix, std::vector<SourceItem>& items,
+               const OperationCallbacks& callbacks) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) throw ArchiveError(ErrorCode::CannotReadSource);
   std::vector<std::string> names;
@@ -62,9 +63,11 @@ void AddFolder(const std::string& folder, const std::wstring& prefix, std::vecto
     if (S_ISDIR(st.st_mode)) {
       if (S_ISLNK(linkSt.st_mode)) continue;
       items.push_back(MakeItem(source, inArchive, st));
-      AddFolder(source, inArchive, items);
+      AddFolder(source, inArchive, items, callbacks);
     } else if (S_ISREG(st.st_mode)) {
       items.push_back(MakeItem(source, inArchive, st));
+    } else if (callbacks.skipped) {
+      callbacks.skipped(Utf8ToWideLossy(source));  // a pipe, socket or device holds no file to store
     }
   }
 }
@@ -87,10 +90,11 @@ void ArchiveCompressor::Compress(const std::vector<std::wstring>& paths, const s
   for (const std::wstring& path : paths) {
     const std::string source = StripTrailingSlashes(WideToUtf8Lossy(path));
     struct stat st {};
-    if (stat(source.c_str(), &st) != 0) throw ArchiveError(ErrorCode::CannotReadSource);
+    if (stat(source.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+      throw ArchiveError(ErrorCode::CannotReadSource);
     const std::wstring name = BaseName(source);
     items.push_back(MakeItem(source, name, st));
-    if (S_ISDIR(st.st_mode)) AddFolder(source, name, items);
+    if (S_ISDIR(st.st_mode)) AddFolder(source, name, items, callbacks);
   }
   Write(items, archivePath, callbacks);
 }
@@ -98,7 +102,7 @@ void ArchiveCompressor::Compress(const std::vector<std::wstring>& paths, const s
 void ArchiveCompressor::CompressFolderContents(const std::wstring& folder, const std::wstring& archivePath,
                                                const OperationCallbacks& callbacks) const {
   std::vector<SourceItem> items;
-  AddFolder(StripTrailingSlashes(WideToUtf8Lossy(folder)), L"", items);
+  AddFolder(StripTrailingSlashes(WideToUtf8Lossy(folder)), L"", items, callbacks);
   Write(items, archivePath, callbacks);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ExtractCallback.h"
+#include "platform/sevenzip/HeadCallback.h"
 #include "platform/sevenzip/ItemProperties.h"
 #include "platform/sevenzip/OpenCallback.h"
 #include "platform/sevenzip/SafeWriter.h"
@@ -26,16 +27,30 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// What 7-Zip programs call an item without a stored name: the archive's name
-// without its last extension.
-std::wstring DefaultItemName(const std::wstring& path) {
-  std::wstring name = FileNameOf(path);
-  const std::size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-  return name;
+bool TrustsSizes(const InFormat& format) {
+  return format == Formats::Zip || format == Formats::SevenZip || format == Formats::Tar;
 }
 
 }  // namespace
+
+std::wstring DefaultItemName(const std::wstring& archivePath) {
+  std::wstring name = FileNameOf(archivePath);
+  const std::size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos || dot == 0) return name;
+  std::wstring extension = name.substr(dot + 1);
+  for (wchar_t& c : extension)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  name.erase(dot);
+  for (const wchar_t* tar : {L"tgz", L"taz", L"tbz", L"tbz2", L"txz", L"tlz"})
+    if (extension == tar) return name + L".tar";
+  return name;
+}
+
+unsigned ArchiveReader::SkippedSpecialItems() const {
+  unsigned n = 0;
+  for (const ItemNote& note : notes_) n += note.kind != ItemNoteKind::Renamed ? 1 : 0;
+  return n;
+}
 
 ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, const std::wstring& password,
                              std::function<std::wstring()> askPassword)
@@ -51,8 +66,13 @@ ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, c
     std::uint32_t n = 0;
     const abi::HRESULT hr = archive_->GetNumberOfItems(&n);
     if (hr == abi::kOk) {
+      // A table that does not list exactly the library's items is not used.
+      if (*format_ == Formats::Zip && VolumeInStream::VolumeSet(WideToUtf8Lossy(path_)).size() == 1)
+        zipNames_ = ZipStoredNames::Read(WideToUtf8Lossy(path_));
+      if (zipNames_.Size() != n) zipNames_ = ZipStoredNames();
       items_.reserve(n);
-      for (std::uint32_t i = 0; i < n; ++i) items_.push_back(ReadItemDetails(archive_.Get(), i, *format_ == Formats::Zip).item);
+      const ItemReadOptions options{&zipNames_, *format_ == Formats::Tar};
+      for (std::uint32_t i = 0; i < n; ++i) items_.push_back(ReadItemDetails(archive_.Get(), i, options).item);
     }
     return hr;
   }();
@@ -115,6 +135,14 @@ std::uint64_t ArchiveReader::PackSize() const {
   return n;
 }
 
+std::string ArchiveReader::ReadHead(std::uint32_t index, std::size_t bytes) {
+  if (index >= items_.size()) throw ArchiveError(ErrorCode::IndexOutOfRange);
+  ComPtr<HeadCallback> run(new HeadCallback(bytes));
+  // The library ends with our stop once the head is in; that is no failure.
+  archive_->Extract(&index, 1, 0, static_cast<abi::IArchiveExtractCallback*>(run.Get()));
+  return run->Head();
+}
+
 void ArchiveReader::Test(const OperationCallbacks& callbacks) { Run(nullptr, {}, callbacks, {}); }
 
 void ArchiveReader::Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices,
@@ -130,8 +158,10 @@ void ArchiveReader::Run(const std::wstring* outputFolder, const std::vector<std:
   if (outputFolder) {
     writer = std::make_unique<SafeWriter>(WideToUtf8Lossy(*outputFolder));
     const std::string pathUtf8 = WideToUtf8Lossy(path_);
-    for (const std::string& volume : VolumeInStream::VolumeSet(pathUtf8)) {
-      ComPtr<VolumeInStream> stream = VolumeInStream::Open({volume});
+    std::vector<std::string> guarded = VolumeInStream::VolumeSet(pathUtf8);
+    for (const std::wstring& also : alsoProtected_) guarded.push_back(WideToUtf8Lossy(also));
+    for (const std::string& file : guarded) {
+      ComPtr<VolumeInStream> stream = VolumeInStream::Open({file});
       if (stream) writer->ProtectFile(stream->Device(), stream->Inode());
     }
   }
@@ -141,12 +171,13 @@ void ArchiveReader::Run(const std::wstring* outputFolder, const std::vector<std:
   CallbackProxy proxy(withPassword);
   ComPtr<ExtractCallback> run(
       new ExtractCallback(archive_.Get(), writer.get(), proxy, password_, DefaultItemName(path_),
-                          *format_ == Formats::Zip, mapPath ? &mapPath : nullptr));
+                          ItemReadOptions{&zipNames_, *format_ == Formats::Tar}, TrustsSizes(*format_),
+                          mapPath ? &mapPath : nullptr));
   const abi::HRESULT hr =
       archive_->Extract(indices.empty() ? nullptr : indices.data(),
                         indices.empty() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(indices.size()),
                         outputFolder ? 0 : 1, static_cast<abi::IArchiveExtractCallback*>(run.Get()));
-  skippedSpecial_ = run->SkippedSpecialItems();
+  notes_ = run->Notes();
   if (!run->Password().empty()) password_ = run->Password();
   if (const auto failure = run->Failure()) throw ArchiveError(*failure);
   if (hr != abi::kOk) throw ArchiveError(outputFolder ? ErrorCode::ExtractFailed : ErrorCode::TestFailed);

@@ -10,8 +10,15 @@
 #include "platform/sevenzip/ArchiveItem.h"
 #include "platform/sevenzip/CallbackProxy.h"
 #include "platform/sevenzip/ComPtr.h"
+#include "platform/sevenzip/ItemNote.h"
+#include "platform/sevenzip/ZipStoredNames.h"
 
 namespace tw::sevenzip {
+
+// The name of the one item of a single stream that stores none: the archive's
+// name without its compression extension; the short tar forms (".tgz",
+// ".tbz2" ...) give ".tar".
+std::wstring DefaultItemName(const std::wstring& archivePath);
 
 class ArchiveReader {
  public:
@@ -51,8 +58,17 @@ class ArchiveReader {
   // the safe writer; throws the worst failure after the other items came out.
   void Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices = {},
                const OperationCallbacks& callbacks = {}, const ItemPathMapper& mapPath = {});
-  // Items left out of the last extraction because they were links or devices.
-  unsigned SkippedSpecialItems() const { return skippedSpecial_; }
+  // Up to the first bytes of one item's data (fewer when it is shorter or
+  // damaged); nothing is written anywhere.
+  std::string ReadHead(std::uint32_t index, std::size_t bytes);
+
+  // Items of the last extraction that did not come out as themselves.
+  const std::vector<ItemNote>& Notes() const { return notes_; }
+  // Of those, the ones left out (links, devices, metadata).
+  unsigned SkippedSpecialItems() const;
+  // Another file the extraction must never replace (the archive a stage
+  // was unpacked from).
+  void ProtectAlso(const std::wstring& path) { alsoProtected_.push_back(path); }
 
  private:
   void OpenWith(const InFormat& format, bool lastChance);
@@ -64,8 +80,10 @@ class ArchiveReader {
   std::wstring password_;
   std::function<std::wstring()> askPassword_;
   ComPtr<abi::IInArchive> archive_;
+  ZipStoredNames zipNames_;
   std::vector<ArchiveItem> items_;
-  unsigned skippedSpecial_ = 0;
+  std::vector<ItemNote> notes_;
+  std::vector<std::wstring> alsoProtected_;
 };
 
 }  // namespace tw::sevenzip

@@ -1,9 +1,12 @@
 #include "platform/sevenzip/ExtractCallback.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
+#include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ItemProperties.h"
 #include "platform/sevenzip/SafeWriter.h"
 #include "platform/sevenzip/SevenZipLibrary.h"
@@ -84,14 +87,15 @@ class ItemOutStream final : public abi::ISequentialOutStream, public RefCounted<
 }  // namespace
 
 ExtractCallback::ExtractCallback(abi::IInArchive* archive, SafeWriter* writer, CallbackProxy& proxy,
-                                 std::wstring password, std::wstring defaultName, bool legacyZipNames,
-                                 const std::function<std::wstring(const ArchiveItem&)>* mapPath)
+                                 std::wstring password, std::wstring defaultName, const ItemReadOptions& readOptions,
+                                 bool trustSizes, const std::function<std::wstring(const ArchiveItem&)>* mapPath)
     : archive_(archive),
       writer_(writer),
       proxy_(proxy),
       password_(std::move(password)),
       defaultName_(std::move(defaultName)),
-      legacyZipNames_(legacyZipNames),
+      readOptions_(readOptions),
+      trustSizes_(trustSizes),
       mapPath_(mapPath) {}
 
 ExtractCallback::~ExtractCallback() = default;
@@ -140,12 +144,78 @@ abi::HRESULT ExtractCallback::SetCompleted(const std::uint64_t* completed) noexc
   }
 }
 
+std::vector<std::string> ExtractCallback::FreePieces(std::vector<std::string> pieces) {
+  if (!taken_.count(pieces)) return pieces;
+  const std::string name = pieces.back();
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : "";
+  for (unsigned n = 1; n < 65535; ++n) {
+    pieces.back() = stem + "_" + std::to_string(n) + extension;
+    if (!taken_.count(pieces) && !writer_->Exists(pieces)) return pieces;
+  }
+  throw ArchiveError(ErrorCode::CannotCreateItem);
+}
+
+namespace {
+
+std::string JoinPieces(const std::vector<std::string>& pieces) {
+  std::string joined;
+  for (const std::string& piece : pieces) joined += (joined.empty() ? "" : "/") + piece;
+  return joined;
+}
+
+ItemNoteKind SkipKind(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::HardLink: return ItemNoteKind::SkippedHardLink;
+    case ItemKind::Device: return ItemNoteKind::SkippedDevice;
+    case ItemKind::Metadata: return ItemNoteKind::SkippedMetadata;
+    default: return ItemNoteKind::SkippedLink;
+  }
+}
+
+}  // namespace
+
+// A hard link to a file this run wrote becomes a copy of that file, read
+// back through the writer's own walk, so it never reaches outside.
+void ExtractCallback::CopyHardLink(const ItemDetails& details, const std::vector<std::string>& pieces) {
+  const auto source = written_.find(JoinPieces(SafeWriter::NormalizePath(details.linkTarget)));
+  const int fd = source == written_.end() ? -1 : writer_->OpenRegularFile(source->second);
+  if (fd < 0) {
+    notes_.push_back({details.item.index, details.item.path, ItemNoteKind::SkippedHardLink, {}});
+    return;
+  }
+  struct stat st {};
+  fstat(fd, &st);
+  try {
+    std::unique_ptr<SafeFile> copy =
+        writer_->CreateFile(pieces, std::nullopt, st.st_mode & 0777, details.mtimeSeconds,
+                            static_cast<long>(details.mtimeNanoseconds));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw ArchiveError(ErrorCode::WriteFailed);
+      if (n == 0) break;
+      copy->Write(buffer, static_cast<std::size_t>(n));
+    }
+    copy->Commit();
+    close(fd);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  taken_.insert(pieces);
+  written_[JoinPieces(SafeWriter::NormalizePath(details.item.path))] = pieces;
+}
+
 abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOutStream** out,
                                         std::int32_t askMode) noexcept {
   *out = nullptr;
   current_.reset();
   try {
-    const ItemDetails details = ReadItemDetails(archive_, index, legacyZipNames_);
+    const ItemDetails details = ReadItemDetails(archive_, index, readOptions_);
     currentEncrypted_ = details.item.encrypted;
     if (askMode != abi::kAskExtract || !writer_) return abi::kOk;
     current_ = std::make_shared<ItemState>();
@@ -155,19 +225,33 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
       if (details.item.isDir || defaultName_.empty()) return abi::kOk;  // the output folder itself
       pieces = SafeWriter::NormalizePath(defaultName_);
     }
+    if (details.kind == ItemKind::HardLink && !details.item.isDir) {
+      CopyHardLink(details, FreePieces(pieces));
+      return abi::kOk;
+    }
     if (details.special) {
-      ++skippedSpecial_;
+      notes_.push_back({index, details.item.path, SkipKind(details.kind), {}});
       return abi::kOk;
     }
     if (details.item.isDir) {
-      writer_->MakeFolder(pieces);
+      writer_->MakeFolder(pieces, details.posixMode ? std::optional(*details.posixMode & 07777) : std::nullopt);
       return abi::kOk;
     }
     unsigned mode = 0644;
     if (details.posixMode && (*details.posixMode & 0777)) mode = *details.posixMode & 0777;
+    // Two items that come to the same name never overwrite each other.
+    const std::vector<std::string> target = FreePieces(pieces);
+    if (target != pieces) {
+      std::wstring newPath;
+      for (const std::string& piece : target) newPath += (newPath.empty() ? L"" : L"/") + Utf8ToWideLossy(piece);
+      notes_.push_back({index, details.item.path, ItemNoteKind::Renamed, newPath});
+    }
+    taken_.insert(target);
+    written_[JoinPieces(SafeWriter::NormalizePath(details.item.path))] = target;
     proxy_.File(details.item.path.empty() ? defaultName_ : details.item.path);
-    current_->file = writer_->CreateFile(pieces, details.hasSize ? std::optional(details.item.size) : std::nullopt,
-                                         mode, details.mtimeSeconds, static_cast<long>(details.mtimeNanoseconds));
+    current_->file = writer_->CreateFile(
+        target, trustSizes_ && details.hasSize ? std::optional(details.item.size) : std::nullopt, mode,
+        details.mtimeSeconds, static_cast<long>(details.mtimeNanoseconds));
     ComPtr<ItemOutStream> stream(new ItemOutStream(current_));
     *out = stream.Detach();
     return abi::kOk;

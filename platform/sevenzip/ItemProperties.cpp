@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <string_view>
+
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/PropVariant.h"
 
@@ -22,26 +24,18 @@ std::int64_t FileTimeToUnixSeconds(abi::FILETIME time) {
   return (static_cast<std::int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
 }
 
-std::wstring RecodeLegacyZipName(const std::wstring& name) {
-  bool ascii = true;
-  for (wchar_t c : name) ascii = ascii && c < 0x80;
-  if (ascii) return name;
-  const std::optional<std::string> bytes = WideToCodePage(name, "CP437");
-  if (!bytes) return name;
-  const std::optional<std::wstring> gbk = CodePageToWide(*bytes, "GBK");
-  return gbk ? *gbk : name;
-}
-
-ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool legacyZipNames) {
+ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const ItemReadOptions& options) {
+  const ZipStoredNames* zipNames = options.zipNames;
   ItemDetails d;
   ArchiveItem& item = d.item;
   item.index = index;
   PropVariant v;
   item.path = Get(archive, index, abi::kpidPath, v).String().value_or(L"");
-  if (legacyZipNames) item.path = RecodeLegacyZipName(item.path);
+  const bool recoded = zipNames && zipNames->Size() > 0;
+  if (recoded) item.path = zipNames->NameOf(index, item.path);
   item.isDir = Get(archive, index, abi::kpidIsDir, v).Bool().value_or(false);
-  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty()) {
-    item.name = legacyZipNames ? RecodeLegacyZipName(*name) : *name;
+  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty() && !recoded) {
+    item.name = *name;
   } else {
     std::wstring trimmed = item.path;
     while (!trimmed.empty() && (trimmed.back() == L'/' || trimmed.back() == L'\\')) trimmed.pop_back();
@@ -72,10 +66,23 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool 
   if (d.posixMode) {
     const unsigned type = *d.posixMode & S_IFMT;
     if (type == S_IFDIR) item.isDir = true;
-    d.special = type != 0 && type != S_IFREG && type != S_IFDIR;
+    if (type == S_IFLNK) d.kind = ItemKind::SymLink;
+    else if (type != 0 && type != S_IFREG && type != S_IFDIR) d.kind = ItemKind::Device;
   }
-  if (auto link = Get(archive, index, abi::kpidSymLink, v).String(); link && !link->empty()) d.special = true;
-  if (auto link = Get(archive, index, abi::kpidHardLink, v).String(); link && !link->empty()) d.special = true;
+  if (auto link = Get(archive, index, abi::kpidSymLink, v).String(); link && !link->empty()) d.kind = ItemKind::SymLink;
+  if (auto link = Get(archive, index, abi::kpidHardLink, v).String(); link && !link->empty()) {
+    d.kind = ItemKind::HardLink;
+    d.linkTarget = *link;
+  }
+  // The tar handler lists a header by its type letter first; Solaris ACL and
+  // extended-attribute headers and volume labels describe other items.
+  if (options.tar) {
+    const std::wstring characts = Get(archive, index, abi::kpidCharacts, v).String().value_or(L"");
+    if (characts.size() >= 1 && (characts.size() == 1 || characts[1] == L' ') &&
+        std::wstring_view(L"AEXV").find(characts[0]) != std::wstring_view::npos)
+      d.kind = ItemKind::Metadata;
+  }
+  d.special = d.kind != ItemKind::Regular;
   if (!item.isDir) {
     const std::size_t dot = item.name.rfind(L'.');
     if (dot != std::wstring::npos) item.extension = item.name.substr(dot + 1);

@@ -5,25 +5,31 @@
 
 #include "platform/sevenzip/ArchiveItem.h"
 #include "platform/sevenzip/SevenZipAbi.h"
+#include "platform/sevenzip/ZipStoredNames.h"
 
 namespace tw::sevenzip {
 
+// What an item is beyond its folder flag. Only regular files and folders are
+// written; a hard link to a file written earlier becomes a copy of it.
+enum class ItemKind { Regular, SymLink, HardLink, Device, Metadata };
+
 struct ItemDetails {
   ArchiveItem item;
+  ItemKind kind = ItemKind::Regular;
+  std::wstring linkTarget;  // of a hard link, as the archive stores it
   bool hasSize = false;
   std::optional<unsigned> posixMode;         // permission and type bits when stored
   std::optional<std::int64_t> mtimeSeconds;  // since 1970, when stored
   std::int64_t mtimeNanoseconds = 0;
-  bool special = false;                      // a link, device, pipe or socket
+  bool special = false;                      // anything but a regular file or folder
 };
 
-// legacyZipNames: the archive is a zip whose names without the UTF-8 flag the
-// library decodes as code page 437; such a name that is valid GBK (the code
-// page of the Chinese Windows systems that write most of them) is read as GBK.
-ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, bool legacyZipNames = false);
+struct ItemReadOptions {
+  const ZipStoredNames* zipNames = nullptr;  // the stored names of a zip (see ZipStoredNames)
+  bool tar = false;                          // tar: metadata headers are recognised by their type
+};
 
-// The GBK reading of a name decoded as code page 437, or the name itself.
-std::wstring RecodeLegacyZipName(const std::wstring& name);
+ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const ItemReadOptions& options = {});
 
 // 100-ns ticks since 1601 to seconds since 1970.
 std::int64_t FileTimeToUnixSeconds(abi::FILETIME time);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/LibraryText.h"
 #include "platform/sevenzip/PropVariant.h"
 #include "platform/sevenzip/SevenZipLibrary.h"
 #include "platform/sevenzip/VolumeInStream.h"
@@ -56,7 +57,7 @@ abi::HRESULT OpenCallback::GetStream(const wchar_t* name, abi::IInStream** strea
   *stream = nullptr;
   try {
     // Only a sibling of the first volume, never a path elsewhere.
-    const std::wstring volume(name ? name : L"");
+    const std::wstring volume = FromLibraryText(name ? name : L"");
     if (volume.empty() || volume.find(L'/') != std::wstring::npos || volume == L"." || volume == L"..")
       return abi::kFalse;
     ComPtr<VolumeInStream> opened = VolumeInStream::Open({folder_ + "/" + WideToUtf8Lossy(volume)});

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/sevenzip/LibraryText.h"
 #include "platform/sevenzip/SevenZipLibrary.h"
 
 namespace tw::sevenzip {
@@ -22,7 +23,7 @@ abi::PROPVARIANT* PropVariant::Out() {
 
 std::optional<std::wstring> PropVariant::String() const {
   if (value_.vt != abi::VT_BSTR) return std::nullopt;
-  return value_.bstrVal ? std::wstring(value_.bstrVal) : std::wstring();
+  return value_.bstrVal ? FromLibraryText(value_.bstrVal) : std::wstring();
 }
 
 std::optional<std::uint64_t> PropVariant::UInt() const {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -15,6 +17,10 @@ namespace tw::sevenzip {
 namespace {
 
 constexpr unsigned kFolderMode = 0755;
+
+std::atomic<std::int64_t> g_writeBudget{-1};  // bytes any writer may still write; -1: no limit
+
+unsigned FolderMode(unsigned mode) { return (mode & 0755) | 0700; }
 
 int OpenFolderAt(int parent, const char* name) {
   return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -95,6 +101,8 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
         return -1;
       }
       next = OpenFolderAt(current, pieces[i].c_str());
+      struct stat st {};
+      if (next >= 0 && fstat(next, &st) == 0) madeFolders_.emplace_back(st.st_dev, st.st_ino);
     }
     const int error = errno;
     close(current);
@@ -105,10 +113,38 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
   return current;
 }
 
-void SafeWriter::MakeFolder(const std::vector<std::string>& pieces) {
+void SafeWriter::MakeFolder(const std::vector<std::string>& pieces, std::optional<unsigned> mode) {
   const int fd = OpenFolder(pieces, pieces.size(), true);
   if (fd < 0) throw ArchiveError(FolderFailure(errno));
+  struct stat st {};
+  if (mode && fstat(fd, &st) == 0 &&
+      std::find(madeFolders_.begin(), madeFolders_.end(), std::make_pair(st.st_dev, st.st_ino)) != madeFolders_.end())
+    fchmod(fd, FolderMode(*mode));  // a mode that cannot be set leaves the folder usable
   close(fd);
+}
+
+bool SafeWriter::Exists(const std::vector<std::string>& pieces) {
+  if (pieces.empty()) return true;
+  const int folder = OpenFolder(pieces, pieces.size() - 1, false);
+  if (folder < 0) return errno != ENOENT;
+  struct stat st {};
+  const bool exists = fstatat(folder, pieces.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  close(folder);
+  return exists;
+}
+
+int SafeWriter::OpenRegularFile(const std::vector<std::string>& pieces) {
+  if (pieces.empty()) return -1;
+  const int folder = OpenFolder(pieces, pieces.size() - 1, false);
+  if (folder < 0) return -1;
+  const int fd = openat(folder, pieces.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  close(folder);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>& pieces,
@@ -166,7 +202,12 @@ void SafeFile::Write(const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   std::size_t left = size;
   while (left > 0) {
-    const ssize_t n = write(fd_, p, left);
+    std::int64_t budget = g_writeBudget.load();
+    while (budget >= 0 && !g_writeBudget.compare_exchange_weak(
+                              budget, budget - std::min<std::int64_t>(budget, static_cast<std::int64_t>(left)))) {
+    }
+    const std::size_t allowed = budget < 0 ? left : std::min<std::size_t>(left, static_cast<std::size_t>(budget));
+    const ssize_t n = allowed == 0 ? (errno = ENOSPC, -1) : write(fd_, p, allowed);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n == 0 ? ENOSPC : errno;
@@ -217,5 +258,11 @@ void SafeFile::Commit() {
   }
   tempName_.clear();
 }
+
+namespace testing {
+void FailWritesAfter(std::optional<std::uint64_t> bytes) {
+  g_writeBudget = bytes ? static_cast<std::int64_t>(*bytes) : -1;
+}
+}  // namespace testing
 
 }  // namespace tw::sevenzip

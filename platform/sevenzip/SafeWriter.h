@@ -10,7 +10,9 @@
 //   full disk included, removes the partial file;
 // - a file may not grow beyond its declared size, and the archive being
 //   read is never replaced;
-// - permission bits are at most 0775 (never set-id or world-writable).
+// - file permission bits are at most 0775 (never set-id or world-writable);
+//   a folder the writer makes keeps its item's bits up to 0755, always with
+//   the owner's rwx so that its contents can be written.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -40,8 +42,15 @@ class SafeWriter {
   // A file that the writer must never replace (the archive being read).
   void ProtectFile(dev_t device, ino_t inode);
 
-  // Makes the folder of these pieces; throws ArchiveError(UnsafeItem).
-  void MakeFolder(const std::vector<std::string>& pieces);
+  // Makes the folder of these pieces; throws ArchiveError(UnsafeItem). The
+  // mode applies to a folder this writer made (now or for an earlier item),
+  // never to one that was there before.
+  void MakeFolder(const std::vector<std::string>& pieces, std::optional<unsigned> mode = std::nullopt);
+
+  // Whether anything exists at these pieces (without following a link).
+  bool Exists(const std::vector<std::string>& pieces);
+  // A read descriptor of the regular file at these pieces, or -1.
+  int OpenRegularFile(const std::vector<std::string>& pieces);
 
   // Starts a new file at these pieces (at least one); a declared size bounds
   // what may be written (none: unbounded). Throws ArchiveError.
@@ -56,7 +65,14 @@ class SafeWriter {
 
   int rootFd_ = -1;
   std::vector<std::pair<dev_t, ino_t>> protected_;
+  std::vector<std::pair<dev_t, ino_t>> madeFolders_;
 };
+
+namespace testing {
+// Makes every write of any writer fail with a full disk once this many bytes
+// were written in all (none: no limit).
+void FailWritesAfter(std::optional<std::uint64_t> bytes);
+}  // namespace testing
 
 class SafeFile {
  public:

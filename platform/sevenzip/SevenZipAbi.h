@@ -106,6 +106,7 @@ enum PropId : PROPID {
   kpidCRC = 19,
   kpidIsAnti = 21,
   kpidPhySize = 44,
+  kpidCharacts = 47,
   kpidPosixAttrib = 53,
   kpidSymLink = 54,
   kpidError = 55,

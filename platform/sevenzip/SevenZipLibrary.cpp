@@ -8,6 +8,7 @@
 
 #include "platform/base/DebugOutput.h"
 #include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/LibraryText.h"
 
 namespace tw::sevenzip {
 
@@ -70,7 +71,9 @@ ComPtr<abi::IOutArchive> SevenZipLibrary::CreateOutArchive(std::uint8_t formatId
   return archive;
 }
 
-abi::BSTR SevenZipLibrary::AllocString(const std::wstring& text) const { return sysAllocString_(text.c_str()); }
+abi::BSTR SevenZipLibrary::AllocString(const std::wstring& text) const {
+  return sysAllocString_(ToLibraryText(text).c_str());
+}
 
 void SevenZipLibrary::FreeString(abi::BSTR text) const {
   if (text) sysFreeString_(text);

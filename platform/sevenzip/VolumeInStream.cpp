@@ -13,11 +13,14 @@ namespace tw::sevenzip {
 ComPtr<VolumeInStream> VolumeInStream::Open(const std::vector<std::string>& pathsUtf8) {
   ComPtr<VolumeInStream> stream(new VolumeInStream());
   for (const std::string& path : pathsUtf8) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so a FIFO in the way cannot hold the worker;
+    // only a regular file is read, in blocking mode again.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const int saved = errno ? errno : EINVAL;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      const int saved = errno && S_ISREG(st.st_mode) ? errno : EINVAL;
       close(fd);
       errno = saved;
       return {};

@@ -12,6 +12,7 @@ void SHostDialog::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
 
 SHostDialog::~SHostDialog() {
   if (loop_) loop_->End(-1);
+  if (deleted_) *deleted_ = true;
 }
 
 int SHostDialog::DoModal(HWND owner) {
@@ -30,9 +31,20 @@ int SHostDialog::DoModal(HWND owner) {
   if (!ended_ && GetHwnd()) {
     ShowWindow(SW_SHOWNORMAL);
     tw::ModalLoop loop;
+    bool deleted = false;
+    bool* outerDeleted = deleted_;
     loop_ = &loop;
+    deleted_ = &deleted;
     code = loop.Run();
+    if (deleted) {
+      // A handler deleted the dialog (its window went with it); tell an
+      // enclosing run of the same object, if any, and leave it alone.
+      if (outerDeleted) *outerDeleted = true;
+      if (ownerWasEnabled && FromHwnd(owner) == ownerHost) ownerHost->EnableWindow(true);
+      return -1;
+    }
     loop_ = nullptr;
+    deleted_ = outerDeleted;
   }
   // The owner may have gone while the dialog ran.
   if (ownerWasEnabled && FromHwnd(owner) == ownerHost) ownerHost->EnableWindow(true);

@@ -5,7 +5,9 @@
 // 8 (close) end the dialog with their id unless a handler took them.
 // Loops nest: a dialog ended while a dialog it opened still runs returns
 // once that inner loop has ended. The dialog object outlives its window, so
-// a caller reads its fields after the run.
+// a caller reads its fields after the run. Deleting the dialog while its
+// loop runs ends the loop with -1, and DoModal then returns without touching
+// the object again.
 #include <functional>
 #include <optional>
 
@@ -38,6 +40,8 @@ class SHostDialog : public SHostWnd {
 
  private:
   tw::ModalLoop* loop_ = nullptr;
+  // Set by the destructor while DoModal runs: a flag on DoModal's frame.
+  bool* deleted_ = nullptr;
   bool ended_ = false;
   int endCode_ = 0;
 };

@@ -22,6 +22,12 @@ std::map<HWND, SHostWnd*>& Hosts() {  // guarded by gHostsMutex
   return hosts;
 }
 
+// Sent by a thread that destroys a host it does not own.
+UINT DestroyRequestMessage() {
+  static const UINT msg = tw::RegisterWindowMessage(L"TwHostDestroyRequest");
+  return msg;
+}
+
 LPARAM PointParam(Point pt) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(pt.y & 0xFFFF) << 16) | static_cast<std::uint32_t>(pt.x & 0xFFFF));
 }
@@ -31,7 +37,13 @@ LPARAM PointParam(Point pt) {
 SHostWnd::SHostWnd(std::wstring layoutName) : layoutName_(std::move(layoutName)) {}
 
 SHostWnd::~SHostWnd() {
-  if (hwnd_) tw::DestroyWindow(hwnd_);
+  DestroyWindow();
+  {
+    // A window whose thread ended without destroying it must not keep
+    // pointing here.
+    std::lock_guard lock(gHostsMutex);
+    std::erase_if(Hosts(), [this](const auto& entry) { return entry.second == this; });
+  }
   destroying_ = true;
   root_.reset();
   if (UiApp* app = UiApp::Current()) {
@@ -234,7 +246,11 @@ HWND SHostWnd::Create(HWND owner, int scale) {
 }
 
 void SHostWnd::DestroyWindow() {
-  if (hwnd_) tw::DestroyWindow(hwnd_);
+  if (!hwnd_) return;
+  // Only the owner thread may destroy a window; from any other thread the
+  // owner is asked to, and this waits until it has.
+  if (tw::GetWindowThreadProcessId(hwnd_, nullptr) == tw::GetCurrentThreadId()) tw::DestroyWindow(hwnd_);
+  else tw::SendMessage(hwnd_, DestroyRequestMessage(), 0, 0);
 }
 
 LRESULT SHostWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -242,6 +258,10 @@ LRESULT SHostWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     hwnd_ = hwnd;
     std::lock_guard lock(gHostsMutex);
     Hosts()[hwnd] = this;
+  }
+  if (msg == DestroyRequestMessage()) {
+    tw::DestroyWindow(hwnd);
+    return 0;
   }
   bool saved = msgHandled_;
   msgHandled_ = true;
@@ -359,10 +379,12 @@ bool SHostWnd::KillTimer(UINT_PTR id) { return hwnd_ && tw::KillTimer(hwnd_, id)
 
 void SHostWnd::ShowWindow(int command) {
   if (!hwnd_) return;
+  bool wasShown = visible_;
   tw::ShowWindow(hwnd_, command);
   bool shown = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
   visible_ = command != SW_HIDE;
   if (native_) native_->Show(shown, command != SW_SHOWNOACTIVATE);
+  if (root_ && wasShown != visible_) root_->NotifyShowChanged(visible_);
 }
 
 bool SHostWnd::IsVisible() const { return hwnd_ && tw::IsWindowVisible(hwnd_); }

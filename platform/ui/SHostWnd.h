@@ -97,6 +97,8 @@ class SHostWnd {
   HWND Create(HWND owner = nullptr, int scale = 100);
   HWND GetHwnd() const { return hwnd_; }
   static SHostWnd* FromHwnd(HWND hwnd);
+  // Destroys the window; from a thread other than its owner the owner is
+  // asked to (a send), and this returns once it has.
   void DestroyWindow();
   INativeWindow* NativeWindow() const { return native_.get(); }
 

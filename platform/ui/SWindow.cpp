@@ -465,6 +465,12 @@ void SWindow::SetVisible(bool visible) {
     parent_->UpdateChildrenPosition();
   }
   Invalidate();
+  NotifyShowChanged(visible);
+}
+
+void SWindow::NotifyShowChanged(bool shown) {
+  SendSwndMessage(WM_SHOWWINDOW, shown ? 1 : 0, 0);
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->NotifyShowChanged(shown);
 }
 
 bool SWindow::IsDisabled(bool checkParents) const {

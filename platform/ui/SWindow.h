@@ -120,6 +120,10 @@ class SWindow {
   // --- state ---
   bool IsVisible(bool checkParents = false) const;
   void SetVisible(bool visible);
+  // WM_SHOWWINDOW (wParam: shown) to the element and every element below it:
+  // their own visibility or that of an ancestor or the window changed.
+  // Elements that run while shown (animations) check IsVisible(true) then.
+  void NotifyShowChanged(bool shown);
   bool IsDisabled(bool checkParents = false) const;
   void EnableWindow(bool enable);
   unsigned GetState() const { return state_; }

@@ -114,6 +114,8 @@ bool MessageQueue::Post(const std::shared_ptr<WindowRecord>& window, UINT msg, W
     // Destroying a window marks it dead before it takes this mutex to purge
     // the queue, so nothing is appended for a window after its purge.
     if (closed_ || !window->Alive()) return false;
+    // A thread that stopped handling its messages must not grow without end.
+    if (posted_.size() >= kMaxPosted) return false;
     posted_.push_back(Posted{window, msg, wParam, lParam});
   }
   Wake();

@@ -49,6 +49,8 @@ class MessageQueue {
   GMainContext* Context() const { return context_; }
 
   // False when the window is dead or the queue has shut down.
+  // Posted messages waiting in one queue at most; a post beyond fails.
+  static constexpr std::size_t kMaxPosted = 10000;
   bool Post(const std::shared_ptr<WindowRecord>& window, UINT msg, WPARAM wParam, LPARAM lParam);
   bool PostQuit(int exitCode);
   bool EnqueueSend(const std::shared_ptr<PendingSend>& send);

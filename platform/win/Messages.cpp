@@ -62,6 +62,8 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Its record lives on the sender's stack: only a send may carry it.
+  if (msg == WM_COPYDATA) return false;
   auto record = WindowTable::Instance().Find(hwnd);
   if (!record) return false;
   std::shared_ptr<MessageQueue> queue = record->Queue();

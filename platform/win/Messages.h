@@ -11,8 +11,10 @@
 // windows die with its queue.
 //
 // Posting never blocks: PostMessage appends to the owner's queue and wakes its
-// context; it fails for a handle that is not (or no longer) a window. Posted
-// messages for a window that dies before they are handled are dropped.
+// context; it fails for a handle that is not (or no longer) a window, for
+// WM_COPYDATA (send only), and when 10,000 posted messages already wait in
+// that queue. Posted messages for a window that dies before they are handled
+// are dropped.
 //
 // Sending. On the owner thread SendMessage is a plain call of the procedure.
 // From another thread it blocks until the owner thread handles it, which the

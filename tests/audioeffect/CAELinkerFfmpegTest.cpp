@@ -21,15 +21,16 @@ struct FrameDeleter {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
-FramePtr Frame(int nb, int64_t pts, int rate = 44100) {
+FramePtr Frame(int nb, int64_t pts, int rate = 44100, AVSampleFormat fmt = AV_SAMPLE_FMT_FLTP,
+               int channels = 2) {
   FramePtr frame(av_frame_alloc());
-  frame->format = AV_SAMPLE_FMT_FLTP;
-  av_channel_layout_default(&frame->ch_layout, 2);
+  frame->format = fmt;
+  av_channel_layout_default(&frame->ch_layout, channels);
   frame->sample_rate = rate;
   frame->nb_samples = nb;
   frame->pts = pts;
   EXPECT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
-  av_samples_set_silence(frame->data, 0, nb, 2, AV_SAMPLE_FMT_FLTP);
+  av_samples_set_silence(frame->extended_data, 0, nb, channels, fmt);
   return frame;
 }
 
@@ -178,6 +179,43 @@ TEST(FrameLinker, PushedSamplesComeOutConverted) {
     total += out->nb_samples;
   }
   EXPECT_EQ(total, 22050);
+}
+
+TEST(FrameLinker, FramesOfAnotherShapeAreRefused) {
+  struct Case {
+    const char* what;
+    int rate;
+    AVSampleFormat fmt;
+    int channels;
+  };
+  const Case cases[] = {
+      {"mono into stereo", 44100, AV_SAMPLE_FMT_FLTP, 1},
+      {"interleaved into planar", 44100, AV_SAMPLE_FMT_FLT, 2},
+      {"other sample format", 44100, AV_SAMPLE_FMT_S16P, 2},
+      {"other rate", 48000, AV_SAMPLE_FMT_FLTP, 2},
+  };
+  for (const auto& c : cases) {
+    LinkerPtr linker = Chain();
+    EXPECT_LT(linker->PushFrame(0, Frame(1000, 0, c.rate, c.fmt, c.channels).get()), 0) << c.what;
+    EXPECT_EQ(linker->GetAvailableSamples(), 0) << c.what;
+    EXPECT_EQ(linker->PushFrame(0, Frame(1000, 0).get()), 1000) << c.what;
+    EXPECT_EQ(PullPts(*linker, 1000), 0) << c.what;  // the refused frame left no time behind
+  }
+}
+
+TEST(FrameLinker, StampsAtTheEdgeOfTheRangeKeepTheTimelineSane) {
+  const int64_t stamps[] = {INT64_MAX - 10, INT64_MIN + 1, INT64_MAX / 2};
+  for (const int64_t first : stamps) {
+    LinkerPtr linker = Chain();
+    linker->PushFrame(0, Frame(1000, first).get());
+    linker->PushFrame(0, Frame(1000, first + (first > 0 ? 5 : 1000)).get());
+    linker->PushFrame(0, Frame(1000, 1 << 20).get());
+    const int64_t a = PullPts(*linker, 1000);
+    const int64_t b = PullPts(*linker, 1000);
+    EXPECT_GE(a, 0) << first;
+    EXPECT_EQ(b, a + 1000) << first;
+    EXPECT_GE(PullPts(*linker, 1000), b + 1000) << first;
+  }
 }
 
 }  // namespace

@@ -152,4 +152,15 @@ TEST(Linker, SetHeadAndLinkBuildAChainByHand) {
   RAE::__releaseEffect(&second);  // no longer the linker's
 }
 
+TEST(Linker, EnableAllReportsAnEffectThatCannotStart) {
+  LinkerPtr linker(RAE::__gnrLinker());
+  // 65 interleaved channels fit a buffer, but no converter takes them.
+  linker->Configure(0, AE_SMPL_FMT_S16, 65, 44100, AE_SMPL_FMT_S16, 2, 44100);
+  EXPECT_LT(linker->EnableAll(true), 0);
+  BufPtr in(RAE::__newSmplBuf(65, 100, AE_SMPL_FMT_S16));
+  linker->PushSamples(0, in.get(), 100);
+  EXPECT_EQ(linker->GetAvailableSamples(), 0);
+  EXPECT_EQ(linker->EnableAll(false), 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -145,6 +146,37 @@ TEST(Resampler, RefusesPlanarLayoutsWiderThanABuffer) {
   EXPECT_LT(effect.Enable(true), 0);
   ae::BufferPtr in(ae::NewBuffer(8, 10, AE_SMPL_FMT_FLTP));
   EXPECT_EQ(effect.PushSamples(in.get(), 10, 0), 0);
+}
+
+// More than 64 interleaved channels fit a buffer but not the converter.
+TEST(Resampler, AFailedStartLeavesTheEffectRefusingInput) {
+  CEffectRsmpl effect;
+  SetInput(effect, 65, 8000, AE_SMPL_FMT_S16);
+  effect.GetArg()->SetArg("chnl_out", int32_t{2});
+  EXPECT_LT(effect.Enable(true), 0);
+  ae::BufferPtr in(ae::NewBuffer(65, 10, AE_SMPL_FMT_S16));
+  EXPECT_EQ(effect.PushSamples(in.get(), 10, 0), 0);
+  EXPECT_EQ(effect.GetAvailableSamples(), 0);
+}
+
+TEST(Resampler, AFailedRestartKeepsTheBufferedSamples) {
+  CEffectRsmpl effect;
+  SetInput(effect, 65, 8000, AE_SMPL_FMT_S16);  // no conversion: a plain FIFO
+  ASSERT_EQ(effect.Enable(true), 0);
+  ae::BufferPtr in(ae::NewBuffer(65, 100, AE_SMPL_FMT_S16));
+  auto* samples = reinterpret_cast<int16_t*>(in[0]);
+  for (int i = 0; i < 65 * 100; ++i) samples[i] = static_cast<int16_t>(i % 1000);
+  ASSERT_EQ(effect.PushSamples(in.get(), 100, 0), 100);
+  effect.Enable(false);
+  // The held 65-channel samples cannot be carried into stereo.
+  SetInput(effect, 2, 8000, AE_SMPL_FMT_S16);
+  EXPECT_LT(effect.Enable(true), 0);
+  ASSERT_EQ(effect.GetAvailableSamples(), 100);
+  ae::BufferPtr stereo(ae::NewBuffer(2, 10, AE_SMPL_FMT_S16));
+  EXPECT_EQ(effect.PushSamples(stereo.get(), 10, 0), 0);
+  ae::BufferPtr out(ae::NewBuffer(65, 100, AE_SMPL_FMT_S16));
+  ASSERT_EQ(effect.PullSamples(out.get(), 100), 100);
+  EXPECT_EQ(std::memcmp(out[0], in[0], 65 * 100 * sizeof(int16_t)), 0);
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
 #include "filebind/AssociationCommand.h"
 #include "filebind/AssociationRegistry.h"
 #include "filebind/AssociationTable.h"
 #include "filebind/DesktopAssociation.h"
 #include "platform/registry/MemoryRegistryBackend.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -67,6 +75,26 @@ TEST(DesktopExecLineTest, QuotesThePathForTheDesktop) {
   EXPECT_EQ(std::nullopt, DesktopExecLine(L"/opt/a\"b/TWZip"));
   EXPECT_EQ(std::nullopt, DesktopExecLine(L"/opt/a\nb/TWZip"));
   EXPECT_EQ(std::nullopt, DesktopExecLine(L""));
+}
+
+// A cache tool that never ends holds the caller only for the limit, and is
+// stopped rather than left behind.
+TEST(NotifyDesktopTest, AHungCacheToolIsStoppedAtTheLimit) {
+  twtest::TempDir root("notify");
+  const std::string data = root / "data";
+  std::filesystem::create_directories(data + "/applications");
+  const std::string tool = root / "tool";
+  const std::string mark = root / "started";
+  twtest::WriteFile(tool, "#!/bin/sh\necho $$ > " + mark + "\nexec sleep 600\n");
+  ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+  const char* before = getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  NotifyDesktop(tool, std::chrono::milliseconds(300));
+  if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(std::filesystem::exists(mark));
+  const pid_t pid = std::stoi(twtest::ReadFile(mark));
+  EXPECT_NE(0, kill(pid, 0));  // gone and reaped
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "tests/filebind/FilebindRun.h"
 
 namespace {
@@ -69,7 +72,11 @@ TEST(FilebindProgramTest, ExitCodesWritesAndNotifications) {
       {{"onFileRelation", "###.zip,.rar,", kApp, "1"}, 255, true, {L".zip", L".rar"}},  // empty last piece
       {{"onFileRelation", "###zip", kApp, "1"}, 255, true, {}},
       {{"onFileRelation", ".zip", kApp, "1"}, 255, false, {}},  // no "###": no list
-      {{"onFileRelation", "*", "", "1"}, 255, true, {}},
+      // A program path that is not absolute is refused before anything is written.
+      {{"onFileRelation", "*", "", "1"}, 255, false, {}},
+      {{"onFileRelation", "###.zip", "TWZip", "1"}, 255, false, {}},
+      {{"onFileRelation", "###.zip", "bin/TWZip", "1"}, 255, false, {}},
+      {{"onPartFileRelation", "###.gz", "", "strong", "TWZip", "1"}, 255, false, {}},
       {{"onFileRelation", "###.zip", "/opt/a\"b/TWZip", "1"}, 255, true, {}},  // a quote would break the command
       {{"onFileRelation", "###.zip", "/" + std::string(240, 'p') + "/TWZip", "1"}, 255, true, {}},
       {{"onFileRelation", "###.tgz,.7z", kApp, "1"}, 255, true, {L".7z"}},
@@ -239,6 +246,55 @@ TEST(FilebindProgramTest, OtherContentOfMimeappsListSurvives) {
   EXPECT_NE(std::string::npos, text.find("[Removed Associations]\ntext/html=x.desktop;"));
   EXPECT_EQ("TWZip.desktop;other.desktop;",
             FilebindSandbox::KeyFileList(box.MimeApps(), "Default Applications", "application/zip"));
+}
+
+// ".iso" makes TWZip the default for disc images only, not for the game
+// images that share the glob; it is still offered for them.
+TEST(FilebindProgramTest, DefaultOnlyForTheTypeTheDesktopGivesTheExtension) {
+  FilebindSandbox box;
+  EXPECT_EQ(0, box.Run({"onFileRelation", "###.iso", kApp, "0"}));
+  const auto list = [&](const char* group, const char* type) {
+    return FilebindSandbox::KeyFileList(box.MimeApps(), group, type);
+  };
+  EXPECT_EQ("TWZip.desktop;", list("Default Applications", "application/x-cd-image"));
+  EXPECT_EQ("<none>", list("Default Applications", "application/x-wii-rom"));
+  EXPECT_EQ("<none>", list("Default Applications", "application/x-sega-cd-rom"));
+  EXPECT_EQ("TWZip.desktop;", list("Added Associations", "application/x-wii-rom"));
+}
+
+// The whole table is one transaction: the store file is replaced once.
+TEST(FilebindProgramTest, OneCommandReplacesTheStoreOnce) {
+  FilebindSandbox box;
+  const std::filesystem::path folder = box.Root() / "config/TWZip";
+  std::filesystem::create_directories(folder);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
+  EXPECT_EQ(0, box.Run({"onFileRelation", "*", kApp, "0"}));
+  int replaced = 0;
+  alignas(inotify_event) char buffer[1 << 16];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->len > 0 && std::string(event->name) == "registry") ++replaced;
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(1, replaced);
+  EXPECT_EQ(L"TWZip.crx", box.Default(L".crx"));
+  EXPECT_EQ(L"TWZip.zip", box.Default(L".zip"));
+}
+
+TEST(FilebindProgramTest, AStoreThatIsALinkIsRefusedWithAClearError) {
+  FilebindSandbox box;
+  std::filesystem::create_directories(box.Root() / "config/TWZip");
+  std::ofstream(box.Root() / "elsewhere") << "TWZip registry 1\n";
+  std::filesystem::create_symlink(box.Root() / "elsewhere", box.Root() / "config/TWZip/registry");
+  EXPECT_EQ(255, box.Run({"onFileRelation", "###.zip", kApp, "0"}));
+  EXPECT_NE(std::string::npos, box.Output().find("symbolic link"));
+  EXPECT_EQ("TWZip registry 1\n", twtest::ReadFile(box.Root() / "elsewhere"));
+  EXPECT_TRUE(std::filesystem::is_symlink(box.Root() / "config/TWZip/registry"));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "CGhostscriptRunner.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "GhostscriptArgs.h"
@@ -23,12 +26,26 @@ void DeleteIfPresent(const std::wstring& path) {
 }
 
 // Enough of the start of the file for the interpreter's PDF test, which
-// skips leading blanks and then looks at one kilobyte.
+// skips leading blanks and then looks at one kilobyte. Empty for anything but
+// a regular file: opened without waiting, so a FIFO in a PDF's place cannot
+// hold the run (nor be handed to the interpreter).
 std::string ReadHead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(4096, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  std::string head;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    head.resize(4096);
+    std::size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+  }
+  ::close(fd);
   return head;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ghostscript/GsResultCode.h"
+
 class CGhostscriptRunner {
  public:
   using ProgressCallback = std::function<void(double percent, int page, int totalPages)>;
@@ -19,7 +21,7 @@ class CGhostscriptRunner {
 
   // Codes of failures that arise outside the interpreter.
   static constexpr int kInputError = -1;       // missing, unreadable or not a PDF
-  static constexpr int kHelperLost = -100;     // the helper could not start or died
+  static constexpr int kHelperLost = tw::kGsHelperFailure;  // the helper could not start or died
   static constexpr int kNoPages = -2;          // the run never announced its pages
 
   void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }

@@ -15,15 +15,13 @@
 #include "app/core/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgItem.h"
+#include "platform/image/FormatName.h"
 
 namespace {
 
-std::wstring LowerExtension(const std::wstring& path) {
-  std::wstring ext = GetFileExtension(path);
-  for (wchar_t& c : ext) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  }
-  return ext;
+// The format family a file's extension names ("jpeg" and "jpg" are one).
+std::string FormatOfExtension(const std::wstring& path) {
+  return tw::image::NormaliseFormatName(WideToUtf8(GetFileExtension(path)));
 }
 
 }  // namespace
@@ -51,8 +49,11 @@ void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item
       // their decimal values, which the quality table relies on.
       const float strength = static_cast<float>(std::max(100 - settings.ratio_quality, 1)) / 100.0f;
       factor = static_cast<double>(strength);
-      const double w = std::trunc(static_cast<double>(itemWidth) * settings.ratio_size);
-      const double h = std::trunc(static_cast<double>(itemHeight) * settings.ratio_size);
+      // A fraction; the settings file may hold anything, and the products
+      // become ints.
+      const double ratio = std::clamp(settings.ratio_size, 0.0, 1.0);
+      const double w = std::trunc(static_cast<double>(itemWidth) * ratio);
+      const double h = std::trunc(static_cast<double>(itemHeight) * ratio);
       if (w < 1 || h < 1) {
         width = 1;
         height = 1;
@@ -72,6 +73,7 @@ void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item
     default:
       break;
   }
+  resized_ = width != itemWidth || height != itemHeight;
   for (tw::image::ImgZipParam* block : {&jpegBmpParam_, &pngParam_}) {
     block->width = width == itemWidth ? -1 : width;
     block->height = height == itemHeight ? -1 : height;
@@ -119,12 +121,14 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
     return Fail(Utf8ToWide(zip->GetErrorText()), target);
   }
-  if (mode_ == 2 || mode_ == 3) return true;
+  // Sizes count in every mode but an explicit new pixel size, which the
+  // source's bytes could not honour.
+  if (mode_ == 2 && resized_) return true;
 
   const std::uint64_t sourceSize = GetFileSizeByPath(source);
   const std::uint64_t outputSize = GetFileSizeByPath(target);
   if (sourceSize >= outputSize) return true;
-  if (LowerExtension(source) == LowerExtension(target)) {
+  if (FormatOfExtension(source) == FormatOfExtension(target)) {
     // No gain in the same format: the source itself is the best result.
     if (CopyFileReplace(source, target)) return true;
     return Fail(L"cannot copy the source over the output", target);

@@ -37,4 +37,5 @@ class CiImgCompressor {
   std::wstring errorText_;
   int targetSize_ = 0;
   int mode_ = 0;
+  bool resized_ = false;  // Prepare asked for other dimensions than the item's
 };

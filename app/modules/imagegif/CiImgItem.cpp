@@ -61,16 +61,10 @@ void CiImgItem::SetPath(const std::wstring& fullPath) {
   if (std::find(kRawExtensions.begin(), kRawExtensions.end(), format) != kRawExtensions.end()) {
     previewPath = ReservePreviewPath(title);
   }
-  const std::optional<std::string> os = ToOsPath(fullPath);
-  sourceFile = os ? std::fopen(os->c_str(), "re") : nullptr;
 }
 
 void CiImgItem::CloseFile() {
   if (!previewPath.empty()) {
     if (const std::optional<std::string> os = ToOsPath(previewPath)) ::unlink(os->c_str());
-  }
-  if (sourceFile != nullptr) {
-    std::fclose(sourceFile);
-    sourceFile = nullptr;
   }
 }

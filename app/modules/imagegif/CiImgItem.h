@@ -1,8 +1,8 @@
 #pragma once
-// One picture of the image list. A plain value: copies are independent
-// except for the open source file, which they share; only CloseFile closes it.
+// One picture of the image list. A plain value: copies are independent. An
+// item holds no open file (a long list would run out of descriptors); what
+// reads the picture opens it when it needs it.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 struct CiImgItem {
@@ -21,12 +21,11 @@ struct CiImgItem {
   int resultCode = 0;
   std::wstring resultText;
   std::wstring outputPath;
-  std::FILE* sourceFile = nullptr;  // open for reading while the item is listed
   int infoLoaded = 0;           // 1 once the picture information was read
   std::wstring format;          // lower-case extension, then the library's format name
 
   // Fills the item for a newly added file.
   void SetPath(const std::wstring& fullPath);
-  // Deletes the preview file and closes the source.
+  // Deletes the preview file.
   void CloseFile();
 };

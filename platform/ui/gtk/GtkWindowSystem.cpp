@@ -2,14 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include <mutex>
+
 #include "platform/ui/UiText.h"
 #include "platform/ui/gtk/GtkNativeWindow.h"
 
 namespace tw::ui {
 
 std::shared_ptr<GtkWindowSystem> GtkWindowSystem::Open() {
-  // Absolute window positions need X11.
-  gdk_set_allowed_backends("x11");
+  // Absolute window positions need X11. GDK keeps only the last list it was
+  // given and never frees an earlier one: set it once per process.
+  static std::once_flag backends;
+  std::call_once(backends, [] { gdk_set_allowed_backends("x11"); });
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   return std::make_shared<GtkWindowSystem>();
 }

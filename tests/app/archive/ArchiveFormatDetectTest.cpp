@@ -104,7 +104,10 @@ TEST(DetectArchiveFormatTest, ModesCombineContentAndExtension) {
   EXPECT_EQ(detect("data.bin", ExtensionOnly, false), nullptr);
   EXPECT_EQ(detect("pack.7z.002", ContentThenExtension, false), nullptr);
   EXPECT_EQ(detect("pack.7z.002", ExtensionOnly, false), &F::Split);
-  EXPECT_EQ(detect("dot.", ExtensionOnly, false), &F::Split);
+  // Only three digits number a volume.
+  EXPECT_EQ(detect("dot.", ExtensionOnly, false), nullptr);
+  EXPECT_EQ(detect("backup.2023", ExtensionOnly, false), nullptr);
+  EXPECT_EQ(detect("take.12", ExtensionOnly, false), nullptr);
   EXPECT_EQ(detect("pack.7z.002", 7, false), &F::Split);
   const std::wstring first = FixtureW("vol.7z.001");
   EXPECT_EQ(DetectArchiveFormat(first, ContentThenExtension, false), &F::Split);
@@ -119,6 +122,11 @@ TEST(ResolveFirstVolumeTest, FindsTheFirstVolumeWhenPresent) {
   EXPECT_EQ(ResolveFirstVolume(FixtureW("vol.7z.001")), FixtureW("vol.7z.001"));
   EXPECT_EQ(ResolveFirstVolume(FixtureW("x.rar")), L"");
   EXPECT_EQ(ResolveFirstVolume(L"/nonexistent/x.7z.005"), L"");
+  // An unrelated "backup.001" never stands in for "backup.2023".
+  TempFolder work;
+  WriteFile(work / "backup.001", "another set");
+  WriteFile(work / "backup.2023", "this year's");
+  EXPECT_EQ(ResolveFirstVolume(tw::Utf8ToWideLossy(work / "backup.2023")), L"");
 }
 
 TEST(ArchiveExtensionListTest, HoldsTheFortyOneExtensions) {

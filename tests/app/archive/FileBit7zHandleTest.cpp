@@ -1,14 +1,16 @@
 #include "app/archive/FileBit7zHandle.h"
 
-#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "app/archive/ArchiveDiskSpace.h"
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/SafeWriter.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 
@@ -181,6 +183,18 @@ TEST_F(FileBit7zHandleTest, Bzip2StreamsAreUnpackedTwiceThroughAPrivateFolder) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
+// The inner tar lives in a folder of this operation alone: a file of the same
+// name in the shared temporary folder is neither used nor touched.
+TEST_F(FileBit7zHandleTest, Bzip2StageNeverTouchesTheSharedTemporaryFolder) {
+  fs::create_directories(folders.DataTemp());
+  tw::testing::WriteFile(folders.DataTemp() + "/pkg.tar", "another operation's file");
+  handle.Extract(FixtureW("pkg.tbz2"), Out());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ReadFile(work / "out/src/a.txt"), "hello archive\n");
+  EXPECT_EQ(ReadFile(folders.DataTemp() + "/pkg.tar"), "another operation's file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folders.DataTemp()), {}), 1);
+}
+
 TEST_F(FileBit7zHandleTest, BrokenDiskImageFailsAndLeavesNoWorkFolder) {
   tw::testing::WriteFile(work / "x.dmg", std::string(4096, 'z'));
   handle.Extract(tw::Utf8ToWideLossy(work / "x.dmg"), Out());
@@ -275,15 +289,23 @@ TEST_F(FileBit7zHandleTest, WrongPasswordIsAFailureAndIsForgotten) {
 }
 
 TEST_F(FileBit7zHandleTest, CancelMidItemStopsAndRemovesThePartialFile) {
-  handle.SetProgressCallback([](double) { return false; });
+  tw::testing::WriteFile(work / "big.bin", std::string(8 << 20, 'c'));
+  handle.Compress({tw::Utf8ToWideLossy(work / "big.bin")}, Out("big.zip"), FormatZip);
+  ASSERT_TRUE(errors.empty());
+  // Stop only once part of the item is on disk.
+  bool partial = false;
+  handle.SetProgressCallback([&](double) {
+    if (fs::exists(work / "out"))
+      for (const auto& entry : fs::directory_iterator(work / "out"))
+        partial = partial || (entry.path().filename().string().rfind(".tw-", 0) == 0 && entry.file_size() > 0);
+    return !partial;
+  });
   handle.SetItemCallback([](ExtractItemData) { return OutputGroup; });
-  handle.ExtractItems(FixtureW("x.zip"), Out(), Out("temp"));
+  handle.ExtractItems(Out("big.zip"), Out(), Out("temp"));
+  EXPECT_TRUE(partial);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].message, L"Operation aborted");
-  EXPECT_FALSE(FileExists(work / "out/src/sub/b.bin"));
-  if (fs::exists(work / "out"))
-    for (const auto& entry : fs::recursive_directory_iterator(work / "out"))
-      EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+  EXPECT_TRUE(fs::is_empty(work / "out"));
 }
 
 TEST_F(FileBit7zHandleTest, EmptyArchiveReportsCompleteProgress) {
@@ -292,6 +314,8 @@ TEST_F(FileBit7zHandleTest, EmptyArchiveReportsCompleteProgress) {
   ratios.clear();
   handle.ExtractItems(Out("e.zip"), Out(), Out("temp"));
   EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FileExists(work / "out/empty.txt"));
+  ASSERT_FALSE(ratios.empty());
   for (double r : ratios) {
     EXPECT_FALSE(std::isnan(r));
     EXPECT_DOUBLE_EQ(r, 1.0);
@@ -317,14 +341,228 @@ TEST_F(FileBit7zHandleTest, WriterUsesTheCleanedNamesTheJobSees) {
 }
 
 TEST_F(FileBit7zHandleTest, TooLittleFreeSpaceIsCheckedBeforeWriting) {
-  const std::string small = work / "small";
-  fs::create_directories(small);
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=32k") != 0) GTEST_SKIP() << "needs a tmpfs mount";
-  handle.ExtractItems(FixtureW("x.7z"), tw::Utf8ToWideLossy(small), Out("temp"));
+  std::vector<std::wstring> asked;
+  handle.freeSpaceProbe = [&](const std::wstring& folder) {
+    asked.push_back(folder);
+    return std::uint64_t{32768};
+  };
+  handle.ExtractItems(FixtureW("x.7z"), Out(), Out("temp"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
-  EXPECT_TRUE(fs::is_empty(small));
-  umount(small.c_str());
+  EXPECT_EQ(asked, std::vector<std::wstring>{Out()});
+  EXPECT_TRUE(!fs::exists(work / "out") || fs::is_empty(work / "out"));
+}
+
+// The check counts what goes to each folder: skipped items not at all, the
+// temporary group against the temporary folder.
+TEST_F(FileBit7zHandleTest, FreeSpaceCountsEachGroupAgainstItsFolder) {
+  std::map<std::wstring, std::uint64_t> free = {{Out(), 70000}, {Out("temp"), 100}};
+  handle.freeSpaceProbe = [&](const std::wstring& folder) { return free.at(folder); };
+  // x.7z: src/a.txt (14 bytes), src/sub/b.bin (70000), src/sub/deeper/c.txt (5000)
+  handle.SetItemCallback([](ExtractItemData data) {
+    if (data.path == L"src/a.txt") return TempGroup;
+    return data.path == L"src/sub/deeper/c.txt" ? Skip : OutputGroup;
+  });
+  handle.ExtractItems(FixtureW("x.7z"), Out(), Out("temp"));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(FileExists(work / "temp/src/a.txt"));
+  EXPECT_TRUE(FileExists(work / "out/src/sub/b.bin"));
+  free[Out("temp")] = 10;
+  handle.ExtractItems(FixtureW("x.7z"), Out(), Out("temp"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
+}
+
+// Declared sizes that add up beyond 64 bits never wrap to a small need.
+TEST(ArchiveDiskSpaceTest, SumsSaturateAndPathsBecomeAbsolute) {
+  EXPECT_EQ(SaturatingAdd(UINT64_MAX - 1, 5), UINT64_MAX);
+  EXPECT_EQ(SaturatingAdd(2, 3), 5u);
+  EXPECT_EQ(AbsolutePath(L"/a/b"), L"/a/b");
+  const std::wstring relative = AbsolutePath(L"out");
+  EXPECT_EQ(relative.front(), L'/');
+  EXPECT_EQ(relative.substr(relative.size() - 4), L"/out");
+  EXPECT_GT(AvailableBytesFor(L"/nonexistent/deeper/folder"), 0u);
+  EXPECT_EQ(AvailableBytesFor(L"relative"), 0u);
+}
+
+// Side paths of extraction.
+
+TEST_F(FileBit7zHandleTest, MultiMemberGzipComesOutWhole) {
+  handle.Extract(FixtureW("multi.gz"), Out());
+  EXPECT_TRUE(errors.empty());
+  std::string expected;
+  for (int i = 0; i < 50; ++i) expected += "first member\n";
+  for (int i = 0; i < 70; ++i) expected += "second member\n";
+  EXPECT_EQ(ReadFile(work / "out/multi"), expected);
+}
+
+TEST_F(FileBit7zHandleTest, ShortTarNamesGiveATarInside) {
+  // pkg.tgz stores no name; pkg.tbz2 goes through the bzip2 stage.
+  std::vector<std::wstring> asked;
+  handle.SetItemCallback([&](ExtractItemData data) {
+    asked.push_back(data.path);
+    return OutputGroup;
+  });
+  handle.ExtractItems(FixtureW("pkg.tgz"), Out(), Out("temp"));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(asked, std::vector<std::wstring>{L"pkg.tar"});
+  EXPECT_EQ(ReadFile(work / "out/pkg.tar"), ReadFile(Fixture("x.tar")));
+  EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/b.TXZ"), L"b.tar");
+  EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/b.tar.gz"), L"b.tar");
+  EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/notes.txt.bz2"), L"notes.txt");
+  EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/.hidden"), L".hidden");
+}
+
+TEST_F(FileBit7zHandleTest, Bzip2OfNoTarIsTheFileItself) {
+  // A text starting "ER" (a partition map's mark) and a zip stay as they are.
+  handle.Extract(FixtureW("notes.txt.bz2"), Out());
+  handle.Extract(FixtureW("kept.zip.bz2"), Out());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ReadFile(work / "out/notes.txt").substr(0, 2), "ER");
+  EXPECT_EQ(ReadFile(work / "out/kept.zip"), ReadFile(Fixture("x.zip")));
+  EXPECT_FALSE(FileExists(work / "out/src"));
+}
+
+TEST_F(FileBit7zHandleTest, Bzip2StagesFollowTheItemDecisions) {
+  // The tar inside pkg.tbz2 is asked about item by item like any archive.
+  std::vector<std::wstring> asked;
+  handle.SetItemCallback([&](ExtractItemData data) {
+    asked.push_back(data.path);
+    if (data.path == L"src/a.txt") return TempGroup;
+    return data.path == L"src/sub/b.bin" ? Skip : OutputGroup;
+  });
+  bool groupDone = false;
+  handle.SetItemsDoneCallback([&](bool group) { groupDone = group; });
+  handle.ExtractItems(FixtureW("pkg.tbz2"), Out(), Out("temp"));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_GT(asked.size(), 3u);
+  EXPECT_TRUE(groupDone);
+  EXPECT_TRUE(FileExists(work / "temp/src/a.txt"));
+  EXPECT_FALSE(FileExists(work / "out/src/a.txt"));
+  EXPECT_FALSE(FileExists(work / "out/src/sub/b.bin"));
+  EXPECT_EQ(ReadFile(work / "out/src/sub/deeper/c.txt"), ReadFile(Fixture("src/sub/deeper/c.txt")));
+  EXPECT_TRUE(TempIsEmpty());
+  // A plain bzip2 stream is one item, asked too; skipped, nothing is written.
+  asked.clear();
+  handle.SetItemCallback([&](ExtractItemData data) {
+    asked.push_back(data.path);
+    return Skip;
+  });
+  handle.ExtractItems(FixtureW("plain.txt.bz2"), Out("plain"), Out("temp"));
+  EXPECT_EQ(asked, std::vector<std::wstring>{L"plain.txt"});
+  EXPECT_FALSE(FileExists(work / "plain/plain.txt"));
+}
+
+TEST_F(FileBit7zHandleTest, Bzip2BesideItselfNeverReplacesTheArchive) {
+  fs::copy_file(Fixture("plain.txt.bz2"), work / "plain");
+  const std::string before = ReadFile(work / "plain");
+  handle.Extract(tw::Utf8ToWideLossy(work / "plain"), tw::Utf8ToWideLossy(work.Path()));
+  EXPECT_EQ(ReadFile(work / "plain"), before);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(FileBit7zHandleTest, AStopIsStickyAndEndsTheItemInWork) {
+  // The owner clears keepGoing from another thread while progress reports
+  // keep answering true: the stop must hold, inside the item too.
+  tw::testing::WriteFile(work / "big.bin", std::string(8 << 20, 'b'));
+  handle.level = 0;
+  handle.Compress({tw::Utf8ToWideLossy(work / "big.bin")}, Out("big.zip"), FormatZip);
+  ASSERT_TRUE(errors.empty());
+  bool sawPartial = false;
+  handle.SetProgressCallback([&](double) {
+    if (fs::exists(work / "x")) {
+      for (const auto& entry : fs::directory_iterator(work / "x"))
+        if (entry.path().filename().string().rfind(".tw-", 0) == 0 && entry.file_size() > 0) sawPartial = true;
+    }
+    if (sawPartial) handle.keepGoing = false;
+    return true;
+  });
+  handle.ExtractItems(Out("big.zip"), Out("x"), Out("temp"));
+  EXPECT_TRUE(sawPartial);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, L"Operation aborted");
+  EXPECT_TRUE(fs::is_empty(work / "x"));
+  EXPECT_FALSE(handle.keepGoing);
+}
+
+TEST_F(FileBit7zHandleTest, HybridDiscImagesOpenAsDiscs) {
+  for (const char* image : {"hybrid-apm.iso", "hybrid-gpt.iso"}) {
+    errors.clear();
+    handle.Extract(FixtureW(image), Out(image));
+    EXPECT_TRUE(errors.empty()) << image;
+    EXPECT_EQ(ReadFile(work / (std::string(image) + "/sub/b.bin")), ReadFile(Fixture("src/sub/b.bin"))) << image;
+  }
+}
+
+TEST_F(FileBit7zHandleTest, RelativeOutputFolderIsTheCurrentFoldersChild) {
+  const fs::path before = fs::current_path();
+  fs::current_path(work.Path());
+  handle.Extract(FixtureW("x.7z"), L"rel/out");
+  fs::current_path(before);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ReadFile(work / "rel/out/src/a.txt"), "hello archive\n");
+}
+
+TEST_F(FileBit7zHandleTest, FifoNamedLikeAnArchiveIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((work / "pipe.zip").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((work / "pipe.txt").c_str(), 0600), 0);
+  handle.Extract(tw::Utf8ToWideLossy(work / "pipe.zip"), Out());
+  EXPECT_EQ(errors.size(), 1u);
+  errors.clear();
+  handle.Compress({tw::Utf8ToWideLossy(work / "pipe.txt")}, Out("p.7z"), Format7z);
+  EXPECT_EQ(errors.size(), 1u);
+  errors.clear();
+  // Inside a folder it is left out and reported.
+  fs::create_directories(work / "dir");
+  tw::testing::WriteFile(work / "dir/a.txt", "a");
+  ASSERT_EQ(mkfifo((work / "dir/pipe").c_str(), 0600), 0);
+  std::vector<tw::sevenzip::ItemNote> notes;
+  handle.SetNoteCallback([&](const tw::sevenzip::ItemNote& note) { notes.push_back(note); });
+  handle.Compress({tw::Utf8ToWideLossy(work / "dir")}, Out("d.7z"), Format7z);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].path, tw::Utf8ToWideLossy(work / "dir/pipe"));
+}
+
+TEST_F(FileBit7zHandleTest, LinksAndMetadataAreReportedAndHardLinksCopied) {
+  std::vector<tw::sevenzip::ItemNote> notes;
+  handle.SetNoteCallback([&](const tw::sevenzip::ItemNote& note) { notes.push_back(note); });
+  handle.Extract(FixtureW("links.tar"), Out());
+  EXPECT_TRUE(errors.empty());
+  // The ACL header names the file after it but never becomes it.
+  EXPECT_EQ(ReadFile(work / "out/private/doc.txt"), "the document\n");
+  EXPECT_EQ(ReadFile(work / "out/private/copy.txt"), "the document\n");
+  EXPECT_FALSE(FileExists(work / "out/private/doc_1.txt"));
+  EXPECT_FALSE(FileExists(work / "out/passwd"));
+  EXPECT_FALSE(FileExists(work / "out/sym.txt"));
+  EXPECT_FALSE(FileExists(work / "out/fifo"));
+  std::map<std::wstring, tw::sevenzip::ItemNoteKind> seen;
+  for (const auto& note : notes) seen[note.path] = note.kind;
+  using K = tw::sevenzip::ItemNoteKind;
+  EXPECT_EQ(seen, (std::map<std::wstring, K>{{L"private/doc.txt", K::SkippedMetadata},
+                                               {L"passwd", K::SkippedHardLink},
+                                               {L"sym.txt", K::SkippedLink},
+                                               {L"fifo", K::SkippedDevice}}));
+  // Folders keep their mode, never more than 0755 and never set-id.
+  struct stat st {};
+  ASSERT_EQ(stat((work / "out/private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(stat((work / "out/open").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+TEST_F(FileBit7zHandleTest, ItemsThatMeetOnOneNameNeverOverwriteEachOther) {
+  std::vector<tw::sevenzip::ItemNote> notes;
+  handle.SetNoteCallback([&](const tw::sevenzip::ItemNote& note) { notes.push_back(note); });
+  handle.Extract(FixtureW("clash.zip"), Out());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ReadFile(work / "out/d/a_b.txt"), "colon");
+  EXPECT_EQ(ReadFile(work / "out/d/a_b_1.txt"), "underscore");
+  EXPECT_EQ(ReadFile(work / "out/twice.txt"), "first");
+  EXPECT_EQ(ReadFile(work / "out/twice_1.txt"), "second");
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].kind, tw::sevenzip::ItemNoteKind::Renamed);
+  EXPECT_EQ(notes[0].newPath, L"d/a_b_1.txt");
 }
 
 TEST_F(FileBit7zHandleTest, DelegatePassesThrough) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -119,6 +121,57 @@ TEST(CTaskManagerTest, CancelAllStopsRunningTasksOnceAndJoinsTheWorkers) {
     }
     EXPECT_LE(all[i]->runs, 1) << i;
   }
+}
+
+// Runs a function; tells when the pool's last hold on it is gone.
+class CallTask : public ITask {
+ public:
+  CallTask(std::function<void()> body, std::promise<void>* gone) : body_(std::move(body)), gone_(gone) {}
+  ~CallTask() override {
+    if (gone_) gone_->set_value();
+  }
+  bool Run() override {
+    body_();
+    return true;
+  }
+  bool Cancel() override { return true; }
+
+ private:
+  std::function<void()> body_;
+  std::promise<void>* gone_;
+};
+
+TEST(CTaskManagerTest, ATaskCancellingItsOwnPoolJoinsTheOtherWorkersOnly) {
+  CTaskManager pool;
+  pool.SetMaxWorkers(2);
+  auto other = Gated("other");
+  pool.AddTask(L"other", other);
+  other->WaitStarted();
+  std::promise<void> gone;
+  pool.AddTask(L"self", std::make_shared<CallTask>([&] { pool.CancelAll(true); }, &gone));
+  gone.get_future().wait();
+  EXPECT_EQ(other->cancels.load(), 1);
+  WaitIdle(pool);
+  EXPECT_EQ(pool.GetTaskCount(), 0);
+  // The pool still works afterwards.
+  auto later = std::make_shared<GatedTask>("later", nullptr, false);
+  pool.AddTask(L"later", later);
+  WaitIdle(pool);
+  EXPECT_EQ(later->runs.load(), 1);
+}
+
+TEST(CTaskManagerTest, ATaskMayDestroyItsOwnPool) {
+  auto pool = std::make_unique<CTaskManager>();
+  pool->SetMaxWorkers(2);
+  auto other = Gated("other");
+  pool->AddTask(L"other", other);
+  other->WaitStarted();
+  std::promise<void> gone;
+  pool->AddTask(L"self", std::make_shared<CallTask>([&] { pool.reset(); }, &gone));
+  // The task ends, its worker lets go of it without touching the freed pool.
+  gone.get_future().wait();
+  EXPECT_EQ(pool, nullptr);
+  EXPECT_EQ(other->cancels.load(), 1);
 }
 
 TEST(CTaskManagerTest, ReactivatedTaskRunsWhenAWorkerIsStarted) {

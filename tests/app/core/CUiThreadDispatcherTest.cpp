@@ -29,6 +29,7 @@ class TargetWindow {
 class CUiThreadDispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(dispatcher.BindUiThread());
     dispatcher.SetTargetWindow(nullptr);
     dispatcher.RegisterChannel(kId, &channel);
   }
@@ -119,6 +120,37 @@ TEST_F(CUiThreadDispatcherTest, ACallToATargetThatDiedIsDroppedUnrun) {
   EXPECT_FALSE(dispatcher.Dispatch(kId, Recording(5), false));
   EXPECT_FALSE(dispatcher.Dispatch(kId, Recording(5), true));
   EXPECT_EQ(sum, 0);
+}
+
+// The UI thread is the one that binds, not whichever asked first. Binding is
+// once per process, so this runs in a fresh process of its own.
+TEST(CUiThreadDispatcherBindTest, TheBindingThreadIsTheUiThreadWhoeverAskedFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CUiThreadChannel channel;
+        int ran = 0;
+        auto call = [&] {
+          return CUiThreadCall::ForCallable([&](int*, std::intptr_t*, std::intptr_t*) -> unsigned { return ++ran; }, 0, 0, 0);
+        };
+        bool ok = true;
+        std::thread([&] {
+          CUiThreadDispatcher& d = CUiThreadDispatcher::Instance();
+          d.RegisterChannel(1, &channel);
+          ok = ok && d.UiThreadId() == 0;
+          // Unbound: a synchronous call without a window fails at once.
+          ok = ok && !d.Dispatch(1, call(), true) && ran == 0;
+        }).join();
+        CUiThreadDispatcher& d = CUiThreadDispatcher::Instance();
+        ok = ok && d.BindUiThread() && d.UiThreadId() == tw::GetCurrentThreadId();
+        ok = ok && d.Dispatch(1, call(), true) && ran == 1;  // runs here, at once
+        bool otherBound = true;
+        std::thread([&] { otherBound = d.BindUiThread(); }).join();
+        ok = ok && !otherBound && d.UiThreadId() == tw::GetCurrentThreadId();
+        d.UnregisterChannel(1);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CUiThreadCallTest, TargetCallsReachTheFirstOperation) {

@@ -1,9 +1,12 @@
 #include "app/core/FileOps.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include "app/core/CFileInfo.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +42,7 @@ TEST_F(FileOps, CopyMoveAndReplace) {
   EXPECT_TRUE(fs::exists(root / "dest/a.txt"));
   Touch(root / "b.txt", "two");
   EXPECT_TRUE(CopyFileReplace(W(root / "b.txt"), W(root / "dest/a.txt")));
-  EXPECT_EQ(fs::file_size(root / "dest/a.txt"), 3u);
+  EXPECT_EQ(twtest::ReadFile((root / "dest/a.txt").string()), "two");
   EXPECT_TRUE(ShellMoveFile(W(root / "b.txt"), W(root / "c.txt")));
   EXPECT_FALSE(fs::exists(root / "b.txt"));
   EXPECT_TRUE(fs::exists(root / "c.txt"));
@@ -49,6 +52,65 @@ TEST_F(FileOps, CopyMoveAndReplace) {
   EXPECT_TRUE(fs::exists(root / "tree2/x/y"));
   EXPECT_FALSE(ShellCopyFile(W(root / "none"), W(root / "z")));
   EXPECT_FALSE(ShellMoveFile(W(root / "none"), W(root / "z")));
+}
+
+TEST_F(FileOps, CopyFileReplaceRefusesAFolderAtTheTarget) {
+  Touch(root / "new.txt", "new");
+  fs::create_directories(root / "out/target/inner");
+  Touch(root / "out/target/inner/precious", "keep");
+  EXPECT_FALSE(CopyFileReplace(W(root / "new.txt"), W(root / "out/target")));
+  EXPECT_EQ(twtest::ReadFile((root / "out/target/inner/precious").string()), "keep");
+  EXPECT_FALSE(fs::exists(root / "out/target/new.txt"));
+  // A link at the target is replaced, its folder left alone.
+  fs::create_directory_symlink(root / "out/target", root / "out/link");
+  EXPECT_TRUE(CopyFileReplace(W(root / "new.txt"), W(root / "out/link")));
+  EXPECT_EQ(twtest::ReadFile((root / "out/link").string()), "new");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "out/link")));
+  EXPECT_TRUE(fs::exists(root / "out/target/inner/precious"));
+}
+
+// Descriptors run out long before the tree ends: the walk must still list it
+// whole, since it keeps no folder open while it descends.
+TEST_F(FileOps, CollectFilesListsATreeDeeperThanTheDescriptorLimit) {
+  fs::path deep = root / "deep";
+  std::vector<std::wstring> expected;
+  for (int level = 0; level < 64; ++level) {
+    deep /= "d";
+    fs::create_directories(deep);
+    Touch(deep / "f");
+    expected.push_back(W(deep / "f"));
+  }
+  int open = 0;
+  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++open;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(open + 16);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<std::wstring> files;
+  const bool whole = CollectFiles(W(root / "deep").c_str(), files);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_TRUE(whole);
+  std::sort(files.begin(), files.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+}
+
+TEST_F(FileOps, CollectFilesReportsWhatItCouldNotList) {
+  fs::create_directories(root / "w/open");
+  fs::create_directories(root / "w/shut");
+  Touch(root / "w/open/f");
+  std::vector<std::wstring> files;
+  EXPECT_TRUE(CollectFiles(W(root / "w").c_str(), files));
+  EXPECT_FALSE(CollectFiles(W(root / "missing").c_str(), files));
+  EXPECT_FALSE(CollectFiles(nullptr, files));
+  EXPECT_EQ(files, std::vector<std::wstring>{W(root / "w/open/f")});
+  if (::geteuid() == 0) return;  // root lists any folder
+  fs::permissions(root / "w/shut", fs::perms::none);
+  files.clear();
+  EXPECT_FALSE(CollectFiles(W(root / "w").c_str(), files));
+  EXPECT_EQ(files, std::vector<std::wstring>{W(root / "w/open/f")});
+  fs::permissions(root / "w/shut", fs::perms::owner_all);
 }
 
 TEST_F(FileOps, CollectFilesWalksFilesButNotLinkedFolders) {
@@ -91,6 +153,12 @@ TEST_F(FileOps, SizesAndFreeSpace) {
   EXPECT_EQ(GetFileSizeByPath(W(root / "missing")), 0u);
   EXPECT_EQ(GetFileSizeByPath(W(root)), 0u);
   EXPECT_GT(GetDiskFreeBytes(W(root)), 0u);
+  // What the user may write: blocks reserved for root do not count.
+  struct statvfs sv{};
+  ASSERT_EQ(::statvfs(root.c_str(), &sv), 0);
+  const double avail = static_cast<double>(sv.f_bavail) * sv.f_frsize;
+  const double reserved = static_cast<double>(sv.f_bfree - sv.f_bavail) * sv.f_frsize;
+  if (reserved > 0) EXPECT_NEAR(static_cast<double>(GetDiskFreeBytes(W(root))), avail, reserved / 2);
   // A missing folder is measured on its nearest existing parent; other
   // processes write meanwhile, so compare loosely.
   const double fromMissing = static_cast<double>(GetDiskFreeBytes(W(root / "not/yet/made")));

@@ -77,7 +77,11 @@ TEST_F(FolderOps, MakeUniqueFilePathRefusesLongNamesAndStopsOnErrors) {
 }
 
 TEST_F(FolderOps, MakeUniqueFilePathInReadOnlyFolderFailsFast) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  // sysfs refuses new files to root as well, so this runs under any user.
+  ASSERT_TRUE(fs::is_directory("/sys/kernel"));
+  EXPECT_EQ(MakeUniqueFilePath(L"/sys/kernel", L"a", L"zip"), L"");
+  EXPECT_FALSE(fs::exists("/sys/kernel/a.zip"));
+  if (::geteuid() == 0) return;  // root writes into any folder of its own
   fs::create_directory(root / "ro");
   fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(MakeUniqueFilePath(W(root / "ro"), L"a", L"zip"), L"");
@@ -95,6 +99,9 @@ TEST_F(FolderOps, PrepareFolderReusesFoldersAndStepsAroundFiles) {
   EXPECT_EQ(MakeUniqueFolder(W(root / "y")), W(root / "y(1)/"));
   EXPECT_EQ(PrepareFolder(W(root / "new")), W(root / "new/"));
   EXPECT_TRUE(fs::is_directory(root / "new"));
+  // No folder named is no folder, never the root.
+  EXPECT_EQ(PrepareFolder(L""), L"");
+  EXPECT_EQ(MakeUniqueFolder(L""), L"");
 }
 
 TEST_F(FolderOps, CreateFolderPathBuildsChainsAndFailsOnFiles) {

@@ -60,6 +60,19 @@ TEST(HttpClient, RefusedConnectionReportsTheLibraryError) {
   EXPECT_TRUE(get.GetResponse().empty());
 }
 
+TEST(HttpClient, ReplyBeyondTheMaximumFailsTheRequest) {
+  LoopbackHttpServer server(std::string(70000, 'z'));
+  CCurlHttpQuery get(server.Url(), 2000, 5000);
+  get.SetMaxResponseBytes(65536);
+  EXPECT_FALSE(get.Run());
+  EXPECT_EQ(get.GetLastCode(), CURLE_WRITE_ERROR);
+  EXPECT_TRUE(get.GetResponse().empty());
+  EXPECT_FALSE(get.Succeeded());
+  get.SetMaxResponseBytes(70000);  // exactly the maximum is fine
+  ASSERT_TRUE(get.Run());
+  EXPECT_EQ(get.GetResponse().size(), 70000u);
+}
+
 TEST(HttpClient, SlowServerHitsTheTotalTimeout) {
   LoopbackHttpServer server("late", std::chrono::milliseconds(5000));
   CCurlHttpQuery get(server.Url(), 1000, 300);

@@ -32,9 +32,10 @@ TEST(EncoderCaps, ChannelsByEncoder) {
   EXPECT_TRUE(GetEncoderChannels(nullptr).empty());
   EXPECT_EQ(GetEncoderChannels(avcodec_find_encoder_by_name("pcm_s16le")),
             (Ints{1, 2, 3, 4, 5, 6, 7, 8}));
-  if (const AVCodec* opus = avcodec_find_encoder_by_name("libopus")) {
-    EXPECT_EQ(GetEncoderChannels(opus), (Ints{1, 2, 5, 6, 7, 8}));
-  }
+  // Debian 12's FFmpeg carries libopus; without it this check would be moot.
+  const AVCodec* opus = avcodec_find_encoder_by_name("libopus");
+  ASSERT_NE(opus, nullptr) << "FFmpeg without the libopus encoder";
+  EXPECT_EQ(GetEncoderChannels(opus), (Ints{1, 2, 5, 6, 7, 8}));
   const Ints mp3 = GetEncoderChannels(avcodec_find_encoder_by_name("libmp3lame"));
   EXPECT_EQ(mp3, (Ints{1, 2}));
 }

@@ -126,4 +126,86 @@ TEST(Decoder, SubtitlesAreHeldUntilTheNextOneArrives) {
   EXPECT_EQ(decoder.ReceiveFrame(nullptr, &subtitle), AVERROR_EOF);
 }
 
+// A PGS subtitle stream: each display set is a presentation segment with no
+// objects and an end segment. PGS subtitles carry no end time of their own.
+std::string PgsFile(const std::vector<int64_t>& seconds) {
+  std::string out;
+  auto be = [&out](uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  auto segment = [&](int64_t pts90k, int type, const std::string& payload) {
+    out += "PG";
+    be(static_cast<uint64_t>(pts90k), 4);
+    be(0, 4);
+    be(static_cast<uint64_t>(type), 1);
+    be(payload.size(), 2);
+    out += payload;
+  };
+  int number = 0;
+  for (const int64_t s : seconds) {
+    const std::string presentation = {0x02, static_cast<char>(0xD0), 0x01, static_cast<char>(0xE0),
+                                      0x10, 0x00, static_cast<char>(number++),
+                                      static_cast<char>(0x80), 0x00, 0x00, 0x00};
+    segment(s * 90000, 0x16, presentation);
+    segment(s * 90000, 0x80, "");
+  }
+  return out;
+}
+
+// Decodes the subtitles of a PGS stream whose display sets start at the
+// given seconds (-1: the set's packets carry no time), in the order given;
+// answers the end display times of the subtitles handed out.
+std::vector<uint32_t> EndTimes(const std::vector<int64_t>& seconds) {
+  std::vector<int64_t> stored;
+  for (const int64_t s : seconds) stored.push_back(s < 0 ? 9 : s);
+  const std::string path = fixtures::NewFolder() + "/subs.sup";
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), std::fclose);
+    const std::string bytes = PgsFile(stored);
+    std::fwrite(bytes.data(), 1, bytes.size(), out.get());
+  }
+  std::vector<uint32_t> ends;
+  MCDeMuxerBase demuxer;
+  EXPECT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0);
+  if (demuxer.subtitleIndex < 0) return ends;
+  const AVStream* stream = demuxer.Context()->streams[demuxer.subtitleIndex];
+  MCDeCoderBase decoder;
+  EXPECT_EQ(decoder.InitDeCoder(stream->codecpar, stream->time_base, nullptr), 0);
+  PacketPtr packet(av_packet_alloc());
+  AVSubtitle subtitle{};
+  auto take = [&] {
+    while (decoder.ReceiveFrame(nullptr, &subtitle) == 0) {
+      ends.push_back(subtitle.end_display_time);
+      avsubtitle_free(&subtitle);
+    }
+  };
+  for (size_t n = 0; demuxer.GetStreamPacket(packet.get()) == 0; ++n) {
+    if (seconds[n / 2] < 0) packet->pts = packet->dts = AV_NOPTS_VALUE;
+    decoder.SendPacket(packet.get());
+    take();
+  }
+  av_packet_unref(packet.get());
+  decoder.SendPacket(packet.get());
+  take();
+  return ends;
+}
+
+TEST(Decoder, HeldSubtitleWithoutEndTimeEndsWhereTheNextBegins) {
+  constexpr uint32_t kNoEnd = UINT32_MAX;
+  struct Case {
+    std::vector<int64_t> seconds;
+    std::vector<uint32_t> ends;
+  };
+  const Case cases[] = {
+      {{1, 4}, {3000, kNoEnd}},
+      {{4, 1}, {kNoEnd, kNoEnd}},     // out of order: no end rather than a wrapped one
+      // The next has no time. (Held without a time and without pictures,
+      // it counts as nothing held, and the one at 6 s takes its place.)
+      {{1, -1, 6}, {kNoEnd, kNoEnd}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EndTimes(c.seconds), c.ends) << c.seconds.size() << " " << c.seconds[0];
+  }
+}
+
 }  // namespace

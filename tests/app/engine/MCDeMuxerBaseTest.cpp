@@ -3,8 +3,11 @@
 #include "MediaFixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -25,6 +28,59 @@ TEST(DeMuxer, TransportStreamNameWithOtherContentFallsBackToDetection) {
   EXPECT_STREQ(demuxer.Context()->iformat->name, "mp3");
   EXPECT_GE(demuxer.audioIndex, 0);
   EXPECT_EQ(demuxer.videoIndex, -1);
+}
+
+// ".ykv" names are opened as transport streams first, and by their content
+// when that finds nothing.
+TEST(DeMuxer, YkvNamesOpenAsTransportStreamsOrByContent) {
+  const std::string folder = fixtures::NewFolder();
+  ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i sine=duration=1 -c:a mp2 -f mpegts " + folder + "/stream.ykv"));
+  std::filesystem::copy_file(fixtures::Path("notts.ts"), folder + "/song.ykv");
+  const struct {
+    const char* name;
+    const char* format;
+  } cases[] = {{"stream.ykv", "mpegts"}, {"song.ykv", "mp3"}};
+  for (const auto& c : cases) {
+    MCDeMuxerBase demuxer;
+    ASSERT_EQ(demuxer.InitDeMuxer((folder + "/" + c.name).c_str(), nullptr), 0) << c.name;
+    EXPECT_STREQ(demuxer.Context()->iformat->name, c.format);
+    EXPECT_GE(demuxer.audioIndex, 0) << c.name;
+  }
+}
+
+// A video stream whose sample entry names HEVC by a tag the container does
+// not map is taken as HEVC.
+TEST(DeMuxer, HevcTagsWithoutACodecAreRepaired) {
+  std::string bytes;
+  {
+    std::ifstream in(fixtures::Path("clip.mp4"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto entry = bytes.find("avc1", bytes.find("stsd"));
+  ASSERT_NE(entry, std::string::npos);
+  const std::string folder = fixtures::NewFolder();
+  for (const char* tag : {"HEVC", "H265"}) {
+    std::string patched = bytes;
+    patched.replace(entry, 4, tag);
+    const std::string path = folder + "/" + tag + ".mp4";
+    std::ofstream(path, std::ios::binary) << patched;
+    MCDeMuxerBase demuxer;
+    ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0) << tag;
+    ASSERT_GE(demuxer.videoIndex, 0) << tag;
+    EXPECT_EQ(demuxer.Context()->streams[demuxer.videoIndex]->codecpar->codec_id, AV_CODEC_ID_HEVC) << tag;
+  }
+}
+
+TEST(DeMuxer, OnlyRegularFilesAreOpened) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string fifo = folder + "/pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: an open would wait for ever
+  for (const std::string& path : {fifo, folder}) {
+    MCDeMuxerBase demuxer;
+    EXPECT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), AVERROR(EINVAL)) << path;
+    EXPECT_EQ(demuxer.error.where, "MCDeMuxerBase::InitDeMuxer");
+    EXPECT_EQ(demuxer.Context(), nullptr);
+  }
 }
 
 TEST(DeMuxer, FailuresAreRecordedWithTheirPlace) {
@@ -81,6 +137,28 @@ TEST(DeMuxer, ReadsPacketsToTheEndAndSeeksBack) {
   EXPECT_EQ(demuxer.GetStreamPacket(packet), 0);
   EXPECT_EQ(demuxer.GetAttachedPic(packet), 0);  // none in this file
   av_packet_free(&packet);
+}
+
+// Ogg and transport streams seek back to their first packet.
+TEST(DeMuxer, SeekToStartReturnsToTheFirstPacket) {
+  const std::string folder = fixtures::NewFolder();
+  for (const char* name : {"tone.ogg", "tone.ts"}) {
+    const std::string path = folder + "/" + name;
+    ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i sine=duration=2 " + path));
+    MCDeMuxerBase demuxer;
+    ASSERT_EQ(demuxer.InitDeMuxer(path.c_str(), nullptr), 0) << name;
+    AVPacket* packet = av_packet_alloc();
+    ASSERT_EQ(demuxer.GetStreamPacket(packet), 0) << name;
+    const int64_t first = packet->pts;
+    const int64_t first_pos = packet->pos;
+    while (demuxer.GetStreamPacket(packet) == 0) {
+    }
+    EXPECT_GE(demuxer.SeekStream(-1, 0, true), 0) << name;
+    ASSERT_EQ(demuxer.GetStreamPacket(packet), 0) << name;
+    EXPECT_EQ(packet->pts, first) << name;
+    EXPECT_EQ(packet->pos, first_pos) << name;
+    av_packet_free(&packet);
+  }
 }
 
 TEST(DeMuxer, HandsOutTheCoverPicture) {

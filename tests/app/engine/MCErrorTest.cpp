@@ -51,6 +51,54 @@ TEST(MCError, KnownCodesTakeTheirOwnText) {
   }
 }
 
+// FFmpeg's own codes, by number, each with its text. Two rows share a number
+// (the two "changed" codes combined equal the input one): the first wins.
+TEST(MCError, EveryFfmpegCodeTakesItsText) {
+  struct Row {
+    int code;
+    const char* name;
+    const char* message;
+  };
+  const Row rows[] = {
+      {-1179861752, "BSF_NOT_FOUND", "未找到相关比特流处理器"},
+      {-558323010, "BUG", "未知内部错误"},
+      {-541545794, "BUG2", "未知内部错误"},
+      {-1397118274, "BUFFER_TOO_SMALL", "缓冲区过小"},
+      {-1128613112, "DECODER_NOT_FOUND", "未找到解码器"},
+      {-1296385272, "DEMUXER_NOT_FOUND", "未找到解封装器"},
+      {-1129203192, "ENCODER_NOT_FOUND", "未找到编码器"},
+      {-541478725, "EOF", "文件读取已结束"},
+      {-1414092869, "EXIT", "接收到退出请求"},
+      {-542398533, "EXTERNAL", "外部库异常(请调低输出参数比特率、分辨率等重试)"},
+      {-1279870712, "FILTER_NOT_FOUND", "未找到过滤器"},
+      {-1668179713, "INPUT_CHANGED", "输入内容变更"},
+      {-1094995529, "INVALIDDATA", "检测到无效数据输入(检测输入文件)"},
+      {-1481985528, "MUXER_NOT_FOUND", "未找到封装器"},
+      {-1414549496, "OPTION_NOT_FOUND", "参数设置不合理"},
+      {-1668179714, "OUTPUT_CHANGED", "输出内容变更"},
+      {-1163346256, "PATCHWELCOME", "未被完美实现，欢迎您到ffmpeg的类库中实现"},
+      {-1330794744, "PROTOCOL_NOT_FOUND", "未实现的传输控制协议"},
+      {-1381258232, "STREAM_NOT_FOUND", "未找到对应流"},
+      {-1313558101, "UNKNOWN", "发生未知错误"},
+      {-733130664, "EXPERIMENTAL", "实验性内容出错"},
+      {-1668179713, "INPUT_AND_OUTPUT_CHANGED", "输出与输出发生变更"},
+      {-808465656, "HTTP_BAD_REQUEST", "Server returned 400 Bad Request"},
+      {-825242872, "HTTP_UNAUTHORIZED", "Server returned 401 Unauthorized (authorization failed)"},
+      {-858797304, "HTTP_FORBIDDEN", "Server returned 403 Forbidden (access denied)"},
+      {-875574520, "HTTP_NOT_FOUND", "Server returned 404 Not Found"},
+      {-1482175736, "HTTP_OTHER_4XX", "Server returned 4XX Client Error, but not one of 40{0,1,3,4}"},
+      {-1482175992, "HTTP_SERVER_ERROR", "Server returned 5XX Server Error reply"},
+  };
+  for (const auto& row : rows) {
+    const char* expected = row.code == AVERROR_INPUT_CHANGED ? "输入内容变更" : row.message;
+    MCError error;
+    error.Set(row.code, "MCDeCoderBase::InitDeCoder");
+    EXPECT_EQ(error.message, expected) << row.name;
+    EXPECT_EQ(error.code, row.code) << row.name;
+    EXPECT_EQ(error.where, "MCDeCoderBase::InitDeCoder") << row.name;
+  }
+}
+
 TEST(MCError, EveryErrnoRowIsReachable) {
   const int errnos[] = {E2BIG,  EACCES, EAGAIN,  EBADF,        EBUSY,  ECHILD, EDEADLK, EDOM,
                         EEXIST, EFAULT, EFBIG,   EILSEQ,       EINTR,  EINVAL, EIO,     EISDIR,

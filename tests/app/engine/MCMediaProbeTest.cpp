@@ -5,8 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -99,6 +112,16 @@ TEST(MediaProbe, TransportStreamNameStillProbes) {
   EXPECT_TRUE(info->hasAudio);
 }
 
+// Matroska gives no audio bit rate of its own: the MediaInfo library's stands in.
+TEST(MediaProbe, MissingAudioBitRateComesFromMediaInfo) {
+  auto info = ProbeFixture("three.mkv");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->audioStreams.size(), 2u);
+  EXPECT_EQ(info->audioStreams[0].bitRate, 0.0);  // FFmpeg's own answer
+  EXPECT_GT(info->bestAudio.bitRate, 30.0);
+  EXPECT_LT(info->bestAudio.bitRate, 500.0);
+}
+
 TEST(MediaProbe, UnusableInputsGiveNothing) {
   EXPECT_EQ(ProbeFixture("data.mov"), nullptr);
   EXPECT_EQ(ProbeFixture("cut.mp4"), nullptr);
@@ -112,6 +135,109 @@ TEST(MediaProbe, ClearedKeepRunningAbortsTheProbe) {
   probe.keepRunning = 0;
   EXPECT_EQ(probe.Probe(fixtures::Path("clip.mp4").c_str()), nullptr);
   EXPECT_EQ(probe.demuxer->error.code, AVERROR_EXIT);
+}
+
+// Switches LC_NUMERIC to a comma-decimal locale (made with localedef in a
+// temporary folder, so no system locale needs generating) and back.
+class CommaDecimalLocale {
+public:
+  CommaDecimalLocale() {
+    saved_ = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string target = folder_ / "de_DE.UTF-8";
+    if (!twtest::RunProgram({"/usr/bin/localedef", "-i", "de_DE", "-f", "UTF-8", target})) return;
+    setenv("LOCPATH", folder_.Path().c_str(), 1);
+    active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
+              std::string(std::localeconv()->decimal_point) == ",";
+  }
+  ~CommaDecimalLocale() {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    unsetenv("LOCPATH");
+  }
+  bool Active() const { return active_; }
+
+private:
+  twtest::TempDir folder_{"twlocale"};
+  std::string saved_;
+  bool active_ = false;
+};
+
+TEST(MediaProbe, RotationTagIgnoresTheUserLocale) {
+  CommaDecimalLocale comma;
+  // The package "locales" provides the definitions (scripts/packages.d).
+  ASSERT_TRUE(comma.Active()) << "no comma-decimal locale could be made";
+  auto info = ProbeFixture("rotated.mp4");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->bestVideo.streamTags["rotate"], "90.000000");
+}
+
+// Accepts and closes every connection, counting them.
+class CountingServer {
+public:
+  CountingServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd wait{listener_, POLLIN, 0};
+        if (poll(&wait, 1, 50) != 1) continue;
+        const int peer = accept(listener_, nullptr, nullptr);
+        if (peer >= 0) {
+          ++connections_;
+          close(peer);
+        }
+      }
+    });
+  }
+  ~CountingServer() {
+    Finish();
+    if (listener_ >= 0) close(listener_);
+  }
+  int Port() const { return port_; }
+  // Stops serving and counts every connection made, those still waiting
+  // to be accepted included.
+  int Finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) {
+      fcntl(listener_, F_SETFL, O_NONBLOCK);
+      for (int peer; (peer = accept(listener_, nullptr, nullptr)) >= 0; close(peer)) ++connections_;
+    }
+    return connections_;
+  }
+
+private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// Paths come from lists and playlists the user did not write: neither a
+// path spelled as an address nor addresses inside a file reach the network.
+TEST(MediaProbe, InputsNeverReachTheNetwork) {
+  CountingServer server;
+  ASSERT_GT(server.Port(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+  const std::string playlist = fixtures::NewFolder() + "/song.mp3";
+  twtest::WriteFile(playlist, "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + url +
+                                  "a.ts\n#EXT-X-STREAM-INF:BANDWIDTH=1\n" + url + "b.m3u8\n"
+                                  "#EXT-X-ENDLIST\n");
+  for (const std::string& path : {playlist, url + "song.mp3", "tcp://127.0.0.1:" +
+                                  std::to_string(server.Port())}) {
+    MCMediaProbe probe;
+    EXPECT_EQ(std::unique_ptr<MCMediaInfo>(probe.Probe(path.c_str())), nullptr) << path;
+  }
+  EXPECT_EQ(server.Finish(), 0);
 }
 
 }  // namespace

@@ -43,6 +43,58 @@ TEST(AacFixer, CountsFramesAtTheirSampleRate) {
   EXPECT_EQ(DurationOf(bytes), 1000 * 23220);
 }
 
+// An ID3v2 tag of the given body, with a footer when asked.
+std::vector<unsigned char> Id3v2(const std::vector<unsigned char>& body, bool footer) {
+  const size_t n = body.size();
+  std::vector<unsigned char> tag = {'I', 'D', '3', 4, 0, static_cast<unsigned char>(footer ? 0x10 : 0),
+                                    static_cast<unsigned char>((n >> 21) & 0x7F),
+                                    static_cast<unsigned char>((n >> 14) & 0x7F),
+                                    static_cast<unsigned char>((n >> 7) & 0x7F),
+                                    static_cast<unsigned char>(n & 0x7F)};
+  tag.insert(tag.end(), body.begin(), body.end());
+  if (footer) {
+    std::vector<unsigned char> end(tag.begin(), tag.begin() + 10);
+    end[0] = '3';
+    end[1] = 'D';
+    end[2] = 'I';
+    tag.insert(tag.end(), end.begin(), end.end());
+  }
+  return tag;
+}
+
+TEST(AacFixer, SyncLookalikesBeforeTheAudioAreSkipped) {
+  // A cover picture's bytes can hold a header lookalike whose length leads
+  // nowhere (here 9, then zeros).
+  std::vector<unsigned char> picture(3000, 0x5A);
+  const auto fake = Frame(4, 9);
+  picture.insert(picture.begin() + 100, fake.begin(), fake.end());
+  std::vector<unsigned char> frames;
+  for (int i = 0; i < 130; ++i) {
+    const auto f = Frame(4, 200);
+    frames.insert(frames.end(), f.begin(), f.end());
+  }
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> before;
+  };
+  const Case cases[] = {
+      {"tag", Id3v2(picture, false)},
+      {"tag with footer", Id3v2(picture, true)},
+      {"two tags", [&] {
+         auto two = Id3v2(picture, false);
+         const auto second = Id3v2(picture, false);
+         two.insert(two.end(), second.begin(), second.end());
+         return two;
+       }()},
+      {"junk without a tag", picture},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> bytes = c.before;
+    bytes.insert(bytes.end(), frames.begin(), frames.end());
+    EXPECT_EQ(DurationOf(bytes), 130 * 23220) << c.what;
+  }
+}
+
 TEST(AacFixer, StopsAtDamageOrWithoutHeaders) {
   std::vector<unsigned char> bytes;
   for (int i = 0; i < 10; ++i) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <filesystem>
+
 namespace {
 
 TEST(MediaInfoFallback, ParsesDurationTexts) {
@@ -27,6 +30,27 @@ TEST(MediaInfoFallback, AsksTheLibraryAboutAFile) {
   EXPECT_EQ(GetVideoBitRateByMediaInfo(L"/no/such/file.swf"), 0);
   const std::string mp4 = fixtures::Path("clip.mp4");
   EXPECT_GT(GetAudioBitRateByMediaInfo(Utf8ToWString(mp4)), 50.0);
+}
+
+TEST(MediaInfoFallback, NonAsciiNamesWorkInTheCLocale) {
+  // A process without the toolkit stays in the "C" locale.
+  ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  const std::string swf = fixtures::Path("clip.swf");
+  ASSERT_FALSE(swf.empty());
+  const std::string named = fixtures::NewFolder() + "/视频.swf";
+  std::filesystem::copy_file(swf, named);
+  EXPECT_NEAR(GetDurationByMediaInfo(Utf8ToWString(named)), 2.0, 0.01);
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");  // left as it was
+}
+
+TEST(MediaInfoFallback, BitRatesComeFromTheLibrary) {
+  const std::string mp4 = fixtures::Path("clip.mp4");
+  ASSERT_FALSE(mp4.empty());
+  const int32_t video = GetVideoBitRateByMediaInfo(Utf8ToWString(mp4));
+  EXPECT_GT(video, 10);
+  EXPECT_LT(video, 100000);
+  const double audio = GetAudioBitRateByMediaInfo(Utf8ToWString(mp4));
+  EXPECT_NEAR(audio, 128.0, 20.0);  // made at 128 kbit/s
 }
 
 }  // namespace

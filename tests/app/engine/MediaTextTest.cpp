@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace {
@@ -36,6 +38,9 @@ TEST(MediaText, FileSize) {
   std::ofstream(dir + "/five.bin", std::ios::binary) << "12345";
   EXPECT_EQ(GetFileSize64(Utf8ToWString(dir + "/five.bin")), 5);
   EXPECT_EQ(GetFileSize64(Utf8ToWString(dir + "/missing.bin")), 0);
+  // A FIFO has no size, and asking must not wait for a writer.
+  ASSERT_EQ(mkfifo((dir + "/pipe.mp4").c_str(), 0600), 0);
+  EXPECT_EQ(GetFileSize64(Utf8ToWString(dir + "/pipe.mp4")), 0);
 }
 
 TEST(MediaText, Conversions) {

@@ -66,6 +66,13 @@ TEST_F(StreamUtils, RotationComesFromTheDisplayMatrix) {
   const double tiny = rotated(0.001);  // just below 0, not near 360
   EXPECT_LT(tiny, 0);
   EXPECT_GT(tiny, -0.01);
+
+  // A singular matrix (all zero) has no angle.
+  AVStream* singular = NewStream({25, 1});
+  uint8_t* zero = av_stream_new_side_data(singular, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+  ASSERT_NE(zero, nullptr);
+  std::memset(zero, 0, 9 * sizeof(int32_t));
+  EXPECT_EQ(GetStreamRotation(singular), 0.0);
 }
 
 TEST_F(StreamUtils, OutputStreamTakesTheEncoderSettings) {

@@ -54,6 +54,18 @@ TEST(WideFormat, FlagsWidthAndPrecision) {
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
+TEST(WideFormat, HugeWidthsAndPrecisionsAreCapped) {
+  // Digits past the int range used to overflow; the output stays bounded.
+  EXPECT_EQ(FormatWide(L"%99999999999999d", 7).size(), 65536u);
+  EXPECT_EQ(FormatWide(L"%*d", std::int64_t{INT64_MIN}, 7).size(), 65536u);
+  EXPECT_EQ(FormatWide(L"%.99999999999999d", 7).size(), 65536u);
+  EXPECT_EQ(FormatWide(L"%.99999999999999f", 0.5).size(), 2u + 65536u);
+  EXPECT_EQ(FormatWide(L"%-70000d|", 1).size(), 65537u);
+  // A precision only cuts a string, so a large one cuts nothing.
+  EXPECT_EQ(FormatWide(L"%.99999999999999s", L"abc"), L"abc");
+  EXPECT_EQ(FormatWide(L"%.*s", std::int64_t{1} << 40, L"abc"), L"abc");
+}
+
 TEST(WideFormat, IntegersKeepTheirWidthLikeTheCRuntime) {
   // %d reads an int: a 64-bit value is cut to 32 bits, as on Windows.
   EXPECT_EQ(FormatWide(L"%d", std::int64_t{0x100000001}), L"1");

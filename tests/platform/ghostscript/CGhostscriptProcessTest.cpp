@@ -1,5 +1,6 @@
 #include "tests/support/TestPaths.h"
 #include "platform/ghostscript/CGhostscriptProcess.h"
+#include "platform/ghostscript/GsResultCode.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -59,6 +60,19 @@ TEST(CGhostscriptProcess, ReportsTheInterpreterErrorCode) {
   while (ev.kind == Kind::Stdout || ev.kind == Kind::Stderr || ev.kind == Kind::None);
   EXPECT_EQ(ev.kind, Kind::Finished);
   EXPECT_LT(ev.code, 0);
+}
+
+TEST(CGhostscriptProcess, TheHelpersOwnFailureIsNoInterpreterCode) {
+  tw::CGhostscriptProcess helper;
+  ASSERT_TRUE(helper.Start({}, nullptr, kHelper));  // no interpreter arguments at all
+  tw::CGhostscriptProcess::Event ev;
+  do ev = helper.Next(1000);
+  while (ev.kind == Kind::Stdout || ev.kind == Kind::Stderr || ev.kind == Kind::None);
+  EXPECT_EQ(ev.kind, Kind::Finished);
+  EXPECT_EQ(ev.code, tw::kGsHelperFailure);
+  // The interpreter's codes, its fatal error (-100) included, lie above.
+  EXPECT_LT(ev.code, -199);
+  helper.Wait();
 }
 
 TEST(CGhostscriptProcess, MissingHelperFailsToStart) {

@@ -166,11 +166,21 @@ TEST_F(GifsicleMainRun, StopKillsTheRunAtOnce) {
 
 TEST_F(GifsicleMainRun, BrokenInputsFail) {
   const std::string small = twtest::ReadFile(Small());
+  ASSERT_GT(small.size(), 100000u);
+  // Cut inside the first frame's pixels. (gifsicle accepts a file cut after
+  // a complete frame: it writes the frames it has and exits with 0. A cut at
+  // half of four near-equal frames lands a few hundred bytes before the third
+  // one, sometimes after the second one's last pixel: the cause of a success
+  // once seen here.)
   const std::string truncated = dir_ / "truncated.gif";
-  twtest::WriteFile(truncated, small.substr(0, 2000));  // inside the first frame's pixels
+  twtest::WriteFile(truncated, small.substr(0, 2000));
   const std::string text = dir_ / "text.gif";
   twtest::WriteFile(text, "not a picture\n");
-  for (const std::string& in : {truncated, text, dir_ / "missing.gif"}) {
+  // A screen descriptor and a trailer, no frame: gifsicle exits with 0 and
+  // writes nothing.
+  const std::string headerOnly = dir_ / "header-only.gif";
+  twtest::WriteFile(headerOnly, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+  for (const std::string& in : {truncated, text, dir_ / "missing.gif", headerOnly}) {
     SCOPED_TRACE(in);
     const std::string out = dir_ / "out.gif";
     twtest::WriteFile(out, "");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image/CMagickRuntime.h"
+#include "platform/image/ColorCount.h"
 #include "platform/image/FormatName.h"
 #include "platform/image/ImageLibrary.h"
 #include "tests/platform/image/ImageFixtures.h"
@@ -431,4 +432,56 @@ TEST(CompressTest, SeveralCompressionsRunAtOnce) {
     EXPECT_EQ(results[i].code, 0) << i << ": " << results[i].error;
     EXPECT_GT(fs::file_size(dir / ("out" + std::to_string(i))), 0u) << i;
   }
+}
+
+// Real pictures that the library reads with a warning still compress.
+TEST(CompressTest, PicturesReadWithAWarningStillCompress) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "clean.jpg", 320, 240);
+  const std::string clean = twtest::ReadBytes(dir / "clean.jpg");
+  ASSERT_EQ(clean.substr(0, 4), std::string("\xFF\xD8\xFF\xE0", 4));
+  const std::size_t afterApp0 = 4 + ((static_cast<unsigned char>(clean[4]) << 8) | static_cast<unsigned char>(clean[5]));
+  // An XMP packet cut in the middle of a tag.
+  const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                          "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF";
+  const std::size_t app1Length = xmp.size() + 2;
+  const std::string app1 = std::string("\xFF\xE1", 2) + static_cast<char>(app1Length >> 8) +
+                           static_cast<char>(app1Length & 0xFF) + xmp;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut-xmp.jpg", clean.substr(0, afterApp0) + app1 + clean.substr(afterApp0)},
+      {"junk-before-marker.jpg", clean.substr(0, afterApp0) + std::string("\x00\x00\x00", 3) + clean.substr(afterApp0)},
+  };
+  for (const auto& c : cases) {
+    twtest::WriteBytes(dir / c.name, c.bytes);
+    for (const int kind : {kImgZipJpegBmp, kImgZipPng}) {
+      ImgZipParam p = JpegParam(40);
+      if (kind == kImgZipPng) p.Reset();
+      const fs::path out = dir / (std::string("out-") + c.name);
+      const ZipResult r = Compress(kind, p, dir / c.name, out);
+      ASSERT_EQ(r.code, 0) << c.name << " " << kind << ": " << r.error;
+      Magick::Image decoded = Decode(out);
+      EXPECT_EQ(decoded.columns(), 320u) << c.name;
+    }
+  }
+}
+
+TEST(ColorCountTest, StopsPastTheLimit) {
+  // 16 x 16 pixels, each a colour of its own.
+  Magick::Image image(Magick::Geometry(16, 16), Magick::Color("black"));
+  image.modifyImage();
+  for (unsigned y = 0; y < 16; ++y) {
+    for (unsigned x = 0; x < 16; ++x) {
+      image.pixelColor(x, y, Magick::ColorRGB((x + 1) / 17.0, (y + 1) / 17.0, 0.5));
+    }
+  }
+  const auto always = [] { return true; };
+  EXPECT_TRUE(HasAtMostColors(image, 256, always));
+  EXPECT_TRUE(HasAtMostColors(image, 300, always));
+  EXPECT_FALSE(HasAtMostColors(image, 255, always));
+  EXPECT_FALSE(HasAtMostColors(image, 256, [] { return false; }));  // stopped
+  Magick::Image flat(Magick::Geometry(4000, 40), Magick::Color("red"));
+  EXPECT_TRUE(HasAtMostColors(flat, 1, always));
 }

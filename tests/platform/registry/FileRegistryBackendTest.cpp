@@ -107,6 +107,61 @@ TEST_F(FileRegistryBackendTest, WritersInSeveralProcessesLoseNothing) {
   EXPECT_EQ(static_cast<std::size_t>(kWriters * kKeysEach), tree->children.size());
 }
 
+TEST_F(FileRegistryBackendTest, ATransactionWritesOnceAtCommitAndHoldsOthersOff) {
+  {
+    Registry reg = Open();
+    RegistryKey key;
+    ASSERT_EQ(kRegSuccess, reg.CreateKey(Registry::Root(RegRoot::CurrentUser), L"Before", kKeyAllAccess, &key));
+  }
+  const std::string before = twtest::ReadFile(path_);
+  FileRegistryBackend store(path_);
+  auto owned = store.BeginTransaction();
+  FileRegistryTransaction& transaction = *owned;
+  Registry reg(std::move(owned));
+  for (int i = 0; i < 50; ++i) {
+    RegistryKey key;
+    ASSERT_EQ(kRegSuccess, reg.CreateKey(Registry::Root(RegRoot::CurrentUser), L"K" + std::to_wstring(i),
+                                         kKeyAllAccess, &key));
+    ASSERT_EQ(kRegSuccess, reg.SetStringValue(key, L"", L"v"));
+  }
+  RegistryKey key;
+  EXPECT_EQ(kRegSuccess, reg.OpenKey(Registry::Root(RegRoot::CurrentUser), L"k49", kKeyRead, &key));
+  EXPECT_EQ(before, twtest::ReadFile(path_));  // nothing reached the file yet
+  // Another writer waits for the lock.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The lock belongs to the open file, which fork shares: let it go here.
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    Registry other = Open();
+    RegistryKey k;
+    ::_exit(other.CreateKey(Registry::Root(RegRoot::CurrentUser), L"Other", kKeyAllAccess, &k) == kRegSuccess ? 0
+                                                                                                              : 1);
+  }
+  EXPECT_EQ(0, ::waitpid(child, nullptr, WNOHANG));
+  EXPECT_EQ(kRegSuccess, transaction.Commit());
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto tree = ParseRegistry(twtest::ReadFile(path_));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(52u, tree->children.size());
+  EXPECT_EQ(kRegInvalidHandle, reg.OpenKey(Registry::Root(RegRoot::CurrentUser), L"K1", kKeyRead, &key));
+}
+
+TEST_F(FileRegistryBackendTest, AStoreThatIsALinkIsRefusedNotFollowed) {
+  std::filesystem::create_directories(dir_ / "TWZip");
+  const std::string target = (dir_ / "elsewhere").string();
+  std::ofstream(target) << "TWZip registry 1\n[A]\n";
+  std::filesystem::create_symlink(target, path_);
+  Registry reg = Open();
+  RegistryKey key;
+  EXPECT_EQ(kRegAccessDenied, reg.OpenKey(Registry::Root(RegRoot::CurrentUser), L"A", kKeyRead, &key));
+  EXPECT_EQ(kRegAccessDenied, reg.CreateKey(Registry::Root(RegRoot::CurrentUser), L"B", kKeyAllAccess, &key));
+  EXPECT_EQ("TWZip registry 1\n[A]\n", twtest::ReadFile(target));
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+}
+
 TEST(RegistryTextTest, MalformedStoresAreRejected) {
   for (const char* text : {"", "TWZip registry 2\n", "TWZip registry 1", "TWZip registry 1\n@=\"orphan\"\n",
                            "TWZip registry 1\n[A]\n@=\"bad \\q escape\"\n", "TWZip registry 1\n[A\\\\B]\n",

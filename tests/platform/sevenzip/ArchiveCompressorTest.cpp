@@ -65,6 +65,54 @@ INSTANTIATE_TEST_SUITE_P(WriteFormats, RoundTripTest,
                          [](const auto& info) { return std::string(info.param.format->Name().begin(),
                                                                     info.param.format->Name().end()); });
 
+// Names outside the Basic Multilingual Plane survive every format that keeps
+// names, and two of them never fall together into one file.
+TEST(ArchiveCompressorTest, NamesBeyondSixteenBitsRoundTrip) {
+  TempFolder work;
+  std::filesystem::create_directories(work / "src/\U0001D11E");
+  tw::testing::WriteFile(work / "src/\U0001F600.txt", "grin");
+  tw::testing::WriteFile(work / "src/\U0001F601.txt", "beam");
+  tw::testing::WriteFile(work / "src/\U0001D11E/\U00020BB7.txt", "rare");
+  for (const InFormat* format : {&Formats::SevenZip, &Formats::Zip, &Formats::Tar, &Formats::Wim}) {
+    const std::string name = "o." + std::to_string(format->Id());
+    ArchiveCompressor(*format).Compress({Utf8ToWideLossy(work / "src")}, Utf8ToWideLossy(work / name));
+    ArchiveReader reader(Utf8ToWideLossy(work / name), *format);
+    bool listed = false;
+    for (const ArchiveItem& item : reader.Items()) listed = listed || item.name == L"\U0001F600.txt";
+    EXPECT_TRUE(listed) << name;
+    const std::string out = work / (name + "-out");
+    reader.Extract(Utf8ToWideLossy(out));
+    const std::string root = out + "/src";
+    EXPECT_EQ(ReadFile(root + "/\U0001F600.txt"), "grin") << name;
+    EXPECT_EQ(ReadFile(root + "/\U0001F601.txt"), "beam") << name;
+    EXPECT_EQ(ReadFile(root + "/\U0001D11E/\U00020BB7.txt"), "rare") << name;
+  }
+}
+
+// A link to a file stores the file: its content and its mode.
+TEST(ArchiveCompressorTest, LinkToFileStoresTheTargetsMode) {
+  TempFolder work;
+  std::filesystem::create_directories(work / "src");
+  tw::testing::WriteFile(work / "target.txt", "target");
+  ASSERT_EQ(chmod((work / "target.txt").c_str(), 0640), 0);
+  std::filesystem::create_symlink(work / "target.txt", work / "src/link.txt");
+  std::filesystem::create_symlink(work / "target.txt", work / "top.txt");
+  for (const InFormat* format : {&Formats::SevenZip, &Formats::Zip, &Formats::Tar}) {
+    const std::string name = "l." + std::to_string(format->Id());
+    ArchiveCompressor(*format).Compress({Utf8ToWideLossy(work / "src"), Utf8ToWideLossy(work / "top.txt")},
+                                        Utf8ToWideLossy(work / name));
+    const std::string out = work / (name + "-out");
+    ArchiveReader(Utf8ToWideLossy(work / name), *format).Extract(Utf8ToWideLossy(out));
+    for (const std::string file : {out + "/src/link.txt", out + "/top.txt"}) {
+      struct stat st {};
+      ASSERT_EQ(lstat(file.c_str(), &st), 0) << file;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
+      EXPECT_EQ(st.st_mode & 0777, 0640u) << file;
+      EXPECT_EQ(ReadFile(file), "target");
+    }
+  }
+}
+
 TEST(ArchiveCompressorTest, SevenZipWithPasswordAndEncryptedNames) {
   TempFolder work;
   ArchiveCompressor compressor(Formats::SevenZip);

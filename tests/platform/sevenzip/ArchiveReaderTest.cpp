@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 #include "tests/platform/sevenzip/ErrorCodeOf.h"
@@ -129,13 +131,47 @@ TEST(ArchiveReaderTest, SingleStreamWithoutStoredNameTakesTheArchiveName) {
   EXPECT_TRUE(reader.Items()[0].path.empty());
 }
 
-TEST(ArchiveReaderTest, GbkNamedZipComesOutInChinese) {
-  ArchiveReader reader(FixtureW("gbk.zip"), Formats::Zip);
-  ASSERT_EQ(reader.ItemsCount(), 1u);
-  EXPECT_EQ(reader.Items()[0].path, L"中文名.txt");
+// Legacy names (no UTF-8 flag, no Unicode path field) are read from their
+// bytes: UTF-8 when valid, else GBK; every other name is taken as stored.
+TEST(ArchiveReaderTest, ZipNamesOfEveryKindComeOutAsWritten) {
+  const struct {
+    const char* fixture;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"gbk.zip", {"中文名.txt", "Müller.txt", "Привет.txt"}},
+      {"unicode-path.zip", {"Größe.txt"}},
+      {"utf8.zip", {"Größe.txt", "Müller.txt", "Привет.txt", "中文.txt", "\U0001F600.txt"}},
+      {"infozip.zip", {"Größe.txt", "Привет.txt", "中文.txt", "\U0001F600.txt"}},
+  };
+  for (const auto& c : cases) {
+    ArchiveReader reader(FixtureW(c.fixture), Formats::Zip);
+    std::vector<std::string> listed;
+    for (const ArchiveItem& item : reader.Items()) listed.push_back(WideToUtf8Lossy(item.path));
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = c.names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected) << c.fixture;
+    TempFolder out;
+    reader.Extract(out.PathW());
+    for (const std::string& name : c.names) EXPECT_TRUE(FileExists(out / name)) << c.fixture << " " << name;
+  }
   TempFolder out;
-  reader.Extract(out.PathW());
+  ArchiveReader(FixtureW("gbk.zip"), Formats::Zip).Extract(out.PathW());
   EXPECT_EQ(ReadFile(out / "中文名.txt"), "gbk name");
+}
+
+// The program's own zips keep Latin, Cyrillic and Chinese names.
+TEST(ArchiveReaderTest, OwnZipNamesRoundTrip) {
+  TempFolder work;
+  const std::vector<std::string> names = {"Größe.txt", "Müller.txt", "Привет.txt", "中文.txt"};
+  std::vector<std::wstring> sources;
+  for (const std::string& name : names) {
+    tw::testing::WriteFile(work / name, name);
+    sources.push_back(Utf8ToWideLossy(work / name));
+  }
+  ArchiveCompressor(Formats::Zip).Compress(sources, Utf8ToWideLossy(work / "own.zip"));
+  ArchiveReader(Utf8ToWideLossy(work / "own.zip"), Formats::Zip).Extract(Utf8ToWideLossy(work / "out"));
+  for (const std::string& name : names) EXPECT_EQ(ReadFile(work / ("out/" + name)), name);
 }
 
 TEST(ArchiveReaderTest, ChosenIndicesOnly) {

@@ -1,6 +1,5 @@
 #include "platform/sevenzip/SafeWriter.h"
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,20 +132,45 @@ TEST(SafeWriterTest, TheArchiveBeingReadIsNeverReplaced) {
 
 TEST(SafeWriterTest, FullDiskFailsTheItemAndRemovesThePartialFile) {
   TempFolder work;
-  const std::string small = work / "small";
-  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=32k") != 0) GTEST_SKIP() << "needs a tmpfs mount";
+  const std::string out = work / "out";
+  testing::FailWritesAfter(32768);
   ArchiveReader reader(FixtureW("x.7z"), Formats::SevenZip);
+  ErrorCode code = ErrorCode::Aborted;
+  bool thrown = false;
   try {
-    reader.Extract(Utf8ToWideLossy(small));
-    ADD_FAILURE() << "no error";
+    reader.Extract(Utf8ToWideLossy(out));
   } catch (const ArchiveError& e) {
-    EXPECT_EQ(e.Code(), ErrorCode::DiskFull);
+    thrown = true;
+    code = e.Code();
   }
-  EXPECT_FALSE(FileExists(small + "/src/sub/b.bin"));
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(small))
+  testing::FailWritesAfter(std::nullopt);
+  ASSERT_TRUE(thrown);
+  EXPECT_EQ(code, ErrorCode::DiskFull);
+  EXPECT_FALSE(FileExists(out + "/src/sub/b.bin"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
     EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
-  umount(small.c_str());
+}
+
+// Folders keep their item's mode within 0755 plus the owner's rwx; a folder
+// that was there before is left as it is.
+TEST(SafeWriterTest, FolderModesAreKeptWithinLimits) {
+  TempFolder out;
+  std::filesystem::create_directories(out / "mine");
+  ASSERT_EQ(chmod((out / "mine").c_str(), 0750), 0);
+  SafeWriter writer(out.Path());
+  writer.MakeFolder({"private"}, 0700);
+  writer.MakeFolder({"shared", "deep"}, 04777);
+  writer.MakeFolder({"shared"}, 0555);
+  writer.MakeFolder({"mine"}, 0700);
+  const auto mode = [&](const std::string& name) {
+    struct stat st {};
+    stat((out / name).c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode("private"), 0700u);
+  EXPECT_EQ(mode("shared/deep"), 0755u);
+  EXPECT_EQ(mode("shared"), 0755u);
+  EXPECT_EQ(mode("mine"), 0750u);
 }
 
 }  // namespace

@@ -140,6 +140,29 @@ TEST_F(HostDialog, RunsOnAWorkerThreadToo) {
   EXPECT_EQ(clicks.back(), kEvtCmd);
 }
 
+TEST_F(HostDialog, DeletingTheDialogWhileItRunsEndsDoModalSafely) {
+  // The exit path deletes open dialogs from another window's handler, which
+  // runs inside the dialog's own modal loop.
+  auto dlg = std::make_unique<test::ScriptedDialog>(L"LAYOUT:dlg_sample");
+  test::RecordingHost main(L"LAYOUT:dlg_sample_controls");
+  ASSERT_NE(main.Create(), nullptr);
+  main.handler = [&](UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m != WM_USER + 9) return false;
+    dlg.reset();
+    return true;
+  };
+  HWND dlgHwnd = nullptr;
+  dlg->script = [&](test::ScriptedDialog& d) {
+    dlgHwnd = d.GetHwnd();
+    PostMessage(main.GetHwnd(), WM_USER + 9, 0, 0);
+  };
+  test::ScriptedDialog* raw = dlg.get();
+  EXPECT_EQ(raw->DoModal(main.GetHwnd()), -1);
+  EXPECT_EQ(dlg, nullptr);
+  EXPECT_FALSE(IsWindow(dlgHwnd));
+  EXPECT_TRUE(main.IsWindowEnabled());
+}
+
 TEST_F(HostDialog, QuitEndsTheModalLoop) {
   test::ScriptedDialog dlg(L"LAYOUT:dlg_sample");
   dlg.script = [](test::ScriptedDialog&) { PostQuitMessage(9); };

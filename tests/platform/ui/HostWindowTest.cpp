@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "platform/win/ModalLoop.h"
+#include "platform/win/WorkerThread.h"
+
 #include "platform/ui/SButton.h"
 #include "platform/ui/STabCtrl.h"
 #include "platform/win/WindowState.h"
@@ -45,6 +50,27 @@ TEST_F(HostWindow, LivesOnTheMessageLayer) {
   EXPECT_EQ(host_->messages.back(), WM_DESTROY);
   EXPECT_EQ(host_->GetHwnd(), nullptr);
   EXPECT_EQ(SHostWnd::FromHwnd(hwnd), nullptr);
+}
+
+TEST_F(HostWindow, DeletedOnAnotherThreadItsOwnerDestroysTheWindow) {
+  auto host = std::make_unique<test::RecordingHost>(L"LAYOUT:dlg_sample");
+  std::promise<HWND> made;
+  tw::ModalLoop* loop = nullptr;
+  WorkerThread owner([&] {
+    tw::ModalLoop ownLoop;
+    loop = &ownLoop;
+    made.set_value(host->Create());
+    ownLoop.Run();
+  });
+  HWND hwnd = made.get_future().get();
+  ASSERT_NE(hwnd, nullptr);
+  host.reset();  // on this thread, which does not own the window
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(SHostWnd::FromHwnd(hwnd), nullptr);
+  // A late message finds no window rather than a freed procedure.
+  EXPECT_FALSE(PostMessage(hwnd, WM_USER + 1, 0, 0));
+  loop->End(0);
+  owner.Join();
 }
 
 TEST_F(HostWindow, ShowMoveCentreTopmostOpacity) {
@@ -307,6 +333,30 @@ TEST_F(HostWindow, MinimumSizeFromTheLayout) {
   Rect sizing{0, 0, 10, 10};
   SendMessage(host.GetHwnd(), WM_SIZING, 0, reinterpret_cast<LPARAM>(&sizing));
   EXPECT_EQ(sizing, (Rect{0, 0, 300, 150}));
+}
+
+// Records the show notifications an element gets.
+class ShowRecorder : public SWindow {
+ public:
+  std::vector<WPARAM> shows;
+
+ protected:
+  LRESULT ProcessSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_SHOWWINDOW) shows.push_back(wParam);
+    return SWindow::ProcessSwndMessage(msg, wParam, lParam);
+  }
+};
+
+TEST_F(HostWindow, ElementsHearWhenTheyOrTheirWindowShowOrHide) {
+  SWindow* box = host_->GetRoot()->CreateChildren(L"<window name=\"box\"/>");
+  auto* inner = static_cast<ShowRecorder*>(box->InsertChild(std::make_unique<ShowRecorder>()));
+  host_->ShowWindow(SW_SHOWNORMAL);
+  host_->ShowWindow(SW_SHOWNORMAL);  // no change, no notice
+  box->SetVisible(false);
+  box->SetVisible(false);
+  box->SetVisible(true);
+  host_->ShowWindow(SW_HIDE);
+  EXPECT_EQ(inner->shows, (std::vector<WPARAM>{1, 0, 1, 0}));
 }
 
 }  // namespace

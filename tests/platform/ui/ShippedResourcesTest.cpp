@@ -8,9 +8,25 @@
 namespace tw::ui {
 namespace {
 
+// The program registers classes of its own (GIF skins and players, part
+// windows); the toolkit alone does not know them, and the program's tests
+// load the same layouts with them registered.
+bool NamesAProgramClass(const LayoutError& e) {
+  for (const wchar_t* tag : {L"gif", L"gifplayer", L"part", L"captionex"}) {
+    std::wstring quoted = L"\"" + std::wstring(tag) + L"\"";
+    if (e.Text().find(L"unknown element " + quoted) != std::wstring::npos ||
+        e.Text().find(L"unknown skin class " + quoted) != std::wstring::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::wstring ErrorList(const UiApp& app) {
   std::wstring out;
-  for (const auto& e : app.Errors()) out += e.Text() + L"\n";
+  for (const auto& e : app.Errors()) {
+    if (!NamesAProgramClass(e)) out += e.Text() + L"\n";
+  }
   return out;
 }
 
@@ -41,7 +57,7 @@ TEST(ShippedResources, EveryLayoutLoadsCleanly) {
     }
   }
   EXPECT_GE(count, 3);
-  EXPECT_TRUE(app->Errors().empty()) << Narrow(ErrorList(*app));
+  EXPECT_TRUE(ErrorList(*app).empty()) << Narrow(ErrorList(*app));
 }
 
 }  // namespace

@@ -67,6 +67,24 @@ TEST(MessagesTest, PostingToADeadWindowFailsAndPendingPostsAreDropped) {
   EXPECT_EQ(handled, 0);
 }
 
+TEST(MessagesTest, AQueueHoldsTenThousandPostsAndCopyDataIsNeverPosted) {
+  int handled = 0;
+  HWND hwnd = CreateMessageWindow(L"C", L"T", [&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+    handled += m == kPing;
+    return 0;
+  });
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(PostMessage(hwnd, kPing, 0, 0)) << i;
+  EXPECT_FALSE(PostMessage(hwnd, kPing, 0, 0));
+  // The record of WM_COPYDATA lives only as long as a send.
+  EXPECT_FALSE(PostMessage(hwnd, WM_COPYDATA, 0, 0));
+  EXPECT_TRUE(PumpPendingMessages());
+  EXPECT_EQ(handled, 10000);
+  EXPECT_TRUE(PostMessage(hwnd, kPing, 0, 0));  // room again
+  PumpPendingMessages();
+  EXPECT_EQ(handled, 10001);
+  DestroyWindow(hwnd);
+}
+
 TEST(MessagesTest, SameThreadSendIsADirectCall) {
   TestWindow window;
   window.OnMessage([](HWND, UINT m, WPARAM w, LPARAM) -> LRESULT { return m == kPing ? static_cast<LRESULT>(w * 2) : 0; });

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <thread>
 
@@ -217,6 +218,9 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
   twtest::WriteFile(postscript, std::string("%!PS\n") + kTextPs + "%PDF-1.7\n");
   const std::string empty = dir_ / "empty.pdf";
   twtest::WriteFile(empty, "");
+  // A FIFO in a PDF's place, with no writer: opening it for reading would wait.
+  const std::string fifo = dir_ / "fifo.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     std::string input;
@@ -227,6 +231,7 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
       {dir_ / "missing.pdf", CGhostscriptRunner::kInputError, L"输入文件错误", true},
       {postscript, CGhostscriptRunner::kInputError, L"输入文件错误", true},
       {empty, CGhostscriptRunner::kInputError, L"输入文件错误", true},
+      {fifo, CGhostscriptRunner::kInputError, L"输入文件错误", true},
       {encrypted, CGhostscriptRunner::kNoPages, L"压缩失败", false},
       {truncated, CGhostscriptRunner::kNoPages, L"压缩失败", false},
   };

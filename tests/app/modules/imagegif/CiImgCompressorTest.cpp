@@ -176,22 +176,63 @@ TEST_F(CiImgCompressorTest, NoGainInTheSameFormatKeepsTheSource) {
   ASSERT_TRUE(compressor.Compress(upper.path, W(out), upper.format)) << WideToUtf8(compressor.GetErrorText());
   EXPECT_EQ(twtest::ReadBytes(out), twtest::ReadBytes(work / "SMALL.JPG"));
 
+  // "jpeg" and "jpg" spell one format.
   const CiImgItem jpeg = ReadItem(work / "small.jpeg");
   CiImgCompressor other;
   other.Prepare(settings, jpeg, nullptr);
   const fs::path out2 = Reserve("small_out.jpg");
-  EXPECT_FALSE(other.Compress(jpeg.path, W(out2), jpeg.format));
-  EXPECT_EQ(other.GetErrorText(), L"文件已无压缩空间");
-  EXPECT_FALSE(fs::exists(out2));
+  ASSERT_TRUE(other.Compress(jpeg.path, W(out2), jpeg.format)) << WideToUtf8(other.GetErrorText());
+  EXPECT_EQ(twtest::ReadBytes(out2), twtest::ReadBytes(work / "small.jpeg"));
 
-  // In the fixed-size mode sizes are not compared.
-  settings.mode = 3;
-  settings.filesize = 1000000;
-  CiImgCompressor sized;
-  sized.Prepare(settings, jpeg, nullptr);
-  const fs::path out3 = Reserve("small_sized.jpg");
-  EXPECT_TRUE(sized.Compress(jpeg.path, W(out3), jpeg.format));
-  EXPECT_NE(twtest::ReadBytes(out3), twtest::ReadBytes(work / "small.jpeg"));
+  // The fixed-size mode, with a target the source already meets, and a
+  // fixed pixel size equal to the source's: no output larger than the source.
+  CiCmpsParam sizedSettings = settings;
+  sizedSettings.mode = 3;
+  sizedSettings.filesize = 1000000;
+  CiCmpsParam pixelSettings = settings;
+  pixelSettings.mode = 2;
+  pixelSettings.pixel_width = 64;
+  pixelSettings.pixel_height = 64;
+  for (const CiCmpsParam& s : {sizedSettings, pixelSettings}) {
+    CiImgCompressor sized;
+    sized.Prepare(s, jpeg, nullptr);
+    const fs::path out3 = Reserve("small_sized.jpg");
+    ASSERT_TRUE(sized.Compress(jpeg.path, W(out3), jpeg.format)) << s.mode;
+    EXPECT_EQ(twtest::ReadBytes(out3), twtest::ReadBytes(work / "small.jpeg")) << s.mode;
+  }
+}
+
+TEST_F(CiImgCompressorTest, AnOtherFormatThatGrewIsNoGain) {
+  // A palette PNG grows as a JPEG: there is no source of that format to keep.
+  Magick::Image flat(Magick::Geometry(64, 64), Magick::Color("red"));
+  flat.magick("PNG");
+  flat.type(MagickCore::PaletteType);
+  Magick::Blob blob;
+  flat.write(&blob);
+  twtest::WriteBytes(work / "flat.bmp.png", std::string(static_cast<const char*>(blob.data()), blob.length()));
+  CiImgItem item = ReadItem(work / "flat.bmp.png");
+  item.format = L"JPEG";  // as an unread item would go
+  CiCmpsParam settings;
+  CiImgCompressor compressor;
+  compressor.Prepare(settings, item, nullptr);
+  const fs::path out = Reserve("flat_out.jpg");
+  EXPECT_FALSE(compressor.Compress(item.path, W(out), item.format));
+  EXPECT_EQ(compressor.GetErrorText(), L"文件已无压缩空间");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(CiImgCompressorTest, RatioFromTheSettingsFileIsHeldToAFraction) {
+  const double ratios[] = {21474836.47, 1e300, -5.0};
+  const int wanted[] = {-1, -1, 1};
+  for (int i = 0; i < 3; ++i) {
+    CiCmpsParam settings;
+    settings.mode = 1;
+    settings.ratio_size = ratios[i];
+    CiImgCompressor compressor;
+    compressor.Prepare(settings, InfoItem(4000, 3000, L"PNG"), nullptr);
+    EXPECT_EQ(compressor.GetPngParam().width, wanted[i]) << ratios[i];
+    EXPECT_EQ(settings.ratio_size, ratios[i]);  // the stored value stays
+  }
 }
 
 TEST_F(CiImgCompressorTest, FixedSizeReachesTheTarget) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "app/core/AppFolders.h"
 #include "app/core/TextUtil.h"
@@ -35,13 +38,10 @@ TEST_F(CiImgItemTest, SetPathFillsANewItem) {
   EXPECT_EQ(item.status, -2);
   EXPECT_EQ(item.actionState, 1);
   EXPECT_EQ(item.previewPath, L"");
-  ASSERT_NE(item.sourceFile, nullptr);
   item.CloseFile();
-  EXPECT_EQ(item.sourceFile, nullptr);
 
   CiImgItem missing;
   missing.SetPath(W(work / "gone.png"));
-  EXPECT_EQ(missing.sourceFile, nullptr);
   EXPECT_EQ(missing.format, L"png");
 }
 
@@ -142,17 +142,28 @@ TEST_F(CiImgItemTest, FieldOperationsReturnTheOldValues) {
   list.Clear();
 }
 
-TEST_F(CiImgItemTest, CopiesShareTheOpenSource) {
+// Open descriptors of this process.
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(CiImgItemTest, AFifoInAPicturesPlaceIsListedWithoutWaiting) {
+  const fs::path fifo = work / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const CiImgItem item = ItemFor(fifo);  // no writer: an open for reading would wait for ever
+  EXPECT_EQ(item.format, L"jpg");
+}
+
+TEST_F(CiImgItemTest, ListedPicturesHoldNoOpenFiles) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 200; ++i) files.push_back(MakeFile("many/p" + std::to_string(i) + ".jpg"));
+  const std::size_t before = OpenDescriptors();
   CiImgItemList list;
-  CiImgItem item = ItemFor(MakeFile("a.bmp"));
-  ASSERT_NE(item.sourceFile, nullptr);
-  list.Set(item);
-  {
-    const CiImgItem copy = list.Get(item.path);
-    EXPECT_EQ(copy.sourceFile, item.sourceFile);
-  }
-  // The copy is gone and the file still reads.
-  std::rewind(item.sourceFile);
-  EXPECT_EQ(std::fgetc(item.sourceFile), 'x');
+  for (const fs::path& p : files) list.Set(ItemFor(p));
+  // Listing again and updating replace items in place.
+  for (const fs::path& p : files) list.Set(ItemFor(p));
+  for (const fs::path& p : files) EXPECT_TRUE(list.Update(W(p), ItemFor(p)));
+  EXPECT_EQ(list.GetCount(), 200);
+  EXPECT_EQ(OpenDescriptors(), before);
   list.Clear();
 }

@@ -1,0 +1,34 @@
+#include "app/archive/ArchiveDiskSpace.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/base/TextCodec.h"
+
+std::uint64_t AvailableBytesFor(const std::wstring& path) {
+  if (path.empty() || path[0] != L'/') return 0;
+  std::string folder = tw::WideToUtf8Lossy(path);
+  for (;;) {
+    struct statvfs info {};
+    if (statvfs(folder.c_str(), &info) == 0) {
+      const std::uint64_t blocks = info.f_bavail, size = info.f_frsize;
+      return size != 0 && blocks > UINT64_MAX / size ? UINT64_MAX : blocks * size;
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    if (folder == "/" || slash == std::string::npos) return 0;
+    folder.erase(slash == 0 ? 1 : slash);
+  }
+}
+
+std::wstring AbsolutePath(const std::wstring& path) {
+  if (path.empty() || path[0] == L'/') return path;
+  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+  if (!cwd) return path;
+  std::wstring base = tw::Utf8ToWideLossy(cwd.get());
+  if (base.back() != L'/') base += L'/';
+  return base + path;
+}

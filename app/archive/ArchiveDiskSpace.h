@@ -1,0 +1,16 @@
+#pragma once
+// Free space for an extraction, as an ordinary user may use it.
+#include <cstdint>
+#include <string>
+
+// Bytes an unprivileged user may still write below the nearest existing
+// folder of an absolute path (blocks reserved for root left out); 0 when
+// nothing of the path exists or the file system cannot be asked.
+std::uint64_t AvailableBytesFor(const std::wstring& path);
+
+// The absolute form of a path: a relative one is taken from the process's
+// current folder.
+std::wstring AbsolutePath(const std::wstring& path);
+
+// a + b, or the largest value when the sum does not fit.
+inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }

@@ -1,0 +1,51 @@
+#include "app/shell/windows/SDlgBaseWnd.h"
+
+#include "app/core/CUiThreadDispatcher.h"
+#include "app/shell/WindowMessages.h"
+#include "platform/ui/UiMessages.h"
+
+SDlgBaseWnd::SDlgBaseWnd(std::wstring layoutName) : SHostWnd(std::move(layoutName)) {}
+
+SDlgBaseWnd::~SDlgBaseWnd() {
+  // The window goes before the manager it uses.
+  DestroyWindow();
+}
+
+tw::LRESULT SDlgBaseWnd::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
+  using namespace tw;
+  switch (msg) {
+    case WM_INITDIALOG:
+      CUiThreadDispatcher::Instance().FlushPending();
+      core_.ApplyMonitorScale();
+      SetMsgHandled(false);
+      return 0;
+    case WM_CREATE: {
+      LRESULT r = SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
+      if (ownTooltipManager_) core_.InstallTooltipManager();
+      return r;
+    }
+    case WM_DESTROY:
+      core_.RemoveTooltipManager();
+      return SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
+    case tw::ui::WM_DISPLAYCHANGE:
+      core_.OnDisplayChange(lParam);
+      SetMsgHandled(false);
+      return 0;
+    case tw::ui::WM_DPICHANGED:
+      core_.OnDpiChanged(wParam, lParam);
+      return 0;
+    case kWmEnable:
+      EnableWindow(wParam != 0);
+      return 0;
+    case UM_UITHREAD_CALL:
+      return CUiThreadDispatcher::Instance().OnUiThreadCall(GetHwnd(), wParam, lParam);
+    default:
+      break;
+  }
+  if (CWindowBaseCore::IsOfferedToParts(msg, wParam)) {
+    bool handled = false;
+    core_.ForwardToParts(msg, wParam, lParam, &handled);
+    if (handled) return 0;
+  }
+  return SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
+}
