@@ -82,6 +82,15 @@ bool WriteWav(const std::string& path, const std::vector<float>& second, int64_t
   return static_cast<bool>(out);
 }
 
+// Frames [at, at + n) of the looped second, interleaved stereo.
+void Cut(const std::vector<float>& second, int64_t at, int n, float* out) {
+  for (int i = 0; i < n; ++i) {
+    const size_t from = static_cast<size_t>((at + i) % kRate) * 2;
+    out[2 * i] = second[from];
+    out[2 * i + 1] = second[from + 1];
+  }
+}
+
 struct Case {
   const char* name;
   AEEffectType type;
@@ -114,10 +123,8 @@ double RunEffect(const Case& c, const std::vector<float>& second, int64_t* out_f
   const double start = CpuSeconds();
   effect->Enable(true);
   for (int64_t at = 0; at < kFrames; at += kBlock) {
-    const size_t from = static_cast<size_t>(at % kRate) * 2;
-    const size_t n = std::min<size_t>(kBlock * 2, second.size() - from);
-    std::memcpy(block.data(), second.data() + from, n * sizeof(float));
-    const int frames = static_cast<int>(n / 2);
+    const int frames = static_cast<int>(std::min<int64_t>(kBlock, kFrames - at));
+    Cut(second, at, frames, block.data());
     effect->PushSamples(in, frames, 0);
     if (c.type == AE_EFFECT_MIXER_MEM) effect->PushSamples(in, frames, 1);
     drain();
@@ -219,10 +226,9 @@ int RunEffects() {
   uint8_t* out[8] = {reinterpret_cast<uint8_t*>(sink.data())};
   const double start = CpuSeconds();
   for (int64_t at = 0; at < kFrames; at += kBlock) {
-    const size_t from = static_cast<size_t>(at % kRate) * 2;
-    const size_t n = std::min<size_t>(kBlock * 2, second.size() - from);
-    std::memcpy(block.data(), second.data() + from, n * sizeof(float));
-    linker->PushSamples(0, in, static_cast<int>(n / 2));
+    const int frames = static_cast<int>(std::min<int64_t>(kBlock, kFrames - at));
+    Cut(second, at, frames, block.data());
+    linker->PushSamples(0, in, frames);
     while (linker->GetAvailableSamples() >= kBlock) linker->PullSamples(out, kBlock);
   }
   linker->EnableAll(false);
