@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "tests/e2e/E2eSession.h"
 #include "tests/e2e/FakeTrayHost.h"
@@ -52,9 +55,16 @@ TEST_F(Startup, MainWindowAppearsAndAClickReachesItsButton) {
   ASSERT_TRUE(elements.count("file_compress_handle"));
   EXPECT_EQ(elements.count("moudle_imagecompress"), 0u) << "a module without its page is offered";
 
+  // The window is mapped before its first paint reaches the screen on a busy
+  // machine: look again until it shows, for at most 30 s.
   const std::string shot = Root() + "/main.png";
-  ASSERT_TRUE(Screenshot(shot));
-  EXPECT_GT(BluePixels(shot), 20000) << "the caption and the compress button are main blue";
+  int blue = 0;
+  for (int tries = 0; tries < 60 && blue <= 20000; ++tries) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Screenshot(shot));
+    blue = BluePixels(shot);
+  }
+  EXPECT_GT(blue, 20000) << "the caption and the compress button are main blue";
 
   const Rect button = elements.at("file_compress_handle");
   Click(geometry->left + button.CentreX(), geometry->top + button.CentreY());
