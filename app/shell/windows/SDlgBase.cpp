@@ -106,16 +106,6 @@ tw::LRESULT SDlgBase::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       core_.ApplyMonitorScale();
       SetMsgHandled(false);
       return 0;
-    case tw::ui::WM_DISPLAYCHANGE:
-      core_.OnDisplayChange(lParam);
-      SetMsgHandled(false);
-      return 0;
-    case tw::ui::WM_DPICHANGED:
-      core_.OnDpiChanged(wParam, lParam);
-      return 0;
-    case kWmEnable:
-      EnableWindow(wParam != 0);
-      return 0;
     case WM_TIMER:
       if (wParam == TIMER_MASK_FOLLOW && maskWnd_) {
         FollowOwner();
@@ -129,10 +119,6 @@ tw::LRESULT SDlgBase::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       }
       break;
   }
-  if (CWindowBaseCore::IsOfferedToParts(msg, wParam)) {
-    bool handled = false;
-    core_.ForwardToParts(msg, wParam, lParam, &handled);
-    if (handled) return 0;
-  }
+  if (core_.OnSharedMessage(msg, wParam, lParam) || core_.OfferToParts(msg, wParam, lParam)) return 0;
   return SHostDialog::ProcessWindowMessage(msg, wParam, lParam);
 }

@@ -27,25 +27,11 @@ tw::LRESULT SDlgBaseWnd::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, t
     case WM_DESTROY:
       core_.RemoveTooltipManager();
       return SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
-    case tw::ui::WM_DISPLAYCHANGE:
-      core_.OnDisplayChange(lParam);
-      SetMsgHandled(false);
-      return 0;
-    case tw::ui::WM_DPICHANGED:
-      core_.OnDpiChanged(wParam, lParam);
-      return 0;
-    case kWmEnable:
-      EnableWindow(wParam != 0);
-      return 0;
     case UM_UITHREAD_CALL:
       return CUiThreadDispatcher::Instance().OnUiThreadCall(GetHwnd(), wParam, lParam);
     default:
       break;
   }
-  if (CWindowBaseCore::IsOfferedToParts(msg, wParam)) {
-    bool handled = false;
-    core_.ForwardToParts(msg, wParam, lParam, &handled);
-    if (handled) return 0;
-  }
+  if (core_.OnSharedMessage(msg, wParam, lParam) || core_.OfferToParts(msg, wParam, lParam)) return 0;
   return SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
 }

@@ -27,6 +27,30 @@ bool CWindowBaseCore::IsOfferedToParts(tw::UINT msg, tw::WPARAM wParam) {
          (msg >= tw::WM_USER && msg != tw::ui::UM_SETSCALE);
 }
 
+bool CWindowBaseCore::OfferToParts(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
+  if (!IsOfferedToParts(msg, wParam)) return false;
+  bool handled = false;
+  ForwardToParts(msg, wParam, lParam, &handled);
+  return handled;
+}
+
+bool CWindowBaseCore::OnSharedMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
+  switch (msg) {
+    case tw::ui::WM_DISPLAYCHANGE:
+      OnDisplayChange(lParam);
+      host_.SetMsgHandled(false);  // the default handling goes on
+      return true;
+    case tw::ui::WM_DPICHANGED:
+      OnDpiChanged(wParam, lParam);
+      return true;
+    case kWmEnable:
+      host_.EnableWindow(wParam != 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
 tw::LRESULT CWindowBaseCore::ForwardToParts(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam, bool* handled) {
   if (handled) *handled = false;
   // A part's handler may add or remove parts while it runs.

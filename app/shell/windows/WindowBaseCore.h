@@ -28,6 +28,12 @@ class CWindowBaseCore {
   // animation timers) and messages from WM_USER up (not the toolkit's scale
   // message, which the host itself handles).
   static bool IsOfferedToParts(tw::UINT msg, tw::WPARAM wParam);
+  // Offers the message to the part windows when it is one they are offered;
+  // true when a part took it (the window then answers 0).
+  bool OfferToParts(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam);
+  // The messages both bases answer alike (display change, DPI change,
+  // enabling); true when the message was one of them (the window answers 0).
+  bool OnSharedMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam);
   // Sends the message to each part window in order until one marks it
   // handled; `handled` tells whether one did. Always answers 0.
   tw::LRESULT ForwardToParts(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam, bool* handled);
