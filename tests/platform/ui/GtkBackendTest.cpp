@@ -21,7 +21,7 @@
 // GTK, GLib, cairo and fontconfig are not instrumented and synchronise in
 // ways ThreadSanitizer cannot see (their own atomics and thread pools): under
 // it, only the accesses of our own code count.
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
 
 namespace tw::ui {
 namespace {
