@@ -67,10 +67,13 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
   std::wstring error;
   std::wstring asked;
   try {
-    tw::sevenzip::ArchiveReader reader(path, format, password_, [&] {
-      asked = WaitForPassword(generation, callbacks);
-      return asked;
-    });
+    tw::sevenzip::ArchiveReader reader(
+        path, format, password_,
+        [&] {
+          asked = WaitForPassword(generation, callbacks);
+          return asked;
+        },
+        &tree_.running);
     if (!asked.empty()) password_ = asked;
     if (tree_.running) tree_.Build(reader, true);
   } catch (const std::exception& e) {
