@@ -112,7 +112,7 @@ void ArchiveReader::OpenWith(const InFormat& format, bool lastChance) {
     return;
   }
   archive->Close();
-  if (hr == abi::kAbort || (keepGoing_ && !*keepGoing_)) throw ArchiveError(ErrorCode::Aborted);
+  if (keepGoing_ && !*keepGoing_) throw ArchiveError(ErrorCode::Aborted);
   // Any answer other than S_OK is a failure; S_FALSE after a password was
   // asked is how a header-encrypted archive says the password is wrong.
   if (callback->PasswordRefused()) throw ArchiveError(ErrorCode::PasswordNotDefined);
