@@ -38,7 +38,8 @@ class ArchiveListing {
   void Stop();
   void AnswerPassword(std::uint64_t generation, std::wstring password);
 
-  // The tree of the finished listing; only while no listing runs.
+  // The tree of the finished listing; read it after done, once Stop() (then
+  // immediate) has joined the worker.
   CArchiveEntryTree& Tree() { return tree_; }
   // The password that opened the archive (asked or given).
   const std::wstring& Password() const { return password_; }
