@@ -53,8 +53,8 @@ unsigned ArchiveReader::SkippedSpecialItems() const {
 }
 
 ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, const std::wstring& password,
-                             std::function<std::wstring()> askPassword)
-    : path_(path), format_(&format), password_(password), askPassword_(std::move(askPassword)) {
+                             std::function<std::wstring()> askPassword, const std::atomic<bool>* keepGoing)
+    : path_(path), format_(&format), password_(password), askPassword_(std::move(askPassword)), keepGoing_(keepGoing) {
   if (format == Formats::Auto) {
     std::size_t count = 0;
     const InFormat* const* all = AllFormats(count);
@@ -72,7 +72,10 @@ ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, c
       if (zipNames_.Size() != n) zipNames_ = ZipStoredNames();
       items_.reserve(n);
       const ItemReadOptions options{&zipNames_, *format_ == Formats::Tar};
-      for (std::uint32_t i = 0; i < n; ++i) items_.push_back(ReadItemDetails(archive_.Get(), i, options).item);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (keepGoing_ && !*keepGoing_) throw ArchiveError(ErrorCode::Aborted);
+        items_.push_back(ReadItemDetails(archive_.Get(), i, options).item);
+      }
     }
     return hr;
   }();
@@ -96,7 +99,8 @@ void ArchiveReader::OpenWith(const InFormat& format, bool lastChance) {
     if (lastChance) throw;
     return;
   }
-  ComPtr<OpenCallback> callback(new OpenCallback(FolderOf(pathUtf8), FileNameOf(path_), password_, askPassword_));
+  ComPtr<OpenCallback> callback(
+      new OpenCallback(FolderOf(pathUtf8), FileNameOf(path_), password_, askPassword_, keepGoing_));
   const std::uint64_t maxCheckStart = 1 << 22;
   const abi::HRESULT hr =
       archive->Open(static_cast<abi::IInStream*>(stream.Get()), &maxCheckStart,
@@ -108,6 +112,7 @@ void ArchiveReader::OpenWith(const InFormat& format, bool lastChance) {
     return;
   }
   archive->Close();
+  if (keepGoing_ && !*keepGoing_) throw ArchiveError(ErrorCode::Aborted);
   // Any answer other than S_OK is a failure; S_FALSE after a password was
   // asked is how a header-encrypted archive says the password is wrong.
   if (callback->PasswordRefused()) throw ArchiveError(ErrorCode::PasswordNotDefined);

@@ -2,6 +2,7 @@
 // An opened archive: its items and totals, test and extraction. One reader
 // lives for one operation; every failure is an ArchiveError.
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,8 +27,10 @@ class ArchiveReader {
   // it). A first volume "name.001" of a format other than Split is read with
   // all its volumes as one file. The password opens archives with encrypted
   // names; without one, askPassword is asked when the archive needs it.
+  // Clearing *keepGoing from another thread ends the opening with
+  // ArchiveError(Aborted) (a listing that its window no longer wants).
   ArchiveReader(const std::wstring& path, const InFormat& format, const std::wstring& password = L"",
-                std::function<std::wstring()> askPassword = {});
+                std::function<std::wstring()> askPassword = {}, const std::atomic<bool>* keepGoing = nullptr);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -79,6 +82,7 @@ class ArchiveReader {
   const InFormat* format_;
   std::wstring password_;
   std::function<std::wstring()> askPassword_;
+  const std::atomic<bool>* keepGoing_ = nullptr;
   ComPtr<abi::IInArchive> archive_;
   ZipStoredNames zipNames_;
   std::vector<ArchiveItem> items_;

@@ -12,11 +12,12 @@
 namespace tw::sevenzip {
 
 OpenCallback::OpenCallback(std::string folderUtf8, std::wstring fileName, std::wstring password,
-                           std::function<std::wstring()> askPassword)
+                           std::function<std::wstring()> askPassword, const std::atomic<bool>* keepGoing)
     : folder_(std::move(folderUtf8)),
       fileName_(std::move(fileName)),
       password_(std::move(password)),
-      askPassword_(std::move(askPassword)) {}
+      askPassword_(std::move(askPassword)),
+      keepGoing_(keepGoing) {}
 
 abi::HRESULT OpenCallback::QueryInterface(const abi::GUID& iid, void** out) noexcept {
   if (iid == abi::kIID_IUnknown || iid == abi::IArchiveOpenCallback::kIid)
@@ -35,7 +36,9 @@ abi::HRESULT OpenCallback::QueryInterface(const abi::GUID& iid, void** out) noex
 
 abi::HRESULT OpenCallback::SetTotal(const std::uint64_t*, const std::uint64_t*) noexcept { return abi::kOk; }
 
-abi::HRESULT OpenCallback::SetCompleted(const std::uint64_t*, const std::uint64_t*) noexcept { return abi::kOk; }
+abi::HRESULT OpenCallback::SetCompleted(const std::uint64_t*, const std::uint64_t*) noexcept {
+  return (keepGoing_ && !*keepGoing_) ? abi::kAbort : abi::kOk;
+}
 
 abi::HRESULT OpenCallback::CryptoGetTextPassword(abi::BSTR* password) noexcept {
   passwordAsked_ = true;

@@ -2,6 +2,7 @@
 // The callback of opening an archive: supplies the password of an archive
 // with encrypted names, and the next volumes of a split set by name from
 // the first volume's folder.
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -15,7 +16,7 @@ class OpenCallback final : public abi::IArchiveOpenCallback,
                            public RefCounted<OpenCallback> {
  public:
   OpenCallback(std::string folderUtf8, std::wstring fileName, std::wstring password,
-               std::function<std::wstring()> askPassword);
+               std::function<std::wstring()> askPassword, const std::atomic<bool>* keepGoing = nullptr);
 
   bool PasswordAsked() const { return passwordAsked_; }
   bool PasswordRefused() const { return passwordRefused_; }
@@ -39,6 +40,7 @@ class OpenCallback final : public abi::IArchiveOpenCallback,
   std::function<std::wstring()> askPassword_;
   bool passwordAsked_ = false;
   bool passwordRefused_ = false;
+  const std::atomic<bool>* keepGoing_;
 };
 
 }  // namespace tw::sevenzip

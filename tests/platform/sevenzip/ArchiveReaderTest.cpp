@@ -311,3 +311,19 @@ TEST(ArchiveReaderTest, ProgressFalseAbandonsTheExtraction) {
 
 }  // namespace
 }  // namespace tw::sevenzip
+
+namespace tw::sevenzip {
+namespace {
+
+TEST(ArchiveReaderStop, AClearedFlagEndsTheOpeningForEveryFormatTried) {
+  const std::atomic<bool> stopped{false};
+  for (const InFormat* format : {&Formats::Zip, &Formats::Auto}) {
+    EXPECT_EQ(ErrorCodeOf([&] { ArchiveReader(tw::testing::FixtureW("browse.zip"), *format, L"", {}, &stopped); }),
+              ErrorCode::Aborted);
+  }
+  const std::atomic<bool> going{true};
+  EXPECT_EQ(ArchiveReader(tw::testing::FixtureW("browse.zip"), Formats::Zip, L"", {}, &going).ItemsCount(), 10u);
+}
+
+}  // namespace
+}  // namespace tw::sevenzip

@@ -1,0 +1,94 @@
+#include "app/archive/dialogs/ArchiveListing.h"
+
+#include <exception>
+
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveReader.h"
+
+ArchiveListing::~ArchiveListing() { Stop(); }
+
+std::uint64_t ArchiveListing::Start(std::wstring path, const tw::sevenzip::InFormat& format, std::wstring password,
+                                    Callbacks callbacks) {
+  Stop();
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(mutex_);
+    generation = ++generation_;
+    cancelled_ = false;
+    answer_.reset();
+  }
+  password_ = std::move(password);
+  tree_.Clear();
+  tree_.running = true;
+  worker_ = std::thread(&ArchiveListing::Run, this, generation, std::move(path), format, std::move(callbacks));
+  return generation;
+}
+
+void ArchiveListing::Cancel() {
+  tree_.running = false;
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  answered_.notify_all();
+}
+
+void ArchiveListing::Stop() {
+  Cancel();
+  if (worker_.joinable()) worker_.join();
+}
+
+void ArchiveListing::AnswerPassword(std::uint64_t generation, std::wstring password) {
+  {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return;
+    answer_ = std::move(password);
+  }
+  answered_.notify_all();
+}
+
+std::wstring ArchiveListing::WaitForPassword(std::uint64_t generation, const Callbacks& callbacks) {
+  {
+    std::lock_guard lock(mutex_);
+    answer_.reset();
+  }
+  if (!callbacks.passwordNeeded) return {};
+  callbacks.passwordNeeded(generation);
+  std::unique_lock lock(mutex_);
+  answered_.wait(lock, [&] { return cancelled_ || answer_.has_value(); });
+  if (cancelled_ || !answer_) return {};
+  std::wstring answer = std::move(*answer_);
+  answer_.reset();
+  return answer;
+}
+
+void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenzip::InFormat format,
+                         Callbacks callbacks) {
+  std::wstring error;
+  std::wstring asked;
+  try {
+    tw::sevenzip::ArchiveReader reader(
+        path, format, password_,
+        [&] {
+          asked = WaitForPassword(generation, callbacks);
+          return asked;
+        },
+        &tree_.running);
+    if (!asked.empty()) password_ = asked;
+    if (tree_.running) tree_.Build(reader, true);
+  } catch (const std::exception& e) {
+    error = tw::Utf8ToWideLossy(e.what());
+    if (error.empty()) error = L"?";
+  }
+  bool cancelled;
+  {
+    std::lock_guard lock(mutex_);
+    cancelled = cancelled_;
+  }
+  if (cancelled || !tree_.running) {
+    tree_.Clear();
+    return;
+  }
+  tree_.running = false;
+  if (callbacks.done) callbacks.done(generation, error);
+}

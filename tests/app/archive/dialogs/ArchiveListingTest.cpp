@@ -1,0 +1,123 @@
+#include "app/archive/dialogs/ArchiveListing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/archive/dialogs/BrowseFolder.h"
+#include "platform/sevenzip/ArchiveCompressor.h"
+#include "tests/fixtures/archive/ArchiveFixtures.h"
+
+namespace {
+
+using tw::testing::FixtureW;
+namespace F = tw::sevenzip::Formats;
+
+// Waits for a flag another thread sets (a watchdog against a hang).
+bool WaitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 60000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return flag;
+}
+
+struct Outcome {
+  std::atomic<bool> done{false};
+  std::atomic<bool> asked{false};
+  std::wstring error;
+  ArchiveListing::Callbacks Callbacks() {
+    return {[this](std::uint64_t) { asked = true; },
+            [this](std::uint64_t, const std::wstring& e) {
+              error = e;
+              done = true;
+            }};
+  }
+};
+
+TEST(ArchiveListing, ListsAHundredThousandEntries) {
+  ArchiveListing listing;
+  Outcome out;
+  listing.Start(FixtureW("many.zip"), F::Zip, L"", out.Callbacks());
+  ASSERT_TRUE(WaitFor(out.done));
+  listing.Stop();
+  EXPECT_EQ(out.error, L"");
+  CArchiveEntryTree& tree = listing.Tree();
+  EXPECT_EQ(tree.itemsCount, 100000u);
+  std::vector<ArchiveEntry*> top = FolderRows(tree, nullptr);
+  ASSERT_EQ(top.size(), 10u);
+  for (ArchiveEntry* folder : top) {
+    EXPECT_TRUE(folder->isDir);
+    EXPECT_EQ(FolderRows(tree, folder).size(), 10001u);  // go-up row + 10,000 files
+  }
+}
+
+TEST(ArchiveListing, BrokenArchiveReportsAnError) {
+  tw::testing::TempFolder dir;
+  tw::testing::WriteFile(dir / "bad.zip", std::string("PK\x03\x04 truncated", 15));
+  ArchiveListing listing;
+  Outcome out;
+  listing.Start(dir.PathW() + L"/bad.zip", F::Zip, L"", out.Callbacks());
+  ASSERT_TRUE(WaitFor(out.done));
+  listing.Stop();
+  EXPECT_NE(out.error, L"");
+  EXPECT_TRUE(listing.Tree().entries.empty());
+}
+
+TEST(ArchiveListing, StopWhileListingCancelsAndLeavesNoTree) {
+  ArchiveListing listing;
+  Outcome out;
+  listing.Start(FixtureW("many.zip"), F::Zip, L"", out.Callbacks());
+  listing.Stop();
+  // Either it finished before the stop or it was cancelled: never half a tree.
+  if (!out.done) EXPECT_TRUE(listing.Tree().entries.empty());
+  else EXPECT_EQ(listing.Tree().itemsCount, 100000u);
+  Outcome again;
+  listing.Start(FixtureW("browse.zip"), F::Zip, L"", again.Callbacks());
+  ASSERT_TRUE(WaitFor(again.done));
+  listing.Stop();
+  EXPECT_FALSE(listing.Tree().entries.empty());
+}
+
+class EncryptedNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tw::testing::WriteFile(dir / "secret.txt", "secret");
+    tw::sevenzip::ArchiveCompressor c(F::SevenZip);
+    c.Options().password = L"pw";
+    c.Options().encryptHeaders = true;
+    c.Compress({dir.PathW() + L"/secret.txt"}, Archive());
+  }
+  std::wstring Archive() const { return dir.PathW() + L"/locked.7z"; }
+  tw::testing::TempFolder dir;
+};
+
+TEST_F(EncryptedNames, ClosingWhileThePasswordIsAskedDoesNotHang) {
+  ArchiveListing listing;
+  Outcome out;
+  listing.Start(Archive(), F::SevenZip, L"", out.Callbacks());
+  ASSERT_TRUE(WaitFor(out.asked));
+  listing.Stop();  // nobody answers: the stop itself must end the wait
+  EXPECT_FALSE(out.done);
+  EXPECT_TRUE(listing.Tree().entries.empty());
+}
+
+TEST_F(EncryptedNames, TheAnsweredPasswordOpensTheListing) {
+  ArchiveListing listing;
+  std::atomic<bool> done{false};
+  std::wstring error;
+  ArchiveListing* self = &listing;
+  listing.Start(Archive(), F::SevenZip, L"",
+                {[self](std::uint64_t generation) { self->AnswerPassword(generation, L"pw"); },
+                 [&](std::uint64_t, const std::wstring& e) {
+                   error = e;
+                   done = true;
+                 }});
+  ASSERT_TRUE(WaitFor(done));
+  listing.Stop();
+  EXPECT_EQ(error, L"");
+  EXPECT_EQ(listing.Password(), L"pw");
+  ASSERT_EQ(listing.Tree().entries.size(), 1u);
+  EXPECT_EQ(listing.Tree().entries.begin()->second.name, L"secret.txt");
+}
+
+}  // namespace
