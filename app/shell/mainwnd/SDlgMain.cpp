@@ -101,6 +101,31 @@ class MainDropTarget : public tw::ui::IDropTarget {
   int target_;
 };
 
+// The page registry attaches and detaches the pages' part elements here.
+class MainPageHost : public IPageHost {
+ public:
+  explicit MainPageHost(SDlgMain& main) : main_(main) {}
+  void AttachPage(ICompressPart& page) override { AttachPart(main_, page.partWnd, &page); }
+  void DetachPage(ICompressPart& page) override {
+    if (page.partWnd) DetachPart(main_, page.partWnd);
+  }
+
+ private:
+  SDlgMain& main_;
+};
+
+constexpr const wchar_t* kPartNames[] = {L"part_image", L"part_video", L"part_audio", L"part_pdf",
+                                         L"part_gif",   L"part_ppt",   L"part_word",  L"part_excel"};
+
+// A module button (ids 11-18) or a module tile: its user data is the module.
+bool IsModuleButton(const tw::ui::EventArgs& evt) {
+  if (evt.senderId >= 11 && evt.senderId <= 18) return true;
+  for (const Tile& tile : kTiles) {
+    if (evt.senderName == tile.name) return true;
+  }
+  return false;
+}
+
 // Where every visible named element lies in the window, for tests that
 // click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
 void ReportElements(const tw::ui::SWindow& w) {
@@ -212,6 +237,16 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
   OfferModules();
+  pageHost_ = std::make_unique<MainPageHost>(*this);
+  parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {
+    auto* part = FindChildByName2<SCtrlPart>(kPartNames[module - 1]);
+    auto page = CreatePage(module, *this, part);
+    if (page) {
+      page->hostWnd = this;
+      page->partWnd = part;
+    }
+    return page;
+  });
 
   // The mask covers the window while a page works; it stays hidden till then.
   mask_ = std::make_unique<SDlgMoDal>();
@@ -362,7 +397,7 @@ void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
     }
   }
   if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
-  if (!currentPage_) {
+  if (!CurrentPage()) {
     DestroyWindow();
   } else if (!IsVisible()) {
     ShowWindow(tw::SW_SHOWNORMAL);
@@ -380,9 +415,9 @@ void SDlgMain::OnClose() {
   }
   ReleaseAllHandles();
   closing_ = true;
-  if (!currentPage_) {
+  if (!CurrentPage()) {
     tw::PostQuitMessage(0);
-  } else if (currentPage_->IsCloseReady() || currentPage_->PrepareClose()) {
+  } else if (CurrentPage()->IsCloseReady() || CurrentPage()->PrepareClose()) {
     DestroyWindow();
   }
 }
@@ -413,6 +448,36 @@ bool SDlgMain::OnCommand(int id) {
     default:
       return false;  // the part windows are offered it
   }
+}
+
+// --- pages ---------------------------------------------------------------------------
+
+tw::ui::SWindow* SDlgMain::FindById(int id) const { return GetRoot() ? GetRoot()->FindChildByID(id) : nullptr; }
+
+void SDlgMain::SwitchModule(int module, std::intptr_t argument, const std::vector<std::wstring>& files) {
+  if (module < kFirstModule || module > kLastModule || !parts_) return;
+  tw::ui::SWindow* button = FindById(module + 10);
+  if (button && button->IsChecked()) return;
+  if (!parts_->SwitchPart(module, files)) return;
+  ICompressPart* page = CurrentPage();
+  if (!page) return;
+  if (!page->OnShow(module, argument)) {
+    if (auto prompt = GetUserPrompt()) {
+      prompt->ShowTip({TrText(L"提示"), {TrText(L"初始化模块失败")}, TrText(L"确定"), L""});
+    }
+    return;
+  }
+  if (auto* last = FindById(lastModule_ + 10)) last->SetCheck(false);
+  if (button) button->SetCheck(true);
+  lastModule_ = module;
+  if (auto* tab = FindChildByName2<tw::ui::STabCtrl>(L"tab_home")) tab->SetCurSel(1);
+  if (auto* tab = FindChildByName2<tw::ui::STabCtrl>(L"tab_moudle")) tab->SetCurSel(module - 1);
+}
+
+void SDlgMain::SwitchHome() {
+  if (!parts_ || !parts_->SwitchPart(0, {})) return;
+  if (auto* last = FindById(lastModule_ + 10)) last->SetCheck(false);
+  if (auto* tab = FindChildByName2<tw::ui::STabCtrl>(L"tab_home")) tab->SetCurSel(0);
 }
 
 void SDlgMain::SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler) {
@@ -486,10 +551,13 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       }
       break;
     case UM_OUTPUT_SUBFOLDER_CHANGED:
-      if (currentPage_) currentPage_->OnOutputSubfolderChanged(wParam != 0);
+      if (CurrentPage()) CurrentPage()->OnOutputSubfolderChanged(wParam != 0);
       return 0;
     case UM_PAGE_REFRESH:
-      if (currentPage_) currentPage_->Refresh();
+      if (CurrentPage()) CurrentPage()->Refresh();
+      return 0;
+    case UM_SWITCH_MODULE:
+      SwitchModule(static_cast<int>(wParam), lParam, {});
       return 0;
     case UM_RESTORE_MAIN_WINDOW:
       ShowWindow(tw::SW_SHOWNORMAL);
@@ -555,6 +623,10 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
     SendMessage(tw::WM_SYSCOMMAND, tw::ui::SC_MAXIMIZE);
   } else if (name == L"btn_restore") {
     SendMessage(tw::WM_SYSCOMMAND, tw::SC_RESTORE);
+  } else if (name == L"btn_back") {
+    SwitchHome();
+  } else if (IsModuleButton(evt) && evt.sender) {
+    SwitchModule(static_cast<int>(evt.sender->GetUserData()), 0, {});
   } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
     // The pickers and the archive dialogs come with the archive half.
     tw::OutputDebugText(L"add button: " + name + L"\n");

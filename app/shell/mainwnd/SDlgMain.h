@@ -20,7 +20,7 @@
 
 #include "app/archive/IWindowHandle.h"
 #include "app/shell/handover/CommandLineFrame.h"
-#include "app/shell/pages/ICompressPart.h"
+#include "app/shell/pages/CPartManager.h"
 #include "app/shell/windows/SDlgBaseWnd.h"
 
 class CCommandLineListener;
@@ -63,7 +63,16 @@ class SDlgMain : public SDlgBaseWnd {
   std::size_t HandleCount() const { return handles_.size(); }
   bool IsClosing() const { return closing_; }
   void SetClosing() { closing_ = true; }
-  ICompressPart* CurrentPage() const { return currentPage_; }
+  ICompressPart* CurrentPage() const { return parts_ ? parts_->Current() : nullptr; }
+  // ModuleIndex of the last successful switch; 0 for the home view.
+  int CurrentModule() const { return parts_ ? parts_->CurrentModule() : 0; }
+  CPartManager* Parts() const { return parts_.get(); }
+  // Shows a module's page (1-8) with the files; does nothing when its button
+  // is already checked or the switch fails. A page that cannot start shows
+  // "初始化模块失败" and stays current.
+  void SwitchModule(int module, std::intptr_t argument, const std::vector<std::wstring>& files);
+  // Back to the home view, unless the current page refuses.
+  void SwitchHome();
   int MaskCount() const { return maskCount_; }
   bool MaskVisible() const;
   // Closes without the question (the desktop asks the program to end).
@@ -88,6 +97,7 @@ class SDlgMain : public SDlgBaseWnd {
   void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
   void OfferModules();
+  tw::ui::SWindow* FindById(int id) const;
   void SetHover(const std::wstring& name, bool hover);
   void RegisterDropTargets();
   void StartCommandLineListener();
@@ -106,7 +116,8 @@ class SDlgMain : public SDlgBaseWnd {
   bool closing_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;
-  ICompressPart* currentPage_ = nullptr;
+  std::unique_ptr<IPageHost> pageHost_;
+  std::unique_ptr<CPartManager> parts_;
   std::vector<int> offered_;
   CommandLineElements commandLine_;
   std::mutex queueMutex_;
