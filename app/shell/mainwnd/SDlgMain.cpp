@@ -11,6 +11,8 @@
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CCommandLineListener.h"
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/loading/FailedFiles.h"
+#include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
@@ -33,6 +35,11 @@ SDlgMain* gInstance = nullptr;
 
 std::function<void(SDlgMain&, const CommandLineElements&)>& Handler() {
   static std::function<void(SDlgMain&, const CommandLineElements&)> handler;
+  return handler;
+}
+
+std::function<void(SDlgMain&, int)>& FilesLoadedHandler() {
+  static std::function<void(SDlgMain&, int)> handler;
   return handler;
 }
 
@@ -484,14 +491,54 @@ void SDlgMain::SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std
   OpenFilesHandler() = std::move(handler);
 }
 
+void SDlgMain::SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler) {
+  FilesLoadedHandler() = std::move(handler);
+}
+
 void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
   std::unique_ptr<std::vector<std::wstring>> owned(files);
-  if (OpenFilesHandler()) {
-    OpenFilesHandler()(*this, owned ? std::move(*owned) : std::vector<std::wstring>(), target);
+  if (loadingDialog_ && loadingDialog_->IsRunning()) return;
+  if (!owned || owned->empty()) {
+    if (auto prompt = GetUserPrompt()) {
+      prompt->ShowTip({TrText(L"错误"), {TrText(L"没有可识别的文件格式!")}, TrText(L"确认"), L""});
+    }
     return;
   }
-  tw::OutputDebugText(L"open files: target " + std::to_wstring(target) + L", " +
-                      std::to_wstring(owned ? owned->size() : 0) + L" path(s)\n");
+  if (target == 10 || target == 11) {
+    if (OpenFilesHandler()) {
+      OpenFilesHandler()(*this, std::move(*owned), target);
+    } else {
+      tw::OutputDebugText(L"open files: target " + std::to_wstring(target) + L", " + std::to_wstring(owned->size()) +
+                          L" path(s); the archive dialogs are not available\n");
+    }
+    return;
+  }
+  ICompressPart* page = parts_ ? parts_->Page(target) : nullptr;
+  if (!page) {
+    tw::OutputDebugText(L"open files: no page for target " + std::to_wstring(target) + L"\n");
+    return;
+  }
+  RunLoading(std::move(*owned), target, *page);
+}
+
+bool SDlgMain::RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader) {
+  if (loadingDialog_ && loadingDialog_->IsRunning()) return false;
+  loadingDialog_.reset();
+  loadingDialog_ = std::make_unique<SDlgLoadingFiles>(std::move(files), target, loader);
+  loadingDialog_->DoModal(CDlgRecallMgr::Instance().GetParentWindow());
+  return true;
+}
+
+void SDlgMain::OnFilesLoaded(const std::vector<std::wstring>* rejected, int target) {
+  if (loadingDialog_ && loadingDialog_->IsRunning()) loadingDialog_->Close();
+  // A copy: the target may load again while the failed-files dialog runs.
+  const std::vector<std::wstring> names = rejected ? *rejected : std::vector<std::wstring>();
+  if (!names.empty()) ShowFailedFiles(names);
+  if (target == 10 || target == 11) {
+    if (FilesLoadedHandler()) FilesLoadedHandler()(*this, target);
+    return;
+  }
+  if (target >= kFirstModule && target <= kLastModule && target != CurrentModule()) SwitchModule(target, 0, {});
 }
 
 // --- messages and events ---------------------------------------------------------------
@@ -564,6 +611,9 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       return 0;
     case UM_OPEN_FILES:
       OnOpenFiles(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
+      return 0;
+    case UM_FILES_LOADED:
+      OnFilesLoaded(reinterpret_cast<const std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
       return 0;
     case UM_RELEASE_WINDOW_HANDLE:
       OnReleaseWindowHandle(wParam, lParam != 0);

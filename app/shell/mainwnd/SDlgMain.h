@@ -30,6 +30,7 @@ class SPartBottomOvs;
 class SShellNotifyIcon;
 class SCtrlPart;
 class SDlgMoDal;
+class SDlgLoadingFiles;
 
 class SDlgMain : public SDlgBaseWnd {
  public:
@@ -54,9 +55,15 @@ class SDlgMain : public SDlgBaseWnd {
   // brought forward).
   void DispatchCommandLine();
   static void SetCommandLineHandler(std::function<void(SDlgMain&, const CommandLineElements&)> handler);
-  // UM_OPEN_FILES goes to the file-loading flow, which installs itself here
-  // (paths, target ModuleIndex or 10 / 11); until then it is only reported.
+  // UM_OPEN_FILES for the pages (1-8) runs the loading dialog here; for the
+  // archive dialogs (10 compress, 11 extract) it goes to the handler the
+  // archive half installs (until then it is only reported).
   static void SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler);
+  // UM_FILES_LOADED for targets 10 and 11, after the failed-files dialog.
+  static void SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler);
+  // Runs the loading dialog for a target (modal); false when one runs already.
+  bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
+  SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
 
   // Takes ownership of an archive job or dialog until its release message.
   void RegisterWindowHandle(IWindowHandle* object);
@@ -96,6 +103,7 @@ class SDlgMain : public SDlgBaseWnd {
   bool OnCommand(int id);
   void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
+  void OnFilesLoaded(const std::vector<std::wstring>* rejected, int target);
   void OfferModules();
   tw::ui::SWindow* FindById(int id) const;
   void SetHover(const std::wstring& name, bool hover);
@@ -118,6 +126,7 @@ class SDlgMain : public SDlgBaseWnd {
   int lastModule_ = 1;
   std::unique_ptr<IPageHost> pageHost_;
   std::unique_ptr<CPartManager> parts_;
+  std::unique_ptr<SDlgLoadingFiles> loadingDialog_;
   std::vector<int> offered_;
   CommandLineElements commandLine_;
   std::mutex queueMutex_;

@@ -4,6 +4,7 @@
 #include "app/core/UiBridge.h"
 #include "app/core/WindowUtil.h"
 #include "app/shell/WindowMessages.h"
+#include "app/shell/loading/FailedFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"

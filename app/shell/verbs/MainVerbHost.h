@@ -7,6 +7,3 @@
 class SDlgMain;
 
 void InstallVerbDispatch();
-
-// The failed-files dialog over the current owner, with the rejected paths.
-void ShowFailedFiles(const std::vector<std::wstring>& names);

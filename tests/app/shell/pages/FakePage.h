@@ -41,7 +41,7 @@ class FakePage : public ICompressPart {
           list.push_back(path);
           return true;
         },
-        [&] { return static_cast<int>(list.size()); }, nullptr);
+        [&] { return static_cast<int>(list.size()); }, notify);
   }
 
   int module_;
@@ -53,4 +53,5 @@ class FakePage : public ICompressPart {
   int blockAt = -1;
   std::intptr_t lastResult = 0;
   std::atomic<bool> blocked{false};
+  tw::HWND notify = nullptr;  // where UM_FILES_LOADED goes
 };

@@ -1,5 +1,5 @@
 #include "app/core/UiBridge.h"
-#include "app/shell/verbs/MainVerbHost.h"
+#include "app/shell/loading/FailedFiles.h"
 #include "platform/base/WideFormat.h"
 
 void ShowFailedFiles(const std::vector<std::wstring>& names) {
