@@ -12,6 +12,7 @@
 #include "app/shell/handover/CCommandLineListener.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/FailedFiles.h"
+#include "app/shell/settings/SDlgFileComSet.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
@@ -438,6 +439,11 @@ void SDlgMain::CloseWithoutQuestion() {
 
 bool SDlgMain::OnCommand(int id) {
   switch (id) {
+    case kCmdOpenSettings: {
+      SDlgFileComSet settings(GetHwnd());
+      settings.DoModal(CDlgRecallMgr::Instance().GetParentWindow());
+      return true;
+    }
     case kCmdHideMainWindow:
       ShowWindow(tw::SW_HIDE);
       return true;

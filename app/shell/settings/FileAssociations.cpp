@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cwctype>
+#include <mutex>
 #include <thread>
 
 #include "app/core/AppFolders.h"
@@ -56,7 +57,14 @@ std::optional<int> WaitWithLimit(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
+std::wstring& ToolFolder() {
+  static std::wstring folder;
+  return folder;
+}
+
 }  // namespace
+
+void SetAssociationToolFolder(const std::wstring& folder) { ToolFolder() = folder; }
 
 const std::vector<std::wstring>& AssociationExtensions() {
   static const std::vector<std::wstring> extensions = [] {
@@ -124,7 +132,8 @@ std::optional<int> RunAssociationTool(std::vector<std::wstring> elements, std::c
   if (!GetModuleFilePath(program)) return std::nullopt;
   const auto slash = program.rfind(L'/');
   if (slash == std::wstring::npos) return std::nullopt;
-  const std::wstring tool = program.substr(0, slash + 1) + L"filebind";
+  const std::wstring folder = ToolFolder().empty() ? program.substr(0, slash + 1) : ToolFolder() + L"/";
+  const std::wstring tool = folder + L"filebind";
   elements.push_back(program);
   elements.push_back(L"1");
   const auto toolOs = tw::WideToUtf8Strict(tool);
@@ -148,13 +157,22 @@ std::optional<int> RunAssociationTool(std::vector<std::wstring> elements, std::c
   return WaitWithLimit(pid, limit);
 }
 
-void ReclaimLostAssociations() {
+void ReclaimLostAssociations(bool wait) {
   auto registry = OpenUserRegistry();
   std::wstring lost = CAssociationState(*registry).ListLostAssociations();
   if (lost.size() <= 3) return;
   lost.pop_back();  // the final comma would become an empty element in filebind
-  const auto status = RunAssociationTool({L"onFileRelation", lost});
-  if (status && *status != 0) {
-    tw::OutputDebugText(L"filebind: repair ended with status " + std::to_wstring(*status) + L"\n");
-  }
+  // One repair at a time, off the UI thread; the process joins it at exit.
+  static std::mutex mutex;
+  static std::jthread worker;
+  std::lock_guard lock(mutex);
+  if (worker.joinable()) worker.join();
+  worker = std::jthread([lost] {
+    const auto status = RunAssociationTool({L"onFileRelation", lost});
+    if (!status || *status != 0) {
+      tw::OutputDebugText(L"filebind: the repair ended with status " +
+                          (status ? std::to_wstring(*status) : std::wstring(L"(not run)")) + L"\n");
+    }
+  });
+  if (wait) worker.join();
 }

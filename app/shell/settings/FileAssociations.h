@@ -49,6 +49,12 @@ std::vector<std::wstring> AssociationCommand(const std::map<std::wstring, bool>&
 std::optional<int> RunAssociationTool(std::vector<std::wstring> elements,
                                       std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// Where filebind is looked for instead of the program's folder (tests run
+// from another folder than the programs); empty restores the default.
+void SetAssociationToolFolder(const std::wstring& folder);
+
 // The start-up repair: takes back the types whose ProgID is still ours but
-// which another program took. Runs filebind only when there are such types.
-void ReclaimLostAssociations();
+// which another program took (the user's choice stays: types the user
+// removed have no ProgID left). Runs filebind on a worker only when there
+// are such types; `wait` waits for it.
+void ReclaimLostAssociations(bool wait = false);
