@@ -355,14 +355,15 @@ void SDlgMain::QueueCommandLine(CommandLineElements args) {
 }
 
 void SDlgMain::DispatchCommandLine() {
+  if (!commandLine_.empty()) {
+    std::wstring line = L"command line:";
+    for (const auto& e : commandLine_) line += L" \"" + e + L"\"";
+    tw::OutputDebugText(line + L"\n");
+  }
   if (Handler()) {
     Handler()(*this, commandLine_);
     return;
   }
-  if (commandLine_.empty()) return;
-  std::wstring line = L"command line:";
-  for (const auto& e : commandLine_) line += L" \"" + e + L"\"";
-  tw::OutputDebugText(line + L"\n");
   if (commandLine_.size() >= 2) {
     ShowWindow(tw::SW_SHOWNORMAL);
     ForceForeground(GetHwnd());
