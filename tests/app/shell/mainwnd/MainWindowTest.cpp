@@ -22,6 +22,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 #include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/app/shell/RecordingPrompt.h"
 #include "tests/app/shell/pages/FakePage.h"
 #include "tests/support/TempHome.h"
 
@@ -358,15 +359,6 @@ TEST_F(MainWindow, SnapshotsInEnglishAndChineseAtTwoScales) {
 }  // namespace
 
 namespace {
-
-struct RecordingPrompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return 1;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-};
 
 class PageFlow : public MainWindow {
  protected:

@@ -6,17 +6,9 @@
 #include "app/core/UiBridge.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
 #include "platform/ui/UiApp.h"
+#include "tests/app/shell/RecordingPrompt.h"
 
 namespace {
-
-struct RecordingPrompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return 1;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-};
 
 class FilePickerTest : public ::testing::Test {
  protected:
