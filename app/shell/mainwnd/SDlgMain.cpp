@@ -11,6 +11,9 @@
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CCommandLineListener.h"
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/loading/FailedFiles.h"
+#include "app/shell/settings/SDlgFileComSet.h"
+#include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
@@ -33,6 +36,11 @@ SDlgMain* gInstance = nullptr;
 
 std::function<void(SDlgMain&, const CommandLineElements&)>& Handler() {
   static std::function<void(SDlgMain&, const CommandLineElements&)> handler;
+  return handler;
+}
+
+std::function<void(SDlgMain&, int)>& FilesLoadedHandler() {
+  static std::function<void(SDlgMain&, int)> handler;
   return handler;
 }
 
@@ -100,6 +108,31 @@ class MainDropTarget : public tw::ui::IDropTarget {
   std::wstring element_;
   int target_;
 };
+
+// The page registry attaches and detaches the pages' part elements here.
+class MainPageHost : public IPageHost {
+ public:
+  explicit MainPageHost(SDlgMain& main) : main_(main) {}
+  void AttachPage(ICompressPart& page) override { AttachPart(main_, page.partWnd, &page); }
+  void DetachPage(ICompressPart& page) override {
+    if (page.partWnd) DetachPart(main_, page.partWnd);
+  }
+
+ private:
+  SDlgMain& main_;
+};
+
+constexpr const wchar_t* kPartNames[] = {L"part_image", L"part_video", L"part_audio", L"part_pdf",
+                                         L"part_gif",   L"part_ppt",   L"part_word",  L"part_excel"};
+
+// A module button (ids 11-18) or a module tile: its user data is the module.
+bool IsModuleButton(const tw::ui::EventArgs& evt) {
+  if (evt.senderId >= 11 && evt.senderId <= 18) return true;
+  for (const Tile& tile : kTiles) {
+    if (evt.senderName == tile.name) return true;
+  }
+  return false;
+}
 
 // Where every visible named element lies in the window, for tests that
 // click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
@@ -212,6 +245,16 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
   OfferModules();
+  pageHost_ = std::make_unique<MainPageHost>(*this);
+  parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {
+    auto* part = FindChildByName2<SCtrlPart>(kPartNames[module - 1]);
+    auto page = CreatePage(module, *this, part);
+    if (page) {
+      page->hostWnd = this;
+      page->partWnd = part;
+    }
+    return page;
+  });
 
   // The mask covers the window while a page works; it stays hidden till then.
   mask_ = std::make_unique<SDlgMoDal>();
@@ -312,14 +355,15 @@ void SDlgMain::QueueCommandLine(CommandLineElements args) {
 }
 
 void SDlgMain::DispatchCommandLine() {
+  if (!commandLine_.empty()) {
+    std::wstring line = L"command line:";
+    for (const auto& e : commandLine_) line += L" \"" + e + L"\"";
+    tw::OutputDebugText(line + L"\n");
+  }
   if (Handler()) {
     Handler()(*this, commandLine_);
     return;
   }
-  if (commandLine_.empty()) return;
-  std::wstring line = L"command line:";
-  for (const auto& e : commandLine_) line += L" \"" + e + L"\"";
-  tw::OutputDebugText(line + L"\n");
   if (commandLine_.size() >= 2) {
     ShowWindow(tw::SW_SHOWNORMAL);
     ForceForeground(GetHwnd());
@@ -362,7 +406,7 @@ void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
     }
   }
   if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
-  if (!currentPage_) {
+  if (!CurrentPage()) {
     DestroyWindow();
   } else if (!IsVisible()) {
     ShowWindow(tw::SW_SHOWNORMAL);
@@ -380,9 +424,9 @@ void SDlgMain::OnClose() {
   }
   ReleaseAllHandles();
   closing_ = true;
-  if (!currentPage_) {
+  if (!CurrentPage()) {
     tw::PostQuitMessage(0);
-  } else if (currentPage_->IsCloseReady() || currentPage_->PrepareClose()) {
+  } else if (CurrentPage()->IsCloseReady() || CurrentPage()->PrepareClose()) {
     DestroyWindow();
   }
 }
@@ -396,6 +440,11 @@ void SDlgMain::CloseWithoutQuestion() {
 
 bool SDlgMain::OnCommand(int id) {
   switch (id) {
+    case kCmdOpenSettings: {
+      SDlgFileComSet settings(GetHwnd());
+      settings.DoModal(CDlgRecallMgr::Instance().GetParentWindow());
+      return true;
+    }
     case kCmdHideMainWindow:
       ShowWindow(tw::SW_HIDE);
       return true;
@@ -415,18 +464,88 @@ bool SDlgMain::OnCommand(int id) {
   }
 }
 
+// --- pages ---------------------------------------------------------------------------
+
+tw::ui::SWindow* SDlgMain::FindById(int id) const { return GetRoot() ? GetRoot()->FindChildByID(id) : nullptr; }
+
+void SDlgMain::SwitchModule(int module, std::intptr_t argument, const std::vector<std::wstring>& files) {
+  if (module < kFirstModule || module > kLastModule || !parts_) return;
+  tw::ui::SWindow* button = FindById(module + 10);
+  if (button && button->IsChecked()) return;
+  if (!parts_->SwitchPart(module, files)) return;
+  ICompressPart* page = CurrentPage();
+  if (!page) return;
+  if (!page->OnShow(module, argument)) {
+    if (auto prompt = GetUserPrompt()) {
+      prompt->ShowTip({TrText(L"提示"), {TrText(L"初始化模块失败")}, TrText(L"确定"), L""});
+    }
+    return;
+  }
+  if (auto* last = FindById(lastModule_ + 10)) last->SetCheck(false);
+  if (button) button->SetCheck(true);
+  lastModule_ = module;
+  if (auto* tab = FindChildByName2<tw::ui::STabCtrl>(L"tab_home")) tab->SetCurSel(1);
+  if (auto* tab = FindChildByName2<tw::ui::STabCtrl>(L"tab_moudle")) tab->SetCurSel(module - 1);
+}
+
+void SDlgMain::SwitchHome() {
+  if (!parts_ || !parts_->SwitchPart(0, {})) return;
+  if (auto* last = FindById(lastModule_ + 10)) last->SetCheck(false);
+  if (auto* tab = FindChildByName2<tw::ui::STabCtrl>(L"tab_home")) tab->SetCurSel(0);
+}
+
 void SDlgMain::SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler) {
   OpenFilesHandler() = std::move(handler);
 }
 
+void SDlgMain::SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler) {
+  FilesLoadedHandler() = std::move(handler);
+}
+
 void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
   std::unique_ptr<std::vector<std::wstring>> owned(files);
-  if (OpenFilesHandler()) {
-    OpenFilesHandler()(*this, owned ? std::move(*owned) : std::vector<std::wstring>(), target);
+  if (loadingDialog_ && loadingDialog_->IsRunning()) return;
+  if (!owned || owned->empty()) {
+    if (auto prompt = GetUserPrompt()) {
+      prompt->ShowTip({TrText(L"错误"), {TrText(L"没有可识别的文件格式!")}, TrText(L"确认"), L""});
+    }
     return;
   }
-  tw::OutputDebugText(L"open files: target " + std::to_wstring(target) + L", " +
-                      std::to_wstring(owned ? owned->size() : 0) + L" path(s)\n");
+  if (target == 10 || target == 11) {
+    if (OpenFilesHandler()) {
+      OpenFilesHandler()(*this, std::move(*owned), target);
+    } else {
+      tw::OutputDebugText(L"open files: target " + std::to_wstring(target) + L", " + std::to_wstring(owned->size()) +
+                          L" path(s); the archive dialogs are not available\n");
+    }
+    return;
+  }
+  ICompressPart* page = parts_ ? parts_->Page(target) : nullptr;
+  if (!page) {
+    tw::OutputDebugText(L"open files: no page for target " + std::to_wstring(target) + L"\n");
+    return;
+  }
+  RunLoading(std::move(*owned), target, *page);
+}
+
+bool SDlgMain::RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader) {
+  if (loadingDialog_ && loadingDialog_->IsRunning()) return false;
+  loadingDialog_.reset();
+  loadingDialog_ = std::make_unique<SDlgLoadingFiles>(std::move(files), target, loader);
+  loadingDialog_->DoModal(CDlgRecallMgr::Instance().GetParentWindow());
+  return true;
+}
+
+void SDlgMain::OnFilesLoaded(const std::vector<std::wstring>* rejected, int target) {
+  if (loadingDialog_ && loadingDialog_->IsRunning()) loadingDialog_->Close();
+  // A copy: the target may load again while the failed-files dialog runs.
+  const std::vector<std::wstring> names = rejected ? *rejected : std::vector<std::wstring>();
+  if (!names.empty()) ShowFailedFiles(names);
+  if (target == 10 || target == 11) {
+    if (FilesLoadedHandler()) FilesLoadedHandler()(*this, target);
+    return;
+  }
+  if (target >= kFirstModule && target <= kLastModule && target != CurrentModule()) SwitchModule(target, 0, {});
 }
 
 // --- messages and events ---------------------------------------------------------------
@@ -486,16 +605,22 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       }
       break;
     case UM_OUTPUT_SUBFOLDER_CHANGED:
-      if (currentPage_) currentPage_->OnOutputSubfolderChanged(wParam != 0);
+      if (CurrentPage()) CurrentPage()->OnOutputSubfolderChanged(wParam != 0);
       return 0;
     case UM_PAGE_REFRESH:
-      if (currentPage_) currentPage_->Refresh();
+      if (CurrentPage()) CurrentPage()->Refresh();
+      return 0;
+    case UM_SWITCH_MODULE:
+      SwitchModule(static_cast<int>(wParam), lParam, {});
       return 0;
     case UM_RESTORE_MAIN_WINDOW:
       ShowWindow(tw::SW_SHOWNORMAL);
       return 0;
     case UM_OPEN_FILES:
       OnOpenFiles(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
+      return 0;
+    case UM_FILES_LOADED:
+      OnFilesLoaded(reinterpret_cast<const std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
       return 0;
     case UM_RELEASE_WINDOW_HANDLE:
       OnReleaseWindowHandle(wParam, lParam != 0);
@@ -555,6 +680,10 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
     SendMessage(tw::WM_SYSCOMMAND, tw::ui::SC_MAXIMIZE);
   } else if (name == L"btn_restore") {
     SendMessage(tw::WM_SYSCOMMAND, tw::SC_RESTORE);
+  } else if (name == L"btn_back") {
+    SwitchHome();
+  } else if (IsModuleButton(evt) && evt.sender) {
+    SwitchModule(static_cast<int>(evt.sender->GetUserData()), 0, {});
   } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
     // The pickers and the archive dialogs come with the archive half.
     tw::OutputDebugText(L"add button: " + name + L"\n");

@@ -20,7 +20,7 @@
 
 #include "app/archive/IWindowHandle.h"
 #include "app/shell/handover/CommandLineFrame.h"
-#include "app/shell/pages/ICompressPart.h"
+#include "app/shell/pages/CPartManager.h"
 #include "app/shell/windows/SDlgBaseWnd.h"
 
 class CCommandLineListener;
@@ -30,6 +30,7 @@ class SPartBottomOvs;
 class SShellNotifyIcon;
 class SCtrlPart;
 class SDlgMoDal;
+class SDlgLoadingFiles;
 
 class SDlgMain : public SDlgBaseWnd {
  public:
@@ -54,16 +55,31 @@ class SDlgMain : public SDlgBaseWnd {
   // brought forward).
   void DispatchCommandLine();
   static void SetCommandLineHandler(std::function<void(SDlgMain&, const CommandLineElements&)> handler);
-  // UM_OPEN_FILES goes to the file-loading flow, which installs itself here
-  // (paths, target ModuleIndex or 10 / 11); until then it is only reported.
+  // UM_OPEN_FILES for the pages (1-8) runs the loading dialog here; for the
+  // archive dialogs (10 compress, 11 extract) it goes to the handler the
+  // archive half installs (until then it is only reported).
   static void SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler);
+  // UM_FILES_LOADED for targets 10 and 11, after the failed-files dialog.
+  static void SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler);
+  // Runs the loading dialog for a target (modal); false when one runs already.
+  bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
+  SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
 
   // Takes ownership of an archive job or dialog until its release message.
   void RegisterWindowHandle(IWindowHandle* object);
   std::size_t HandleCount() const { return handles_.size(); }
   bool IsClosing() const { return closing_; }
   void SetClosing() { closing_ = true; }
-  ICompressPart* CurrentPage() const { return currentPage_; }
+  ICompressPart* CurrentPage() const { return parts_ ? parts_->Current() : nullptr; }
+  // ModuleIndex of the last successful switch; 0 for the home view.
+  int CurrentModule() const { return parts_ ? parts_->CurrentModule() : 0; }
+  CPartManager* Parts() const { return parts_.get(); }
+  // Shows a module's page (1-8) with the files; does nothing when its button
+  // is already checked or the switch fails. A page that cannot start shows
+  // "初始化模块失败" and stays current.
+  void SwitchModule(int module, std::intptr_t argument, const std::vector<std::wstring>& files);
+  // Back to the home view, unless the current page refuses.
+  void SwitchHome();
   int MaskCount() const { return maskCount_; }
   bool MaskVisible() const;
   // Closes without the question (the desktop asks the program to end).
@@ -87,7 +103,9 @@ class SDlgMain : public SDlgBaseWnd {
   bool OnCommand(int id);
   void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
+  void OnFilesLoaded(const std::vector<std::wstring>* rejected, int target);
   void OfferModules();
+  tw::ui::SWindow* FindById(int id) const;
   void SetHover(const std::wstring& name, bool hover);
   void RegisterDropTargets();
   void StartCommandLineListener();
@@ -106,7 +124,9 @@ class SDlgMain : public SDlgBaseWnd {
   bool closing_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;
-  ICompressPart* currentPage_ = nullptr;
+  std::unique_ptr<IPageHost> pageHost_;
+  std::unique_ptr<CPartManager> parts_;
+  std::unique_ptr<SDlgLoadingFiles> loadingDialog_;
   std::vector<int> offered_;
   CommandLineElements commandLine_;
   std::mutex queueMutex_;

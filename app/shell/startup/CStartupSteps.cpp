@@ -12,6 +12,7 @@
 #include "app/core/CSingleExe.h"
 #include "app/core/GlobalSetting.h"
 #include "app/core/Installation.h"
+#include "app/shell/verbs/MainVerbHost.h"
 #include "app/core/OsPath.h"
 #include "app/core/UiBridge.h"
 #include "app/shell/dialogs/CTipUserPrompt.h"
@@ -141,6 +142,7 @@ void CStartupSteps::CreateDataFolder() {
 void CStartupSteps::CreateToastWindow() { SDlgToastOwn::Instance(); }
 
 int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
+  InstallVerbDispatch();
   SDlgMain* main = SDlgMain::GetInstance(args);
   if (!main) {
     tw::OutputDebugText("TWZip: the main window cannot be created\n");

@@ -9,16 +9,21 @@
 #include <filesystem>
 #include <map>
 
+#include "app/core/UiBridge.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
+#include "platform/ui/STabCtrl.h"
 #include "platform/ui/OffscreenSurface.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 #include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/app/shell/RecordingPrompt.h"
+#include "tests/app/shell/pages/FakePage.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -262,7 +267,13 @@ TEST_F(MainWindow, DropsKeepFullPathsAndTilesExpandFolders) {
   SDlgMain::SetOpenFilesHandler([&](SDlgMain&, std::vector<std::wstring> files, int target) {
     opened.emplace_back(std::move(files), target);
   });
-  RegisterPageCreator(1, [](SDlgMain&, tw::ui::SWindow*) { return std::unique_ptr<ICompressPart>(); });
+  FakePage* page = nullptr;
+  RegisterPageCreator(1, [&](SDlgMain& m, tw::ui::SWindow*) {
+    auto p = std::make_unique<FakePage>(1);
+    p->notify = m.GetHwnd();
+    page = p.get();
+    return std::unique_ptr<ICompressPart>(std::move(p));
+  });
   SDlgMain* main = Start();
   // A path far beyond 260 characters, and a folder with one file in it.
   std::filesystem::path deep = root / "home";
@@ -277,11 +288,14 @@ TEST_F(MainWindow, DropsKeepFullPathsAndTilesExpandFolders) {
   ASSERT_TRUE(main->InjectDrop(centre(L"file_compress_handle"), {folder}));
   ASSERT_TRUE(main->InjectDrop(centre(L"moudle_imagecompress"), {folder}));
   tw::PumpPendingMessages();
-  ASSERT_EQ(opened.size(), 2u);
+  ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].second, 10);
   EXPECT_EQ(opened[0].first, std::vector<std::wstring>{W(folder)}) << "folders stay folders on the compress button";
-  EXPECT_EQ(opened[1].second, 1);
-  EXPECT_EQ(opened[1].first, std::vector<std::wstring>{W(deep / "picture.png")});
+  // The tile's files went through the loading dialog into the image page.
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->list, std::vector<std::wstring>{W(deep / "picture.png")});
+  EXPECT_EQ(main->CurrentModule(), 1);
+  EXPECT_EQ(main->CurrentPage(), page);
 }
 
 TEST_F(MainWindow, ModalMaskCountFollowsTheRequests) {
@@ -340,6 +354,89 @@ TEST_F(MainWindow, SnapshotsInEnglishAndChineseAtTwoScales) {
     }
     EXPECT_NE(rows[std::make_pair(true, dpi)], rows[std::make_pair(false, dpi)]) << "English and Chinese draw the same at " << dpi;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class PageFlow : public MainWindow {
+ protected:
+  SDlgMain* StartWithPages() {
+    for (int module : {1, 5}) {
+      RegisterPageCreator(module, [this, module](SDlgMain& m, tw::ui::SWindow*) {
+        auto p = std::make_unique<FakePage>(module);
+        p->notify = m.GetHwnd();
+        pages[module] = p.get();
+        return std::unique_ptr<ICompressPart>(std::move(p));
+      });
+    }
+    prompt = std::make_shared<RecordingPrompt>();
+    SetUserPrompt(prompt);
+    return Start();
+  }
+  void TearDown() override {
+    SetUserPrompt(nullptr);
+    MainWindow::TearDown();
+  }
+  int TabOf(SDlgMain* main, const wchar_t* name) {
+    return main->FindChildByName2<tw::ui::STabCtrl>(name)->GetCurSel();
+  }
+  std::map<int, FakePage*> pages;
+  std::shared_ptr<RecordingPrompt> prompt;
+};
+
+TEST_F(PageFlow, ModuleButtonsSwitchAndARefusingPageStays) {
+  SDlgMain* main = StartWithPages();
+  main->SwitchModule(5, 0, {L"/a/x.gif"});
+  EXPECT_EQ(main->CurrentPage(), pages[5]);
+  EXPECT_TRUE(main->GetRoot()->FindChildByID(15)->IsChecked());
+  EXPECT_EQ(TabOf(main, L"tab_home"), 1);
+  EXPECT_EQ(TabOf(main, L"tab_moudle"), 4);
+
+  pages[5]->allowLeave = false;
+  main->SwitchModule(1, 0, {});
+  EXPECT_EQ(main->CurrentPage(), pages[5]);
+  EXPECT_TRUE(main->GetRoot()->FindChildByID(15)->IsChecked());
+  main->SwitchHome();
+  EXPECT_EQ(TabOf(main, L"tab_home"), 1);
+
+  pages[5]->allowLeave = true;
+  main->SwitchModule(1, 0, {});
+  EXPECT_EQ(main->CurrentPage(), pages[1]);
+  EXPECT_FALSE(main->GetRoot()->FindChildByID(15)->IsChecked());
+  EXPECT_TRUE(main->GetRoot()->FindChildByID(11)->IsChecked());
+  main->SwitchHome();
+  EXPECT_EQ(main->CurrentPage(), nullptr);
+  EXPECT_EQ(TabOf(main, L"tab_home"), 0);
+}
+
+TEST_F(PageFlow, LoadingRejectsNamesShowsThemAndSwitches) {
+  SDlgMain* main = StartWithPages();
+  auto files = std::make_unique<std::vector<std::wstring>>();
+  for (int i = 0; i < 1000; ++i) files->push_back(L"/d/" + std::to_wstring(i) + (i < 2 ? L".bad" : L".gif"));
+  ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.release()), 5));
+  tw::PumpPendingMessages();
+  EXPECT_EQ(pages[5]->list.size(), 998u);
+  EXPECT_EQ(main->CurrentModule(), 5);
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_NE(std::find(prompt->tips[0].lines.begin(), prompt->tips[0].lines.end(), L"0.bad"), prompt->tips[0].lines.end());
+  EXPECT_FALSE(main->LoadingDialog()->IsRunning());
+}
+
+TEST_F(PageFlow, OnlyRejectedFilesKeepTheHomeViewAndEmptyListsAreAnError) {
+  SDlgMain* main = StartWithPages();
+  auto files = std::make_unique<std::vector<std::wstring>>(std::vector<std::wstring>{L"/d/a.bad"});
+  ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.release()), 1));
+  tw::PumpPendingMessages();
+  EXPECT_EQ(main->CurrentPage(), nullptr);
+  EXPECT_EQ(prompt->tips.size(), 1u);
+
+  ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES,
+                              reinterpret_cast<tw::WPARAM>(new std::vector<std::wstring>()), 1));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(prompt->tips.size(), 2u);
+  EXPECT_EQ(prompt->tips[1].lines, std::vector<std::wstring>{L"没有可识别的文件格式!"});
 }
 
 }  // namespace

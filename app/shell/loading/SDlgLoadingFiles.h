@@ -1,0 +1,39 @@
+#pragma once
+// The modal loading dialog: runs the target's LoadFiles on a thread of its
+// own, shows its progress every 50 ms in the bar and on the taskbar button,
+// and cancels it when the user closes the dialog (end code 8). The thread is
+// always joined before the dialog ends.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/pages/CLoadingRun.h"
+#include "app/shell/windows/SDlgBase.h"
+
+class SDlgLoadingFiles : public SDlgBase {
+ public:
+  static constexpr tw::UINT_PTR kTimerProgress = 67;
+
+  SDlgLoadingFiles(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
+  ~SDlgLoadingFiles() override;
+
+  bool IsRunning() const { return running_; }
+  int Target() const { return target_; }
+  // Cancels and joins the run, then ends with code 8.
+  int Close() override;
+  void OnEvent(tw::ui::EventArgs& evt) override;
+
+ protected:
+  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
+
+ private:
+  void OnProgressTimer();
+  void StopProgress();
+
+  bool running_ = false;
+  int total_;
+  int target_;
+  ILoadingFilePart& loader_;
+  std::vector<std::wstring> files_;
+  std::unique_ptr<CLoadingRun> run_;
+};

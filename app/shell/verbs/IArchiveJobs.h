@@ -1,0 +1,27 @@
+#pragma once
+// The one route from the verb dispatch (and the main window) to the archive
+// jobs and archive dialogs. The archive half installs its implementation at
+// start-up with SetArchiveJobs; until then the default shows the main window
+// and writes one debug line per request.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/archive/ArchiveParams.h"
+
+class IArchiveJobs {
+ public:
+  virtual ~IArchiveJobs() = default;
+  // A FileUnCompressAction over the archives (modes 1, 2 and 4 from verbs).
+  virtual void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) = 0;
+  // A FileCompressAction over the sources (mode 5 from "compresshere").
+  virtual void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& param) = 0;
+  // The extract dialog SDlgFileDeCompress (mode 0) on the archives.
+  virtual void OpenExtractDialog(const std::vector<std::wstring>& archives) = 0;
+  // The extract dialog in preview mode (4) on one archive, launched from the shell.
+  virtual void OpenPreviewDialog(const std::wstring& archive) = 0;
+};
+
+// Null restores the default.
+void SetArchiveJobs(std::unique_ptr<IArchiveJobs> jobs);
+IArchiveJobs& ArchiveJobs();

@@ -1,0 +1,9 @@
+#pragma once
+// The verb dispatch of the main window: installs itself as the main
+// window's command-line handler.
+#include <string>
+#include <vector>
+
+class SDlgMain;
+
+void InstallVerbDispatch();

@@ -1,0 +1,109 @@
+#include "app/shell/verbs/SelectionListReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "app/core/AppFolders.h"
+#include "app/core/TextUtil.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/TextCodec.h"
+
+namespace {
+
+// A path is accepted while its UTF-16 length stays below this.
+constexpr std::size_t kMaxPathUnits = 201;
+// A list holds paths, not data: anything larger is not a list.
+constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
+
+std::size_t Utf16Units(const std::wstring& text) {
+  std::size_t units = 0;
+  for (wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+bool ReadWhole(int fd, std::string& out) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buffer, static_cast<std::size_t>(n));
+    if (out.size() > static_cast<std::size_t>(kMaxListBytes)) return false;
+  }
+}
+
+}  // namespace
+
+std::wstring SelectionListFolder() {
+  const std::wstring data = GetDataDir();
+  return data.empty() ? std::wstring() : data + L"temp/";
+}
+
+bool IsSelectionListName(const std::wstring& name) {
+  if (name.size() != 16) return false;
+  return std::all_of(name.begin(), name.end(), [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+  });
+}
+
+SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& name) {
+  SelectionList result;
+  if (!IsSelectionListName(name)) {
+    tw::OutputDebugText("selection list: a name that is not a list name was ignored\n");
+    return result;
+  }
+  const auto folderOs = tw::WideToUtf8Strict(folder);
+  if (folder.empty() || !folderOs) return result;
+  struct stat folderStat {};
+  if (::stat(folderOs->c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return result;
+  const std::string path = *folderOs + (folderOs->back() == '/' ? "" : "/") + tw::WideToUtf8Lossy(name);
+
+  // O_NONBLOCK: a FIFO in its place must not block; O_NOFOLLOW: never a link.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) return result;
+  std::string bytes;
+  bool readable = false;
+  if (fd >= 0) {
+    struct stat st {};
+    readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxListBytes && ReadWhole(fd, bytes);
+    ::close(fd);
+  }
+  if (!readable) {
+    tw::OutputDebugText("selection list: the list file cannot be read\n");
+    bytes.clear();
+  }
+
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Base64 is ASCII; any other byte makes the line undecodable.
+    std::wstring wideLine(line.begin(), line.end());
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      wideLine.clear();
+    }
+    const std::wstring decoded = Base64ToWide(wideLine);
+    if (decoded.empty()) continue;
+    if (Utf16Units(decoded) >= kMaxPathUnits) {
+      result.rejected.push_back(decoded);
+    } else if (std::find(result.accepted.begin(), result.accepted.end(), decoded) == result.accepted.end()) {
+      result.accepted.push_back(decoded);
+    }
+  }
+  // Removed also when it could not be read, so a bad list is not left behind.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    tw::OutputDebugText("selection list: the list file cannot be deleted\n");
+  }
+  return result;
+}

@@ -1,0 +1,94 @@
+#include "app/shell/verbs/VerbDispatch.h"
+
+#include "app/archive/ArchiveParams.h"
+#include "app/shell/verbs/IArchiveJobs.h"
+#include "app/shell/verbs/SelectionListReader.h"
+#include "app/shell/verbs/VerbTable.h"
+#include "platform/base/DebugOutput.h"
+
+namespace {
+
+FileUnCompressParam ExtractRecord(int mode) {
+  FileUnCompressParam param;
+  param.launchedFromShell = true;
+  param.mode = mode;
+  return param;
+}
+
+void Preview(IVerbHost& host, const std::vector<std::wstring>& paths) {
+  if (paths.size() != 1) {
+    host.ShowNormal(false);
+    return;
+  }
+  if (!host.HasCurrentPage()) host.Hide();
+  host.Jobs().OpenPreviewDialog(paths.front());
+}
+
+void ToModule(IVerbHost& host, int module, std::vector<std::wstring> paths) {
+  host.ShowNormal(true);
+  if (paths.empty()) return;
+  if (!host.HasPage(module)) {
+    // The module's page is not part of this build: the window is all it gets.
+    tw::OutputDebugText(L"verb: module " + std::to_wstring(module) + L" has no page\n");
+    return;
+  }
+  if (host.HasCurrentPage() && host.CurrentModule() != module && !host.LeaveCurrentPage(module, paths)) return;
+  host.PostOpenFiles(std::move(paths), module);
+}
+
+}  // namespace
+
+std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstring& name) {
+  SelectionList list = ReadSelectionList(host.ListFolder(), name);
+  if (!list.rejected.empty()) host.ShowFailedFiles(list.rejected);
+  return std::move(list.accepted);
+}
+
+void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
+  if (commandLine.size() < 2) {
+    host.ReclaimAssociations();
+    return;
+  }
+  const std::wstring& argument = commandLine[1];
+  const VerbInfo verb = LookUpVerb(commandLine[0]);
+  switch (verb.action) {
+    case VerbAction::kUnknown:
+      // Nothing is read or deleted for a verb nobody sends.
+      tw::OutputDebugText("verb: an unknown verb was ignored\n");
+      return;
+    case VerbAction::kDoubleClickFile:
+      if (host.DoubleClickSetting() == 0) {
+        host.Jobs().StartExtractJob({argument}, ExtractRecord(verb.value));
+      } else {
+        Preview(host, {argument});
+      }
+      return;
+    case VerbAction::kPreview:
+      Preview(host, ReadSelectionListFile(host, argument));
+      return;
+    case VerbAction::kModule:
+      ToModule(host, verb.value, ReadSelectionListFile(host, argument));
+      return;
+    case VerbAction::kExtractJob:
+    case VerbAction::kExtractDialog:
+    case VerbAction::kCompressHere:
+      break;
+  }
+  const std::vector<std::wstring> paths = ReadSelectionListFile(host, argument);
+  if (paths.empty()) {
+    // Nothing to do: a close request then ends the program without asking.
+    host.SetClosing();
+    return;
+  }
+  if (!host.HasCurrentPage()) host.Hide();
+  if (verb.action == VerbAction::kCompressHere) {
+    FileCompressParam param;
+    param.exitWhenDone = true;
+    param.mode = verb.value;
+    host.Jobs().StartCompressHereJob(paths, param);
+  } else if (verb.action == VerbAction::kExtractJob) {
+    host.Jobs().StartExtractJob(paths, ExtractRecord(verb.value));
+  } else {
+    host.Jobs().OpenExtractDialog(paths);
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Acts on a command line {verb, argument}: reads the selection list, starts
+// archive jobs or dialogs, or hands the files to a module page. The main
+// window is reached through IVerbHost, so the rules are testable alone.
+#include <string>
+#include <vector>
+
+#include "app/shell/handover/CommandLineFrame.h"
+
+class IArchiveJobs;
+
+class IVerbHost {
+ public:
+  virtual ~IVerbHost() = default;
+  virtual bool HasCurrentPage() const = 0;
+  virtual int CurrentModule() const = 0;
+  // Whether a page for the module exists (its verb does nothing otherwise).
+  virtual bool HasPage(int module) const = 0;
+  // Asks the current page to be left for the module; on consent detaches it.
+  virtual bool LeaveCurrentPage(int module, const std::vector<std::wstring>& files) = 0;
+  virtual void ShowNormal(bool foreground) = 0;
+  virtual void Hide() = 0;
+  virtual void SetClosing() = 0;
+  virtual void PostOpenFiles(std::vector<std::wstring> files, int module) = 0;
+  virtual void ShowFailedFiles(const std::vector<std::wstring>& paths) = 0;
+  virtual void ReclaimAssociations() = 0;
+  virtual int DoubleClickSetting() const = 0;  // GlobalSetting doubleclickfile
+  virtual std::wstring ListFolder() const = 0;
+  virtual IArchiveJobs& Jobs() = 0;
+};
+
+void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine);
+
+// Reads and deletes the named list; rejected paths go to the failed-files
+// dialog.
+std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstring& name);

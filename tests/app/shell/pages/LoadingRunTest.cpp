@@ -1,0 +1,60 @@
+#include "app/shell/pages/CLoadingRun.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/app/shell/pages/FakePage.h"
+
+namespace {
+
+std::vector<std::wstring> Paths(int count) {
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < count; ++i) paths.push_back(L"/data/" + std::to_wstring(i) + (i % 10 == 9 ? L".bad" : L".gif"));
+  return paths;
+}
+
+TEST(LoadingRunTest, TenThousandFilesLoadOnTheWorkerAndRejectedNamesAreKept) {
+  FakePage page(5);
+  {
+    CLoadingRun run(page, Paths(10000));
+    run.Join();
+    EXPECT_EQ(10000, run.Processed());
+  }
+  EXPECT_EQ(9000u, page.list.size());
+  ASSERT_EQ(1000u, page.rejectedFiles.size());
+  EXPECT_EQ(L"9.bad", page.rejectedFiles[0]);
+  EXPECT_EQ(5, page.lastResult);
+}
+
+TEST(LoadingRunTest, CancelStopsBeforeTheNextPathAndStillReports) {
+  FakePage page(2);
+  page.blockAt = 3;  // the third accepted path waits for the cancel
+  CLoadingRun run(page, Paths(10000));
+  while (!page.blocked.load()) std::this_thread::yield();
+  run.Cancel();
+  EXPECT_EQ(3, run.Processed());
+  EXPECT_EQ(3u, page.list.size());
+  EXPECT_EQ(2, page.lastResult);
+  EXPECT_EQ(0, page.cancelLoading.load());  // cleared for the next run
+}
+
+TEST(LoadingRunTest, AnEmptyListReportsMinusOne) {
+  FakePage page(4);
+  CLoadingRun run(page, {L"/a/1.bad", L"/a/2.bad"});
+  run.Join();
+  EXPECT_EQ(-1, page.lastResult);
+  EXPECT_EQ((std::vector<std::wstring>{L"1.bad", L"2.bad"}), page.rejectedFiles);
+}
+
+TEST(LoadingRunTest, DestroyingARunningRunCancelsAndJoins) {
+  FakePage page(1);
+  page.blockAt = 1;
+  {
+    CLoadingRun run(page, Paths(100));
+    while (!page.blocked.load()) std::this_thread::yield();
+  }
+  EXPECT_EQ(1u, page.list.size());
+}
+
+}  // namespace

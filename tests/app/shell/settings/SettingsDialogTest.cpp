@@ -1,0 +1,148 @@
+// The settings dialog and the start-up repair, writing associations through
+// the real filebind into a private HOME.
+#include "app/shell/settings/SDlgFileComSet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/core/GlobalSetting.h"
+#include "app/shell/settings/FileAssociations.h"
+#include "platform/base/TextCodec.h"
+#include "platform/registry/Registry.h"
+#include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using tw::ui::SHostDialog;
+
+class SettingsDialog : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    app_ = shelltest::MakeProgramApp(true);
+    SetAssociationToolFolder(tw::Utf8ToWideLossy(twtest::BinaryDir() + "/bin"));
+  }
+  void TearDown() override {
+    SHostDialog::SetModalHook(nullptr);
+    SetAssociationToolFolder(L"");
+    app_.reset();
+    TempHome::TearDown();
+  }
+  // Runs the dialog; `act` ticks boxes and clicks; the dialog ends itself.
+  std::vector<std::wstring> RunDialog(const std::function<void(SDlgFileComSet&)>& act) {
+    SDlgFileComSet dialog(nullptr);
+    bool acted = false;
+    SHostDialog::SetModalHook([&](SHostDialog& d) -> std::optional<int> {
+      if (!acted && &d == &dialog) {
+        acted = true;
+        act(dialog);
+      }
+      return std::nullopt;  // the real loop runs until filebind is done
+    });
+    dialog.DoModal(nullptr);
+    SHostDialog::SetModalHook(nullptr);
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(dialog.IsBusy());
+    return dialog.LastCommand();
+  }
+  static void Click(SDlgFileComSet& d, const wchar_t* name, std::optional<bool> check = {}) {
+    tw::ui::SWindow* w = d.FindChildByName(name);
+    ASSERT_NE(w, nullptr) << tw::WideToUtf8Lossy(name);
+    if (check) w->SetCheck(*check);
+    tw::ui::EventArgs e(tw::ui::kEvtCmd, name);
+    e.sender = w;
+    e.senderName = name;
+    e.senderId = w->GetID();
+    d.OnEvent(e);
+  }
+  std::unique_ptr<tw::ui::UiApp> app_;
+};
+
+int AssociatedCount() {
+  auto registry = OpenUserRegistry();
+  CAssociationState state(*registry);
+  int n = 0;
+  for (const auto& e : AssociationExtensions()) n += state.IsAssociated(e) ? 1 : 0;
+  return n;
+}
+
+TEST_F(SettingsDialog, AFreshHomeShowsNothingTickedAndSavingNoneStartsNothing) {
+  int boxes = 0;
+  const auto command = RunDialog([&](SDlgFileComSet& d) {
+    for (const auto& e : AssociationExtensions()) {
+      auto* box = d.FindChildByName(L"chk_type" + e.substr(1));
+      ASSERT_NE(box, nullptr);
+      boxes += 1;
+      EXPECT_FALSE(box->IsChecked());
+    }
+    Click(d, L"rd_direct_uncompress", true);
+    Click(d, L"rd_preview_file", false);
+    Click(d, L"btn_set_ok");
+  });
+  EXPECT_EQ(41, boxes);
+  EXPECT_TRUE(command.empty());
+  EXPECT_EQ(0, GlobalSetting::Instance().doubleclickfile);
+}
+
+TEST_F(SettingsDialog, AllThenAllButOneThroughFilebind) {
+  auto command = RunDialog([&](SDlgFileComSet& d) {
+    Click(d, L"file_association_allselect", true);
+    Click(d, L"btn_set_ok");
+  });
+  EXPECT_EQ((std::vector<std::wstring>{L"onFileRelation", L"*"}), command);
+  EXPECT_EQ(41, AssociatedCount());
+  EXPECT_TRUE(std::filesystem::exists(root / "data/applications/TWZip.desktop"));
+
+  // Everything associated already: ticking all again starts nothing.
+  command = RunDialog([&](SDlgFileComSet& d) {
+    EXPECT_TRUE(d.FindChildByName(L"file_association_allselect")->IsChecked());
+    Click(d, L"btn_set_ok");
+  });
+  EXPECT_TRUE(command.empty());
+
+  command = RunDialog([&](SDlgFileComSet& d) {
+    Click(d, L"chk_typezip", false);
+    EXPECT_FALSE(d.FindChildByName(L"file_association_allselect")->IsChecked());
+    Click(d, L"btn_set_ok");
+  });
+  ASSERT_EQ(4u, command.size());
+  EXPECT_EQ(L"onPartFileRelation", command[0]);
+  EXPECT_EQ(L"###.zip,", command[2]);
+  EXPECT_EQ(L"strong", command[3]);
+  EXPECT_EQ(40, AssociatedCount());
+  auto registry = OpenUserRegistry();
+  EXPECT_FALSE(CAssociationState(*registry).IsAssociated(L".zip"));
+  EXPECT_TRUE(CAssociationState(*registry).IsAssociated(L".7z"));
+}
+
+TEST_F(SettingsDialog, TheRepairTakesBackLostTypesButNotUnchosenOnes) {
+  ASSERT_EQ(0, RunAssociationTool({L"onPartFileRelation", L"###.7z,.rar,.zip,", L"", L"strong"}));
+  {
+    // Another program takes .7z and .zip.
+    auto registry = OpenUserRegistry();
+    for (const wchar_t* e : {L".7z", L".zip"}) {
+      tw::RegistryKey key;
+      ASSERT_EQ(tw::kRegSuccess, registry->CreateKey(tw::Registry::Root(tw::RegRoot::ClassesRoot), e, tw::kKeyWrite, &key));
+      ASSERT_EQ(tw::kRegSuccess, registry->SetStringValue(key, L"", L"Other.Archive"));
+    }
+    EXPECT_EQ(L"###.7z,.zip,", CAssociationState(*registry).ListLostAssociations());
+  }
+  ReclaimLostAssociations(true);
+  auto registry = OpenUserRegistry();
+  CAssociationState state(*registry);
+  EXPECT_TRUE(state.IsAssociated(L".7z"));
+  EXPECT_TRUE(state.IsAssociated(L".zip"));
+  EXPECT_TRUE(state.IsAssociated(L".rar"));
+  EXPECT_FALSE(state.IsAssociated(L".tar"));  // never chosen, never taken
+  EXPECT_EQ(L"###", state.ListLostAssociations());
+}
+
+TEST_F(SettingsDialog, AMissingToolIsReported) {
+  SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "nowhere").string()));
+  EXPECT_FALSE(RunAssociationTool({L"onFileRelation", L"*"}).has_value());
+}
+
+}  // namespace
