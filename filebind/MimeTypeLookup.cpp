@@ -35,25 +35,45 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
+namespace {
+
+struct GlobRule {
+  std::string pattern;  // lower case
+  std::string type;
+};
+
+// Every glob rule of the database, read once per process in database order.
+const std::vector<GlobRule>& GlobRules() {
+  static const std::vector<GlobRule> rules = [] {
+    std::vector<GlobRule> all;
+    for (const std::string& folder : MimeFolders()) {
+      std::ifstream in(folder + "/mime/globs2");
+      // Lines: weight:type:glob[:flags]
+      for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto first = line.find(':');
+        const auto second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const auto third = line.find(':', second + 1);
+        all.push_back({Lower(line.substr(second + 1, third == std::string::npos ? third : third - second - 1)),
+                       line.substr(first + 1, second - first - 1)});
+      }
+    }
+    return all;
+  }();
+  return rules;
+}
+
+}  // namespace
+
 std::vector<std::string> MimeTypesForExtension(const std::wstring& extension) {
   const auto utf8 = tw::WideToUtf8Strict(extension);
   if (!utf8 || utf8->size() < 2 || (*utf8)[0] != '.') return {};
   const std::string glob = "*" + Lower(*utf8);
   std::vector<std::string> types;
-  for (const std::string& folder : MimeFolders()) {
-    std::ifstream in(folder + "/mime/globs2");
-    // Lines: weight:type:glob[:flags]
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      const auto first = line.find(':');
-      const auto second = first == std::string::npos ? first : line.find(':', first + 1);
-      if (second == std::string::npos) continue;
-      const auto third = line.find(':', second + 1);
-      const std::string type = line.substr(first + 1, second - first - 1);
-      const std::string pattern = line.substr(second + 1, third == std::string::npos ? third : third - second - 1);
-      if (Lower(pattern) != glob || type.rfind("text/", 0) == 0) continue;
-      if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
-    }
+  for (const GlobRule& rule : GlobRules()) {
+    if (rule.pattern != glob || rule.type.rfind("text/", 0) == 0) continue;
+    if (std::find(types.begin(), types.end(), rule.type) == types.end()) types.push_back(rule.type);
   }
   return types;
 }

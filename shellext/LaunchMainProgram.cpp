@@ -1,9 +1,5 @@
 #include "LaunchMainProgram.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <mutex>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/core/AppFolders.h"
@@ -12,8 +8,8 @@
 #include "app/core/PathText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
-#include "platform/process/ProcessSpawn.h"
 #include "shellext/CShellMenuModel.h"
+#include "shellext/DetachedStart.h"
 #include "shellext/SelectionListFile.h"
 #include "shellext/ShellCommandType.h"
 
@@ -24,35 +20,11 @@ constexpr wchar_t kFetchFailed[] = L"Failed to fetch the contents";
 constexpr wchar_t kIntegrityFailed[] =
     L"Installer integrity check has failed, please redownload and reinstall the sotware!";
 
-// Programs we started and have not reaped yet; reaped once they end so the
-// host keeps no zombies. Only our own children are waited for.
-std::mutex g_childMutex;
-std::vector<pid_t> g_children;  // guarded by g_childMutex
-
-void ReapFinishedChildren() {
-  std::lock_guard lock(g_childMutex);
-  std::erase_if(g_children, [](pid_t pid) {
-    int status = 0;
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
-  });
-}
-
 bool StartProgram(const std::string& program, const std::string& verb, const std::string& listName, bool detached) {
-  tw::SpawnOptions options;
-  options.program = program;
-  options.argv = {program, verb, listName};
-  if (detached) {
-    options.in = options.out = options.err = tw::kNullStream;
-    options.newSession = true;
-  }
-  pid_t pid = 0;
-  if (tw::SpawnProcess(options, pid) != 0) {
+  if (StartDetachedProcess(program, {program, verb, listName}, detached, detached) != 0) {
     tw::OutputDebugText(L"TWZip could not be started");
     return false;
   }
-  std::lock_guard lock(g_childMutex);
-  g_children.push_back(pid);
   return true;
 }
 
@@ -60,7 +32,6 @@ bool StartProgram(const std::string& program, const std::string& verb, const std
 
 HRESULT LaunchMainProgram(std::int32_t type, const std::vector<std::wstring>& paths, bool detached,
                           const ShellMessageSink& showMessage) {
-  ReapFinishedChildren();
   const std::wstring verb = GetShellCommandVerb(type);
   if (verb.empty()) return kHrInvalidArg;
   const auto tell = [&](const wchar_t* text) {

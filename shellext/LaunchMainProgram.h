@@ -3,7 +3,8 @@
 // the data folder's "temp" and starts TWZip from the extension library's own
 // folder with two arguments, the command's verb and the list file's name.
 // The program is started directly with an argument vector (never through a
-// shell) and not waited for; the extension never deletes the list file.
+// shell), as no child of the host (see DetachedStart.h); the extension never
+// deletes the list file once the program runs.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -25,6 +25,11 @@ std::wstring EncodePathBase64(const std::wstring& path) {
 }
 
 std::optional<std::wstring> WriteSelectionListFile(const std::string& folder, const std::vector<std::wstring>& paths) {
+  return WriteSelectionListFile(folder, paths, [] { return RandomAlnumString(kNameLength); });
+}
+
+std::optional<std::wstring> WriteSelectionListFile(const std::string& folder, const std::vector<std::wstring>& paths,
+                                                   const std::function<std::wstring()>& drawName) {
   std::string content;
   for (const std::wstring& path : paths) {
     const std::wstring line = EncodePathBase64(path);
@@ -33,7 +38,7 @@ std::optional<std::wstring> WriteSelectionListFile(const std::string& folder, co
   }
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::wstring name = RandomAlnumString(kNameLength);
+    const std::wstring name = drawName();
     const std::string file = prefix + std::string(name.begin(), name.end());
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -3,6 +3,7 @@
 // each the Base64 text of the item's path as UTF-16LE, every line ended by
 // CR LF, no byte-order mark. Its name is 16 random letters and digits; the
 // main program reads it and deletes it.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,3 +16,7 @@ std::wstring EncodePathBase64(const std::wstring& path);
 // the user only. nullopt when it cannot be created or written completely;
 // nothing is left behind then.
 std::optional<std::wstring> WriteSelectionListFile(const std::string& folder, const std::vector<std::wstring>& paths);
+// The same with the names drawn by drawName (a name taken, a link included,
+// draws the next).
+std::optional<std::wstring> WriteSelectionListFile(const std::string& folder, const std::vector<std::wstring>& paths,
+                                                   const std::function<std::wstring()>& drawName);

@@ -20,6 +20,9 @@ void ZipOutParam::Load(std::int32_t side) {
   SetSection(SectionOf(side));
   outputDir = GetString(DirKeyOf(side), outputDir);
   outputDirType = GetInt(TypeKeyOf(side), 0);
+  // A custom choice without a folder (one too long to be kept reads as
+  // missing) is the default choice.
+  if (outputDirType == 1 && outputDir.empty()) outputDirType = 0;
 }
 
 void ZipOutParam::Save() {

@@ -110,6 +110,12 @@ void ArchiveCompressor::Write(std::vector<SourceItem>& items, const std::wstring
                               const OperationCallbacks& callbacks) const {
   if (SingleStream(format_) && (items.size() != 1 || items[0].isDir))
     throw ArchiveError(ErrorCode::SeveralFilesNotAllowed);
+  // gzip keeps a name only in ISO 8859-1; a name it cannot hold is left out,
+  // so that extraction names the file after the archive instead of after a
+  // name with its characters replaced.
+  if (format_ == Formats::GZip &&
+      std::any_of(items[0].pathInArchive.begin(), items[0].pathInArchive.end(), [](wchar_t c) { return c > 0xFF; }))
+    items[0].pathInArchive.clear();
   if (options_.level < 0 || options_.level > 9) throw ArchiveError(ErrorCode::BadCompressionSetting);
 
   const SevenZipLibrary& library = SevenZipLibrary::Instance();

@@ -49,13 +49,7 @@ class ItemOutStream final : public abi::ISequentialOutStream, public RefCounted<
   explicit ItemOutStream(std::shared_ptr<ExtractCallback::ItemState> state) : state_(std::move(state)) {}
   TW_SEVENZIP_REFCOUNT
   abi::HRESULT QueryInterface(const abi::GUID& iid, void** out) noexcept override {
-    if (iid == abi::kIID_IUnknown || iid == abi::ISequentialOutStream::kIid) {
-      *out = static_cast<abi::ISequentialOutStream*>(this);
-      AddRef();
-      return abi::kOk;
-    }
-    *out = nullptr;
-    return abi::kNoInterface;
+    return QueryOutStream(this, iid, out);
   }
   abi::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* processed) noexcept override {
     if (processed) *processed = 0;

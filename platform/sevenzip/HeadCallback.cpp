@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sevenzip/StreamHelpers.h"
+
 namespace tw::sevenzip {
 
 namespace {
@@ -12,13 +14,7 @@ class HeadStream final : public abi::ISequentialOutStream, public RefCounted<Hea
   HeadStream(std::string& head, std::size_t wanted) : head_(head), wanted_(wanted) {}
   TW_SEVENZIP_REFCOUNT
   abi::HRESULT QueryInterface(const abi::GUID& iid, void** out) noexcept override {
-    if (iid == abi::kIID_IUnknown || iid == abi::ISequentialOutStream::kIid) {
-      *out = static_cast<abi::ISequentialOutStream*>(this);
-      AddRef();
-      return abi::kOk;
-    }
-    *out = nullptr;
-    return abi::kNoInterface;
+    return QueryOutStream(this, iid, out);
   }
   abi::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* processed) noexcept override {
     if (processed) *processed = 0;

@@ -18,4 +18,16 @@ abi::HRESULT SeekPosition(std::uint64_t position, std::uint64_t size, std::int64
 abi::HRESULT SupplyPassword(std::wstring& password, const std::function<std::wstring()>& ask, bool& refused,
                             abi::BSTR* out) noexcept;
 
+// QueryInterface of an object whose only interface is ISequentialOutStream.
+template <class Stream>
+abi::HRESULT QueryOutStream(Stream* stream, const abi::GUID& iid, void** out) noexcept {
+  if (iid == abi::kIID_IUnknown || iid == abi::ISequentialOutStream::kIid) {
+    *out = static_cast<abi::ISequentialOutStream*>(stream);
+    stream->AddRef();
+    return abi::kOk;
+  }
+  *out = nullptr;
+  return abi::kNoInterface;
+}
+
 }  // namespace tw::sevenzip

@@ -8,7 +8,9 @@
 
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
+#include "shellext/ShellMenuIcon.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -121,6 +123,23 @@ TEST_F(CShellMenuModelTest, AMissingIconLeavesTheMenuWithoutBitmap) {
   ASSERT_EQ(1, model.BuildShellMenu({P("a.txt")}, false, entries));
   EXPECT_EQ(nullptr, entries[0].bitmap);
   EXPECT_EQ(kZip, entries[0].title);
+}
+
+// The program's own icon ships beside the libraries of the build (and of
+// an installation) and draws as a visible 16 by 16 bitmap.
+TEST(ShellMenuIconTest, TheShippedIconIsInTheProgramFolderAndDraws) {
+  const std::string folder = twtest::BinaryDir() + "/bin";
+  ASSERT_TRUE(fs::exists(folder + "/icons/" + std::to_string(kShellMenuIconId) + ".png"));
+  const auto bitmap = LoadShellMenuIcon(folder, kShellMenuIconId, kShellSmallIconSize, kShellSmallIconSize);
+  ASSERT_NE(nullptr, bitmap);
+  EXPECT_EQ(16, bitmap->width);
+  std::size_t opaque = 0, white = 0;
+  for (std::uint32_t pixel : bitmap->pixels) {
+    opaque += (pixel >> 24) == 0xFF;
+    white += pixel == 0xFFFFFFFFu;
+  }
+  EXPECT_GT(opaque, 150u);  // a filled shape, not an empty picture
+  EXPECT_GT(white, 10u);    // with a mark on it
 }
 
 TEST(ShellCommandTypeTest, TextsAndVerbs) {

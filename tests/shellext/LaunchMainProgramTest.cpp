@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Stands in for the main program: records its arguments, its session, its
-// standard input and the list file it was given.
+// standard input, its parent and the list file it was given.
 constexpr char kFakeProgram[] =
     "#!/bin/sh\n"
     "out=\"$(dirname \"$0\")\"\n"
-    "{ echo \"$#\"; printf '%s\\n' \"$@\"; cut -d' ' -f6 /proc/$$/stat; readlink /proc/$$/fd/0; } > \"$out/args.tmp\"\n"
+    "{ echo \"$#\"; printf '%s\\n' \"$@\"; cut -d' ' -f6 /proc/$$/stat; readlink /proc/$$/fd/0; cut -d' ' -f4 /proc/$$/stat; } > \"$out/args.tmp\"\n"
     "cp \"$XDG_DATA_HOME/TWZip/temp/$2\" \"$out/list\"\n"
     "mv \"$out/args.tmp\" \"$out/args\"\n";
 
@@ -90,8 +92,12 @@ TEST_F(LaunchMainProgramTest, StartsTheProgramWithVerbAndListName) {
   CShellMenuModel model(Module());
   const std::vector<std::wstring> paths = {L"/a/b c.docx", L"/a/中.docx", L"/a/third.docx"};
   ASSERT_EQ(kHrOk, Launch(kShellCompressWord, paths, false));
+  // Nothing is left for the host to reap: the program is no child of ours.
+  EXPECT_EQ(-1, ::waitpid(-1, nullptr, WNOHANG));
+  EXPECT_EQ(ECHILD, errno);
   const auto args = WaitForArgs();
-  ASSERT_EQ(5u, args.size());
+  ASSERT_EQ(6u, args.size());
+  EXPECT_NE(std::to_string(::getpid()), args[5]);
   EXPECT_EQ("2", args[0]);
   EXPECT_EQ("compressword", args[1]);
   EXPECT_EQ(16u, args[2].size());
@@ -113,8 +119,10 @@ TEST_F(LaunchMainProgramTest, DetachedFormRunsInItsOwnSessionWithoutTerminal) {
   fs::create_directories(dir_ / "data/TWZip");  // "temp" alone is missing
   CShellMenuModel model(Module());
   ASSERT_EQ(kHrOk, Launch(kShellAddToApp, {L"/a/x.zip"}, true));
+  EXPECT_EQ(-1, ::waitpid(-1, nullptr, WNOHANG));
   const auto args = WaitForArgs();
-  ASSERT_EQ(5u, args.size());
+  ASSERT_EQ(6u, args.size());
+  EXPECT_NE(std::to_string(::getpid()), args[5]);
   EXPECT_EQ("extractto", args[1]);
   EXPECT_NE(std::to_string(::getsid(0)), args[3]);
   EXPECT_EQ("/dev/null", args[4]);

@@ -72,4 +72,27 @@ TEST_F(SelectionListFileTest, MissingFolderFailsWithoutLeavingAnything) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
+// A name already taken, by a file or by a link (dangling or not), is never
+// written through: the next name is drawn and the other files stay as they are.
+TEST_F(SelectionListFileTest, TakenNamesAndLinksAreNeverReused) {
+  twtest::WriteFile(dir_ / "AAAAAAAAAAAAAAAA", "someone else's");
+  fs::create_symlink(dir_ / "victim", dir_ / "BBBBBBBBBBBBBBBB");
+  twtest::WriteFile(dir_ / "target", "kept");
+  fs::create_symlink(dir_ / "target", dir_ / "CCCCCCCCCCCCCCCC");
+  const std::vector<std::wstring> draws = {L"AAAAAAAAAAAAAAAA", L"BBBBBBBBBBBBBBBB", L"CCCCCCCCCCCCCCCC",
+                                           L"DDDDDDDDDDDDDDDD"};
+  std::size_t next = 0;
+  const auto name = WriteSelectionListFile(dir_.string(), {L"/x"}, [&] { return draws.at(next++); });
+  ASSERT_TRUE(name);
+  EXPECT_EQ(L"DDDDDDDDDDDDDDDD", *name);
+  EXPECT_EQ("someone else's", twtest::ReadFile(dir_ / "AAAAAAAAAAAAAAAA"));
+  EXPECT_FALSE(fs::exists(dir_ / "victim"));
+  EXPECT_EQ("kept", twtest::ReadFile(dir_ / "target"));
+  EXPECT_EQ("LwB4AA==\r\n", twtest::ReadFile(dir_ / "DDDDDDDDDDDDDDDD"));
+  // When every draw is taken, the write fails and leaves nothing new.
+  next = 0;
+  EXPECT_FALSE(WriteSelectionListFile(dir_.string(), {L"/x"}, [] { return std::wstring(L"AAAAAAAAAAAAAAAA"); }));
+  EXPECT_EQ("someone else's", twtest::ReadFile(dir_ / "AAAAAAAAAAAAAAAA"));
+}
+
 }  // namespace

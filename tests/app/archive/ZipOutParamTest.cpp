@@ -30,6 +30,21 @@ TEST(ZipOutParamTest, EachSideRemembersItsOwnChoice) {
   EXPECT_TRUE(tw::testing::FileExists(folders.Root() / "data/TWZip/moudle-zip/config_zip.ini"));
 }
 
+TEST(ZipOutParamTest, ACustomChoiceWithoutItsFolderFallsBackToTheDefault) {
+  tw::testing::UserFolders folders;
+  {
+    ZipOutParam extract;
+    extract.Load(1);
+    extract.outputDirType = 1;
+    extract.outputDir = L"/" + std::wstring(300, L'd');  // too long to be kept
+    extract.Save();
+  }
+  ZipOutParam again;
+  again.Load(1);
+  EXPECT_EQ(again.outputDir, L"");
+  EXPECT_EQ(again.outputDirType, 0);
+}
+
 TEST(ArchiveParamsTest, FreshRecordsCarryTheDefaults) {
   FileCompressParam compress;
   EXPECT_EQ(compress.volumeSize, -1);

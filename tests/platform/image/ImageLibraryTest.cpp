@@ -485,3 +485,24 @@ TEST(ColorCountTest, StopsPastTheLimit) {
   Magick::Image flat(Magick::Geometry(4000, 40), Magick::Color("red"));
   EXPECT_TRUE(HasAtMostColors(flat, 1, always));
 }
+
+// A stop asked while a PNG is being encoded ends the encoding itself, not
+// only the next step after it.
+TEST(CompressTest, StopActsWhileAPngIsEncoded) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "in.jpg", 1600, 1200);
+  twtest::WriteBytes(dir / "out.png", "");
+  RecordingProgress progress(600);
+  ImgZipParam p;
+  p.Reset();
+  p.quality = 40;
+  p.progress = &progress;
+  const ZipResult r = Compress(kImgZipPng, p, dir / "in.jpg", dir / "out.png");
+  EXPECT_NE(r.code, 0);
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+  ASSERT_FALSE(progress.values.empty());
+  // The first report at or past the stop came from inside the encoder, before
+  // the halfway mark of the encoding stage (770).
+  EXPECT_GE(progress.values.back(), 600);
+  EXPECT_LT(progress.values.back(), 770);
+}

@@ -87,6 +87,16 @@ TEST(ArchiveCompressorTest, NamesBeyondSixteenBitsRoundTrip) {
     EXPECT_EQ(ReadFile(root + "/\U0001F601.txt"), "beam") << name;
     EXPECT_EQ(ReadFile(root + "/\U0001D11E/\U00020BB7.txt"), "rare") << name;
   }
+  // A single stream comes out under its own name (gzip cannot store this
+  // one, so the archive's name gives it).
+  for (const auto& [format, extension] : {std::pair{&Formats::GZip, ".gz"}, std::pair{&Formats::BZip2, ".bz2"},
+                                          std::pair{&Formats::Xz, ".xz"}}) {
+    const std::string archive = work / ("\U0001F600.txt" + std::string(extension));
+    ArchiveCompressor(*format).Compress({Utf8ToWideLossy(work / "src/\U0001F600.txt")}, Utf8ToWideLossy(archive));
+    const std::string out = work / ("single" + std::string(extension));
+    ArchiveReader(Utf8ToWideLossy(archive), *format).Extract(Utf8ToWideLossy(out));
+    EXPECT_EQ(ReadFile(out + "/\U0001F600.txt"), "grin") << extension;
+  }
 }
 
 // A link to a file stores the file: its content and its mode.
@@ -97,7 +107,7 @@ TEST(ArchiveCompressorTest, LinkToFileStoresTheTargetsMode) {
   ASSERT_EQ(chmod((work / "target.txt").c_str(), 0640), 0);
   std::filesystem::create_symlink(work / "target.txt", work / "src/link.txt");
   std::filesystem::create_symlink(work / "target.txt", work / "top.txt");
-  for (const InFormat* format : {&Formats::SevenZip, &Formats::Zip, &Formats::Tar}) {
+  for (const InFormat* format : {&Formats::SevenZip, &Formats::Zip, &Formats::Tar, &Formats::Wim}) {
     const std::string name = "l." + std::to_string(format->Id());
     ArchiveCompressor(*format).Compress({Utf8ToWideLossy(work / "src"), Utf8ToWideLossy(work / "top.txt")},
                                         Utf8ToWideLossy(work / name));
