@@ -28,6 +28,9 @@ class ArchiveJobUi {
   virtual NameConflictChoice AskNameConflict(const std::wstring& existing, const std::wstring& extracted) = 0;
   virtual void SelectInFileManager(const std::wstring& path) = 0;
   virtual void OpenFolder(const std::wstring& folder) = 0;
+  // Whether a window shows the result and asks for the release; without
+  // one a job that ran to its end requests its release itself.
+  virtual bool ShowsFinishView() const { return false; }
   // Ends a pending request and refuses later ones (answering cancel).
   virtual void CancelRequests() {}
 };

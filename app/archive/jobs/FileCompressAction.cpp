@@ -167,6 +167,7 @@ void FileCompressAction::Run() {
     if (record_.deleteSources && !hadError_) DeleteSources();
     progress_.Finish();
     if (GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
+    if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
   } else if (record_.mode == 5) {
     progress_.SetArchiveCount(1);
     engine_->ResetOptions();
@@ -178,6 +179,7 @@ void FileCompressAction::Run() {
       return;
     }
     progress_.Finish();
+    if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
   }
 }
 

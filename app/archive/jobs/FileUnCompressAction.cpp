@@ -162,6 +162,7 @@ void FileUnCompressAction::Finish(bool dialog) {
   if (dialog && record_.deleteArchives && !hadError_) DeleteArchives();
   progress_.Finish();
   if (dialog && GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
+  if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
 }
 
 bool FileUnCompressAction::OnProgress(double ratio) {

@@ -44,6 +44,7 @@ class FakeJobUi : public ArchiveJobUi {
     std::lock_guard lock(mutex);
     opened.push_back(folder);
   }
+  bool ShowsFinishView() const override { return finishView; }
   int Count(tw::UINT msg) {
     std::lock_guard lock(mutex);
     int n = 0;
@@ -51,6 +52,7 @@ class FakeJobUi : public ArchiveJobUi {
     return n;
   }
 
+  bool finishView = true;
   std::mutex mutex;
   std::vector<Post> posts;
   std::deque<std::wstring> passwords;

@@ -61,9 +61,22 @@ TEST_F(FileCompressActionTest, CompressHereWritesAZipBesideTheSourcesEvenWithThe
   EXPECT_EQ(job.Progress().Shown(), 100);
   EXPECT_TRUE(job.Progress().Errors().empty());
   EXPECT_TRUE(ui->opened.empty() && ui->selected.empty());
+  EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 0) << "the finish view asks for the release";
   // Not encrypted: a reader without password lists and reads it.
   const auto names = Names(work / "in/a.zip");
   EXPECT_NE(std::find(names.begin(), names.end(), "src/sub/b.bin"), names.end());
+}
+
+TEST_F(FileCompressActionTest, WithoutAFinishViewTheJobAsksForItsReleaseOnce) {
+  ui->finishView = false;
+  FileCompressParam record;
+  record.mode = 5;
+  record.exitWhenDone = true;
+  Run({W("in/a.txt")}, record);
+  job.RequestRelease();
+  ASSERT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
+  EXPECT_EQ(ui->posts.back().lParam, 1);
+  EXPECT_TRUE(fs::exists(work / "in/a.zip"));
 }
 
 TEST_F(FileCompressActionTest, OneArchivePerItemTakesFreeNamesAndOpensTheFirst) {
