@@ -6,6 +6,7 @@
 #include "audioeffect/CAELinkerFfmpeg.h"
 #include "audioeffect/CEffectRsmpl.h"
 #include "audioeffect/SampleBuffer.h"
+#include "audioeffect/effects/EffectFactory.h"
 
 #include <mutex>
 
@@ -37,7 +38,7 @@ IAEEffect* __gnrEffect(AEEffectType type) {
     case AE_EFFECT_RSMPL:
       return new CEffectRsmpl();
     default:
-      return nullptr;
+      return ae::NewEffect(type);
   }
 }
 

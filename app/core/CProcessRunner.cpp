@@ -1,6 +1,9 @@
 #include "app/core/CProcessRunner.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 
 #include "app/core/OsPath.h"
 #include "platform/process/ProcessSpawn.h"
@@ -47,4 +50,34 @@ bool CProcessRunner::Wait(std::uint32_t& exitCode) {
   processHandle = -1;
   if (ok) exitCode = static_cast<std::uint32_t>(code);
   return ok;
+}
+
+bool CProcessRunner::WaitFor(std::uint32_t timeoutMs, std::uint32_t& exitCode, bool& timedOut) {
+  timedOut = false;
+  if (processHandle <= 0) return false;
+  const int limit = static_cast<int>(std::min<std::uint32_t>(timeoutMs, INT_MAX));
+  int code = 0;
+  switch (tw::WaitProcessFor(processHandle, limit, code)) {
+    case tw::WaitOutcome::Exited:
+      processHandle = -1;
+      exitCode = static_cast<std::uint32_t>(code);
+      return true;
+    case tw::WaitOutcome::TimedOut:
+      timedOut = true;
+      Kill();
+      return false;
+    case tw::WaitOutcome::Failed:
+      break;
+  }
+  // The child is not ours to wait for any more.
+  processHandle = -1;
+  return false;
+}
+
+bool CProcessRunner::Kill() {
+  if (processHandle <= 0) return false;
+  ::kill(processHandle, SIGKILL);
+  std::uint32_t ignored = 0;
+  Wait(ignored);
+  return true;
 }

@@ -24,6 +24,12 @@ class CProcessRunner {
   int Start(const std::wstring& program, const std::vector<std::wstring>& arguments);
   // Waits without a limit; false when nothing was started or the wait failed.
   bool Wait(std::uint32_t& exitCode);
+  // Waits at most timeoutMs. A program still running then is killed and
+  // reaped, timedOut is set, and the result is false, as it is when nothing
+  // was started or the wait failed.
+  bool WaitFor(std::uint32_t timeoutMs, std::uint32_t& exitCode, bool& timedOut);
+  // Kills the started program (SIGKILL) and reaps it; false when none runs.
+  bool Kill();
 
   // The arguments as one text, the way the command line shows them.
   static std::wstring JoinArguments(const std::vector<std::wstring>& arguments);

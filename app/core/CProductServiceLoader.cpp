@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <vector>
 
 #include "app/core/MakerLibraryPath.h"
 #include "platform/base/DebugOutput.h"
@@ -24,6 +25,10 @@ class CEmptyProductService : public IProductService {
 
 std::mutex gServiceLock;
 std::unique_ptr<CProductServiceLoader> gLoader;  // guarded by gServiceLock
+// Services replaced by a later load. Callers hold references to a service
+// without telling anyone, so a replaced one (and its library) stays until
+// the process ends.
+std::vector<std::unique_ptr<CProductServiceLoader>> gRetired;  // guarded by gServiceLock
 
 }  // namespace
 
@@ -74,6 +79,7 @@ bool LoadProductService(const std::string& libraryFolder, const std::string& con
   auto loader = std::make_unique<CProductServiceLoader>();
   const bool ok = loader->Load(libraryFolder, configPath);
   std::lock_guard lock(gServiceLock);
+  if (gLoader) gRetired.push_back(std::move(gLoader));
   gLoader = std::move(loader);
   return ok;
 }

@@ -32,5 +32,7 @@ class CProductServiceLoader {
 // The process-wide service, loaded from the program's folder on first use.
 IProductService& GetProductService();
 // Replaces the process-wide service by the library and configuration given
-// (start-up and tests); false when the library could not be loaded.
+// (start-up and tests); false when the library could not be loaded. The
+// service it replaces, and its library, stay until the process ends: a
+// reference from GetProductService never dangles.
 bool LoadProductService(const std::string& libraryFolder, const std::string& configPath);

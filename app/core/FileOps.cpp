@@ -127,8 +127,13 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
   fs::rename(*src, target, ec);
   if (!ec) return true;
   if (ec != std::errc::cross_device_link) return false;
-  // Another file system: copy, then remove the source only when the copy is whole.
-  if (!CopyTree(*src, target)) return false;
+  // Another file system: copy, then remove the source only when the copy is
+  // whole. A copy that failed half way is taken back when it made the target.
+  const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
+  if (!CopyTree(*src, target)) {
+    if (!targetExisted) fs::remove_all(target, ec);
+    return false;
+  }
   fs::remove_all(*src, ec);
   return !ec;
 }

@@ -62,6 +62,7 @@ std::string MapTransportStreamName(const std::string& ext) {
 int MCDeMuxerBase::InterruptCallback(void* opaque) {
   auto* self = static_cast<MCDeMuxerBase*>(opaque);
   if (self->runFlag && self->runFlag->load() == 0) return 1;
+  if (self->runWord && self->runWord->load() == 0) return 1;
   return self->interrupted.load() ? 1 : 0;
 }
 

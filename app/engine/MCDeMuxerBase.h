@@ -27,6 +27,8 @@ public:
 
   // Blocking calls abort while the pointed-to flag is 0 (not owned).
   void SetRunFlag(const std::atomic<uint8_t>* flag) { runFlag = flag; }
+  // The same for a conversion task's 32-bit run word.
+  void SetRunFlag(const std::atomic<int32_t>* flag) { runWord = flag; }
   AVFormatContext* Context() const { return formatContext.get(); }
 
   MCError error;
@@ -41,6 +43,7 @@ private:
 
   std::atomic<bool> interrupted{false};
   const std::atomic<uint8_t>* runFlag = nullptr;
+  const std::atomic<int32_t>* runWord = nullptr;
 };
 
 // The format to force for an extension ("ts" -> "mpegts"); other

@@ -1,12 +1,16 @@
 // Resampling throughput of an effect chain against a bare swr_convert loop:
 // ten minutes of stereo float 44.1 kHz turned into 16-bit 48 kHz, in frames
-// of 1024 samples, both sides fed the same generated signal.
+// of 1024 samples, both sides fed the same generated signal. Then every
+// effect on ten minutes, and tempo, pitch and rate against sox.
+// Arguments: "resample" or "effects" runs only that part.
 #include "audioeffect/include/twAudioEffect.h"
+#include "bench/audioeffect/EffectsBench.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -111,7 +115,11 @@ double Seconds(F&& run, int64_t* samples) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Lines appear as they are measured, also when written to a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only == "effects") return aebench::RunEffects();
   const std::vector<float> left = Tone(440.0);
   const std::vector<float> right = Tone(660.0);
   double best_chain = 1e9, best_bare = 1e9;
@@ -126,5 +134,7 @@ int main() {
   std::printf("swr_convert  : %.3f s, %lld samples out\n", best_bare,
               static_cast<long long>(bare_samples));
   std::printf("time ratio chain/swr: %.3f\n", best_chain / best_bare);
-  return 0;
+  if (only == "resample") return 0;
+  std::printf("\n");
+  return aebench::RunEffects();
 }

@@ -1,10 +1,16 @@
 #include "platform/process/ProcessSpawn.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -81,6 +87,44 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
   return SpawnProcess(options, pid);
 }
 
+namespace {
+
+bool ExitCodeOf(int status, int& exitCode) {
+  if (WIFEXITED(status)) exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) exitCode = 128 + WTERMSIG(status);
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+WaitOutcome WaitProcessFor(pid_t pid, int timeoutMs, int& exitCode) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  // A process descriptor turns readable when the child ends; without one
+  // (an old kernel) the wait looks every 10 ms.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = ::waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r != 0) {
+      if (pidfd >= 0) ::close(pidfd);
+      if (r != pid) return WaitOutcome::Failed;
+      return ExitCodeOf(status, exitCode) ? WaitOutcome::Exited : WaitOutcome::Failed;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      if (pidfd >= 0) ::close(pidfd);
+      return WaitOutcome::TimedOut;
+    }
+    pollfd p{pidfd, POLLIN, 0};
+    const int span = static_cast<int>(pidfd >= 0 ? left.count() : std::min<std::int64_t>(left.count(), 10));
+    ::poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, span);  // EINTR just looks again
+  }
+}
+
 bool WaitProcess(pid_t pid, int& exitCode) {
   int status = 0;
   pid_t r;
@@ -88,10 +132,8 @@ bool WaitProcess(pid_t pid, int& exitCode) {
     r = ::waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
   if (r != pid) return false;
-  if (WIFEXITED(status)) exitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) exitCode = 128 + WTERMSIG(status);
-  else return false;
-  return true;
+  return ExitCodeOf(status, exitCode);
 }
+
 
 }  // namespace tw

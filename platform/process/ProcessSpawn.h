@@ -33,5 +33,8 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
 // Waits for the child without a limit. The exit code of a child killed by a
 // signal is 128 plus the signal number, as shells report it.
 bool WaitProcess(pid_t pid, int& exitCode);
+enum class WaitOutcome { Exited, TimedOut, Failed };
+// Waits at most timeoutMs; the child is reaped only when it has exited.
+WaitOutcome WaitProcessFor(pid_t pid, int timeoutMs, int& exitCode);
 
 }  // namespace tw

@@ -26,6 +26,9 @@ class INativeWindow {
   virtual void Invalidate() = 0;
   // The user drags the window by its caption from this screen point.
   virtual void BeginMoveDrag(Point screen) = 0;
+  // The windowing system's own handle (a GtkWidget* for GTK), null when
+  // there is none. Only the windowing system's thread may use it.
+  virtual void* NativeHandle() const { return nullptr; }
 };
 
 struct NativeWindowParams {

@@ -2,7 +2,11 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/base/DebugOutput.h"
+#include "platform/ui/ImageHeader.h"
 
 namespace tw::ui {
 
@@ -47,15 +51,43 @@ cairo_surface_t* PixbufToSurface(GdkPixbuf* pixbuf) {
 
 std::shared_ptr<Image> Image::Decode(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (bytes.size() > kMaxBytes) {
+    tw::OutputDebugText("image decode refused: " + std::to_string(bytes.size()) + " bytes\n");
+    return nullptr;
+  }
+  // Only the five formats reach a decoder, and only the decoder of the format
+  // the bytes name; no other module of the library sniffs them.
+  const std::optional<ImageHeader> header = ReadImageHeader(bytes);
+  if (!header) {
+    tw::OutputDebugText("image decode refused: not PNG, JPEG, GIF, BMP or ICO\n");
+    return nullptr;
+  }
+  if (!FitsLimits(header->width, header->height)) {
+    tw::OutputDebugText("image decode refused: " + std::to_string(header->width) + "x" + std::to_string(header->height) + "\n");
+    return nullptr;
+  }
   GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(ImageKindName(header->kind), &error);
+  if (!loader) {
+    tw::OutputDebugText(std::string("image decoder missing: ") + (error ? error->message : ImageKindName(header->kind)) + "\n");
+    if (error) g_error_free(error);
+    return nullptr;
+  }
+  // The decoder's own idea of the size is checked too (an icon states none).
+  bool tooLarge = false;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader*, gint w, gint h, gpointer flag) {
+                     if (!FitsLimits(w, h)) *static_cast<bool*>(flag) = true;
+                   }),
+                   &tooLarge);
   bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
   if (ok) ok = gdk_pixbuf_loader_close(loader, &error);
   else gdk_pixbuf_loader_close(loader, nullptr);
   std::shared_ptr<Image> image;
-  if (ok) {
+  if (ok && !tooLarge) {
     if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
-      if (cairo_surface_t* s = PixbufToSurface(pixbuf)) image = std::make_shared<Image>(s);
+      if (FitsLimits(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf))) {
+        if (cairo_surface_t* s = PixbufToSurface(pixbuf)) image = std::make_shared<Image>(s);
+      }
     }
   } else if (error) {
     tw::OutputDebugText(std::string("image decode failed: ") + error->message);
@@ -63,6 +95,16 @@ std::shared_ptr<Image> Image::Decode(std::string_view bytes) {
   if (error) g_error_free(error);
   g_object_unref(loader);
   return image;
+}
+
+std::shared_ptr<Image> Image::FromPixbuf(GdkPixbuf* pixbuf) {
+  cairo_surface_t* s = pixbuf ? PixbufToSurface(pixbuf) : nullptr;
+  return s ? std::make_shared<Image>(s) : nullptr;
+}
+
+bool Image::FitsLimits(int width, int height) {
+  return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide &&
+         static_cast<std::int64_t>(width) * height <= kMaxPixels;
 }
 
 }  // namespace tw::ui

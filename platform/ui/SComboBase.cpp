@@ -34,6 +34,18 @@ SComboBase::SComboBase() : filter_(std::make_unique<DropDownFilter>(*this)) {
   SetAttribute(L"valign", L"middle");
   list_ = CreateListBox();
   listBox_ = list_.get();
+  HookList();
+}
+
+void SComboBase::ReplaceListBox(std::unique_ptr<SListBox> list) {
+  if (!list || IsDropped()) return;
+  list_ = std::move(list);
+  listBox_ = list_.get();
+  listBox_->SetScale(GetScale());
+  HookList();
+}
+
+void SComboBase::HookList() {
   listCookie_ = listBox_->SubscribeEvent(kEvtLBSelChanged, [this](EventArgs& e) {
     auto& sel = static_cast<EventLBSelChanged&>(e);
     int wanted = sel.newSel;
@@ -63,6 +75,10 @@ bool SComboBase::SetCurSel(int index) {
 }
 
 bool SComboBase::OnSelChanging(int, int) { return true; }
+
+int SComboBase::GetDropDownHeight() {
+  return std::min(ScalePx(dropHeight100_), listBox_->GetItemHeight() * GetCount() + 2);
+}
 
 AttrResult SComboBase::OnAttribute(std::wstring_view name, std::wstring_view value) {
   if (IEquals(name, L"curSel")) {
@@ -163,9 +179,15 @@ void SComboBase::DropDown() {
   if (IsDropped() || !host || !host->GetHwnd() || GetCount() == 0) return;
   Rect r = GetWindowRect();
   Rect screen = r.Offset(host->GetWindowRect().left, host->GetWindowRect().top);
-  int height = std::min(ScalePx(dropHeight100_), listBox_->GetItemHeight() * GetCount() + 2);
+  int height = GetDropDownHeight();
+  Rect work = App()->WindowSystem().WorkArea({screen.left, screen.top});
+  bool downward = screen.bottom + height <= work.bottom || screen.top - height < work.top;
+  Rect drop = downward ? Rect{screen.left, screen.bottom, screen.right, screen.bottom + height}
+                       : Rect{screen.left, screen.top - height, screen.right, screen.top};
+  AdjustDropDownRect(drop, downward);
   dropDown_ = std::make_unique<SHostWnd>(L"combo-dropdown");
-  std::string xml = "<SOUI toolWindow=\"1\" size=\"" + std::to_string(r.Width()) + "px," + std::to_string(height) +
+  std::string xml = "<SOUI toolWindow=\"1\" size=\"" + std::to_string(drop.Width()) + "px," +
+                    std::to_string(drop.Height()) +
                     "px\"><root colorBkgnd=\"#FFFFFF\" colorBorder=\"#D0D0D0\" margin=\"1px\"/></SOUI>";
   if (!dropDown_->CreateFromLayoutText(xml, GetScale()) || !dropDown_->Create(host->GetHwnd(), GetScale())) {
     dropDown_.reset();
@@ -174,7 +196,7 @@ void SComboBase::DropDown() {
   listBox_->SetAttribute(L"pos", L"0,0,-0,-0");
   SWindow* list = dropDown_->GetRoot()->InsertChild(std::move(list_));
   dropDown_->UpdateLayout();
-  dropDown_->MoveWindow(screen.left, screen.bottom, r.Width(), height);
+  dropDown_->MoveWindow(drop.left, drop.top, drop.Width(), drop.Height());
   if (listBox_->GetCurSel() >= 0) listBox_->EnsureVisible(listBox_->GetCurSel());
   dropDown_->SetTopmost(true);
   dropDown_->ShowWindow(SW_SHOWNOACTIVATE);

@@ -44,10 +44,19 @@ class SComboBase : public SWindow {
   virtual bool OnSelChanging(int oldSel, int newSel);
   // The list shown in the drop-down; the program's combos make their own.
   virtual std::unique_ptr<SListBox> CreateListBox();
+  // Puts another list in place of the combo's (while closed).
+  void ReplaceListBox(std::unique_ptr<SListBox> list);
+  // Height of the drop-down in pixels.
+  virtual int GetDropDownHeight();
+  // The drop-down's screen rectangle, below the combo (`downward`) or above
+  // it when the screen has no room below; a combo may move or widen it.
+  virtual void AdjustDropDownRect(Rect& /*screen*/, bool /*downward*/) {}
+  int GetDropHeightSetting() const { return dropHeight100_; }
 
  private:
   class DropDownFilter;
   void TakeListBack();
+  void HookList();
 
   std::unique_ptr<SListBox> list_;  // while the list is not dropped down
   SListBox* listBox_ = nullptr;

@@ -53,6 +53,13 @@ void SHeaderCtrl::SetItemSort(int index, int sortFlag) {
   Invalidate();
 }
 
+bool SHeaderCtrl::SetItemText(int index, std::wstring text) {
+  if (index < 0 || index >= GetItemCount()) return false;
+  items_[index].text = std::move(text);
+  Invalidate();
+  return true;
+}
+
 int SHeaderCtrl::GetTotalWidth() const {
   int total = 0;
   for (int i = 0; i < GetItemCount(); ++i) total += GetItemWidth(i);

@@ -33,6 +33,7 @@ class SHeaderCtrl : public SWindow {
   int GetItemWidth(int index) const;
   bool SetItemWidth(int index, int widthPx);
   void SetItemSort(int index, int sortFlag);
+  bool SetItemText(int index, std::wstring text);
   int GetTotalWidth() const;
   // Display rectangle of an item (host coordinates).
   Rect GetItemRect(int index) const;

@@ -17,13 +17,16 @@ SHostDialog::~SHostDialog() {
 
 int SHostDialog::DoModal(HWND owner) {
   ended_ = false;
-  SHostWnd* ownerHost = FromHwnd(owner);
-  int scale = ownerHost ? ownerHost->GetScale() : 100;
+  // The owner may live on another thread (a dialog a worker runs): it is
+  // read and disabled on its own thread.
+  OwnerView ownerView;
+  const bool hasOwner = ViewOwner(owner, ownerView);
+  int scale = hasOwner ? ownerView.scale : 100;
   if (!GetHwnd() && !Create(owner, scale)) return -1;
   SendMessage(WM_INITDIALOG, 0, 0);
   CenterWindow(owner);
-  bool ownerWasEnabled = ownerHost && ownerHost->IsWindowEnabled();
-  if (ownerHost) ownerHost->EnableWindow(false);
+  const bool ownerWasEnabled = hasOwner && ownerView.enabled;
+  if (hasOwner) EnableOwner(owner, false);
   if (Hook() && !ended_) {
     if (auto answer = Hook()(*this)) EndDialog(*answer);
   }
@@ -40,14 +43,14 @@ int SHostDialog::DoModal(HWND owner) {
       // A handler deleted the dialog (its window went with it); tell an
       // enclosing run of the same object, if any, and leave it alone.
       if (outerDeleted) *outerDeleted = true;
-      if (ownerWasEnabled && FromHwnd(owner) == ownerHost) ownerHost->EnableWindow(true);
+      if (ownerWasEnabled) EnableOwner(owner, true);
       return -1;
     }
     loop_ = nullptr;
     deleted_ = outerDeleted;
   }
-  // The owner may have gone while the dialog ran.
-  if (ownerWasEnabled && FromHwnd(owner) == ownerHost) ownerHost->EnableWindow(true);
+  // The owner may have gone while the dialog ran (a handle is never reused).
+  if (ownerWasEnabled) EnableOwner(owner, true);
   if (GetHwnd()) {
     ShowWindow(SW_HIDE);
     DestroyWindow();

@@ -27,6 +27,18 @@ UINT DestroyRequestMessage() {
   static const UINT msg = tw::RegisterWindowMessage(L"TwHostDestroyRequest");
   return msg;
 }
+// Sent by a window of another thread: lParam is an OwnerView to fill.
+UINT OwnerViewMessage() {
+  static const UINT msg = tw::RegisterWindowMessage(L"TwHostOwnerView");
+  return msg;
+}
+// Sent by a window of another thread: wParam enables or disables.
+UINT OwnerEnableMessage() {
+  static const UINT msg = tw::RegisterWindowMessage(L"TwHostOwnerEnable");
+  return msg;
+}
+
+bool OnOwnerThread(HWND hwnd) { return tw::GetWindowThreadProcessId(hwnd, nullptr) == tw::GetCurrentThreadId(); }
 
 LPARAM PointParam(Point pt) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(pt.y & 0xFFFF) << 16) | static_cast<std::uint32_t>(pt.x & 0xFFFF));
@@ -263,6 +275,15 @@ LRESULT SHostWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     tw::DestroyWindow(hwnd);
     return 0;
   }
+  if (msg == OwnerViewMessage()) {
+    auto* view = reinterpret_cast<OwnerView*>(lParam);
+    *view = {enabled_, GetScale(), windowRect_};
+    return 1;
+  }
+  if (msg == OwnerEnableMessage()) {
+    enabled_ = wParam != 0;
+    return 0;
+  }
   bool saved = msgHandled_;
   msgHandled_ = true;
   LRESULT result = ProcessWindowMessage(msg, wParam, lParam);
@@ -415,9 +436,28 @@ void SHostWnd::OnNativeBoundsChanged(const Rect& screen) {
   }
 }
 
+bool SHostWnd::ViewOwner(HWND owner, OwnerView& view) {
+  if (!owner) return false;
+  if (!OnOwnerThread(owner)) return tw::SendMessage(owner, OwnerViewMessage(), 0, reinterpret_cast<LPARAM>(&view)) == 1;
+  SHostWnd* host = FromHwnd(owner);
+  if (!host) return false;
+  view = {host->enabled_, host->GetScale(), host->windowRect_};
+  return true;
+}
+
+void SHostWnd::EnableOwner(HWND owner, bool enable) {
+  if (!owner) return;
+  if (!OnOwnerThread(owner)) {
+    tw::SendMessage(owner, OwnerEnableMessage(), enable ? 1 : 0, 0);
+  } else if (SHostWnd* host = FromHwnd(owner)) {
+    host->EnableWindow(enable);
+  }
+}
+
 void SHostWnd::CenterWindow(HWND parent) {
   Rect area;
-  if (SHostWnd* p = FromHwnd(parent)) area = p->GetWindowRect();
+  OwnerView view;
+  if (ViewOwner(parent, view)) area = view.rect;
   else area = UiApp::Current()->WindowSystem().WorkArea({windowRect_.left, windowRect_.top});
   int x = area.left + (area.Width() - size_.cx) / 2;
   int y = area.top + (area.Height() - size_.cy) / 2;

@@ -97,6 +97,17 @@ class SHostWnd {
   HWND Create(HWND owner = nullptr, int scale = 100);
   HWND GetHwnd() const { return hwnd_; }
   static SHostWnd* FromHwnd(HWND hwnd);
+  // What a window of another thread (a dialog a worker runs) needs of its
+  // owner host; read on the owner's thread (a send) when called from
+  // another one. False when the handle is not a live host.
+  struct OwnerView {
+    bool enabled = true;
+    int scale = 100;
+    Rect rect;
+  };
+  static bool ViewOwner(HWND owner, OwnerView& view);
+  // EnableWindow of a host, done on its own thread.
+  static void EnableOwner(HWND owner, bool enable);
   // Destroys the window; from a thread other than its owner the owner is
   // asked to (a send), and this returns once it has.
   void DestroyWindow();

@@ -50,20 +50,35 @@ bool SListBox::SetCurSel(int index, bool notify) {
   return true;
 }
 
+int SListBox::GetItemIcon(int index) const { return index >= 0 && index < GetCount() ? items_[index].icon : -1; }
+
+bool SListBox::SetItemIcon(int index, int icon) {
+  if (index < 0 || index >= GetCount()) return false;
+  items_[index].icon = icon;
+  Invalidate();
+  return true;
+}
+
 int SListBox::HitRow(Point pt) const {
   Rect c = GetContentRect();
-  if (!c.Contains(pt) || GetItemHeight() <= 0) return -1;
-  int row = (pt.y - c.top + scrollY_) / GetItemHeight();
+  int pitch = GetItemPitch();
+  if (!c.Contains(pt) || pitch <= 0) return -1;
+  int y = pt.y - c.top + scrollY_;
+  int row = y / pitch;
+  // A point in the gap below a row hits nothing.
+  if (y - row * pitch >= GetItemHeight()) return -1;
   return row < GetCount() ? row : -1;
 }
 
 void SListBox::EnsureVisible(int index) {
   int h = GetItemHeight();
+  int pitch = GetItemPitch();
   int view = GetContentRect().Height();
   if (view <= 0) return;  // not placed yet
-  scrollY_ = std::clamp(scrollY_, 0, std::max(0, h * GetCount() - view));
-  if (index * h < scrollY_) scrollY_ = index * h;
-  else if ((index + 1) * h > scrollY_ + view) scrollY_ = std::max(0, (index + 1) * h - view);
+  int total = GetCount() > 0 ? pitch * (GetCount() - 1) + h : 0;
+  scrollY_ = std::clamp(scrollY_, 0, std::max(0, total - view));
+  if (index * pitch < scrollY_) scrollY_ = index * pitch;
+  else if (index * pitch + h > scrollY_ + view) scrollY_ = std::max(0, index * pitch + h - view);
 }
 
 AttrResult SListBox::OnAttribute(std::wstring_view name, std::wstring_view value) {
@@ -98,7 +113,8 @@ bool SListBox::InitChildNode(const LayoutNode& node) {
     if (App()) t = App()->Tr(t, GetTranslationContext());
     intptr_t data = 0;
     if (const std::wstring* d = item.Attr(L"data")) data = ParseInt(*d).value_or(0);
-    AddString(std::move(t), data);
+    int index = AddString(std::move(t), data);
+    if (const std::wstring* i = item.Attr(L"icon")) SetItemIcon(index, ParseInt(*i).value_or(-1));
   }
   return true;
 }
@@ -125,8 +141,9 @@ void SListBox::OnPaint(Canvas& canvas) {
   canvas.Save();
   canvas.ClipRect(c);
   int h = GetItemHeight();
-  for (int i = std::max(0, scrollY_ / std::max(1, h)); i < GetCount(); ++i) {
-    Rect r{c.left, c.top + i * h - scrollY_, c.right, c.top + (i + 1) * h - scrollY_};
+  int pitch = std::max(1, GetItemPitch());
+  for (int i = std::max(0, scrollY_ / pitch); i < GetCount(); ++i) {
+    Rect r{c.left, c.top + i * pitch - scrollY_, c.right, c.top + i * pitch + h - scrollY_};
     if (r.top >= c.bottom) break;
     DrawItem(canvas, i, r, i == curSel_, i == hover_);
   }
@@ -155,9 +172,9 @@ void SListBox::OnMouseLeave() {
 }
 
 bool SListBox::OnMouseWheel(Point, int delta) {
-  int total = GetItemHeight() * GetCount();
+  int total = GetCount() > 0 ? GetItemPitch() * (GetCount() - 1) + GetItemHeight() : 0;
   int view = GetContentRect().Height();
-  int next = std::clamp(scrollY_ - delta / 120 * GetItemHeight() * 3, 0, std::max(0, total - view));
+  int next = std::clamp(scrollY_ - delta / 120 * GetItemPitch() * 3, 0, std::max(0, total - view));
   if (next == scrollY_) return false;
   scrollY_ = next;
   Invalidate();

@@ -23,6 +23,9 @@ class SListBox : public SWindow {
   // -1 clears the selection; an index out of range is refused.
   bool SetCurSel(int index, bool notify = false);
   int GetItemHeight() const { return ScalePx(itemHeight100_); }
+  // Icon index of a row (-1: none), drawn by list boxes with pictures.
+  int GetItemIcon(int index) const;
+  bool SetItemIcon(int index, int icon);
   // The row under a point (host coordinates), or -1.
   int HitRow(Point pt) const;
   // Makes the row visible by scrolling.
@@ -41,11 +44,17 @@ class SListBox : public SWindow {
   bool OnKeyDown(UINT key, unsigned modifiers) override;
   // Draws one row; the program's list boxes add pictures.
   virtual void DrawItem(Canvas& canvas, int index, const Rect& rect, bool selected, bool hover);
+  // Distance from one row's top to the next: the row height unless the
+  // rows have gaps between them.
+  virtual int GetItemPitch() const { return GetItemHeight(); }
+  int GetScrollY() const { return scrollY_; }
+  int GetHoverRow() const { return hover_; }
 
  private:
   struct Item {
     std::wstring text;
     intptr_t data = 0;
+    int icon = -1;
   };
   std::vector<Item> items_;
   int curSel_ = -1;

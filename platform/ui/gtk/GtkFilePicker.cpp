@@ -4,14 +4,29 @@
 
 #include "platform/ui/SHostWnd.h"
 #include "platform/ui/UiText.h"
-#include "platform/ui/gtk/GtkNativeWindow.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/gtk/GtkWindowSystem.h"
 
 namespace tw::ui {
 
 std::optional<std::vector<std::string>> GtkFilePicker::Pick(const PickRequest& request) {
+  // GTK is called on its own thread only; a worker waits for the answer.
+  UiApp* app = UiApp::Current();
+  auto* gtk = app ? dynamic_cast<GtkWindowSystem*>(&app->WindowSystem()) : nullptr;
+  if (gtk && !gtk->IsGtkThread()) {
+    std::optional<std::vector<std::string>> result;
+    gtk->RunOnGtkThread([&] { result = PickHere(request); });
+    return result;
+  }
+  return PickHere(request);
+}
+
+std::optional<std::vector<std::string>> GtkFilePicker::PickHere(const PickRequest& request) {
   GtkWindow* parent = nullptr;
   if (SHostWnd* owner = SHostWnd::FromHwnd(request.owner)) {
-    if (auto* native = dynamic_cast<GtkNativeWindow*>(owner->NativeWindow())) parent = GTK_WINDOW(native->Widget());
+    if (INativeWindow* native = owner->NativeWindow(); native && native->NativeHandle()) {
+      parent = GTK_WINDOW(native->NativeHandle());
+    }
   }
   GtkFileChooserAction action = request.folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(Narrow(request.title).c_str(), parent, action, "_Cancel",

@@ -1,6 +1,7 @@
 #pragma once
 // The file picker as a GTK file chooser dialog, run modally over the
-// owner's window (its nested loop serves the message layer too).
+// owner's window (its nested loop serves the message layer too), always on
+// the GTK thread: a worker that picks waits for it there.
 #include "platform/ui/IFilePicker.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -13,6 +14,8 @@ class GtkFilePicker : public IFilePicker {
   void Close() override;
 
  private:
+  std::optional<std::vector<std::string>> PickHere(const PickRequest& request);
+
   GtkWidget* open_ = nullptr;
   bool closed_ = false;
 };

@@ -40,9 +40,37 @@ UINT VirtualKey(guint keyval) {
   return 0;
 }
 
+// The client of a host on the GTK thread: straight calls.
+class HostClient : public IGtkWindowClient {
+ public:
+  explicit HostClient(SHostWnd& host) : host_(host) {}
+  void Paint(cairo_t* cr) override {
+    Canvas canvas(cr);
+    host_.Render(canvas);
+  }
+  void Mouse(UINT msg, Point pt, unsigned keys, int wheelDelta) override { host_.InjectMouse(msg, pt, keys, wheelDelta); }
+  void Key(UINT msg, UINT keyOrChar, unsigned modifiers) override { host_.InjectKey(msg, keyOrChar, modifiers); }
+  void BoundsChanged(const Rect& screen) override { host_.OnNativeBoundsChanged(screen); }
+  void CloseRequested() override { host_.SendMessage(WM_CLOSE); }
+  bool Drop(Point pt, const std::vector<std::string>& paths) override { return host_.InjectDrop(pt, paths); }
+
+ private:
+  SHostWnd& host_;
+};
+
 }  // namespace
 
-GtkNativeWindow::GtkNativeWindow(SHostWnd& host, const NativeWindowParams& params) : host_(host) {
+GtkNativeWindow::GtkNativeWindow(SHostWnd& host, const NativeWindowParams& params)
+    : client_(std::make_shared<HostClient>(host)) {
+  Init(params);
+}
+
+GtkNativeWindow::GtkNativeWindow(std::shared_ptr<IGtkWindowClient> client, const NativeWindowParams& params)
+    : client_(std::move(client)) {
+  Init(params);
+}
+
+void GtkNativeWindow::Init(const NativeWindowParams& params) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -57,8 +85,8 @@ GtkNativeWindow::GtkNativeWindow(SHostWnd& host, const NativeWindowParams& param
     gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_UTILITY);
   }
   if (SHostWnd* owner = SHostWnd::FromHwnd(params.owner)) {
-    if (auto* native = dynamic_cast<GtkNativeWindow*>(owner->NativeWindow())) {
-      gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(native->window_));
+    if (INativeWindow* native = owner->NativeWindow(); native && native->NativeHandle()) {
+      gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(native->NativeHandle()));
     }
   }
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -141,13 +169,12 @@ bool GtkNativeWindow::DeliverUriList(Point pt, const std::vector<std::string>& u
       g_clear_error(&error);
     }
   }
-  return host_.InjectDrop(pt, paths);
+  return client_->Drop(pt, paths);
 }
 
 gboolean GtkNativeWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
-  Canvas canvas(cr);
-  w->host_.Render(canvas);
+  w->client_->Paint(cr);
   return TRUE;
 }
 
@@ -165,20 +192,20 @@ gboolean GtkNativeWindow::OnButton(GtkWidget*, GdkEventButton* e, gpointer self)
   } else if (e->type == GDK_BUTTON_RELEASE) {
     msg = e->button == 1 ? WM_LBUTTONUP : e->button == 3 ? WM_RBUTTONUP : e->button == 2 ? WM_MBUTTONUP : 0;
   }
-  if (msg) w->host_.InjectMouse(msg, pt, mods);
+  if (msg) w->client_->Mouse(msg, pt, mods);
   return TRUE;
 }
 
 gboolean GtkNativeWindow::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
   w->lastEventTime_ = e->time;
-  w->host_.InjectMouse(WM_MOUSEMOVE, {static_cast<int>(e->x), static_cast<int>(e->y)}, Modifiers(e->state));
+  w->client_->Mouse(WM_MOUSEMOVE, {static_cast<int>(e->x), static_cast<int>(e->y)}, Modifiers(e->state));
   return TRUE;
 }
 
 gboolean GtkNativeWindow::OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
-  if (e->mode == GDK_CROSSING_NORMAL) w->host_.InjectMouse(WM_MOUSELEAVE, {});
+  if (e->mode == GDK_CROSSING_NORMAL) w->client_->Mouse(WM_MOUSELEAVE, {});
   return FALSE;
 }
 
@@ -188,7 +215,7 @@ gboolean GtkNativeWindow::OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self)
   if (e->direction == GDK_SCROLL_UP) delta = 120;
   else if (e->direction == GDK_SCROLL_DOWN) delta = -120;
   else if (e->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-e->delta_y * 120);
-  if (delta) w->host_.InjectMouse(WM_MOUSEWHEEL, {static_cast<int>(e->x), static_cast<int>(e->y)}, Modifiers(e->state), delta);
+  if (delta) w->client_->Mouse(WM_MOUSEWHEEL, {static_cast<int>(e->x), static_cast<int>(e->y)}, Modifiers(e->state), delta);
   return TRUE;
 }
 
@@ -196,27 +223,27 @@ gboolean GtkNativeWindow::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
   w->lastEventTime_ = e->time;
   UINT vk = VirtualKey(e->keyval);
-  if (e->type == GDK_KEY_PRESS && vk) w->host_.InjectKey(WM_KEYDOWN, vk, Modifiers(e->state));
+  if (e->type == GDK_KEY_PRESS && vk) w->client_->Key(WM_KEYDOWN, vk, Modifiers(e->state));
   // Typed text comes from the input method ("commit").
   if (!(e->state & GDK_CONTROL_MASK) && gtk_im_context_filter_keypress(w->im_, e)) return TRUE;
-  if (e->type == GDK_KEY_RELEASE && vk) w->host_.InjectKey(WM_KEYUP, vk, Modifiers(e->state));
+  if (e->type == GDK_KEY_RELEASE && vk) w->client_->Key(WM_KEYUP, vk, Modifiers(e->state));
   return TRUE;
 }
 
 void GtkNativeWindow::OnCommit(GtkIMContext*, gchar* text, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
-  for (wchar_t c : Widen(text)) w->host_.InjectKey(WM_CHAR, static_cast<UINT>(c));
+  for (wchar_t c : Widen(text)) w->client_->Key(WM_CHAR, static_cast<UINT>(c));
 }
 
 gboolean GtkNativeWindow::OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
-  if (!w->settingBounds_) w->host_.OnNativeBoundsChanged({e->x, e->y, e->x + e->width, e->y + e->height});
+  if (!w->settingBounds_) w->client_->BoundsChanged({e->x, e->y, e->x + e->width, e->y + e->height});
   return FALSE;
 }
 
 gboolean GtkNativeWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
-  w->host_.SendMessage(WM_CLOSE);
+  w->client_->CloseRequested();
   return TRUE;  // the host decides
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// One host's GtkWindow. Signal handlers turn GTK events into the host's
-// Inject... calls; the host's requests (show, bounds, topmost, opacity,
-// drags) become GTK calls.
+// One host's GtkWindow, living on the GTK thread. Signal handlers turn GTK
+// events into calls of its client; the host's requests (show, bounds,
+// topmost, opacity, drags) become GTK calls. The client is the host itself
+// when the host lives on the GTK thread, or the GTK side of a
+// GtkWorkerWindow when it lives on another thread.
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +14,25 @@
 
 namespace tw::ui {
 
+// Where a GTK window's events go and where its pixels come from. Called on
+// the GTK thread.
+class IGtkWindowClient {
+ public:
+  virtual ~IGtkWindowClient() = default;
+  virtual void Paint(cairo_t* cr) = 0;
+  virtual void Mouse(UINT msg, Point pt, unsigned keys = 0, int wheelDelta = 0) = 0;
+  virtual void Key(UINT msg, UINT keyOrChar, unsigned modifiers = 0) = 0;
+  virtual void BoundsChanged(const Rect& screen) = 0;
+  virtual void CloseRequested() = 0;
+  virtual bool Drop(Point pt, const std::vector<std::string>& paths) = 0;
+};
+
 class GtkNativeWindow : public INativeWindow {
  public:
+  // A window of a host on this (the GTK) thread.
   GtkNativeWindow(SHostWnd& host, const NativeWindowParams& params);
+  // A window whose events and painting go through `client`.
+  GtkNativeWindow(std::shared_ptr<IGtkWindowClient> client, const NativeWindowParams& params);
   ~GtkNativeWindow() override;
 
   void Show(bool visible, bool activate) override;
@@ -23,6 +42,7 @@ class GtkNativeWindow : public INativeWindow {
   void SetTitle(const std::wstring& title) override;
   void Invalidate() override;
   void BeginMoveDrag(Point screen) override;
+  void* NativeHandle() const override { return window_; }
 
   GtkWidget* Widget() const { return window_; }
   // A "text/uri-list" dropped at a client point: the local paths go to the
@@ -30,6 +50,8 @@ class GtkNativeWindow : public INativeWindow {
   bool DeliverUriList(Point pt, const std::vector<std::string>& uris);
 
  private:
+  void Init(const NativeWindowParams& params);
+
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
   static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
@@ -43,7 +65,7 @@ class GtkNativeWindow : public INativeWindow {
   static void OnDragData(GtkWidget*, GdkDragContext* ctx, gint x, gint y, GtkSelectionData* data, guint info,
                          guint time, gpointer self);
 
-  SHostWnd& host_;
+  std::shared_ptr<IGtkWindowClient> client_;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
   guint32 lastEventTime_ = GDK_CURRENT_TIME;

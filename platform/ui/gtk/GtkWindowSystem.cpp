@@ -6,8 +6,19 @@
 
 #include "platform/ui/UiText.h"
 #include "platform/ui/gtk/GtkNativeWindow.h"
+#include "platform/ui/gtk/GtkWorkerWindow.h"
+#include "platform/win/Messages.h"
 
 namespace tw::ui {
+namespace {
+
+// lParam: the function to run, on the sender's stack (a send waits).
+UINT RunCallMessage() {
+  static const UINT msg = tw::RegisterWindowMessage(L"TwGtkRunCall");
+  return msg;
+}
+
+}  // namespace
 
 std::shared_ptr<GtkWindowSystem> GtkWindowSystem::Open() {
   // Absolute window positions need X11. GDK keeps only the last list it was
@@ -18,39 +29,75 @@ std::shared_ptr<GtkWindowSystem> GtkWindowSystem::Open() {
   return std::make_shared<GtkWindowSystem>();
 }
 
+GtkWindowSystem::GtkWindowSystem() : gtkThread_(tw::GetCurrentThreadId()) {
+  marshal_ = tw::CreateMessageWindow(L"TwGtkMarshal", L"", [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg != RunCallMessage()) return tw::DefWindowProc(hwnd, msg, wParam, lParam);
+    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 1;
+  });
+}
+
+GtkWindowSystem::~GtkWindowSystem() {
+  if (IsGtkThread()) tw::DestroyWindow(marshal_);
+}
+
+bool GtkWindowSystem::IsGtkThread() const { return tw::GetCurrentThreadId() == gtkThread_; }
+
+bool GtkWindowSystem::RunOnGtkThread(const std::function<void()>& fn) const {
+  if (IsGtkThread()) {
+    fn();
+    return true;
+  }
+  return tw::SendMessage(marshal_, RunCallMessage(), 0, reinterpret_cast<LPARAM>(&fn)) == 1;
+}
+
 std::unique_ptr<INativeWindow> GtkWindowSystem::CreateNativeWindow(SHostWnd& host, const NativeWindowParams& params) {
-  return std::make_unique<GtkNativeWindow>(host, params);
+  if (IsGtkThread()) return std::make_unique<GtkNativeWindow>(host, params);
+  return std::make_unique<GtkWorkerWindow>(*this, host, params);
 }
 
 Rect GtkWindowSystem::WorkArea(Point near) const {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, near.x, near.y) : nullptr;
-  if (!monitor) return {0, 0, 1920, 1080};
-  GdkRectangle r;
-  gdk_monitor_get_workarea(monitor, &r);
-  return {r.x, r.y, r.x + r.width, r.y + r.height};
+  Rect area{0, 0, 1920, 1080};
+  RunOnGtkThread([&] {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, near.x, near.y) : nullptr;
+    if (!monitor) return;
+    GdkRectangle r;
+    gdk_monitor_get_workarea(monitor, &r);
+    area = {r.x, r.y, r.x + r.width, r.y + r.height};
+  });
+  return area;
 }
 
 int GtkWindowSystem::DpiPercentAt(Point near) const {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, near.x, near.y) : nullptr;
-  int factor = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-  // The font resolution carries fractional desktop scaling (Xft.dpi).
-  double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-  if (dpi <= 0) dpi = 96;
-  return static_cast<int>(dpi * factor * 100 / 96);
+  int percent = 100;
+  RunOnGtkThread([&] {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, near.x, near.y) : nullptr;
+    int factor = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    // The font resolution carries fractional desktop scaling (Xft.dpi).
+    double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    if (dpi <= 0) dpi = 96;
+    percent = static_cast<int>(dpi * factor * 100 / 96);
+  });
+  return percent;
 }
 
 void GtkWindowSystem::SetClipboardText(const std::wstring& text) {
   std::string utf8 = Narrow(text);
-  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
+  RunOnGtkThread([&] {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
+  });
 }
 
 std::wstring GtkWindowSystem::GetClipboardText() const {
-  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  if (!text) return {};
-  std::wstring out = Widen(text);
-  g_free(text);
+  std::wstring out;
+  RunOnGtkThread([&] {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (!text) return;
+    out = Widen(text);
+    g_free(text);
+  });
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include "app/core/CFileInfo.h"
@@ -111,6 +112,43 @@ TEST_F(FileOps, CollectFilesReportsWhatItCouldNotList) {
   EXPECT_FALSE(CollectFiles(W(root / "w").c_str(), files));
   EXPECT_EQ(files, std::vector<std::wstring>{W(root / "w/open/f")});
   fs::permissions(root / "w/shut", fs::perms::owner_all);
+}
+
+// Moving between file systems copies, then removes the source; a copy that
+// fails half way leaves the source whole and no half copy behind.
+TEST_F(FileOps, MoveAcrossFileSystemsCopiesThenRemoves) {
+  struct stat shm{}, here{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(root.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const fs::path away = fs::path("/dev/shm") / ("tw-move-" + std::to_string(::getpid()));
+  fs::remove_all(away);
+  fs::create_directories(away / "tree/sub");
+  Touch(away / "single.bin", std::string(70000, 'q'));
+  Touch(away / "tree/a", "alpha");
+  Touch(away / "tree/sub/b", "beta");
+  EXPECT_TRUE(ShellMoveFile(W(away / "single.bin"), W(root / "single.bin")));
+  EXPECT_EQ(twtest::ReadFile((root / "single.bin").string()), std::string(70000, 'q'));
+  EXPECT_FALSE(fs::exists(away / "single.bin"));
+  fs::create_directory(root / "into");
+  EXPECT_TRUE(ShellMoveFile(W(away / "tree"), W(root / "into")));
+  EXPECT_EQ(twtest::ReadFile((root / "into/tree/sub/b").string()), "beta");
+  EXPECT_FALSE(fs::exists(away / "tree"));
+
+  // A pipe inside the tree cannot be copied: the move fails after the files
+  // before it were copied.
+  fs::create_directories(away / "broken/first");
+  Touch(away / "broken/first/f", "one");
+  ASSERT_EQ(::mkfifo((away / "broken/pipe").c_str(), 0600), 0);
+  Touch(away / "broken/z", "last");
+  EXPECT_FALSE(ShellMoveFile(W(away / "broken"), W(root / "broken")));
+  EXPECT_EQ(twtest::ReadFile((away / "broken/first/f").string()), "one");
+  EXPECT_EQ(twtest::ReadFile((away / "broken/z").string()), "last");
+  EXPECT_TRUE(fs::is_fifo(away / "broken/pipe"));
+  EXPECT_FALSE(fs::exists(root / "broken"));
+  // A target nobody may write into (sysfs refuses root too).
+  EXPECT_FALSE(ShellMoveFile(W(away / "broken/z"), L"/sys/kernel/z"));
+  EXPECT_EQ(twtest::ReadFile((away / "broken/z").string()), "last");
+  fs::remove_all(away);
 }
 
 TEST_F(FileOps, CollectFilesWalksFilesButNotLinkedFolders) {

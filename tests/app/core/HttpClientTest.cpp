@@ -4,6 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/process/CChildProcess.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
+
 namespace {
 
 TEST(HttpClient, PostSendsBodyAndDefaultHeaders) {
@@ -71,6 +83,53 @@ TEST(HttpClient, ReplyBeyondTheMaximumFailsTheRequest) {
   get.SetMaxResponseBytes(70000);  // exactly the maximum is fine
   ASSERT_TRUE(get.Run());
   EXPECT_EQ(get.GetResponse().size(), 70000u);
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A TLS server on 127.0.0.1 with a certificate of its own making: unknown to
+// the system, so verification fails, until the test's certificate is given
+// as the CA; a name the certificate does not carry still fails.
+using HttpsClient = TempHome;
+TEST_F(HttpsClient, VerifiesThePeerAndTheHostName) {
+  const std::string cert = (root / "cert.pem").string(), key = (root / "key.pem").string();
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                  "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+                                  "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}));
+  const int port = LoopbackHttpServer::ClosedPort();
+  tw::CChildProcess server;
+  tw::CChildProcess::Options options;
+  options.program = "/usr/bin/openssl";
+  options.argv = {"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", cert, "-key", key, "-www"};
+  std::string error;
+  ASSERT_TRUE(server.Start(options, &error)) << error;
+  for (int i = 0; i < 500 && !Accepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(Accepts(port));
+  const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
+
+  CCurlHttpQuery untrusted(url, 5000, 10000);
+  EXPECT_FALSE(untrusted.Run());
+  EXPECT_EQ(untrusted.GetLastCode(), CURLE_PEER_FAILED_VERIFICATION);
+  EXPECT_TRUE(untrusted.GetResponse().empty());
+
+  CCurlHttpQuery trusted(url, 5000, 10000);
+  trusted.SetCaFile(cert);
+  ASSERT_TRUE(trusted.Run()) << testing::PrintToString(trusted.GetErrorText());
+  EXPECT_NE(trusted.GetResponse().find("s_server"), std::string::npos);
+
+  CCurlHttpQuery otherName("https://localhost:" + std::to_string(port) + "/", 5000, 10000);
+  otherName.SetCaFile(cert);
+  EXPECT_FALSE(otherName.Run());
+  EXPECT_EQ(otherName.GetLastCode(), CURLE_PEER_FAILED_VERIFICATION);
 }
 
 TEST(HttpClient, SlowServerHitsTheTotalTimeout) {

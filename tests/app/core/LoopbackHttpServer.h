@@ -57,6 +57,13 @@ class LoopbackHttpServer {
     std::unique_lock lock(mutex);
     return arrived.wait_for(lock, limit, [&] { return requests.size() >= n; });
   }
+  // The status line and extra header lines of later answers ("404 Not Found";
+  // "Location: /x\r\n").
+  void SetStatus(std::string statusText, std::string headerLines = {}) {
+    std::lock_guard lock(mutex);
+    status = std::move(statusText);
+    extraHeaders = std::move(headerLines);
+  }
   // A port on which nothing listens.
   static int ClosedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -118,14 +125,17 @@ class LoopbackHttpServer {
       if (n <= 0) break;
       req.body.append(buf, static_cast<std::size_t>(n));
     }
+    std::string statusLine, headerLines;
     {
       std::lock_guard lock(mutex);
       requests.push_back(req);
+      statusLine = status;
+      headerLines = extraHeaders;
     }
     arrived.notify_all();
     if (delay.count() > 0 && Stopping(delay)) return;
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(reply.size()) +
-                               "\r\nConnection: close\r\n\r\n" + reply;
+    const std::string answer = "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + std::to_string(reply.size()) +
+                               "\r\n" + headerLines + "Connection: close\r\n\r\n" + reply;
     ::send(conn, answer.data(), answer.size(), MSG_NOSIGNAL);
   }
 
@@ -137,4 +147,6 @@ class LoopbackHttpServer {
   std::mutex mutex;
   std::condition_variable arrived;
   std::vector<RecordedRequest> requests;  // guarded by mutex
+  std::string status = "200 OK";          // guarded by mutex
+  std::string extraHeaders;               // guarded by mutex
 };

@@ -57,6 +57,22 @@ TEST_F(NetServices, ShippedConfigurationSendsNothing) {
   EXPECT_EQ(GetProductService().GetLocalVersion(), L"");
 }
 
+// Replacing the service never frees one that a thread may still hold.
+TEST_F(NetServices, AReplacedServiceStaysUsableByItsHolders) {
+  Configure(R"({"LocalVersion": "7.1", "UserId": "holder"})");
+  IProductService& held = GetProductService();
+  std::thread user([&held] {
+    for (int i = 0; i < 200; ++i) {
+      if (held.GetLocalVersion() != L"7.1") ADD_FAILURE() << "the held service changed";
+    }
+  });
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(LoadProductService(kBin, kBin + "/product.json"));
+  user.join();
+  EXPECT_EQ(held.GetLocalVersion(), L"7.1");
+  EXPECT_EQ(held.GetUserId(), L"holder");
+  EXPECT_NE(&GetProductService(), &held);
+}
+
 TEST_F(NetServices, CrashReportIsSentOncePerProcessWithEscapedFields) {
   LoopbackHttpServer server("收到");
   Configure(R"({"VersionInfo": "1.0 a&b=c", "UserId": "u 1"})");
@@ -206,8 +222,9 @@ TEST_F(NetServices, AdvertisingBridgeLoadsAllFourExports) {
   EXPECT_EQ(loader.Load(), CBLLAdvertiseMgrLoader::Result::Loaded);
   ASSERT_NE(loader.GetManager(), nullptr);
   EXPECT_EQ(CBLLAdvertiseMgrLoader(root.string()).Load(), CBLLAdvertiseMgrLoader::Result::LibraryMissing);
-  // A library without the last export is refused although nothing calls it.
-  fs::copy_file(kBin + "/libfaultkeep.so", root / "libadv.so");
+  // A library without the last export is refused although nothing calls it:
+  // it has the other three.
+  fs::copy_file(twtest::BinaryDir() + "/tests/libtw_adv_three_exports.so", root / "libadv.so");
   EXPECT_EQ(CBLLAdvertiseMgrLoader(root.string()).Load(), CBLLAdvertiseMgrLoader::Result::ExportMissing);
 
   CBLLAdvertiseUI ui(kBin);

@@ -1,4 +1,6 @@
+#include <csignal>
 #include <cstdint>
+#include <string>
 #include <unistd.h>
 
 #include "app/core/CFaultKeepDll.h"
@@ -8,6 +10,7 @@
 #include "app/core/DesktopOpen.h"
 #include "app/core/Installation.h"
 #include "app/core/ProcessPrivileges.h"
+#include "app/core/SystemShutdown.h"
 #include "tests/app/core/RecordingPrompt.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
@@ -36,6 +39,33 @@ TEST_F(ProcessServices, RunnerPassesArgumentsUntouchedAndReportsExitCodes) {
   EXPECT_FALSE(runner.Wait(code));  // nothing left to wait for
 }
 
+TEST_F(ProcessServices, RunnerWaitWithATimeOutKillsAProgramThatOverstays) {
+  CProcessRunner runner;
+  std::uint32_t code = 99;
+  bool timedOut = true;
+  EXPECT_FALSE(runner.WaitFor(10, code, timedOut));  // nothing started
+  EXPECT_FALSE(timedOut);
+  const fs::path pidFile = root / "pid";
+  ASSERT_EQ(runner.Start(L"/bin/sh", {L"-c", L"echo $$ > \"$0\"; exec sleep 30", W(pidFile)}), 0);
+  while (twtest::ReadFile(pidFile).empty()) ::usleep(1000);
+  const pid_t child = static_cast<pid_t>(std::stoi(twtest::ReadFile(pidFile)));
+  EXPECT_FALSE(runner.WaitFor(50, code, timedOut));
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(code, 99u);
+  // Killed and reaped: the process id names nothing of ours any more.
+  EXPECT_NE(::kill(child, 0), 0);
+  EXPECT_FALSE(runner.Wait(code));
+  // One that ends in time reports its code.
+  ASSERT_EQ(runner.Start(L"/bin/sh", {L"-c", L"exit 7"}), 0);
+  EXPECT_TRUE(runner.WaitFor(60000, code, timedOut));
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(code, 7u);
+  // Kill on its own.
+  ASSERT_EQ(runner.Start(L"/bin/sleep", {L"30"}), 0);
+  EXPECT_TRUE(runner.Kill());
+  EXPECT_FALSE(runner.Kill());
+}
+
 TEST_F(ProcessServices, RunnerFailureCodes) {
   CProcessRunner runner;
   EXPECT_EQ(runner.Start(W(root / "missing-program"), {}), CProcessRunner::kProgramNotFound);
@@ -51,7 +81,34 @@ TEST(ProcessPrivileges, ElevationFollowsTheEffectiveUser) {
   EXPECT_TRUE(IsProcessElevated(1) || ::geteuid() != 0);  // init runs as root
   EXPECT_FALSE(IsProcessElevated(-5));
   EXPECT_FALSE(IsProcessElevated(0x3FFFFFFF));
-  EXPECT_TRUE(EnableShutdownPrivilege());
+}
+
+class FakeShutdown : public ISystemShutdown {
+ public:
+  explicit FakeShutdown(bool accept) : accept_(accept) {}
+  bool PowerOff() override {
+    ++calls;
+    return accept_;
+  }
+  int calls = 0;
+
+ private:
+  bool accept_;
+};
+
+TEST(SystemShutdown, ShutdownAsksTheInstalledInterfaceOnce) {
+  auto accepting = std::make_shared<FakeShutdown>(true);
+  SetSystemShutdown(accepting);
+  EXPECT_TRUE(ShutdownComputer());
+  EXPECT_EQ(accepting->calls, 1);
+  auto refusing = std::make_shared<FakeShutdown>(false);
+  SetSystemShutdown(refusing);
+  EXPECT_FALSE(ShutdownComputer());
+  EXPECT_EQ(refusing->calls, 1);
+  EXPECT_EQ(accepting->calls, 1);
+  SetSystemShutdown(nullptr);
+  EXPECT_NE(GetSystemShutdown(), nullptr);  // logind again, never called here
+  EXPECT_NE(GetSystemShutdown(), refusing);
 }
 
 TEST_F(ProcessServices, SharedMemoryCarriesThePortWhileItsOwnerLives) {

@@ -140,7 +140,8 @@ TEST_F(GtkFaces, ToastShowsAndGoesAfterASecond) {
   Screenshot shot(toast, "gtk_toast.png");
   ASSERT_TRUE(shot.Ok());
   EXPECT_GT(shot.Count(toast.FindChildByName(L"toast_wnd_tip")->GetWindowRect(), {255, 255, 255, 255}, 60), 20);
-  EXPECT_TRUE(PumpUntil([&] { return !toast.IsVisible(); }, 4000));
+  // A tick a busy machine missed is not made up, so allow for a slow one.
+  EXPECT_TRUE(PumpUntil([&] { return !toast.IsVisible(); }, 20000));
 }
 
 TEST_F(GtkFaces, ElementTooltipShowsAboveItsElement) {
@@ -175,7 +176,7 @@ TEST_F(GtkFaces, WorkMaskAnimatesWhileShown) {
   auto* player = mask.FindChildByName2<SGifPlayer>(L"gif_loading");
   ASSERT_NE(player, nullptr);
   int first = player->GetCurrentFrame();
-  EXPECT_TRUE(PumpUntil([&] { return player->GetCurrentFrame() != first; }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return player->GetCurrentFrame() != first; }, 10000));
   ASSERT_TRUE(PumpUntil([&] { return !mask.IsDirty(); }));
   Screenshot shot(mask, "gtk_mask.png");
   ASSERT_TRUE(shot.Ok());

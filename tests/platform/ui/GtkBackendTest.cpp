@@ -5,13 +5,23 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <set>
 
 #include "platform/ui/gtk/GtkNativeWindow.h"
 #include "platform/ui/gtk/GtkWindowSystem.h"
+#include "platform/ui/gtk/GtkWorkerWindow.h"
 #include "platform/win/Messages.h"
+#include "platform/win/WorkerThread.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
+
+// GTK, GLib, cairo and fontconfig are not instrumented and synchronise in
+// ways ThreadSanitizer cannot see (their own atomics and thread pools): under
+// it, only the accesses of our own code count.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
 
 namespace tw::ui {
 namespace {
@@ -120,6 +130,60 @@ TEST_F(GtkBackend, MoveTopmostAndOpacityReachTheWindow) {
     return w == 420 && h == 320;
   }));
   EXPECT_EQ(host_->FindChildByName(L"btn_ok")->GetWindowRect().right, 420 - 7 - 12);
+}
+
+// Distinct colours in a window's pixels as the X server shows them.
+int ColoursShown(GdkWindow* window) {
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+  if (!shot) return 0;
+  const guchar* px = gdk_pixbuf_read_pixels(shot);
+  const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < gdk_pixbuf_get_height(shot); y += 3) {
+    for (int x = 0; x < gdk_pixbuf_get_width(shot); x += 3) {
+      const guchar* p = px + y * stride + x * channels;
+      colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+  }
+  g_object_unref(shot);
+  return static_cast<int>(colours.size());
+}
+
+// A dialog run by a worker (the name-conflict dialog is one) keeps its tree
+// and loop on the worker; its GTK window lives on this thread, shows what the
+// worker paints, and brings the click back to the worker.
+TEST_F(GtkBackend, DialogOnAWorkerKeepsGtkOnTheGtkThread) {
+  std::atomic<GtkWidget*> widget{nullptr};
+  std::atomic<bool> proxied{false};
+  std::atomic<int> clickX{0}, clickY{0};
+  std::atomic<DWORD> ranOn{0};
+  int code = 0;
+  HWND owner = host_->GetHwnd();
+  WorkerThread worker([&] {
+    test::ScriptedDialog dlg(L"LAYOUT:dlg_sample");
+    dlg.script = [&](test::ScriptedDialog& d) {
+      proxied = dynamic_cast<GtkWorkerWindow*>(d.NativeWindow()) != nullptr;
+      Point p = d.CentreOf(L"btn_no");
+      clickX = p.x;
+      clickY = p.y;
+      widget = static_cast<GtkWidget*>(d.NativeWindow()->NativeHandle());
+    };
+    code = dlg.DoModal(owner);  // owned by a window of the GTK thread
+    ranOn = GetCurrentThreadId();
+  });
+  ASSERT_TRUE(PumpUntil([&] { return widget.load() && gtk_widget_get_mapped(widget.load()); }));
+  EXPECT_TRUE(proxied);
+  EXPECT_FALSE(host_->IsWindowEnabled());  // its owner is disabled while it runs
+  GdkWindow* gdk = gtk_widget_get_window(widget.load());
+  // The worker's painting reaches the screen.
+  EXPECT_TRUE(PumpUntil([&] { return ColoursShown(gdk) > 2; }));
+  gdk_test_simulate_button(gdk, clickX, clickY, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
+  gdk_test_simulate_button(gdk, clickX, clickY, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_RELEASE);
+  ASSERT_TRUE(PumpUntil([&] { return ranOn.load() != 0; }));
+  worker.Join();
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(ranOn.load(), GetCurrentThreadId());
+  EXPECT_TRUE(host_->IsWindowEnabled());
 }
 
 }  // namespace

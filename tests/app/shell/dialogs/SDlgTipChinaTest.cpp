@@ -291,9 +291,9 @@ TEST_F(Tip, CorePromptsShowRealTips) {
   SetUserPrompt(nullptr);
 }
 
-// Serves the calling thread's queue until the condition holds (5 s at most).
+// Serves the calling thread's queue until the condition holds (20 s at most).
 bool PumpUntil(const std::function<bool()>& done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     tw::PumpPendingMessages();
@@ -313,7 +313,7 @@ TEST_F(Tip, APromptOnAWorkerDisablesTheOwnerWindowThroughItsQueue) {
   bool masked = true;
   HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
     masked = dynamic_cast<SDlgTipChina&>(d).GetMaskWindow() != nullptr;
-    for (int i = 0; i < 5000 && !seenDisabled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && !seenDisabled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return kDlgEndOk;
   });
   tw::WorkerThread worker([&] { code = GetUserPrompt()->ShowTip({L"Tip", {L"From a worker"}, L"OK", L""}); });

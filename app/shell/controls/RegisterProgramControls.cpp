@@ -1,0 +1,37 @@
+#include "app/shell/controls/RegisterProgramControls.h"
+
+#include "app/shell/controls/combo/SComboBoxEx.h"
+#include "app/shell/controls/combo/SListBoxEx.h"
+#include "app/shell/controls/edit/SChatEdit.h"
+#include "app/shell/controls/edit/SCtrlEditEx.h"
+#include "app/shell/controls/header/SCtrlHeaderCtrl.h"
+#include "app/shell/controls/header/SHeaderCtrlEx.h"
+#include "app/shell/controls/image/SImageWndEx.h"
+#include "app/shell/controls/listview/SMCListViewEx.h"
+#include "app/shell/controls/web/SWkeWebkit.h"
+#include "app/shell/controls/widgets/SCtrlIConEx.h"
+#include "app/shell/controls/widgets/SStarsRating.h"
+#include "app/shell/controls/widgets/SWitchControl.h"
+
+namespace tw::shell {
+
+// In the order of the start-up's factory table; the part windows ("part",
+// "captionex"), the tray icon ("shellnotifyicon") and the GIF player and
+// skin ("gifplayer", "gif") are registered by their own modules between
+// these.
+void RegisterProgramControls(ui::ObjectFactory& f) {
+  f.RegisterWindow<SMCListViewEx>(L"mclistviewex", L"div");
+  f.RegisterWindow<SHeaderCtrlEx>(L"header2", L"header");
+  f.RegisterWindow<SCtrlHeaderCtrl>(L"ctrlheader", L"header");
+  f.RegisterWindow<SCtrlIConEx>(L"iconex", L"icon");
+  f.RegisterWindow<SWkeWebkit>(L"wkeWebkit", L"window");
+  f.RegisterWindow<SImageWndEx>(L"imgex", L"img");
+  f.RegisterWindow<SComboBoxEx>(L"comboboxEx", L"combobase");
+  f.RegisterWindow<SListBoxEx>(L"listboxEx", L"listbox");
+  f.RegisterWindow<SWitchControl>(L"switchcontrol", L"sliderbar");
+  f.RegisterWindow<SChatEdit>(L"chatedit", L"richedit");
+  f.RegisterWindow<SCtrlEditEx>(L"edit2", L"edit");
+  f.RegisterWindow<SStarsRating>(L"starsrating", L"window");
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,16 @@
+#include "app/shell/controls/edit/SChatEdit.h"
+
+#include "platform/ui/UiMessages.h"
+
+namespace tw::shell {
+
+bool SChatEdit::OnKeyDown(UINT key, unsigned modifiers) {
+  SEdit::OnKeyDown(key, modifiers);
+  if (key == ui::VK_RETURN && !GetTextFormat().multiLine) {
+    EventChatEditKeyReturn evt;
+    FireEvent(evt);
+  }
+  return true;
+}
+
+}  // namespace tw::shell
