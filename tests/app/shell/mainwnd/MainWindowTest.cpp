@@ -14,6 +14,7 @@
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/base/TextCodec.h"
@@ -124,6 +125,15 @@ TEST_F(MainWindow, CopyDataCarriesTheTextInline) {
   EXPECT_EQ(seen, (std::vector<CommandLineElements>{{L"extractto", L"list9"}}));
 }
 
+TEST(BottomBar, UpdateButtonShowsForAGreaterVersionText) {
+  // Plain text order against "207", as the version service reports it.
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"208", true}, {L"2070", true}, {L"207", false}, {L"1999", false}, {L"", false}};
+  for (const auto& [latest, shows] : cases) {
+    EXPECT_EQ(SPartBottomOvs::ShowsUpdate(latest), shows) << tw::ui::Narrow(latest);
+  }
+}
+
 TEST(CopyDataRecord, DecodesElementsUpToTheEndOfTheData) {
   struct Case {
     const char* what;
@@ -228,6 +238,43 @@ TEST_F(MainWindow, TrayCommandsHideAndShowTheWindow) {
   command(menus.back()[0].id);
   tw::PumpPendingMessages();
   EXPECT_TRUE(main->IsVisible());
+  SDlgMain::DeleteInstance();  // before the record the fake tray writes to
+}
+
+TEST_F(MainWindow, TrayAnimationCyclesFromTheStartFrameAndRestsOnTheDefault) {
+  std::vector<std::string> shown;
+  class IconTray : public ITrayHost {
+   public:
+    explicit IconTray(std::vector<std::string>& shown) : shown_(shown) {}
+    void SetIcon(const std::string& png) override { shown_.push_back(png); }
+    void SetTip(const std::wstring&) override {}
+    void SetMenu(const std::vector<TrayMenuItem>&) override {}
+
+   private:
+    std::vector<std::string>& shown_;
+  };
+  SShellNotifyIcon::SetTrayHostFactory([&](TrayCommandHandler) { return std::make_unique<IconTray>(shown); });
+  SDlgMain* main = Start();
+  SShellNotifyIcon* tray = main->TrayIcon();
+  tray->SetAttribute(L"ico", L"ICON_LOGO:16;ICON_LOGO:32;ICON_LOGO:64");
+  tray->SetAttribute(L"duration", L"200");
+  ASSERT_EQ(tray->IconCount(), 3);
+  auto* clock = dynamic_cast<tw::ui::OffscreenWindowSystem*>(&app_->WindowSystem());
+  ASSERT_NE(clock, nullptr);
+  shown.clear();
+  EXPECT_EQ(main->SendMessage(UM_TRAY_ANIMATE, 1), 1);
+  EXPECT_TRUE(tray->IsAnimating());
+  for (int i = 0; i < 4; ++i) clock->Advance(200);
+  ASSERT_EQ(shown.size(), 4u);
+  auto sizeOf = [](const std::string& file) { return file.substr(file.rfind('@')); };
+  EXPECT_EQ(sizeOf(shown[0]), "@32.png");
+  EXPECT_EQ(sizeOf(shown[1]), "@64.png");
+  EXPECT_EQ(sizeOf(shown[2]), "@32.png");
+  EXPECT_EQ(sizeOf(shown[3]), "@64.png");
+  main->SendMessage(UM_TRAY_ANIMATE, 0);
+  EXPECT_FALSE(tray->IsAnimating());
+  EXPECT_EQ(sizeOf(shown.back()), "@16.png");
+  SDlgMain::DeleteInstance();  // before the record the fake tray writes to
 }
 
 TEST_F(MainWindow, WithoutTrayHostTheProgramRunsWithoutTray) {
