@@ -183,15 +183,7 @@ void FileCompressAction::Run() {
   }
 }
 
-void FileCompressAction::DeleteSources() {
-  for (const auto& source : sources_) {
-    if (IsFolder(source)) {
-      DeleteFolder(source);
-    } else if (Exists(source)) {
-      ShellDeleteFile(source);
-    }
-  }
-}
+void FileCompressAction::DeleteSources() { DeletePaths(sources_); }
 
 void FileCompressAction::OpenOutputFolder() {
   if (!ui_ || outputs_.empty()) return;

@@ -311,15 +311,7 @@ std::wstring FileUnCompressAction::OnPasswordRequest() {
   return ui_->AskPassword(request);
 }
 
-void FileUnCompressAction::DeleteArchives() {
-  for (const auto& archive : archives_) {
-    if (IsFolder(archive)) {
-      DeleteFolder(archive);
-    } else if (Exists(archive)) {
-      ShellDeleteFile(archive);
-    }
-  }
-}
+void FileUnCompressAction::DeleteArchives() { DeletePaths(archives_); }
 
 void FileUnCompressAction::OpenOutputFolder() {
   if (!ui_) return;

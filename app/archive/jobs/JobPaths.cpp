@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/core/FileOps.h"
 #include "platform/base/TextCodec.h"
 
 namespace archivejobs {
@@ -54,6 +55,16 @@ bool IsFolder(const std::wstring& path) {
 bool IsFile(const std::wstring& path) {
   struct stat st {};
   return Stat(path, st) && S_ISREG(st.st_mode);
+}
+
+void DeletePaths(const std::vector<std::wstring>& paths) {
+  for (const auto& path : paths) {
+    if (IsFolder(path)) {
+      DeleteFolder(path);
+    } else if (Exists(path)) {
+      ShellDeleteFile(path);
+    }
+  }
 }
 
 }  // namespace archivejobs

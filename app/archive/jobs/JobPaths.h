@@ -1,6 +1,7 @@
 #pragma once
 // Path pieces the jobs share. Separators are '/'.
 #include <string>
+#include <vector>
 
 namespace archivejobs {
 
@@ -17,5 +18,7 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool IsFile(const std::wstring& path);
+// Deletes each path silently: a folder with its contents, anything else that exists as itself.
+void DeletePaths(const std::vector<std::wstring>& paths);
 
 }  // namespace archivejobs
