@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/archive/jobs/FileCompressAction.h"
+#include "app/archive/jobs/FileUnCompressAction.h"
+#include "app/archive/jobs/MainWindowJobUi.h"
 #include "app/core/CSharedMemory.h"
 #include "app/core/CUiThreadDispatcher.h"
 #include "app/core/FileOps.h"
@@ -389,6 +392,30 @@ void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
   handles_[object].reset(object);
 }
 
+void SDlgMain::StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record) {
+  auto* job = new FileCompressAction(std::make_shared<MainWindowJobUi>(GetHwnd()));
+  RegisterWindowHandle(job);
+  job->Start(sources, record);
+}
+
+void SDlgMain::StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& record) {
+  auto* job = new FileUnCompressAction(std::make_shared<MainWindowJobUi>(GetHwnd()));
+  RegisterWindowHandle(job);
+  job->Start(archives, record);
+}
+
+void SDlgMain::OnStartCompress(FileCompressParam* record, std::vector<std::wstring>* paths) {
+  std::unique_ptr<FileCompressParam> ownedRecord(record);
+  std::unique_ptr<std::vector<std::wstring>> ownedPaths(paths);
+  if (record && paths && !paths->empty()) StartCompressHereJob(*paths, *record);
+}
+
+void SDlgMain::OnStartExtract(FileUnCompressParam* record, std::vector<std::wstring>* paths) {
+  std::unique_ptr<FileUnCompressParam> ownedRecord(record);
+  std::unique_ptr<std::vector<std::wstring>> ownedPaths(paths);
+  if (record && paths && !paths->empty()) StartExtractJob(*paths, *record);
+}
+
 void SDlgMain::ReleaseAllHandles() {
   while (!handles_.empty()) {
     auto node = handles_.extract(handles_.begin());
@@ -621,6 +648,12 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       return 0;
     case UM_FILES_LOADED:
       OnFilesLoaded(reinterpret_cast<const std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
+      return 0;
+    case UM_START_COMPRESS:
+      OnStartCompress(reinterpret_cast<FileCompressParam*>(wParam), reinterpret_cast<std::vector<std::wstring>*>(lParam));
+      return 0;
+    case UM_START_EXTRACT:
+      OnStartExtract(reinterpret_cast<FileUnCompressParam*>(wParam), reinterpret_cast<std::vector<std::wstring>*>(lParam));
       return 0;
     case UM_RELEASE_WINDOW_HANDLE:
       OnReleaseWindowHandle(wParam, lParam != 0);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/archive/ArchiveParams.h"
 #include "app/archive/IWindowHandle.h"
 #include "app/shell/handover/CommandLineFrame.h"
 #include "app/shell/pages/CPartManager.h"
@@ -67,6 +68,9 @@ class SDlgMain : public SDlgBaseWnd {
 
   // Takes ownership of an archive job or dialog until its release message.
   void RegisterWindowHandle(IWindowHandle* object);
+  // Creates, registers and starts an archive job (the verbs, the dialogs' messages).
+  void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record);
+  void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& record);
   std::size_t HandleCount() const { return handles_.size(); }
   bool IsClosing() const { return closing_; }
   void SetClosing() { closing_ = true; }
@@ -102,6 +106,9 @@ class SDlgMain : public SDlgBaseWnd {
   tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
   bool OnCommand(int id);
   void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
+  // Take and free the sender's record and list.
+  void OnStartCompress(FileCompressParam* record, std::vector<std::wstring>* paths);
+  void OnStartExtract(FileUnCompressParam* record, std::vector<std::wstring>* paths);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
   void OnFilesLoaded(const std::vector<std::wstring>* rejected, int target);
   void OfferModules();

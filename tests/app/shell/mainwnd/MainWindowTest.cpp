@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "app/core/UiBridge.h"
+#include "app/archive/ArchiveParams.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
@@ -18,6 +20,7 @@
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/ui/STabCtrl.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/OffscreenSurface.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
@@ -183,6 +186,29 @@ TEST_F(MainWindow, ReleasedJobIsClosedAndTheLastOneOfAVerbEndsTheProgram) {
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 2);
   EXPECT_FALSE(tw::IsWindow(hwnd));
+}
+
+TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
+  SDlgMain* main = Start();
+  const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "work";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "report.txt") << "some text to pack";
+  auto* record = new FileCompressParam;
+  record->mode = 5;
+  record->exitWhenDone = true;
+  auto* paths = new std::vector<std::wstring>{tw::Utf8ToWideLossy((folder / "report.txt").string())};
+  tw::HWND hwnd = main->GetHwnd();
+  EXPECT_EQ(tw::SendMessage(hwnd, UM_START_COMPRESS, reinterpret_cast<tw::WPARAM>(record),
+                            reinterpret_cast<tw::LPARAM>(paths)),
+            0);
+  EXPECT_EQ(main->HandleCount(), 1u);
+  // The job posts its release when done; the last release of a verb ends the program.
+  for (int i = 0; i < 600 && tw::IsWindow(hwnd); ++i) {
+    tw::PumpPendingMessages();
+    usleep(10000);
+  }
+  EXPECT_FALSE(tw::IsWindow(hwnd));
+  EXPECT_TRUE(std::filesystem::exists(folder / "report.zip"));
 }
 
 TEST_F(MainWindow, TrayCommandsHideAndShowTheWindow) {

@@ -1,0 +1,24 @@
+#pragma once
+// Path pieces the jobs share. Separators are '/'.
+#include <string>
+#include <vector>
+
+namespace archivejobs {
+
+// Text before the last separator, without it; empty when there is none.
+std::wstring FolderOf(const std::wstring& path);
+// Text after the last separator.
+std::wstring NameOf(const std::wstring& path);
+// The name without its last extension; a name that starts with its only dot keeps it.
+std::wstring TitleOf(const std::wstring& path);
+// The last extension without the dot; empty when there is none.
+std::wstring ExtensionOf(const std::wstring& path);
+// folder + "/" + name, with exactly one separator.
+std::wstring Join(const std::wstring& folder, const std::wstring& name);
+bool Exists(const std::wstring& path);
+bool IsFolder(const std::wstring& path);
+bool IsFile(const std::wstring& path);
+// Deletes each path silently: a folder with its contents, anything else that exists as itself.
+void DeletePaths(const std::vector<std::wstring>& paths);
+
+}  // namespace archivejobs

@@ -1,0 +1,47 @@
+#include "app/archive/jobs/JobProgress.h"
+
+void JobProgress::SetArchiveCount(int count) {
+  std::lock_guard lock(mutex_);
+  archiveCount_ = count;
+}
+
+int JobProgress::ArchiveCount() const {
+  std::lock_guard lock(mutex_);
+  return archiveCount_;
+}
+
+void JobProgress::SetCurrentFile(std::wstring name) {
+  std::lock_guard lock(mutex_);
+  currentFile_ = std::move(name);
+}
+
+std::wstring JobProgress::CurrentFile() const {
+  std::lock_guard lock(mutex_);
+  return currentFile_;
+}
+
+void JobProgress::Advance(double percent) {
+  if (percent >= 100) percent = 99;
+  std::lock_guard lock(mutex_);
+  if (percent >= shown_) shown_ = percent;
+}
+
+void JobProgress::Finish() {
+  std::lock_guard lock(mutex_);
+  if (shown_ <= 100) shown_ = 100;
+}
+
+double JobProgress::Shown() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+void JobProgress::AddError(std::wstring path, std::wstring text) {
+  std::lock_guard lock(mutex_);
+  errors_.push_back({std::move(path), std::move(text)});
+}
+
+std::vector<JobError> JobProgress::Errors() const {
+  std::lock_guard lock(mutex_);
+  return errors_;
+}

@@ -1,0 +1,17 @@
+#include "app/archive/jobs/MainWindowJobUi.h"
+
+#include "app/core/DesktopOpen.h"
+
+void MainWindowJobUi::PostToMain(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
+  tw::PostMessage(main_, msg, wParam, lParam);
+}
+
+std::wstring MainWindowJobUi::AskPassword(const ArchivePasswordRequest&) { return L""; }
+
+NameConflictChoice MainWindowJobUi::AskNameConflict(const std::wstring&, const std::wstring&) {
+  return NameConflictChoice::Rename;
+}
+
+void MainWindowJobUi::SelectInFileManager(const std::wstring& path) { SelectInExplorer(main_, path); }
+
+void MainWindowJobUi::OpenFolder(const std::wstring& folder) { OpenFolderInExplorer(main_, folder); }

@@ -1,0 +1,185 @@
+#include "app/archive/jobs/FileCompressAction.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/core/GlobalSetting.h"
+#include "app/shell/WindowMessages.h"
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveReader.h"
+#include "tests/app/archive/ArchiveTestEnvironment.h"
+#include "tests/app/archive/jobs/FakeJobUi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tw::testing::Fixture;
+using tw::testing::ReadFile;
+using tw::testing::TempFolder;
+
+class FileCompressActionTest : public ::testing::Test {
+ protected:
+  FileCompressActionTest() {
+    fs::create_directories(work / "in");
+    fs::copy(Fixture("src"), work / "in/src", fs::copy_options::recursive);
+    fs::copy_file(Fixture("plain.txt"), work / "in/a.txt");
+    fs::copy_file(Fixture("plain.txt"), work / "in/a.doc");
+    GlobalSetting::Instance().doneCreatDir = false;
+    GlobalSetting::Instance().doneOpenFile = true;
+  }
+  std::wstring W(const std::string& name) const { return tw::Utf8ToWideLossy(work / name); }
+  void Run(const std::vector<std::wstring>& sources, const FileCompressParam& record) {
+    job.Start(sources, record);
+    job.Wait();
+  }
+  static std::vector<std::string> Names(const std::string& archive) {
+    tw::sevenzip::ArchiveReader reader(tw::Utf8ToWideLossy(archive), tw::sevenzip::Formats::Auto);
+    std::vector<std::string> names;
+    for (const auto& item : reader.Items()) names.push_back(tw::WideToUtf8Lossy(item.path));
+    return names;
+  }
+
+  tw::testing::UserFolders folders;
+  TempFolder work;
+  std::shared_ptr<FakeJobUi> ui = std::make_shared<FakeJobUi>();
+  FileCompressAction job{ui};
+};
+
+TEST_F(FileCompressActionTest, CompressHereWritesAZipBesideTheSourcesEvenWithTheSubfolderSetting) {
+  GlobalSetting::Instance().doneCreatDir = true;
+  FileCompressParam record;
+  record.mode = 5;
+  record.password = L"ignored";
+  Run({W("in/a.txt"), W("in/src")}, record);
+  ASSERT_TRUE(fs::exists(work / "in/a.zip"));
+  EXPECT_FALSE(fs::exists(work / "in/TollwickZip"));
+  EXPECT_EQ(job.FormatName(), L"zip");
+  EXPECT_EQ(job.Progress().Shown(), 100);
+  EXPECT_TRUE(job.Progress().Errors().empty());
+  EXPECT_TRUE(ui->opened.empty() && ui->selected.empty());
+  EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 0) << "the finish view asks for the release";
+  // Not encrypted: a reader without password lists and reads it.
+  const auto names = Names(work / "in/a.zip");
+  EXPECT_NE(std::find(names.begin(), names.end(), "src/sub/b.bin"), names.end());
+}
+
+TEST_F(FileCompressActionTest, WithoutAFinishViewTheJobAsksForItsReleaseOnce) {
+  ui->finishView = false;
+  FileCompressParam record;
+  record.mode = 5;
+  record.exitWhenDone = true;
+  Run({W("in/a.txt")}, record);
+  job.RequestRelease();
+  ASSERT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
+  EXPECT_EQ(ui->posts.back().lParam, 1);
+  EXPECT_TRUE(fs::exists(work / "in/a.zip"));
+}
+
+TEST_F(FileCompressActionTest, OneArchivePerItemTakesFreeNamesAndOpensTheFirst) {
+  FileCompressParam record;
+  record.archivePerItem = true;
+  Run({W("in/a.txt"), W("in/a.doc"), W("in/src")}, record);
+  EXPECT_TRUE(fs::exists(work / "in/a.zip"));
+  EXPECT_TRUE(fs::exists(work / "in/a_1.zip"));
+  EXPECT_TRUE(fs::exists(work / "in/src.zip"));
+  ASSERT_EQ(job.Outputs().size(), 3u);
+  ASSERT_EQ(ui->selected.size(), 1u);
+  EXPECT_EQ(ui->selected[0], W("in/a.zip"));
+  EXPECT_EQ(ui->Count(UM_RESTORE_MAIN_WINDOW), 1);
+  EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 0);
+}
+
+TEST_F(FileCompressActionTest, PresetsChooseFormatAndAnExistingArchiveIsKept) {
+  fs::copy_file(Fixture("x.7z"), work / "in/a.7z");
+  FileCompressParam record;
+  record.preset = 1;
+  record.deleteSources = true;
+  Run({W("in/a.txt")}, record);
+  EXPECT_EQ(ReadFile(work / "in/a.7z"), ReadFile(Fixture("x.7z")));
+  ASSERT_TRUE(fs::exists(work / "in/a_1.7z"));
+  EXPECT_EQ(Names(work / "in/a_1.7z"), std::vector<std::string>{"a.txt"});
+  EXPECT_FALSE(fs::exists(work / "in/a.txt"));  // deleted after success
+}
+
+TEST_F(FileCompressActionTest, VolumesReserveTheFirstVolumeAndNeverOverwriteASet) {
+  fs::create_directories(work / "out");
+  std::ofstream(work / "out/src.7z.001") << "older set";
+  FileCompressParam record;
+  record.preset = 2;
+  record.format = 1;
+  record.volumeSize = 20000;
+  record.customFolder = true;
+  record.folder = W("out");
+  Run({W("in/src")}, record);
+  EXPECT_EQ(ReadFile(work / "out/src.7z.001"), "older set");
+  EXPECT_TRUE(fs::exists(work / "out/src_1.7z.001"));
+  EXPECT_TRUE(fs::exists(work / "out/src_1.7z.002"));
+  EXPECT_FALSE(fs::exists(work / "out/src_1.7z"));
+  ASSERT_EQ(job.Outputs().size(), 1u);
+  EXPECT_EQ(job.Outputs()[0], W("out/src_1.7z.001"));
+}
+
+TEST_F(FileCompressActionTest, PasswordAndSubfolderInDialogMode) {
+  GlobalSetting::Instance().doneCreatDir = true;
+  FileCompressParam record;
+  record.preset = 2;
+  record.format = 1;
+  record.passwordSet = true;
+  record.password = L"pw";
+  record.encryptNames = true;
+  Run({W("in/src")}, record);
+  ASSERT_TRUE(fs::exists(work / "in/TollwickZip/src.7z"));
+  EXPECT_THROW(Names(work / "in/TollwickZip/src.7z"), tw::sevenzip::ArchiveError);
+}
+
+TEST_F(FileCompressActionTest, FailureKeepsSourcesAndOpensNothing) {
+  FileCompressParam record;
+  record.preset = 2;
+  record.format = 3;  // gz takes one file only
+  record.deleteSources = true;
+  Run({W("in/a.txt"), W("in/a.doc")}, record);
+  ASSERT_EQ(job.Progress().Errors().size(), 1u);
+  EXPECT_EQ(job.Progress().Errors()[0].text, L"压缩参数错误");
+  EXPECT_TRUE(fs::exists(work / "in/a.txt"));
+  EXPECT_TRUE(ui->selected.empty() && ui->opened.empty());
+  EXPECT_FALSE(fs::exists(work / "in/a.gz"));
+}
+
+TEST_F(FileCompressActionTest, CancelPostsOneReleaseAndLeavesNoArchive) {
+  std::string big(8 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::ofstream(work / "in/big.bin", std::ios::binary) << big;
+  job.paused = true;  // the stop question is open
+  FileCompressParam record;
+  record.preset = 1;
+  record.deleteSources = true;
+  job.Start({W("in/big.bin")}, record);
+  job.cancelled = true;
+  job.paused = false;
+  job.Wait();
+  job.RequestRelease();  // a second request posts nothing
+  EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
+  EXPECT_TRUE(fs::exists(work / "in/big.bin"));
+  EXPECT_FALSE(fs::exists(work / "in/big.7z"));
+  EXPECT_TRUE(job.Progress().Errors().empty());
+}
+
+TEST(FileCompressActionTexts, EngineMessagesMapToFixedTexts) {
+  struct {
+    const wchar_t* message;
+    bool volumes;
+    const wchar_t* text;
+  } cases[] = {
+      {L"参数错误: 系统无法打开指定的设备或文件", false, L"磁盘存储空间不足"},
+      {L"参数错误", false, L"无法压缩该文件"},
+      {L"x 参数错误", false, L"压缩参数错误"},
+      {L"x 参数错误", true, L"分卷数值太小"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileCompressAction::ErrorText(c.message, c.volumes), c.text) << c.text;
+}
+
+}  // namespace
