@@ -1,7 +1,7 @@
 // Shell verbs reach the real program: a list written by the file-manager
-// extension's writer is read and deleted, archive verbs go to the archive
-// jobs, hostile list names touch nothing, and a job started by a verb with
-// nothing to do lets the program end without asking.
+// extension's writer is read and deleted, "extracthere" and "compresshere"
+// write their results on disk and the program ends with the job, and hostile
+// list names touch nothing.
 #include <sys/stat.h>
 
 #include "platform/base/TextCodec.h"
@@ -23,21 +23,41 @@ class Verbs : public Session {
   }
 };
 
-TEST_F(Verbs, ExtractHereAndCompressHereReachTheArchiveJobs) {
+TEST_F(Verbs, ExtractHereWritesBesideTheArchiveAndTheProgramEnds) {
   const std::string archive = Root() + "/a.zip";
-  twtest::WriteFile(archive, "PK\x05\x06" + std::string(18, '\0'));
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    z.writestr('hello.txt', 'hello from the zip')\n"
+                                  "    z.writestr('sub/deep.txt', 'deep')\n",
+                                  archive}));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   Program& first = Start({"extracthere", name});
-  ASSERT_TRUE(WaitForLog(first, "archive jobs: extract job, mode 2 for 1 path(s)"));
+  ASSERT_TRUE(WaitExit(first)) << "a verb-started job ends the program when it ends";
+  EXPECT_EQ(twtest::ReadFile(Root() + "/hello.txt"), "hello from the zip");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/sub/deep.txt"), "deep");
   EXPECT_FALSE(twtest::Exists(ListFolder() + name)) << "the list is deleted once read";
-  EXPECT_FALSE(WaitForMainWindow().empty()) << "until the jobs exist the window comes forward";
+}
 
-  // A later instance hands its verb over to this one.
-  const std::string second = WriteList({tw::Utf8ToWideLossy(archive), L"/no/such/file.txt"});
-  Program& later = Start({"compresshere", second});
-  ASSERT_TRUE(WaitExit(later));
-  EXPECT_TRUE(WaitForLog(first, "archive jobs: compress job, mode 5 for 2 path(s)"));
-  EXPECT_FALSE(twtest::Exists(ListFolder() + second));
+TEST_F(Verbs, CompressHereFromALaterInstanceWritesAZipBesideTheSources) {
+  Program& first = Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  twtest::WriteFile(Root() + "/notes.txt", "some notes");
+  twtest::WriteFile(Root() + "/more.txt", "more");
+  const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/notes.txt"), tw::Utf8ToWideLossy(Root() + "/more.txt")});
+  Program& later = Start({"compresshere", name});
+  ASSERT_TRUE(WaitExit(later)) << "the later instance hands over and ends";
+  ASSERT_TRUE(WaitExit(first)) << "the job started by the verb ends the program";
+  const std::string zip = Root() + "/notes.zip";
+  ASSERT_TRUE(twtest::Exists(zip));
+  const std::string listing = Root() + "/listing.txt";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                                  "open(sys.argv[2], 'w').write(z.read('notes.txt').decode() + '|' + z.read('more.txt').decode())\n",
+                                  zip, listing}));
+  EXPECT_EQ(twtest::ReadFile(listing), "some notes|more");
+  EXPECT_FALSE(twtest::Exists(ListFolder() + name));
 }
 
 TEST_F(Verbs, HostileListNamesAndUnknownVerbsTouchNothing) {

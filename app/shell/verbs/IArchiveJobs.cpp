@@ -6,15 +6,24 @@
 
 namespace {
 
-// Until the archive half installs its jobs: the main window comes forward
-// and the request is reported, so a shell verb never ends in nothing.
-class PendingArchiveJobs : public IArchiveJobs {
+// The jobs run in the main window's registry; the archive dialogs are not
+// built yet, so a request for one brings the main window forward and is
+// reported, and a shell verb never ends in nothing.
+class MainWindowArchiveJobs : public IArchiveJobs {
  public:
   void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) override {
-    Report(L"extract job, mode " + std::to_wstring(param.mode), archives.size());
+    if (SDlgMain* main = SDlgMain::Current()) {
+      main->StartExtractJob(archives, param);
+    } else {
+      Report(L"extract job, mode " + std::to_wstring(param.mode), archives.size());
+    }
   }
   void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& param) override {
-    Report(L"compress job, mode " + std::to_wstring(param.mode), sources.size());
+    if (SDlgMain* main = SDlgMain::Current()) {
+      main->StartCompressHereJob(sources, param);
+    } else {
+      Report(L"compress job, mode " + std::to_wstring(param.mode), sources.size());
+    }
   }
   void OpenExtractDialog(const std::vector<std::wstring>& archives) override {
     Report(L"extract dialog", archives.size());
@@ -38,6 +47,6 @@ std::unique_ptr<IArchiveJobs>& Installed() {
 void SetArchiveJobs(std::unique_ptr<IArchiveJobs> jobs) { Installed() = std::move(jobs); }
 
 IArchiveJobs& ArchiveJobs() {
-  if (!Installed()) Installed() = std::make_unique<PendingArchiveJobs>();
+  if (!Installed()) Installed() = std::make_unique<MainWindowArchiveJobs>();
   return *Installed();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The one route from the verb dispatch (and the main window) to the archive
-// jobs and archive dialogs. The archive half installs its implementation at
-// start-up with SetArchiveJobs; until then the default shows the main window
-// and writes one debug line per request.
+// The one route from the verb dispatch to the archive jobs and archive
+// dialogs. The default starts the jobs in the main window; a request for a
+// dialog shows the main window and writes one debug line. Tests install their
+// own with SetArchiveJobs.
 #include <memory>
 #include <string>
 #include <vector>
