@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tests/support/PumpUntil.h"
 #include "app/shell/classes/ShellClasses.h"
 #include "app/shell/dialogs/SDlgTipChina.h"
 #include "app/shell/gif/SGifPlayer.h"
@@ -28,16 +29,7 @@ namespace {
 using tw::ui::Color;
 using tw::ui::Rect;
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    tw::PumpPendingMessages();
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    g_usleep(2000);
-  }
-  return true;
-}
+using twtest::PumpUntil;
 
 GtkWidget* WidgetOf(tw::ui::SHostWnd& host) {
   auto* native = dynamic_cast<tw::ui::GtkNativeWindow*>(host.NativeWindow());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "tests/support/PumpUntil.h"
 #include "platform/ui/gtk/GtkNativeWindow.h"
 #include "platform/ui/gtk/GtkWindowSystem.h"
 #include "platform/ui/gtk/GtkWorkerWindow.h"
@@ -26,17 +27,7 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_opt
 namespace tw::ui {
 namespace {
 
-// Serves the loop until the condition holds; false after the time-out.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    PumpPendingMessages();
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    g_usleep(2000);
-  }
-  return true;
-}
+using twtest::PumpUntil;
 
 class PathSink : public IDropTarget {
  public:

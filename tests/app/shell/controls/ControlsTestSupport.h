@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/PumpUntil.h"
 #include "app/shell/controls/RegisterProgramControls.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -37,18 +38,7 @@ inline std::string PngBytes(int w, int h, double r, double g, double b, double a
   return out;
 }
 
-// Serves the thread's messages until the condition holds; false when it
-// never did (a watchdog against a hang, not a measurement).
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    tw::PumpPendingMessages();
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    g_usleep(2000);
-  }
-  return true;
-}
+using twtest::PumpUntil;
 
 class ControlsFixture : public ::testing::Test {
  protected:
