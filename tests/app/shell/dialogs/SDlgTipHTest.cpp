@@ -77,6 +77,9 @@ class TipHTest : public ::testing::Test {
     }
     return dlg;
   }
+  static JobProgress& ProgressOfJob(FileUnCompressAction* extract, FileCompressAction* compress) {
+    return extract ? extract->Progress() : compress->Progress();
+  }
   JobProgress& ProgressOf(SDlgTipHType type) {
     return type == CompressProgress ? compress_.Progress() : extract_->Progress();
   }
@@ -425,37 +428,55 @@ TEST_F(TipHTest, AfterTheEndCloseReleasesWithoutAsking) {
   EXPECT_EQ(ui_->Count(UM_RELEASE_WINDOW_HANDLE), 1);
 }
 
-// A running extraction held at its first progress report, stopped or let go
+// A running job held at its first progress report, stopped or let go
 // through the question.
 TEST_F(TipHTest, StoppingARunningJobLeavesNothingAndGoingOnFinishesIt) {
-  for (bool stop : {true, false}) {
-    SCOPED_TRACE(stop ? "stop" : "go on");
-    tw::testing::TempFolder work;
-    fs::copy_file(tw::testing::Fixture("x.7z"), work / "x.7z");
-    auto ui = std::make_shared<FakeJobUi>();
-    auto job = std::make_unique<FileUnCompressAction>(ui);
-    auto dlg = OpenProgress(ExtractProgress);
-    dlg->AttachExtractJob(job.get());
-    job->paused = true;  // the worker holds in its first progress report
-    FileUnCompressParam record;
-    record.mode = 4;
-    job->Start({tw::Utf8ToWideLossy(work / "x.7z")}, record);
-    HookGuard hook([&](SHostDialog&) -> std::optional<int> { return stop ? kDlgEndOk : kDlgEndCancel; });
-    ClickOn(*dlg, L"btn_cancel");
-    if (stop) {
-      EXPECT_GE(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
-      dlg.reset();
-      job.reset();  // what the main window does on the release
-      std::error_code ec;
-      const bool empty = !fs::exists(work / "x") || fs::is_empty(work / "x", ec);
-      EXPECT_TRUE(empty) << "no partial output";
-    } else {
-      job->Wait();
-      EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 0);
-      EXPECT_EQ(job->Progress().Shown(), 100);
-      EXPECT_TRUE(fs::exists(work / "x/src/sub/deeper/c.txt"));
-      dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
-      EXPECT_TRUE(dlg->IsFinished());
+  for (SDlgTipHType type : {ExtractProgress, CompressProgress}) {
+    for (bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(type == CompressProgress ? "compress, " : "extract, ") + (stop ? "stop" : "go on"));
+      tw::testing::TempFolder work;
+      fs::copy_file(tw::testing::Fixture("x.7z"), work / "x.7z");
+      auto ui = std::make_shared<FakeJobUi>();
+      std::unique_ptr<FileUnCompressAction> extract;
+      std::unique_ptr<FileCompressAction> compress;
+      auto dlg = OpenProgress(type);
+      // What the job writes when it runs to its end.
+      const fs::path result = type == CompressProgress ? work / "x.zip" : work / "x/src/sub/deeper/c.txt";
+      if (type == CompressProgress) {
+        compress = std::make_unique<FileCompressAction>(ui);
+        dlg->AttachCompressJob(compress.get(), false);
+        compress->paused = true;  // the worker holds in its first progress report
+        FileCompressParam record;
+        record.mode = 5;
+        compress->Start({tw::Utf8ToWideLossy(work / "x.7z")}, record);
+      } else {
+        extract = std::make_unique<FileUnCompressAction>(ui);
+        dlg->AttachExtractJob(extract.get());
+        extract->paused = true;
+        FileUnCompressParam record;
+        record.mode = 4;
+        extract->Start({tw::Utf8ToWideLossy(work / "x.7z")}, record);
+      }
+      HookGuard hook([&](SHostDialog&) -> std::optional<int> { return stop ? kDlgEndOk : kDlgEndCancel; });
+      ClickOn(*dlg, L"btn_cancel");
+      if (stop) {
+        EXPECT_GE(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
+        dlg.reset();
+        extract.reset();  // what the main window does on the release
+        compress.reset();
+        EXPECT_FALSE(fs::exists(result));
+        int files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(work.Path())) files += entry.is_regular_file();
+        EXPECT_EQ(files, 1) << "only the source is left";
+      } else {
+        if (extract) extract->Wait();
+        if (compress) compress->Wait();
+        EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 0);
+        EXPECT_EQ(ProgressOfJob(extract.get(), compress.get()).Shown(), 100);
+        EXPECT_TRUE(fs::exists(result));
+        dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+        EXPECT_TRUE(dlg->IsFinished());
+      }
     }
   }
 }
