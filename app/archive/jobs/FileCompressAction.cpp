@@ -1,12 +1,11 @@
 #include "app/archive/jobs/FileCompressAction.h"
 
 #include "app/archive/jobs/JobPaths.h"
-#include "app/core/CCodeData.h"
+#include "app/archive/jobs/JobUsage.h"
 #include "app/core/FileOps.h"
 #include "app/core/FolderOps.h"
 #include "app/core/GlobalSetting.h"
 #include "app/core/UiBridge.h"
-#include "app/core/UsageEvents.h"
 #include "app/shell/WindowMessages.h"
 
 using namespace archivejobs;
@@ -194,14 +193,7 @@ void FileCompressAction::Run() {
 void FileCompressAction::DeleteSources() { DeletePaths(sources_); }
 
 void FileCompressAction::ReportUsage() {
-  CCodeData event;
-  event.SetWindow(L"MainWnd");
-  event.SetButton(TrText(L"立即压缩"));
-  event.SetType(L"click");
-  event.SetExtData(L"function_module", L"compress");
-  event.SetExtData(L"export_format", formatName_);
-  event.SetExtData(L"user_type", L"0");
-  SendUsageEvent(L"1", event);
+  ReportJobUsage(TrText(L"立即压缩"), {{L"function_module", L"compress"}, {L"export_format", formatName_}});
 }
 
 void FileCompressAction::OpenOutputFolder() {

@@ -2,14 +2,13 @@
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
+#include "app/archive/jobs/JobUsage.h"
 #include "app/core/AppFolders.h"
-#include "app/core/CCodeData.h"
 #include "app/core/FileOps.h"
 #include "app/core/FolderOps.h"
 #include "app/core/GlobalSetting.h"
 #include "app/core/TextUtil.h"
 #include "app/core/UiBridge.h"
-#include "app/core/UsageEvents.h"
 #include "app/shell/WindowMessages.h"
 
 using namespace archivejobs;
@@ -331,14 +330,8 @@ std::wstring FileUnCompressAction::ArchiveKinds(const std::vector<std::wstring>&
 }
 
 void FileUnCompressAction::ReportUsage() {
-  CCodeData event;
-  event.SetWindow(L"MainWnd");
-  event.SetButton(TrText(L"立即解压"));
-  event.SetType(L"click");
-  event.SetExtData(L"function_module", L"decompressing");
-  event.SetExtData(L"material_phonology", ArchiveKinds(archives_));
-  event.SetExtData(L"user_type", L"0");
-  SendUsageEvent(L"1", event);
+  ReportJobUsage(TrText(L"立即解压"),
+                 {{L"function_module", L"decompressing"}, {L"material_phonology", ArchiveKinds(archives_)}});
 }
 
 void FileUnCompressAction::OpenOutputFolder() {

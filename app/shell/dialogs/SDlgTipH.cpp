@@ -112,11 +112,7 @@ tw::LRESULT SDlgTipH::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       break;
     case tw::WM_CLOSE:
       if (IsProgressType()) {
-        if (!finished_) {
-          AskStop();
-        } else {
-          ReleaseJob(true);
-        }
+        CloseProgress();
       } else {
         EndDialog(kDlgEndClose);
       }
@@ -308,47 +304,45 @@ void SDlgTipH::OpenOutputFolderAndRelease() {
   }
 }
 
-void SDlgTipH::OnEvent(tw::ui::EventArgs& evt) {
-  if (evt.id != tw::ui::kEvtCmd) {
-    SDlgBase::OnEvent(evt);
-    return;
-  }
-  const std::wstring& name = evt.senderName;
-  const bool progress = IsProgressType();
-  if (name == L"btn_close") {
-    evt.handled = true;
-    if (!progress) {
-      EndDialog(kDlgEndClose);
-    } else if (!finished_) {
-      AskStop();
-    } else {
-      ReleaseJob(true);
-    }
-  } else if (name == L"btn_ok") {
-    evt.handled = true;
-    if (progress) {
-      OpenOutputFolderAndRelease();
-    } else {
-      EndDialog(kDlgEndOk);
-    }
-  } else if (name == L"btn_cancel") {
-    evt.handled = true;
-    if (progress) {
-      AskStop();
-    } else {
-      EndDialog(kDlgEndCancel);
-    }
-  } else if (name == L"btn_help") {
-    evt.handled = true;
-    if (progress) {
-      if (openContactPage) openContactPage();
-      ReleaseJob(false);
-    } else {
-      EndDialog(9);
-    }
+void SDlgTipH::CloseProgress() {
+  if (!finished_) {
+    AskStop();
   } else {
-    SDlgBase::OnEvent(evt);
+    ReleaseJob(true);
   }
+}
+
+void SDlgTipH::OpenContactAndRelease() {
+  if (openContactPage) openContactPage();
+  ReleaseJob(false);
+}
+
+void SDlgTipH::OnEvent(tw::ui::EventArgs& evt) {
+  // A result box ends with the button's code; a progress window acts.
+  struct Button {
+    const wchar_t* name;
+    int code;
+    void (SDlgTipH::*action)();
+  };
+  static const Button kButtons[] = {
+      {L"btn_close", kDlgEndClose, &SDlgTipH::CloseProgress},
+      {L"btn_ok", kDlgEndOk, &SDlgTipH::OpenOutputFolderAndRelease},
+      {L"btn_cancel", kDlgEndCancel, &SDlgTipH::AskStop},
+      {L"btn_help", 9, &SDlgTipH::OpenContactAndRelease},
+  };
+  if (evt.id == tw::ui::kEvtCmd) {
+    for (const Button& button : kButtons) {
+      if (evt.senderName != button.name) continue;
+      evt.handled = true;
+      if (IsProgressType()) {
+        (this->*button.action)();
+      } else {
+        EndDialog(button.code);
+      }
+      return;
+    }
+  }
+  SDlgBase::OnEvent(evt);
 }
 
 void SDlgTipH::ReportElements() const {

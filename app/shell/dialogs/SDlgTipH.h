@@ -71,6 +71,10 @@ class SDlgTipH : public SDlgBase {
   void AskStop();
   void ReleaseJob(bool compressFirst);
   void OpenOutputFolderAndRelease();
+  void OpenContactAndRelease();
+  // Close of a progress window: the stop question while the job runs, the
+  // release after its end.
+  void CloseProgress();
   void ReportElements() const;
 
   SDlgTipHType type_;

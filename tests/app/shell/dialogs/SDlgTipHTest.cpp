@@ -31,14 +31,10 @@ namespace fs = std::filesystem;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
 
-const tw::ui::Color kBlue{0x01, 0x7F, 0xFF, 255};
-const tw::ui::Color kWhite{255, 255, 255, 255};
+const tw::ui::Color kBlue = twtest::kMainBlue;
+using twtest::kWhite;
 
-class HookGuard {
- public:
-  explicit HookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
-  ~HookGuard() { SHostDialog::SetModalHook(nullptr); }
-};
+using HookGuard = twtest::ModalHookGuard;
 
 class FakeShutdown : public ISystemShutdown {
  public:
