@@ -3,9 +3,9 @@
 // finished mission to the main window. One design for every page: the item
 // type and how an item is reset on queueing are the only differences.
 //
-// Item needs: `path`, `mutex`, `errorText` (guarded), `seq`,
-// `ReadyForMission()`, `ResetRun()`. Traits::OnQueued(Item&) runs when a
-// mission is queued.
+// Item needs: `path`, `mutex`, `errorText` (guarded), `seq`, an atomic
+// `runState`, `ReadyForMission()`, `ResetRun()`. Traits::OnQueued(Item&)
+// runs when a mission is queued.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -81,6 +81,24 @@ class TMissionManager {
     queue_.clear();
     for (auto& slot : slots_)
       if (slot.current) CancelRunning(*slot.current);
+  }
+
+  // A row's start button, with the item's run state: an idle or finished
+  // item (0 or 2) is queued, a queued or running one is cancelled.
+  void ConvertOne(const ItemPtr& item, int state) {
+    if (state == 0 || state == 2)
+      AddMission(item);
+    else
+      CancelMission(item);
+  }
+
+  // The start button: every idle or finished item, in list order; queued and
+  // running items are left alone.
+  void StartAll(const std::vector<ItemPtr>& items) {
+    for (const auto& item : items) {
+      const int state = item->runState.load();
+      if (state == 0 || state == 2) AddMission(item);
+    }
   }
 
   // Path -> error message of its first run since the last call ("" = success).
