@@ -11,6 +11,13 @@
 #include "app/shell/lists/CPCompressAdapter.h"
 #include "tests/app/shell/controls/ControlsTestSupport.h"
 
+// Pango, cairo and fontconfig are not instrumented and synchronise in ways
+// ThreadSanitizer cannot see (their own font-loading thread): under it, only
+// the accesses of our own code count.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
+  return "ignore_noninstrumented_modules=1";
+}
+
 namespace tw::shell {
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/missions/COfficeMissionManager.h"
+#include "tests/app/shell/missions/MissionMailbox.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -97,25 +98,8 @@ class GateFactory : public CPOfficeMissionCreateFactory {
   std::vector<OfficeItemPtr> created;
 };
 
-class Mailbox {
- public:
-  void Deliver(tw::UINT msg, tw::WPARAM w, tw::LPARAM l) {
-    EXPECT_EQ(msg, UM_MISSION_DONE);
-    std::lock_guard lock(mutex_);
-    posts_.emplace_back(w, l);
-    cv_.notify_all();
-  }
-  std::vector<std::pair<tw::WPARAM, tw::LPARAM>> WaitAllDone() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return !posts_.empty() && posts_.back().second == kMissionsAllDone; });
-    return posts_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::pair<tw::WPARAM, tw::LPARAM>> posts_;
-};
+using Mailbox = twtest::MissionMailbox;
+using Post = twtest::MissionPost;
 
 OfficeItemPtr Doc(const std::wstring& path) { return std::make_shared<CPOfficeItem>(path, OfficeItemKind::Office); }
 
@@ -151,7 +135,7 @@ TEST(COfficeMissionManager, QueueingResetsTheLastOutcome) {
   f.gate.Open();
   const auto posts = box.WaitAllDone();
   ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0], (std::pair<tw::WPARAM, tw::LPARAM>{kMissionSucceeded, MissionDoneLParam(held->seq)}));
+  EXPECT_EQ(posts[0], (Post{kMissionSucceeded, MissionDoneLParam(held->seq)}));
 }
 
 TEST(CPDFMissionManager, StartAllLeavesQueuedAndRunningItemsAlone) {
@@ -178,7 +162,7 @@ TEST(CPDFMissionManager, StartAllLeavesQueuedAndRunningItemsAlone) {
     return box.WaitAllDone();
   }();
   ASSERT_EQ(posts.size(), 5u);
-  EXPECT_EQ(posts[0], (std::pair<tw::WPARAM, tw::LPARAM>{kMissionCancelled, MissionDoneLParam(items[0]->seq)}));
+  EXPECT_EQ(posts[0], (Post{kMissionCancelled, MissionDoneLParam(items[0]->seq)}));
   for (int i = 1; i < 4; ++i) EXPECT_EQ(items[i]->status.load(), 2) << i;
   EXPECT_EQ(items[0]->runState.load(), 0);
 }
@@ -200,7 +184,7 @@ TEST(COfficeMissionManager, SlotsLimitConcurrentMissions) {
   f.gate.Open();
   const auto posts = box.WaitAllDone();
   EXPECT_EQ(posts.size(), 9u);
-  EXPECT_EQ(std::count_if(posts.begin(), posts.end(), [](const auto& p) { return p.second == kMissionsAllDone; }), 1);
+  EXPECT_EQ(std::count_if(posts.begin(), posts.end(), [](const Post& p) { return p.l == kMissionsAllDone; }), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/core/SizeFormat.h"
 #include "app/modules/documents/CGhostscriptRunner.h"
 #include "app/shell/missions/COfficeMissionManager.h"
+#include "tests/app/shell/missions/MissionMailbox.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ghostscript/GsHelperPath.h"
 #include "tests/support/TestFiles.h"
@@ -103,24 +104,8 @@ class PdfFactory : public CPPDFMissionCreateFactory {
   std::wstring folder_;
 };
 
-class Mailbox {
- public:
-  void Deliver(tw::UINT, tw::WPARAM w, tw::LPARAM l) {
-    std::lock_guard lock(mutex_);
-    posts_.emplace_back(w, l);
-    cv_.notify_all();
-  }
-  std::vector<std::pair<tw::WPARAM, tw::LPARAM>> WaitAllDone() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return !posts_.empty() && posts_.back().second == kMissionsAllDone; });
-    return posts_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::pair<tw::WPARAM, tw::LPARAM>> posts_;
-};
+using Mailbox = twtest::MissionMailbox;
+using Post = twtest::MissionPost;
 
 class PdfMissions : public ::testing::Test {
  protected:
@@ -170,8 +155,8 @@ TEST_F(PdfMissions, RewritesRealFilesAndReportsEachOutcome) {
   ASSERT_EQ(posts.size(), 4u);
   const tw::WPARAM expected[] = {kMissionSucceeded, kMissionFailed, kMissionFailed};
   for (size_t i = 0; i < items.size(); ++i) {
-    EXPECT_EQ(posts[i].first, expected[i]) << i;
-    EXPECT_EQ(MissionDoneSeq(posts[i].second), items[i]->seq);
+    EXPECT_EQ(posts[i].w, expected[i]) << i;
+    EXPECT_EQ(MissionDoneSeq(posts[i].l), items[i]->seq);
     EXPECT_EQ(items[i]->runState.load(), 2);
     EXPECT_EQ(items[i]->status.load(), i == 0 ? 2 : 3);
   }
@@ -197,7 +182,7 @@ TEST_F(PdfMissions, CancelMidRunLeavesNoOutputAndTheItemIdle) {
   m.ConvertOne(item, item->runState.load());
   const auto posts = box.WaitAllDone();
   ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0].first, kMissionCancelled);
+  EXPECT_EQ(posts[0].w, kMissionCancelled);
   EXPECT_EQ(item->status.load(), 0);
   EXPECT_EQ(item->runState.load(), 0);
   EXPECT_TRUE(twtest::ListDir(out_.Path()).empty());
