@@ -10,6 +10,8 @@
 namespace tw::shell {
 
 struct OfficeQueueReset {
+  // These pages show no summary of a run.
+  static constexpr bool kKeepsResults = false;
   static void OnQueued(CPOfficeItem& item) {
     {
       std::lock_guard lock(item.mutex);

@@ -5,7 +5,8 @@
 //
 // Item needs: `path`, `mutex`, `errorText` (guarded), `seq`, an atomic
 // `runState`, `ReadyForMission()`, `ResetRun()`. Traits::OnQueued(Item&)
-// runs when a mission is queued.
+// runs when a mission is queued; Traits::kKeepsResults says whether
+// TakeResults is ever called (else no results are kept).
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@
 namespace tw::shell {
 
 struct NoQueueReset {
+  // The video and GIF pages take the run's results for their summary.
+  static constexpr bool kKeepsResults = true;
   template <class Item>
   static void OnQueued(Item&) {}
 };
@@ -172,7 +175,7 @@ class TMissionManager {
       }
       const std::uint64_t seq = m->item->seq;
       lock.lock();
-      results_.emplace(m->item->path, error);
+      if constexpr (Traits::kKeepsResults) results_.emplace(m->item->path, error);
       slot.current.reset();
       lock.unlock();
       post_(UM_MISSION_DONE, cancelled ? kMissionCancelled : (error.empty() ? kMissionSucceeded : kMissionFailed),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -136,6 +137,9 @@ TEST(COfficeMissionManager, QueueingResetsTheLastOutcome) {
   const auto posts = box.WaitAllDone();
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0], (Post{kMissionSucceeded, MissionDoneLParam(held->seq)}));
+  std::map<std::wstring, std::wstring> results;
+  m.TakeResults(results);
+  EXPECT_TRUE(results.empty());  // these pages keep no summary
 }
 
 TEST(CPDFMissionManager, StartAllLeavesQueuedAndRunningItemsAlone) {
