@@ -1,7 +1,8 @@
 // The buttons of a media row: remove, start or cancel, and per-file settings.
+#include "app/shell/lists/CPCompressAdapter.h"
+
 #include "app/core/UiBridge.h"
 #include "app/shell/controls/listview/SItemPanel.h"
-#include "app/shell/lists/CPCompressAdapter.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/SWindow.h"
 

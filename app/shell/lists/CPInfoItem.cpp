@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/core/SizeFormat.h"
-#include "app/shell/lists/ItemSeq.h"
 #include "app/core/TextUtil.h"
+#include "app/shell/lists/ItemSeq.h"
 
 namespace tw::shell {
 
