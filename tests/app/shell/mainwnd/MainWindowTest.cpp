@@ -14,6 +14,7 @@
 #include "app/archive/ArchiveParams.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
@@ -399,12 +400,29 @@ class PageFlow : public MainWindow {
     }
     prompt = std::make_shared<RecordingPrompt>();
     SetUserPrompt(prompt);
+    // The failed-files dialog is answered with OK once it has been looked at;
+    // every other dialog (the loading dialog) runs.
+    tw::ui::SHostDialog::SetModalHook([this](tw::ui::SHostDialog& d) -> std::optional<int> {
+      auto* failed = dynamic_cast<SDlgFaildFiles*>(&d);
+      if (!failed) return std::nullopt;
+      auto* list = failed->FindChildByName(L"lvFiles");
+      failedShown.push_back({failed->Names(), failed->FindChildByName(L"txtMsg")->GetWindowText(),
+                             list && failed->Adapter() ? failed->Adapter()->GetCount() : -1});
+      return kDlgEndOk;
+    });
     return Start();
   }
   void TearDown() override {
+    tw::ui::SHostDialog::SetModalHook(nullptr);
     SetUserPrompt(nullptr);
     MainWindow::TearDown();
   }
+  struct FailedShown {
+    std::vector<std::wstring> names;
+    std::wstring message;
+    int rows;
+  };
+  std::vector<FailedShown> failedShown;
   int TabOf(SDlgMain* main, const wchar_t* name) {
     return main->FindChildByName2<tw::ui::STabCtrl>(name)->GetCurSel();
   }
@@ -445,8 +463,11 @@ TEST_F(PageFlow, LoadingRejectsNamesShowsThemAndSwitches) {
   tw::PumpPendingMessages();
   EXPECT_EQ(pages[5]->list.size(), 998u);
   EXPECT_EQ(main->CurrentModule(), 5);
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_NE(std::find(prompt->tips[0].lines.begin(), prompt->tips[0].lines.end(), L"0.bad"), prompt->tips[0].lines.end());
+  EXPECT_TRUE(prompt->tips.empty());
+  ASSERT_EQ(failedShown.size(), 1u);
+  EXPECT_EQ(failedShown[0].names, (std::vector<std::wstring>{L"0.bad", L"1.bad"}));
+  EXPECT_EQ(failedShown[0].rows, 2);
+  EXPECT_EQ(failedShown[0].message, L"2 unrecognised or already listed files were skipped!");
   EXPECT_FALSE(main->LoadingDialog()->IsRunning());
 }
 
@@ -456,13 +477,16 @@ TEST_F(PageFlow, OnlyRejectedFilesKeepTheHomeViewAndEmptyListsAreAnError) {
   ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.release()), 1));
   tw::PumpPendingMessages();
   EXPECT_EQ(main->CurrentPage(), nullptr);
-  EXPECT_EQ(prompt->tips.size(), 1u);
+  ASSERT_EQ(failedShown.size(), 1u);
+  EXPECT_EQ(failedShown[0].names, std::vector<std::wstring>{L"a.bad"});
+  EXPECT_TRUE(prompt->tips.empty());
 
   ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES,
                               reinterpret_cast<tw::WPARAM>(new std::vector<std::wstring>()), 1));
   tw::PumpPendingMessages();
-  ASSERT_EQ(prompt->tips.size(), 2u);
-  EXPECT_EQ(prompt->tips[1].lines, std::vector<std::wstring>{L"没有可识别的文件格式!"});
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"没有可识别的文件格式!"});
+  EXPECT_EQ(failedShown.size(), 1u);
 }
 
 }  // namespace
