@@ -13,6 +13,8 @@
 #include "app/shell/controls/listview/SItemPanel.h"
 #include "app/shell/controls/listview/SMCListViewEx.h"
 #include "app/shell/loading/FailedFiles.h"
+#include "app/shell/windows/SMgrTooltip.h"
+#include "app/shell/windows/STooltipCmn.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Scale.h"
@@ -268,6 +270,25 @@ TEST_F(FailedFiles, ThousandsOfNamesScrollAndRowsCannotBeDragged) {
     d.InjectMouse(tw::ui::WM_LBUTTONUP, {r3.left + 40, r3.bottom - 3});
     EXPECT_EQ(d.Adapter()->Names(), names);
     EXPECT_EQ(CellText(*list, 0), L"file 0.bad");
+    d.EndDialog(kDlgEndOk);
+  });
+}
+
+TEST_F(FailedFiles, HoveringACutNameShowsItWholeInTheTooltip) {
+  const std::wstring longName = L"/srv/" + std::wstring(150, L'n') + L"/end of the name.bad";
+  Dialog dlg({L"short.bad", longName}, L"", L"Tip", L"Confirm", L"Contact support");
+  Run(dlg, [&](Dialog& d) {
+    auto* list = d.FindChildByName2<SMCListViewEx>(L"lvFiles");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(d.GetTooltipManager(), nullptr);
+    const Rect r = Cell(*list, 1)->GetWindowRect();
+    const tw::ui::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    d.InjectMouse(tw::ui::WM_MOUSEMOVE, p);
+    d.InjectMouse(tw::ui::WM_MOUSEMOVE, p);
+    tw::ui::test::Offscreen(*tw::ui::UiApp::Current()).Advance(300);
+    STooltipCmn& tip = d.GetTooltipManager()->Common();
+    EXPECT_TRUE(tip.IsVisible());
+    EXPECT_EQ(tip.GetTipText(), longName);
     d.EndDialog(kDlgEndOk);
   });
 }
