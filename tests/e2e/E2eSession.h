@@ -34,6 +34,11 @@ struct Program {
 // nullopt when it could not start, failed, or outlived the time-out.
 std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs = 10000);
 
+// Pixels of exactly the colour in a PNG, within the region when one is given;
+// -1 when the picture cannot be read.
+int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
+                const std::optional<Rect>& region = std::nullopt);
+
 class Session : public ::testing::Test {
  protected:
   void SetUp() override;
