@@ -48,7 +48,7 @@ void SDlgFileNameSampleHandle::OnInitDialog() {
     };
     const int limit = 2 * path->GetWindowRect().Width();
     path->SetWindowText(width(existing_.path) < limit ? existing_.path : FitPathText(existing_.path, limit, width));
-    path->SetAttribute(L"tip", existing_.path);
+    path->SetToolTipText(existing_.path);
   }
   const std::pair<const wchar_t*, const std::wstring*> fields[] = {
       {L"head1_fileName", &extracted_.name}, {L"head1_fileSize", &extracted_.size},
