@@ -6,7 +6,7 @@
 struct ConflictFileInfo {
   std::wstring path;
   std::wstring name;
-  std::wstring time;  // local last-write time, "2024-3-7 9:05:01" (no leading zeros)
+  std::wstring time;  // local last-write time without leading zeros: "2024-3-7 9:5:1"
   std::wstring size;  // 1024 steps, "1.5KB"
 
   // Read from the file; only the path when it cannot be read.

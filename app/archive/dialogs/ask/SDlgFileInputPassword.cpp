@@ -109,7 +109,12 @@ void SDlgFileInputPassword::OnOk() {
     return;
   }
   if (auto* error = FindChildByName(L"password_error")) error->SetVisible(false);
-  if (auto* ok = FindChildByName(L"btn_set_ok")) ok->EnableWindow(false);
+  if (auto* ok = FindChildByName(L"btn_set_ok")) {
+    // As a pressed button does, it takes the focus: clicking back into the
+    // edit then hides a wrong-password line.
+    ok->SetFocus();
+    ok->EnableWindow(false);
+  }
   checking_ = text;
   const tw::HWND self = GetHwnd();
   checker_ = std::thread([this, self, archive = archive_, format = format_, text] {

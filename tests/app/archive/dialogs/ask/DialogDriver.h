@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/SHostDialog.h"
+#include "platform/ui/UiMessages.h"
 #include "platform/win/Messages.h"
 
 namespace twtest {
@@ -47,13 +48,13 @@ inline void DriveDialog(tw::ui::SHostDialog& dlg, std::vector<DriverStep> steps)
 inline void ClickElement(tw::ui::SHostWnd& host, const wchar_t* name) {
   const tw::ui::Rect r = host.FindChildByName(name)->GetWindowRect();
   const tw::ui::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  host.InjectMouse(tw::WM_MOUSEMOVE, p);
-  host.InjectMouse(tw::WM_LBUTTONDOWN, p, tw::MK_LBUTTON);
-  host.InjectMouse(tw::WM_LBUTTONUP, p);
+  host.InjectMouse(tw::ui::WM_MOUSEMOVE, p);
+  host.InjectMouse(tw::ui::WM_LBUTTONDOWN, p, tw::ui::MK_LBUTTON);
+  host.InjectMouse(tw::ui::WM_LBUTTONUP, p);
 }
 
 inline void TypeText(tw::ui::SHostWnd& host, const std::wstring& text) {
-  for (wchar_t c : text) host.InjectKey(tw::WM_CHAR, c);
+  for (wchar_t c : text) host.InjectKey(tw::ui::WM_CHAR, c);
 }
 
 inline bool ElementShown(tw::ui::SHostWnd& host, const wchar_t* name) {
