@@ -25,6 +25,7 @@
 #include "platform/ui/UiMessages.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/dialogs/ask/DialogDriver.h"
+#include "tests/app/archive/dialogs/ask/TestArchives.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace {
@@ -34,6 +35,7 @@ using tw::testing::TempFolder;
 using tw::ui::SHostDialog;
 using twtest::ClickElement;
 using twtest::ElementShown;
+using twtest::MakeEncrypted;
 using twtest::TypeText;
 
 class HookGuard {
@@ -41,24 +43,6 @@ class HookGuard {
   explicit HookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
   ~HookGuard() { SHostDialog::SetModalHook(nullptr); }
 };
-
-// An archive of two files made with a password; names encrypted on request.
-std::wstring MakeEncrypted(const TempFolder& work, const std::string& name, bool encryptNames, int format = Format7z) {
-  fs::create_directories(work / "src");
-  std::ofstream(work / "src/small.txt") << "small secret";
-  std::ofstream(work / "src/large.txt") << std::string(200000, 'x');
-  FileBit7zHandle handle;
-  handle.password = L"right";
-  handle.encryptHeaders = encryptNames;
-  handle.level = 5;
-  bool failed = false;
-  handle.SetErrorCallback([&](int, const std::wstring&, std::wstring) { failed = true; });
-  const std::wstring archive = tw::Utf8ToWideLossy(work / name);
-  handle.Compress({tw::Utf8ToWideLossy(work / "src/small.txt"), tw::Utf8ToWideLossy(work / "src/large.txt")}, archive,
-                  format);
-  EXPECT_FALSE(failed);
-  return archive;
-}
 
 class AskDialogs : public ::testing::Test {
  protected:
