@@ -6,6 +6,7 @@
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
 #include "app/archive/jobs/MainWindowJobUi.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/core/CSharedMemory.h"
 #include "app/core/CUiThreadDispatcher.h"
 #include "app/core/FileOps.h"
@@ -135,18 +136,6 @@ bool IsModuleButton(const tw::ui::EventArgs& evt) {
     if (evt.senderName == tile.name) return true;
   }
   return false;
-}
-
-// Where every visible named element lies in the window, for tests that
-// click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
-void ReportElements(const tw::ui::SWindow& w) {
-  if (!w.IsVisible()) return;
-  if (!w.GetName().empty()) {
-    const auto r = w.GetWindowRect();
-    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
-                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
-  }
-  for (const auto& child : w.Children()) ReportElements(*child);
 }
 
 }  // namespace

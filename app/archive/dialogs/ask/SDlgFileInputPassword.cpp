@@ -3,6 +3,7 @@
 #include "app/archive/dialogs/ask/ArchivePasswordCheck.h"
 #include "app/core/GlobalSetting.h"
 #include "app/core/UiBridge.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/IDlgRecall.h"
 #include "platform/base/WideFormat.h"
 #include "platform/win/Messages.h"
@@ -66,6 +67,8 @@ void SDlgFileInputPassword::OnInitDialog() {
       return true;
     });
   }
+  UpdateLayout();
+  ReportElementsIfAsked(GetRoot());
   if (cancelled_) {
     if (*cancelled_) EndDialog(kDlgEndRecalled);
     SetTimer(kCancelPoll, 100);

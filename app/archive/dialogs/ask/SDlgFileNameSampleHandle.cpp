@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/WindowUtil.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/IDlgRecall.h"
 #include "platform/ui/Canvas.h"
 #include "platform/win/Messages.h"
@@ -63,6 +64,7 @@ void SDlgFileNameSampleHandle::OnInitDialog() {
     if (auto* w = FindChildByName(button)) w->SetAttribute(L"class", L"os_cls_smpfiledlg_btn_" + button.substr(9));
   }
   UpdateLayout();
+  ReportElementsIfAsked(GetRoot());
   ForceForeground(GetHwnd());
   if (cancelled_) {
     if (*cancelled_) EndDialog(kDlgEndRecalled);
