@@ -26,11 +26,15 @@
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/dialogs/ask/DialogDriver.h"
 #include "tests/app/archive/dialogs/ask/TestArchives.h"
+#include "tests/app/shell/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+const tw::ui::Color kBlue{0x01, 0x7F, 0xFF, 255};
+const tw::ui::Color kRed{0xF7, 0x38, 0x38, 255};
+const tw::ui::Color kWhite{255, 255, 255, 255};
 using tw::testing::TempFolder;
 using tw::ui::SHostDialog;
 using twtest::ClickElement;
@@ -88,6 +92,14 @@ TEST_F(AskDialogs, PasswordFaceTypingTheEyeAndEsc) {
     EXPECT_TRUE(ElementShown(d, L"password_error"));
     EXPECT_EQ(d.FindChildByName(L"password_error")->GetWindowText(), L"Please enter the password");
     EXPECT_FALSE(dynamic_cast<SDlgFileInputPassword&>(d).IsChecking());
+    // Drawn: the red line, the blue button, the eye.
+    const tw::ui::OffscreenSurface* shot = twtest::Snapshot(d, "password_dialog.png");
+    EXPECT_NE(shot, nullptr);
+    if (shot) {
+      EXPECT_GT(twtest::CountColor(*shot, d.FindChildByName(L"password_error")->GetWindowRect(), kRed, 60), 10);
+      EXPECT_GT(twtest::CountColor(*shot, d.FindChildByName(L"btn_set_ok")->GetWindowRect(), kBlue, 70), 500);
+      EXPECT_GT(twtest::CountInk(*shot, d.FindChildByName(L"btn_view_password1")->GetWindowRect(), kWhite), 10);
+    }
     d.InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_ESCAPE);
     return std::nullopt;
   });
@@ -204,6 +216,21 @@ TEST_F(AskDialogs, ConflictFaceAndEveryAnswer) {
       EXPECT_EQ(d.FindChildByName(L"head2_fileSize")->GetWindowText(), L"1.5KB");
       EXPECT_EQ(d.FindChildByName(L"head2_fileTime")->GetWindowText(), L"2024-3-7 9:5:1");
       EXPECT_EQ(d.FindChildByName(L"btn_file_allrename")->GetWindowText(), L"Rename all");
+      if (c.code == kConflictReplace) {
+        const tw::ui::OffscreenSurface* shot = twtest::Snapshot(d, "conflict_dialog.png");
+        EXPECT_NE(shot, nullptr);
+        // Every text and button lies inside the window and is drawn.
+        for (const wchar_t* name : {L"tv_sameNameFile", L"head1_fileName", L"head2_fileTime", L"btn_file_replace",
+                                    L"btn_file_cancel"}) {
+          SCOPED_TRACE(std::wstring(name).size());
+          const tw::ui::Rect r = d.FindChildByName(name)->GetWindowRect();
+          EXPECT_LE(r.right, d.GetSize().cx);
+          EXPECT_LE(r.bottom, d.GetSize().cy);
+          if (shot) EXPECT_GT(twtest::CountInk(*shot, r, kWhite), 10);
+        }
+        // The "all" buttons and cancel wear the blue text of their style.
+        if (shot) EXPECT_GT(twtest::CountColor(*shot, d.FindChildByName(L"btn_file_allskip")->GetWindowRect(), kBlue, 60), 5);
+      }
       if (c.button) {
         ClickElement(d, c.button);
       } else {
