@@ -151,24 +151,36 @@ class NoWindows : public ArchiveJobUi {
   bool ShowsFinishView() const override { return true; }
 };
 
-// Compress-here writes "<title>.zip" at level 1 (deflate, not solid); extract-here unpacks beside it.
+bool Succeeded(JobProgress& progress, bool hadError) {
+  for (const auto& error : progress.Errors()) {
+    std::fprintf(stderr, "%s: %s\n", tw::WideToUtf8Lossy(error.path).c_str(), tw::WideToUtf8Lossy(error.text).c_str());
+  }
+  return !hadError;
+}
+
+// Compress-here writes "<title>.zip" beside its source at level 1 (deflate,
+// not solid), so it works on a copy of the folder; extract-here unpacks
+// beside the archive.
 void CompareJobs(const std::string& folder, const std::string& work, int rounds) {
   const std::string title = fs::path(folder).filename().string();
+  const std::string copy = work + "/jobs-src/" + title;
+  fs::create_directories(work + "/jobs-src");
+  fs::create_directories(work + "/jobs");
+  fs::copy(folder, copy, fs::copy_options::recursive);
+  const std::string made = work + "/jobs-src/" + title + ".zip";
   const std::string ours = work + "/jobs/" + title + ".zip";
   const std::string theirs = work + "/7zz-jobs.zip";
-  fs::create_directories(work + "/jobs");
-  const double oursCompress = Time(rounds, [&] { fs::remove_all(ours); }, [&] {
+  const double oursCompress = Time(rounds, [&] { fs::remove_all(made); }, [&] {
     FileCompressAction job(std::make_shared<NoWindows>());
     FileCompressParam record;
     record.mode = 5;
-    record.customFolder = true;
-    record.folder = tw::Utf8ToWideLossy(work + "/jobs");
-    job.Start({tw::Utf8ToWideLossy(folder)}, record);
+    job.Start({tw::Utf8ToWideLossy(copy)}, record);
     job.Wait();
-    return !job.HadError() && fs::exists(ours);
+    return Succeeded(job.Progress(), job.HadError()) && fs::exists(made);
   });
+  fs::rename(made, ours);
   const double theirCompress = Time(rounds, [&] { fs::remove_all(theirs); }, [&] {
-    return RunTool({"7zz", "a", "-tzip", "-mx=1", theirs, folder});
+    return RunTool({"7zz", "a", "-tzip", "-mx=1", theirs, copy});
   });
   const std::string oursOut = work + "/jobs/" + title, theirOut = work + "/7zz-jobs-out";
   const double oursExtract = Time(rounds, [&] { fs::remove_all(oursOut); }, [&] {
@@ -177,7 +189,7 @@ void CompareJobs(const std::string& folder, const std::string& work, int rounds)
     record.mode = 2;
     job.Start({tw::Utf8ToWideLossy(ours)}, record);
     job.Wait();
-    return !job.HadError() && fs::is_directory(oursOut);
+    return Succeeded(job.Progress(), job.HadError()) && fs::is_directory(oursOut);
   });
   const double theirExtract = Time(rounds, [&] { fs::remove_all(theirOut); }, [&] {
     return RunTool({"7zz", "x", "-y", "-o" + theirOut, theirs});
@@ -203,8 +215,10 @@ int main(int argc, char** argv) {
   std::string work = (fs::temp_directory_path() / "tw-archive-bench-XXXXXX").string();
   if (!mkdtemp(work.data())) return 1;
   std::printf("folder %s, %u threads, best of %d rounds\n", folder.c_str(), threads, rounds);
-  Compare("7z", Formats::SevenZip, "7z", folder, work, threads, rounds);
-  Compare("zip", Formats::Zip, "zip", folder, work, threads, rounds);
+  if (!std::getenv("TW_BENCH_JOBS_ONLY")) {
+    Compare("7z", Formats::SevenZip, "7z", folder, work, threads, rounds);
+    Compare("zip", Formats::Zip, "zip", folder, work, threads, rounds);
+  }
   // The jobs keep their temporary folders below the data folder: a private one here.
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
   CompareJobs(folder, work, rounds);
