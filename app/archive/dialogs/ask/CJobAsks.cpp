@@ -1,5 +1,7 @@
 #include "app/archive/dialogs/ask/CJobAsks.h"
 
+#include <utility>
+
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/dialogs/ask/SDlgFileNameSampleHandle.h"
 #include "app/core/GlobalSetting.h"
@@ -70,22 +72,15 @@ NameConflictChoice CJobAsks::AskNameConflict(tw::HWND owner, const std::wstring&
 }
 
 NameConflictChoice CJobAsks::ChoiceFor(int code) {
-  switch (code) {
-    case kConflictReplace:
-      return NameConflictChoice::Replace;
-    case kConflictReplaceAll:
-      return NameConflictChoice::ReplaceAll;
-    case kConflictSkip:
-      return NameConflictChoice::Skip;
-    case kConflictSkipAll:
-      return NameConflictChoice::SkipAll;
-    case kConflictRename:
-      return NameConflictChoice::Rename;
-    case kConflictRenameAll:
-      return NameConflictChoice::RenameAll;
-    case kConflictClose:
-      return NameConflictChoice::Close;
-    default:
-      return NameConflictChoice::Cancel;
+  static constexpr std::pair<int, NameConflictChoice> kChoices[] = {
+      {kConflictReplace, NameConflictChoice::Replace}, {kConflictReplaceAll, NameConflictChoice::ReplaceAll},
+      {kConflictSkip, NameConflictChoice::Skip},       {kConflictSkipAll, NameConflictChoice::SkipAll},
+      {kConflictRename, NameConflictChoice::Rename},   {kConflictRenameAll, NameConflictChoice::RenameAll},
+      {kConflictClose, NameConflictChoice::Close},
+  };
+  for (const auto& [end, choice] : kChoices) {
+    if (end == code) return choice;
   }
+  // Cancel, a recall and a quit all stop the job.
+  return NameConflictChoice::Cancel;
 }

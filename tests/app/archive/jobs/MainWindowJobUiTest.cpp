@@ -29,12 +29,7 @@ namespace fs = std::filesystem;
 using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 using tw::ui::SHostDialog;
-
-class HookGuard {
- public:
-  explicit HookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
-  ~HookGuard() { SHostDialog::SetModalHook(nullptr); }
-};
+using twtest::HookGuard;
 
 class JobAsks : public ::testing::Test {
  protected:

@@ -37,16 +37,11 @@ const tw::ui::Color kRed{0xF7, 0x38, 0x38, 255};
 const tw::ui::Color kWhite{255, 255, 255, 255};
 using tw::testing::TempFolder;
 using tw::ui::SHostDialog;
+using twtest::HookGuard;
 using twtest::ClickElement;
 using twtest::ElementShown;
 using twtest::MakeEncrypted;
 using twtest::TypeText;
-
-class HookGuard {
- public:
-  explicit HookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
-  ~HookGuard() { SHostDialog::SetModalHook(nullptr); }
-};
 
 class AskDialogs : public ::testing::Test {
  protected:

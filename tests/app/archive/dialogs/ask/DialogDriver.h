@@ -14,6 +14,13 @@
 
 namespace twtest {
 
+// Answers the dialogs opened while it lives through the modal hook.
+class HookGuard {
+ public:
+  explicit HookGuard(tw::ui::SHostDialog::ModalHook hook) { tw::ui::SHostDialog::SetModalHook(std::move(hook)); }
+  ~HookGuard() { tw::ui::SHostDialog::SetModalHook(nullptr); }
+};
+
 struct DriverStep {
   std::function<bool(tw::ui::SHostDialog&)> ready;
   std::function<void(tw::ui::SHostDialog&)> act;
