@@ -160,6 +160,83 @@ TEST_F(Verbs, OpenTheOutputFolderGoesToTheDesktopsFolderHandler) {
   EXPECT_EQ(twtest::ReadFile(out + "/hello.txt"), "hello");
 }
 
+TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
+  ::mkdir((Root() + "/src").c_str(), 0700);
+  twtest::WriteFile(Root() + "/src/secret.txt", "the secret text");
+  twtest::WriteFile(Root() + "/src/more.txt", "more secret text");
+  const std::string archive = Root() + "/locked.7z";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", "-psecret", "-mhe=on", archive, Root() + "/src/secret.txt",
+                                  Root() + "/src/more.txt"}));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string dialog = WaitForWindow("^Enter the archive password$");
+  ASSERT_FALSE(dialog.empty());
+  auto geometry = WindowGeometry(dialog);
+  ASSERT_TRUE(geometry);
+  ASSERT_TRUE(WaitForLog(first, "element add_password "));
+  const Rect edit = Elements(first)["add_password"];
+  // Keys go to the window under the pointer (no window manager): point into the edit.
+  Click(geometry->left + edit.CentreX(), geometry->top + edit.CentreY());
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "wrong"}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  // The wrong one is refused and the dialog stays; the right one goes through.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(WaitForWindow("^Enter the archive password$", 2000).empty());
+  EXPECT_FALSE(twtest::Exists(Root() + "/secret.txt"));
+  Click(geometry->left + edit.CentreX() + 10, geometry->top + edit.CentreY());
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "ctrl+a", "BackSpace"}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "secret"}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(twtest::ReadFile(Root() + "/secret.txt"), "the secret text");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/more.txt"), "more secret text");
+}
+
+TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
+  const std::string archive = Root() + "/new.zip";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    z.writestr('notes.txt', 'from the zip')\n",
+                                  archive}));
+  twtest::WriteFile(Root() + "/notes.txt", "mine");
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string dialog = WaitForWindow("^File name conflict$");
+  ASSERT_FALSE(dialog.empty());
+  ASSERT_TRUE(WaitForLog(first, "element btn_file_replace "));
+  auto geometry = WindowGeometry(dialog);
+  ASSERT_TRUE(geometry);
+  const Rect replace = Elements(first)["btn_file_replace"];
+  Click(geometry->left + replace.CentreX(), geometry->top + replace.CentreY());
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(twtest::ReadFile(Root() + "/notes.txt"), "from the zip");
+  EXPECT_FALSE(twtest::Exists(Root() + "/notes_1.txt"));
+}
+
+TEST_F(Verbs, ExtractHereTarGzAnd7z) {
+  ::mkdir((Root() + "/t").c_str(), 0700);
+  ::mkdir((Root() + "/s").c_str(), 0700);
+  twtest::WriteFile(Root() + "/t/one.txt", "one");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-czf", Root() + "/pack.tar.gz", "-C", Root() + "/t", "one.txt"}));
+  twtest::WriteFile(Root() + "/s/two.txt", "two");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", Root() + "/pack.7z", Root() + "/s/two.txt"}));
+  for (const char* archive : {"pack.tar.gz", "pack.7z"}) {
+    SCOPED_TRACE(archive);
+    const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/" + archive)});
+    Program& p = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+    CloseFinishView(p, "^Extraction progress$");
+    ASSERT_TRUE(WaitExit(p));
+  }
+  // A compressed tar comes out as the tar, as every single stream does.
+  ASSERT_TRUE(twtest::Exists(Root() + "/pack.tar"));
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-xf", Root() + "/pack.tar", "-C", Root() + "/s"}));
+  EXPECT_EQ(twtest::ReadFile(Root() + "/s/one.txt"), "one");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/two.txt"), "two");
+}
+
 TEST_F(Verbs, HostileListNamesAndUnknownVerbsTouchNothing) {
   const std::string victim = Root() + "/data/TWZip/victim";
   const std::string name = WriteList({L"/a/x.zip"});

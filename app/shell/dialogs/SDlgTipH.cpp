@@ -1,6 +1,5 @@
 #include "app/shell/dialogs/SDlgTipH.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -11,7 +10,7 @@
 #include "app/core/WindowUtil.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/dialogs/SDlgTipChina.h"
-#include "platform/base/DebugOutput.h"
+#include "app/shell/windows/ElementReport.h"
 #include "platform/base/WideFormat.h"
 #include "platform/ui/SProgress.h"
 #include "platform/ui/STabCtrl.h"
@@ -118,10 +117,6 @@ tw::LRESULT SDlgTipH::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       }
       return 0;
     default:
-      if (msg == UM_ASK_ARCHIVE_PASSWORD) {
-        if (onPasswordRequest) onPasswordRequest();
-        return 0;
-      }
       break;
   }
   return SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
@@ -347,16 +342,5 @@ void SDlgTipH::OnEvent(tw::ui::EventArgs& evt) {
 
 void SDlgTipH::ReportElements() const {
   // End-to-end tests find the buttons by these lines.
-  if (!std::getenv("TW_REPORT_ELEMENTS") || !page_) return;
-  std::function<void(const tw::ui::SWindow&)> report = [&](const tw::ui::SWindow& w) {
-    if (!w.IsVisible()) return;
-    if (!w.GetName().empty()) {
-      const auto r = w.GetWindowRect();
-      tw::OutputDebugText(L"element tiph." + w.GetName() + L" " + std::to_wstring(r.left) + L" " +
-                          std::to_wstring(r.top) + L" " + std::to_wstring(r.right) + L" " +
-                          std::to_wstring(r.bottom) + L"\n");
-    }
-    for (const auto& child : w.Children()) report(*child);
-  };
-  report(*page_);
+  if (ElementReportWanted() && page_) ::ReportElements(*page_, L"tiph.");
 }

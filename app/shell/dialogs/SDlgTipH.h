@@ -5,8 +5,7 @@
 //   ("btn_ok"), 2 ("btn_cancel"), 8 ("btn_close", Esc, close), 9 ("btn_help").
 // - The progress window of an archive job (ExtractProgress, CompressProgress)
 //   is modeless and owned by the job's UI link: it polls the job's progress
-//   every 50 ms, asks before a running job is stopped, serves the job's
-//   password requests, and once the job has reached 100 shows the summary
+//   every 50 ms, asks before a running job is stopped, and once the job has reached 100 shows the summary
 //   (time, failed files, open the output folder) and, when asked, shuts the
 //   computer down. Its buttons end in the job's release; the main window
 //   then deletes the job, and the job this window.
@@ -39,9 +38,6 @@ class SDlgTipH : public SDlgBase {
   void AttachExtractJob(FileUnCompressAction* job);
   void AttachCompressJob(FileCompressAction* job, bool shutdownWhenDone);
 
-  // UI thread: serves a job's password request (posted as
-  // UM_ASK_ARCHIVE_PASSWORD); set by the job's UI link.
-  std::function<void()> onPasswordRequest;
   // "btn_help" of the progress faces: the contact page in the browser.
   std::function<void()> openContactPage;
 

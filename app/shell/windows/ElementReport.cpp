@@ -1,26 +1,24 @@
 #include "app/shell/windows/ElementReport.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "platform/base/DebugOutput.h"
 
-namespace {
+bool ElementReportWanted() { return std::getenv("TW_REPORT_ELEMENTS") != nullptr; }
 
-void ReportElements(const tw::ui::SWindow& w) {
-  if (!w.IsVisible()) return;
-  if (!w.GetName().empty()) {
-    const auto r = w.GetWindowRect();
-    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
-                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
-  }
-  for (const auto& child : w.Children()) ReportElements(*child);
+void ReportElement(const std::wstring& name, const tw::ui::Rect& r) {
+  tw::OutputDebugText(L"element " + name + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+                      std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
 }
 
-}  // namespace
+void ReportElements(const tw::ui::SWindow& w, const std::wstring& prefix) {
+  if (!w.IsVisible()) return;
+  if (!w.GetName().empty()) ReportElement(prefix + w.GetName(), w.GetWindowRect());
+  for (const auto& child : w.Children()) ReportElements(*child, prefix);
+}
 
 void ReportElementsIfAsked(tw::ui::SHostWnd& host) {
-  if (!std::getenv("TW_REPORT_ELEMENTS") || !host.GetRoot()) return;
+  if (!ElementReportWanted() || !host.GetRoot()) return;
   host.UpdateLayout();
   ReportElements(*host.GetRoot());
 }
