@@ -204,6 +204,22 @@ void Session::Click(int x, int y) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "click", "1"}));
 }
 
+void Session::ClickProgressElement(const Program& p, const std::string& window, const std::string& name) {
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const auto elements = Elements(p);
+  ASSERT_TRUE(elements.count("tiph." + name)) << name;
+  const Rect r = elements.at("tiph." + name);
+  Click(geometry->left + r.CentreX(), geometry->top + r.CentreY());
+}
+
+void Session::CloseFinishView(const Program& p, const std::string& titlePattern) {
+  const std::string window = WaitForWindow(titlePattern);
+  ASSERT_FALSE(window.empty()) << "no progress window";
+  ASSERT_TRUE(WaitForLog(p, "element tiph.tv_dlg_done_describe")) << "no finish view";
+  ClickProgressElement(p, window, "btn_close");
+}
+
 bool Session::Screenshot(const std::string& path) {
   return RunCapture({"/usr/bin/import", "-window", "root", path}, 20000).has_value();
 }

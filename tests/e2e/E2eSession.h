@@ -66,6 +66,10 @@ class Session : public ::testing::Test {
   std::map<std::string, Rect> Elements(const Program& p) const;
   void Click(int screenX, int screenY);
   bool Screenshot(const std::string& path);
+  // Clicks an element of a job's progress window (reported as "tiph.NAME").
+  void ClickProgressElement(const Program& p, const std::string& window, const std::string& name);
+  // Waits for the finish view of the progress window and closes it.
+  void CloseFinishView(const Program& p, const std::string& titlePattern);
 
  private:
   std::string root_;

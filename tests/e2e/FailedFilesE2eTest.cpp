@@ -68,6 +68,7 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   EXPECT_GT(okBlue, 1000) << "the dialog's OK button";
 
   Click(okOnScreen.CentreX(), okOnScreen.CentreY());
+  CloseFinishView(program, "^Compression progress$");
   ASSERT_TRUE(WaitExit(program)) << "confirming lets the verb's job run and end the program";
   EXPECT_EQ(program.exitCode, 0);
   EXPECT_TRUE(twtest::Exists(Root() + "/keep.zip"));

@@ -26,22 +26,6 @@ class Verbs : public Session {
     EXPECT_TRUE(name);
     return tw::WideToUtf8Lossy(name.value_or(L""));
   }
-  // Clicks an element of the job's progress window (reported as "tiph.NAME").
-  void ClickProgressElement(const Program& p, const std::string& window, const std::string& name) {
-    const auto geometry = WindowGeometry(window);
-    ASSERT_TRUE(geometry);
-    const auto elements = Elements(p);
-    ASSERT_TRUE(elements.count("tiph." + name)) << name;
-    const Rect r = elements.at("tiph." + name);
-    Click(geometry->left + r.CentreX(), geometry->top + r.CentreY());
-  }
-  // Waits for the finish view of the progress window and closes it.
-  void CloseFinishView(const Program& p, const std::string& titlePattern) {
-    const std::string window = WaitForWindow(titlePattern);
-    ASSERT_FALSE(window.empty()) << "no progress window";
-    ASSERT_TRUE(WaitForLog(p, "element tiph.tv_dlg_done_describe")) << "no finish view";
-    ClickProgressElement(p, window, "btn_close");
-  }
 };
 
 TEST_F(Verbs, ExtractHereWritesBesideTheArchiveAndTheProgramEnds) {
