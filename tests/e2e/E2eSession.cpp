@@ -1,6 +1,7 @@
 #include "tests/e2e/E2eSession.h"
 
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -200,6 +201,26 @@ void Session::Click(int x, int y) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "click", "1"}));
+}
+
+int CountPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b) {
+  GError* error = nullptr;
+  GdkPixbuf* pix = gdk_pixbuf_new_from_file(png.c_str(), &error);
+  if (!pix) {
+    g_clear_error(&error);
+    return -1;
+  }
+  const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
+  const guchar* data = gdk_pixbuf_read_pixels(pix);
+  int count = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(pix); ++y) {
+    for (int x = 0; x < gdk_pixbuf_get_width(pix); ++x) {
+      const guchar* p = data + y * stride + x * n;
+      if (p[0] == r && p[1] == g && p[2] == b) ++count;
+    }
+  }
+  g_object_unref(pix);
+  return count;
 }
 
 bool Session::Screenshot(const std::string& path) {

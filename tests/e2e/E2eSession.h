@@ -30,6 +30,9 @@ struct Program {
   int exitCode = -1;  // once it has ended
 };
 
+// How many pixels of a PNG file have exactly this colour; -1 when it cannot be read.
+int CountPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b);
+
 // Runs a program (no shell) and returns what it wrote to standard output;
 // nullopt when it could not start, failed, or outlived the time-out.
 std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs = 10000);

@@ -1,8 +1,14 @@
 // Shell verbs reach the real program: a list written by the file-manager
 // extension's writer is read and deleted, "extracthere" and "compresshere"
 // write their results on disk and the program ends with the job, and hostile
-// list names touch nothing.
+// list names touch nothing; the preview of "previewzip" extracts what was
+// chosen in it with real clicks.
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "platform/base/TextCodec.h"
 #include "shellext/SelectionListFile.h"
@@ -58,6 +64,68 @@ TEST_F(Verbs, CompressHereFromALaterInstanceWritesAZipBesideTheSources) {
                                   zip, listing}));
   EXPECT_EQ(twtest::ReadFile(listing), "some notes|more");
   EXPECT_FALSE(twtest::Exists(ListFolder() + name));
+}
+
+// The preview window of "previewzip": two files chosen with real clicks
+// (the second with Ctrl held) are extracted beside the archive, and nothing
+// else; the program ends with the job.
+TEST_F(Verbs, PreviewExtractsTheTwoFilesChosenWithClicks) {
+  const std::string folder = Root() + "/pv";
+  ::mkdir(folder.c_str(), 0700);
+  const std::string archive = folder + "/x.zip";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for n in ['a.txt', 'b.txt', 'c.txt', 'sub/d.txt']:\n"
+                                  "        z.writestr(n, 'text of ' + n)\n",
+                                  archive}));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"previewzip", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForWindow("Archive preview");
+  ASSERT_FALSE(window.empty()) << "no preview window";
+  ASSERT_TRUE(WaitForLog(first, "element row:c.txt"));
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const auto elements = Elements(first);
+  for (const char* e : {"row:a.txt", "row:c.txt", "row:sub", "btn_file_Decompress_Preview"}) {
+    ASSERT_TRUE(elements.count(e)) << e;
+  }
+  auto at = [&](const char* e, int dx = 0) {
+    const Rect r = elements.at(e);
+    return std::make_pair(geometry->left + r.left + 60 + dx, geometry->top + r.CentreY());
+  };
+  const auto a = at("row:a.txt");
+  Click(a.first, a.second);
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "keydown", "ctrl"}));
+  const auto c = at("row:c.txt");
+  Click(c.first, c.second);
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "keyup", "ctrl"}));
+
+  // Both rows show the selection colour: two rows' worth of it on screen.
+  const std::string shot = Root() + "/preview.png";
+  int selected = 0;
+  for (int tries = 0; tries < 40 && selected < 2 * 300 * 20; ++tries) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(Screenshot(shot));
+    selected = CountPixels(shot, 0xDC, 0xEB, 0xFF);
+  }
+  EXPECT_GE(selected, 2 * 300 * 20) << "two selected rows";
+  EXPECT_LT(selected, 3 * 500 * 30) << "not three";
+
+  const Rect start = elements.at("btn_file_Decompress_Preview");
+  Click(geometry->left + start.CentreX(), geometry->top + start.CentreY());
+  ASSERT_TRUE(WaitExit(first)) << "the job started from the preview ends the program";
+  EXPECT_EQ(first.exitCode, 0);
+  // A fresh installation collects outputs in a "TollwickZip" folder beside the archive.
+  const std::string out = folder + "/TollwickZip";
+  EXPECT_EQ(twtest::ReadFile(out + "/a.txt"), "text of a.txt");
+  EXPECT_EQ(twtest::ReadFile(out + "/c.txt"), "text of c.txt");
+  std::vector<std::string> present;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    present.push_back(std::filesystem::relative(e.path(), folder).string());
+  }
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(present, (std::vector<std::string>{"TollwickZip", "TollwickZip/a.txt", "TollwickZip/c.txt", "x.zip"}));
 }
 
 TEST_F(Verbs, HostileListNamesAndUnknownVerbsTouchNothing) {

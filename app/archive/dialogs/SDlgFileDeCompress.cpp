@@ -19,6 +19,7 @@
 #include "app/shell/controls/listview/SItemPanel.h"
 #include "app/shell/controls/listview/SMCListViewEx.h"
 #include "app/shell/pickers/CDlgFileSel.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
@@ -80,7 +81,20 @@ bool SDlgFileDeCompress::Open() {
   SendMessage(tw::WM_INITDIALOG, 0, 0);
   Init();
   ShowWindow(tw::SW_SHOWNORMAL);
+  ReportLayout();
   return true;
+}
+
+void SDlgFileDeCompress::ReportLayout() {
+  if (!ElementReportWanted() || !GetRoot()) return;
+  UpdateLayout();
+  ReportElements(*GetRoot());
+  tw::shell::SMCListViewEx* list = List();
+  if (!list || !adapter_) return;
+  // Rows are not elements of their own: each visible one by its entry's name.
+  for (int row = list->GetFirstVisibleRow(); row >= 0 && row <= list->GetLastVisibleRow(); ++row) {
+    if (ArchiveEntry* e = adapter_->EntryAt(row)) ReportElement(L"row:" + (e->goUp ? L".." : e->name), list->GetItemRect(row));
+  }
 }
 
 void SDlgFileDeCompress::Close() {
@@ -226,6 +240,7 @@ void SDlgFileDeCompress::OnArchiveListed(std::uint64_t generation, bool listed) 
       return;
     }
     ShowEntries(std::move(rows));
+    ReportLayout();
     return;
   }
   if (mode_ != kModePreview) {

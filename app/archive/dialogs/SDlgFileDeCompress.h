@@ -74,6 +74,8 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
 
  private:
   void Init();
+  // Element and row rectangles for tests that click with real input.
+  void ReportLayout();
   void ShowView(int view);
   void TogglePreview();
   void ShowLoading(bool shown);

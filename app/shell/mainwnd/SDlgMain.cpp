@@ -22,6 +22,7 @@
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgMoDal.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/base/DebugOutput.h"
@@ -137,18 +138,6 @@ bool IsModuleButton(const tw::ui::EventArgs& evt) {
   return false;
 }
 
-// Where every visible named element lies in the window, for tests that
-// click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
-void ReportElements(const tw::ui::SWindow& w) {
-  if (!w.IsVisible()) return;
-  if (!w.GetName().empty()) {
-    const auto r = w.GetWindowRect();
-    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
-                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
-  }
-  for (const auto& child : w.Children()) ReportElements(*child);
-}
-
 }  // namespace
 
 // --- copy-data record ---------------------------------------------------------
@@ -205,7 +194,7 @@ SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
   } else {
     gInstance->ShowWindow(tw::SW_SHOWNORMAL);
   }
-  if (std::getenv("TW_REPORT_ELEMENTS") && gInstance->GetRoot()) {
+  if (ElementReportWanted() && gInstance->GetRoot()) {
     gInstance->UpdateLayout();
     ReportElements(*gInstance->GetRoot());
   }
