@@ -353,7 +353,8 @@ void SDlgFileDeCompress::CloseByUser() {
   closing_ = true;
   listing_.Cancel();
   Release();
-  if (main_ && !(mode_ == kModePreview || launchedFromShell_)) tw::PostMessage(main_, UM_RESTORE_MAIN_WINDOW, 0, 0);
+  // After the release: a main window that the release ends takes no restore.
+  if (main_) tw::PostMessage(main_, UM_RESTORE_MAIN_WINDOW, 0, 0);
 }
 
 void SDlgFileDeCompress::Release() {
