@@ -15,6 +15,7 @@
 #include "app/core/GlobalSetting.h"
 #include "app/core/TextUtil.h"
 #include "app/core/UiBridge.h"
+#include "app/core/UsageEvents.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/controls/listview/SItemPanel.h"
 #include "app/shell/controls/listview/SMCListViewEx.h"
@@ -63,6 +64,7 @@ SDlgFileDeCompress::SDlgFileDeCompress(std::vector<std::wstring> archives, tw::H
       launchedFromShell_(launchedFromShell) {
   zipOut_.Load(1);
   folder_ = zipOut_.outputDir;
+  SetUsageContext(L"function_module", L"fileUnCompressPage");
 }
 
 SDlgFileDeCompress::~SDlgFileDeCompress() {
@@ -71,6 +73,7 @@ SDlgFileDeCompress::~SDlgFileDeCompress() {
   if (auto* list = List()) list->SetAdapter(nullptr);
   adapter_.reset();
   if (GetHwnd()) DestroyWindow();
+  SetUsageContext(L"function_module", L"");
 }
 
 void SDlgFileDeCompress::SetPasswordAsker(PasswordAsker asker) { Asker() = std::move(asker); }
@@ -143,7 +146,6 @@ void SDlgFileDeCompress::Init() {
     if (auto* title = FindChildByName(L"title_name")) title->SetWindowText(TrText(L"解压文件"));
     if (auto* logo = FindChildByName(L"imgLogo")) logo->SetVisible(!closeAfterStart_);
   }
-  initialised_ = true;
 }
 
 void SDlgFileDeCompress::ShowView(int view) {

@@ -98,7 +98,6 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   bool closeAfterStart_;
   bool launchedFromShell_;
   int view_ = 0;
-  bool initialised_ = false;
   bool previewOpen_ = false;
   bool customFolder_ = false;
   bool closing_ = false;

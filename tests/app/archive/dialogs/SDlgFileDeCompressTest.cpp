@@ -4,6 +4,7 @@
 #include "app/archive/dialogs/SDlgFileDeCompress.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -151,10 +152,7 @@ TEST_F(ExtractDialog, UnreadableArchivesEndInTheLoadError) {
       {"empty.zip", ""},
       {"text.7z", "this is not an archive"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path path = root / "bad" / c.name;
-    tw::testing::WriteFile(path.string(), c.bytes);
+  auto expectLoadError = [&](const fs::path& path) {
     releases_ = 0;
     prompt->tips.clear();
     Open({tw::Utf8ToWideLossy(path.string())}, SDlgFileDeCompress::kModePreview);
@@ -165,6 +163,18 @@ TEST_F(ExtractDialog, UnreadableArchivesEndInTheLoadError) {
     EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
     EXPECT_EQ(record_, nullptr);
     dialog_.reset();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = root / "bad" / c.name;
+    tw::testing::WriteFile(path.string(), c.bytes);
+    expectLoadError(path);
+  }
+  {
+    SCOPED_TRACE("a pipe named like an archive is never opened for reading");
+    const fs::path pipe = root / "bad" / "pipe.zip";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    expectLoadError(pipe);
   }
   // The extract dialog keeps its window and shows the toast and the empty pane.
   releases_ = 0;
@@ -178,6 +188,36 @@ TEST_F(ExtractDialog, UnreadableArchivesEndInTheLoadError) {
   EXPECT_EQ(dialog_->Adapter(), nullptr);
   EXPECT_EQ(0, releases_);
   SetUserPrompt(nullptr);
+}
+
+// An encrypted header asks once while listing; the password travels in the
+// record. Closing while the question is open ends the listing's wait.
+TEST_F(ExtractDialog, AnEncryptedHeaderAsksOnceAndThePasswordTravelsToTheJob) {
+  int asked = 0;
+  SDlgFileDeCompress::SetPasswordAsker([&](const std::wstring&) {
+    ++asked;
+    return std::wstring(L"Secret123");
+  });
+  Open({FixtureW("henc.7z")}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(1, asked);
+  EXPECT_FALSE(Names().empty());
+  Command(L"btn_file_Decompress_Preview");
+  ASSERT_NE(record_, nullptr);
+  EXPECT_EQ(record_->password, L"Secret123");
+  dialog_.reset();
+
+  SDlgFileDeCompress::SetPasswordAsker([&](const std::wstring&) {
+    ++asked;
+    Command(L"btn_close");
+    return std::wstring();
+  });
+  releases_ = 0;
+  Open({FixtureW("henc.7z")}, SDlgFileDeCompress::kModePreview);
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+  EXPECT_EQ(2, asked);
+  dialog_.reset();  // joins a worker whose wait the close ended
+  SDlgFileDeCompress::SetPasswordAsker(nullptr);
 }
 
 TEST_F(ExtractDialog, ViewsFollowTheArchiveCountAndThePreviewRow) {
