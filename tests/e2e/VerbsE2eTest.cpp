@@ -128,6 +128,30 @@ TEST_F(Verbs, PreviewExtractsTheTwoFilesChosenWithClicks) {
   EXPECT_EQ(present, (std::vector<std::string>{"TollwickZip", "TollwickZip/a.txt", "TollwickZip/c.txt", "x.zip"}));
 }
 
+// A double-clicked archive opens the preview when that is the double-click
+// choice (a fresh installation's); closing it ends the program, and nothing
+// is extracted.
+TEST_F(Verbs, ADoubleClickedArchiveOpensThePreviewAndClosingEndsTheProgram) {
+  const std::string archive = Root() + "/d.zip";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    z.writestr('only.txt', 'only')\n",
+                                  archive}));
+  Program& first = Start({"doubleClickFile", archive}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForWindow("Archive preview");
+  ASSERT_FALSE(window.empty()) << "no preview window";
+  ASSERT_TRUE(WaitForLog(first, "element row:only.txt"));
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const Rect close = Elements(first).at("btn_close");
+  Click(geometry->left + close.CentreX(), geometry->top + close.CentreY());
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_FALSE(twtest::Exists(Root() + "/only.txt"));
+  EXPECT_FALSE(twtest::Exists(Root() + "/TollwickZip"));
+}
+
 TEST_F(Verbs, HostileListNamesAndUnknownVerbsTouchNothing) {
   const std::string victim = Root() + "/data/TWZip/victim";
   const std::string name = WriteList({L"/a/x.zip"});

@@ -96,7 +96,8 @@ void SDlgFileDeCompress::ReportLayout() {
   if (!list || !adapter_) return;
   // Rows are not elements of their own: each visible one by its entry's name.
   for (int row = list->GetFirstVisibleRow(); row >= 0 && row <= list->GetLastVisibleRow(); ++row) {
-    if (ArchiveEntry* e = adapter_->EntryAt(row)) ReportElement(L"row:" + (e->goUp ? L".." : e->name), list->GetItemRect(row));
+    ArchiveEntry* e = adapter_->EntryAt(row);
+    if (e) ReportElement(L"row:" + (e->goUp ? std::wstring(L"..") : e->name), list->GetItemRect(row));
   }
 }
 

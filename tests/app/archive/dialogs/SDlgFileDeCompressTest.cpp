@@ -205,6 +205,7 @@ TEST_F(ExtractDialog, AnEncryptedHeaderAsksOnceAndThePasswordTravelsToTheJob) {
   Command(L"btn_file_Decompress_Preview");
   ASSERT_NE(record_, nullptr);
   EXPECT_EQ(record_->password, L"Secret123");
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
   dialog_.reset();
 
   SDlgFileDeCompress::SetPasswordAsker([&](const std::wstring&) {
