@@ -160,6 +160,8 @@ TEST_F(Verbs, OpenTheOutputFolderGoesToTheDesktopsFolderHandler) {
   // The launcher hands a local folder over as its path.
   EXPECT_EQ(twtest::ReadFile(record), out + "\n");
   EXPECT_EQ(twtest::ReadFile(out + "/hello.txt"), "hello");
+}
+
 // The preview window of "previewzip": two files chosen with real clicks
 // (the second with Ctrl held) are extracted beside the archive, and nothing
 // else; the program ends with the job.
