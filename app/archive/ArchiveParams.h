@@ -3,6 +3,7 @@
 // the main window to a compress or extract job. Copies are independent.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct FileCompressParam {
   bool customFolder = false;
@@ -29,4 +30,7 @@ struct FileUnCompressParam {
   bool launchedFromShell = false;
   std::int32_t mode = 0;  // 0 dialog, 1 folder of the first archive, 2 here, 4 folder per archive
   std::wstring password;
+  // The items of the first archive to extract, sorted (a selection in the
+  // preview list); empty extracts everything.
+  std::vector<std::uint32_t> items;
 };

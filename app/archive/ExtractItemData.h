@@ -1,11 +1,13 @@
 #pragma once
 // What the extract job is told of each item, and its answer.
+#include <cstdint>
 #include <string>
 
 struct ExtractItemData {
   std::wstring name;  // cleaned file name; empty for a folder
   std::wstring path;  // cleaned path inside the archive, "/"-separated
   bool isFolder = false;
+  std::uint32_t index = 0;  // the item's index in the archive it is read from
 };
 
 enum ExtractItemDecision {

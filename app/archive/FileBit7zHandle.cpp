@@ -313,6 +313,7 @@ void FileBit7zHandle::RunExtraction(std::wstring archive, const std::wstring& ou
 ExtractItemData FileBit7zHandle::ItemData(const sz::ArchiveItem& item, const std::wstring& archive) {
   ExtractItemData data;
   data.isFolder = item.isDir;
+  data.index = item.index;
   if (item.name.empty()) {
     data.path = sz::DefaultItemName(archive);
     if (!item.extension.empty()) data.path += L"." + item.extension;

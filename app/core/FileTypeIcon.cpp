@@ -96,7 +96,12 @@ tw::ui::ImagePtr GetFileTypeIcon(const std::wstring& extension, int size) {
     }
     g_free(type);
   }
-  if (!image) image = FromThemeByName("text-x-generic", size);
+  return image ? image : GetGenericFileIcon(size);
+}
+
+tw::ui::ImagePtr GetGenericFileIcon(int size) {
+  if (size <= 0) return nullptr;
+  tw::ui::ImagePtr image = FromThemeByName("text-x-generic", size);
   return image ? image : Drawn(false, size);
 }
 

@@ -12,3 +12,5 @@
 // square; null for an empty extension.
 tw::ui::ImagePtr GetFileTypeIcon(const std::wstring& extension, int size = 32);
 tw::ui::ImagePtr GetFolderIcon(int size = 32);
+// The icon of a file of no known type.
+tw::ui::ImagePtr GetGenericFileIcon(int size = 32);

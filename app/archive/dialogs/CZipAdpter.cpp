@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/core/FileTypeIcon.h"
 #include "app/core/SizeFormat.h"
+#include "app/shell/controls/widgets/SCtrlIConEx.h"
 #include "platform/ui/SWindow.h"
 #include "platform/ui/UiApp.h"
 
@@ -24,6 +26,18 @@ void SetCell(tw::ui::SWindow* panel, const wchar_t* name, const std::wstring& te
 
 void SetCellAttr(tw::ui::SWindow* panel, const wchar_t* name, const wchar_t* attr, const wchar_t* value) {
   if (tw::ui::SWindow* cell = panel->FindChildByName(name)) cell->SetAttribute(attr, value);
+}
+
+// Paths inside the archive are kept with backslashes; people read slashes.
+std::wstring ShownPath(std::wstring path) {
+  for (auto& c : path) {
+    if (c == L'\\') c = L'/';
+  }
+  return path;
+}
+
+void SetTip(tw::ui::SWindow* panel, const wchar_t* name, const std::wstring& tip) {
+  if (tw::ui::SWindow* cell = panel->FindChildByName(name)) cell->SetToolTipText(tip);
 }
 
 std::wstring FormatTime(std::int64_t seconds) {
@@ -101,12 +115,16 @@ void CZipAdpter::UnregisterObserver(tw::shell::IDataSetObserver* observer) { std
 void CZipAdpter::GetView(int row, tw::ui::SWindow* panel, const tw::ui::LayoutNode& /*templateNode*/) {
   ArchiveEntry* e = EntryAt(row);
   if (!e || !panel) return;
+  if (auto* icon = dynamic_cast<tw::shell::SCtrlIConEx*>(panel->FindChildByName(L"fileicon"))) {
+    icon->SetIconImage(IconFor(*e, 16 * panel->GetScale() / 100));
+  }
   SetCell(panel, L"isEncrypted", e->encrypted ? L"*" : L"");
   SetCellAttr(panel, L"size", L"class", L"os_cls_decompress_txt_alignleft");
   SetCellAttr(panel, L"packSize", L"class", L"os_cls_decompress_txt_alignleft");
   if (e->goUp) {
     SetCell(panel, L"filename", Translate(L"双击返回上一级"));
     SetCellAttr(panel, L"filename", L"colorText", L"#017FFF");
+    SetTip(panel, L"filename", ShownPath(e->folder));
     SetCell(panel, L"size", L"");
     SetCell(panel, L"packSize", L"");
     SetCell(panel, L"datetime", L"");
@@ -114,9 +132,29 @@ void CZipAdpter::GetView(int row, tw::ui::SWindow* panel, const tw::ui::LayoutNo
   }
   SetCell(panel, L"filename", e->name);
   SetCellAttr(panel, L"filename", L"colorText", L"#333333");
+  SetTip(panel, L"filename", ShownPath(e->path));
   SetCell(panel, L"size", FormatFileSize(e->size));
   SetCell(panel, L"packSize", FormatFileSize(e->packSize));
   SetCell(panel, L"datetime", FormatTime(e->time));
+}
+
+tw::ui::ImagePtr CZipAdpter::IconFor(const ArchiveEntry& entry, int pixels) {
+  if (pixels != iconPixels_) {
+    icons_.clear();
+    iconPixels_ = pixels;
+  }
+  std::wstring key = L"/";
+  if (!entry.isDir || entry.goUp) {
+    key = entry.extension;
+    for (auto& c : key) c = LowerAscii(c);
+  }
+  if (entry.goUp) key = L"/";
+  auto found = icons_.find(key);
+  if (found != icons_.end()) return found->second;
+  tw::ui::ImagePtr icon = key == L"/" ? GetFolderIcon(pixels) : GetFileTypeIcon(key, pixels);
+  if (!icon) icon = GetGenericFileIcon(pixels);
+  icons_[key] = icon;
+  return icon;
 }
 
 tw::ui::Size CZipAdpter::GetViewDesiredSize(int /*row*/, tw::ui::SWindow* /*itemPanel*/, int width) {

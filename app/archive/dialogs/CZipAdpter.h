@@ -3,12 +3,14 @@
 // go-up row first, then folders, then files, each group in natural name
 // order. The entries belong to the dialog's tree, which must not change
 // while the adapter is set on a list.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/archive/ArchiveEntry.h"
 #include "app/shell/controls/listview/IMcAdapterEx.h"
+#include "platform/ui/Image.h"
 
 // Natural order of two names: ASCII letters compared without case, runs of
 // digits compared as numbers (file2 before file10).
@@ -45,9 +47,13 @@ class CZipAdpter : public tw::shell::IMcAdapterEx {
 
  private:
   void SelectSpan(int from, int to);
+  // Icons by lower-case extension ("/" for folders) at one pixel size.
+  tw::ui::ImagePtr IconFor(const ArchiveEntry& entry, int pixels);
 
   std::vector<ArchiveEntry*> entries_;
   std::set<int> selection_;
   int anchor_ = -1;
   std::vector<tw::shell::IDataSetObserver*> observers_;
+  std::map<std::wstring, tw::ui::ImagePtr> icons_;
+  int iconPixels_ = 0;
 };

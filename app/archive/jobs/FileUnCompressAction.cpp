@@ -1,5 +1,7 @@
 #include "app/archive/jobs/FileUnCompressAction.h"
 
+#include <algorithm>
+
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
 #include "app/archive/jobs/JobUsage.h"
@@ -182,6 +184,10 @@ void FileUnCompressAction::AddOutput(const std::wstring& path) {
 }
 
 int FileUnCompressAction::OnItem(const ExtractItemData& item) {
+  if (itemIndex_ == 0 && !record_.items.empty() &&
+      !std::binary_search(record_.items.begin(), record_.items.end(), item.index)) {
+    return Skip;
+  }
   const auto slash = item.path.find(L'/');
   if (slash == std::wstring::npos && !item.isFolder) {
     const std::wstring target = Join(currentOutput_, item.path);

@@ -23,6 +23,7 @@
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgMoDal.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/base/DebugOutput.h"

@@ -1,14 +1,17 @@
 #include "app/shell/verbs/IArchiveJobs.h"
 
+#include "app/archive/dialogs/SDlgFileDeCompress.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "platform/base/DebugOutput.h"
+#include "app/shell/WindowMessages.h"
+#include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
 namespace {
 
-// The jobs run in the main window's registry; the archive dialogs are not
-// built yet, so a request for one brings the main window forward and is
-// reported, and a shell verb never ends in nothing.
+// The jobs and the extract dialogs live in the main window's registry.
+// Without a main window a request is reported, so a shell verb never ends
+// in nothing.
 class MainWindowArchiveJobs : public IArchiveJobs {
  public:
   void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) override {
@@ -26,11 +29,30 @@ class MainWindowArchiveJobs : public IArchiveJobs {
     }
   }
   void OpenExtractDialog(const std::vector<std::wstring>& archives) override {
-    Report(L"extract dialog", archives.size());
+    OpenDialog(archives, SDlgFileDeCompress::kModeDialog, L"extract dialog");
   }
-  void OpenPreviewDialog(const std::wstring&) override { Report(L"preview dialog", 1); }
+  void OpenPreviewDialog(const std::wstring& archive) override {
+    OpenDialog({archive}, SDlgFileDeCompress::kModePreview, L"preview dialog");
+  }
 
  private:
+  // From the shell: the dialog does not close by itself after the start; its
+  // release may end the program.
+  static void OpenDialog(const std::vector<std::wstring>& archives, int mode, const std::wstring& what) {
+    SDlgMain* main = SDlgMain::Current();
+    if (!main || archives.empty()) {
+      Report(what, archives.size());
+      return;
+    }
+    auto* dialog = new SDlgFileDeCompress(archives, main->GetHwnd(), mode, false, true);
+    main->RegisterWindowHandle(dialog);
+    if (!dialog->Open()) {
+      tw::OutputDebugText(L"archive jobs: the " + what + L" could not be created\n");
+      tw::PostMessage(main->GetHwnd(), UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(dialog->GetWindow()), 1);
+      return;
+    }
+    if (mode == SDlgFileDeCompress::kModePreview) dialog->StartListing();
+  }
   static void Report(const std::wstring& what, std::size_t count) {
     tw::OutputDebugText(L"archive jobs: " + what + L" for " + std::to_wstring(count) + L" path(s) is not available\n");
     if (SDlgMain* main = SDlgMain::Current()) main->ShowWindow(tw::SW_SHOWNORMAL);

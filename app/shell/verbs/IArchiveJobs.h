@@ -1,8 +1,7 @@
 #pragma once
 // The one route from the verb dispatch to the archive jobs and archive
-// dialogs. The default starts the jobs in the main window; a request for a
-// dialog shows the main window and writes one debug line. Tests install their
-// own with SetArchiveJobs.
+// dialogs. The default starts the jobs and opens the extract dialog in the
+// main window. Tests install their own with SetArchiveJobs.
 #include <memory>
 #include <string>
 #include <vector>

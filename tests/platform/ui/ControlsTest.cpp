@@ -270,11 +270,14 @@ TEST_F(Header, DraggingAnEdgeResizesAndDraggingAnItemSwaps) {
     swaps.emplace_back(s.oldIndex, s.newIndex);
     return true;
   });
+  // The first item's text as the language pack shows it.
+  const std::wstring first = header_->GetItem(0).text;
   host_->InjectMouse(WM_LBUTTONDOWN, {60, 20}, MK_LBUTTON);
   host_->InjectMouse(WM_MOUSEMOVE, {330, 20}, MK_LBUTTON);
   host_->InjectMouse(WM_LBUTTONUP, {330, 20});
   EXPECT_EQ(swaps, (std::vector<std::pair<int, int>>{{0, 2}}));
-  EXPECT_EQ(header_->GetItem(2).text, L"名称");
+  EXPECT_EQ(header_->GetItem(2).text, first);
+  EXPECT_FALSE(first.empty());
   EXPECT_EQ(header_->GetItem(2).originalIndex, 0);
   EXPECT_EQ(header_->GetItem(0).originalIndex, 1);
 }

@@ -10,7 +10,9 @@
 // The selection lives in the adapter; the view keeps a "selected row" for
 // keys and events. Click, Ctrl+click, Shift+click, a rubber band from a press
 // on empty space or an unselected row (scrolling by itself at the edges),
-// and, with "canSwapItem", dragging the selection to another place.
+// and, with "canSwapItem", dragging the selection to another place. A double
+// click on a row raises EventOfPanel on the view (inner event
+// EventItemPanelDbClick, panel the row's).
 //
 // Row panels are children of the view, so elements inside rows (buttons,
 // checks) get their input from the host as usual; the view sees the host's
@@ -107,6 +109,8 @@ class SMCListViewEx : public ui::SWindow, private ui::IMessageFilter {
   void EndBand();
   void ExtendBandAfterScroll(int scrolled);
   void ClickRow(int row);
+  // EventOfPanel from the view, its inner event the row panel's double click.
+  void FireRowDoubleClick(int row);
 
   void Relayout();
   void UpdateScrollBars();

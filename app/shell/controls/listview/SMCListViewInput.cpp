@@ -40,11 +40,18 @@ bool SMCListViewEx::PreTranslateMessage(HWND, UINT msg, WPARAM wParam, LPARAM lP
   auto keys = static_cast<unsigned>(wParam);
   switch (msg) {
     case ui::WM_LBUTTONDOWN:
-    case ui::WM_LBUTTONDBLCLK:
       if (!InRows(pt)) return false;
       SetFocus();
       RowsButtonDown(pt, keys);
       return false;
+    case ui::WM_LBUTTONDBLCLK: {
+      if (!InRows(pt)) return false;
+      SetFocus();
+      RowsButtonDown(pt, keys);
+      const int row = HitTestRow(pt);
+      if (row >= 0) FireRowDoubleClick(row);
+      return false;
+    }
     case ui::WM_RBUTTONDOWN:
     case kMButtonDown:
       if (InRows(pt) && HitTestRow(pt) < 0) SetSel(-1, true);
@@ -67,6 +74,19 @@ void SMCListViewEx::UpdateHover(int row) {
   if (SItemPanel* old = GetItemPanel(hoverRow_)) old->ModifyState(0, ui::kStateHover);
   hoverRow_ = row;
   if (SItemPanel* now = GetItemPanel(row)) now->ModifyState(ui::kStateHover, 0);
+}
+
+void SMCListViewEx::FireRowDoubleClick(int row) {
+  SItemPanel* panel = GetItemPanel(row);
+  if (!panel) return;
+  ui::EventItemPanelDbClick inner;
+  inner.sender = panel;
+  inner.senderId = panel->GetID();
+  inner.senderName = panel->GetName();
+  ui::EventOfPanel evt;
+  evt.inner = &inner;
+  evt.panel = panel;
+  FireEvent(evt);
 }
 
 void SMCListViewEx::ClickRow(int row) {

@@ -29,6 +29,13 @@ ui::ImagePtr ScaledTo(const ui::ImagePtr& image, int pixels) {
 }
 }  // namespace
 
+void SCtrlIConEx::SetIconImage(ui::ImagePtr icon) {
+  if (icon == icon_) return;
+  name_.clear();
+  icon_ = std::move(icon);
+  Invalidate();
+}
+
 void SCtrlIConEx::Load(int pixels) {
   icon_.reset();
   if (App() && !name_.empty() && pixels > 0) icon_ = ScaledTo(App()->LoadIcon(name_, pixels), pixels);

@@ -12,6 +12,8 @@ class SCtrlIConEx : public ui::SIconWnd {
  public:
   const ui::ImagePtr& GetIconEx() const { return icon_; }
   int GetKeptSize() const { return size_; }
+  // An icon drawn elsewhere (a file type's); repaints only when it changes.
+  void SetIconImage(ui::ImagePtr icon);
 
  protected:
   ui::AttrResult OnAttribute(std::wstring_view name, std::wstring_view value) override;

@@ -1,0 +1,306 @@
+// The extract dialog and the preview window over archives the fixtures
+// script made: browsing with real clicks, extracting a selection through
+// the extract job, failures, the remembered folder, the views.
+#include "app/archive/dialogs/SDlgFileDeCompress.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/archive/ZipOutParam.h"
+#include "app/archive/jobs/FileUnCompressAction.h"
+#include "app/core/UiBridge.h"
+#include "app/shell/controls/listview/SItemPanel.h"
+#include "app/shell/controls/widgets/SCtrlIConEx.h"
+#include "platform/base/TextCodec.h"
+#include "tests/app/archive/dialogs/ExtractDialogFixture.h"
+#include "tests/app/archive/jobs/FakeJobUi.h"
+#include "tests/app/core/RecordingPrompt.h"
+#include "tests/fixtures/archive/ArchiveFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tw::testing::FixtureW;
+
+class ExtractDialog : public ExtractDialogFixture {
+ protected:
+  // A copy of a fixture in a folder of its own (the preview extracts beside the archive).
+  std::wstring CopyOf(const std::string& fixture) {
+    fs::create_directories(root / "work");
+    const fs::path to = root / "work" / fixture;
+    fs::copy_file(tw::testing::Fixture(fixture), to, fs::copy_options::overwrite_existing);
+    return tw::Utf8ToWideLossy(to.string());
+  }
+  tw::ui::SWindow* Cell(int row, const wchar_t* name) {
+    tw::shell::SItemPanel* p = dialog_->List()->GetItemPanel(row);
+    return p ? p->FindChildByName(name) : nullptr;
+  }
+};
+
+TEST_F(ExtractDialog, PreviewBrowsesNestedUnicodeFoldersDownAndUpByDoubleClick) {
+  Open({FixtureW("browse.zip")}, SDlgFileDeCompress::kModePreview);
+  EXPECT_EQ(4, dialog_->View());
+  EXPECT_TRUE(dialog_->FindChildByName(L"winPreviewFileList")->IsVisible(true));
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"top", L"readme.md", L"übersicht.txt"}));
+
+  DoubleClickRow(RowOf(L"readme.md"));  // a file opens nothing
+  EXPECT_EQ(Names().size(), 3u);
+  DoubleClickRow(RowOf(L"top"));
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"..", L"Alpha", L"zeta", L"文件夹", L"a.txt", L"B.txt", L"c.txt",
+                                                L"file2.txt", L"file10.txt"}));
+  DoubleClickRow(RowOf(L"zeta"));
+  DoubleClickRow(RowOf(L"inner"));
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"..", L"deep.bin"}));
+  dialog_->UpdateLayout();
+  EXPECT_EQ(Cell(0, L"filename")->GetToolTipText(), L"top/zeta/inner/");
+  EXPECT_EQ(Cell(1, L"filename")->GetToolTipText(), L"top/zeta/inner/deep.bin");
+  auto* icon = dynamic_cast<tw::shell::SCtrlIConEx*>(Cell(1, L"fileicon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon->GetIconEx(), nullptr);
+  DoubleClickRow(0);
+  DoubleClickRow(0);
+  DoubleClickRow(0);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"top", L"readme.md", L"übersicht.txt"}));
+}
+
+TEST_F(ExtractDialog, ASelectionMadeWithClicksExtractsExactlyThoseEntries) {
+  const std::wstring archive = CopyOf("browse.zip");
+  Open({archive}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  DoubleClickRow(RowOf(L"top"));
+  ClickRow(RowOf(L"file2.txt"));
+  ClickRow(RowOf(L"文件夹"), tw::ui::MK_CONTROL);
+  ClickRow(0, tw::ui::MK_CONTROL);  // the go-up row brings nothing
+  Command(L"btn_file_Decompress_Preview");
+
+  ASSERT_NE(record_, nullptr);
+  ASSERT_NE(started_, nullptr);
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+  EXPECT_EQ(*started_, std::vector<std::wstring>{archive});
+  EXPECT_TRUE(record_->launchedFromShell);
+  EXPECT_FALSE(record_->customFolder);
+  EXPECT_EQ(record_->items.size(), 2u);
+  EXPECT_EQ(1, releases_);
+  EXPECT_EQ(1, releaseFlag_);
+
+  auto ui = std::make_shared<FakeJobUi>();
+  {
+    FileUnCompressAction job(ui);
+    job.Start(*started_, *record_);
+    job.Wait();
+    EXPECT_FALSE(job.HadError());
+  }
+  const fs::path out = root / "work";
+  EXPECT_EQ(tw::testing::ReadFile((out / "top/file2.txt").string()), "top/file2.txttop/file2.txttop/file2.txt");
+  EXPECT_TRUE(fs::exists(out / "top/文件夹/数据.txt"));
+  std::vector<std::string> written;
+  for (const auto& e : fs::recursive_directory_iterator(out)) {
+    if (e.is_regular_file()) written.push_back(fs::relative(e.path(), out).string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"browse.zip", "top/file2.txt", "top/文件夹/数据.txt"}));
+}
+
+TEST_F(ExtractDialog, NothingSelectedExtractsEverything) {
+  Open({CopyOf("browse.zip")}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  Command(L"btn_file_Decompress_Preview");
+  ASSERT_NE(record_, nullptr);
+  EXPECT_TRUE(record_->items.empty());
+}
+
+TEST_F(ExtractDialog, AHundredThousandEntriesListAndScrollWithAScreenOfPanels) {
+  Open({FixtureW("many.zip")}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  ASSERT_EQ(Names().size(), 10u);
+  DoubleClickRow(RowOf(L"d3"));
+  ASSERT_EQ(Names().size(), 10001u);
+  tw::shell::SMCListViewEx* list = dialog_->List();
+  list->EnsureVisible(10000);
+  dialog_->UpdateLayout();
+  EXPECT_EQ(list->GetLastVisibleRow(), 10000);
+  EXPECT_LT(list->GetPanelCount(), 40);
+  ASSERT_NE(Cell(10000, L"filename"), nullptr);
+  EXPECT_EQ(Cell(10000, L"filename")->GetWindowText(), L"f99993.txt");
+  ClickRow(10000);
+  ClickRow(9990, tw::ui::MK_SHIFT);
+  EXPECT_EQ(dialog_->Adapter()->SelectedEntries().size(), 11u);
+}
+
+// Damaged, truncated and foreign files: the dialog says the file could not
+// be loaded; the preview window then tells and releases itself.
+TEST_F(ExtractDialog, UnreadableArchivesEndInTheLoadError) {
+  auto prompt = std::make_shared<RecordingPrompt>();
+  SetUserPrompt(prompt);
+  fs::create_directories(root / "bad");
+  std::string good = tw::testing::ReadFile(tw::testing::Fixture("browse.zip"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  // Every signature byte the reader could find its way back by.
+  for (std::size_t i = 0; i + 1 < flipped.size(); ++i) {
+    if (flipped[i] == 'P' && flipped[i + 1] == 'K') flipped[i] = static_cast<char>('P' ^ 0x01);
+  }
+  const Case cases[] = {
+      {"truncated.zip", good.substr(0, 20)},
+      {"flipped.zip", flipped},
+      {"empty.zip", ""},
+      {"text.7z", "this is not an archive"},
+  };
+  auto expectLoadError = [&](const fs::path& path) {
+    releases_ = 0;
+    prompt->tips.clear();
+    Open({tw::Utf8ToWideLossy(path.string())}, SDlgFileDeCompress::kModePreview);
+    ASSERT_TRUE(WaitListed());
+    EXPECT_EQ(dialog_->Adapter(), nullptr);
+    ASSERT_EQ(prompt->tips.size(), 1u);
+    EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{TrText(L"文件加载失败")});
+    EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+    EXPECT_EQ(record_, nullptr);
+    dialog_.reset();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = root / "bad" / c.name;
+    tw::testing::WriteFile(path.string(), c.bytes);
+    expectLoadError(path);
+  }
+  {
+    SCOPED_TRACE("a pipe named like an archive is never opened for reading");
+    const fs::path pipe = root / "bad" / "pipe.zip";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    expectLoadError(pipe);
+  }
+  // The extract dialog keeps its window and shows the toast and the empty pane.
+  releases_ = 0;
+  Open({tw::Utf8ToWideLossy((root / "bad/truncated.zip").string())}, SDlgFileDeCompress::kModeDialog);
+  EXPECT_EQ(2, dialog_->View());
+  Command(L"layout_file_preview");
+  EXPECT_EQ(3, dialog_->View());
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(SDlgToastOwn::Instance().GetLines(), std::vector<std::wstring>{TrText(L"文件加载失败")});
+  EXPECT_TRUE(dialog_->FindChildByName(L"winFileViewLoadding")->IsVisible(true));
+  EXPECT_EQ(dialog_->Adapter(), nullptr);
+  EXPECT_EQ(0, releases_);
+  SetUserPrompt(nullptr);
+}
+
+// An encrypted header asks once while listing; the password travels in the
+// record. Closing while the question is open ends the listing's wait.
+TEST_F(ExtractDialog, AnEncryptedHeaderAsksOnceAndThePasswordTravelsToTheJob) {
+  int asked = 0;
+  SDlgFileDeCompress::SetPasswordAsker([&](const std::wstring&) {
+    ++asked;
+    return std::wstring(L"Secret123");
+  });
+  Open({FixtureW("henc.7z")}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(1, asked);
+  EXPECT_FALSE(Names().empty());
+  Command(L"btn_file_Decompress_Preview");
+  ASSERT_NE(record_, nullptr);
+  EXPECT_EQ(record_->password, L"Secret123");
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+  dialog_.reset();
+
+  SDlgFileDeCompress::SetPasswordAsker([&](const std::wstring&) {
+    ++asked;
+    Command(L"btn_close");
+    return std::wstring();
+  });
+  releases_ = 0;
+  Open({FixtureW("henc.7z")}, SDlgFileDeCompress::kModePreview);
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+  EXPECT_EQ(2, asked);
+  dialog_.reset();  // joins a worker whose wait the close ended
+  SDlgFileDeCompress::SetPasswordAsker(nullptr);
+}
+
+TEST_F(ExtractDialog, ViewsFollowTheArchiveCountAndThePreviewRow) {
+  const std::wstring a = FixtureW("browse.zip");
+  Open({a, a}, SDlgFileDeCompress::kModeDialog);
+  EXPECT_EQ(1, dialog_->View());
+  EXPECT_EQ(243, dialog_->GetWindowRect().Height());
+  EXPECT_FALSE(dialog_->FindChildByName(L"wd_preview_file")->IsVisible(true));
+  dialog_.reset();
+
+  Open({a}, SDlgFileDeCompress::kModeDialog);
+  EXPECT_EQ(278, dialog_->GetWindowRect().Height());
+  EXPECT_TRUE(dialog_->FindChildByName(L"wd_preview_file")->IsVisible(true));
+  Command(L"layout_file_preview");
+  EXPECT_EQ(525, dialog_->GetWindowRect().Height());
+  EXPECT_TRUE(dialog_->IsListing());
+  Command(L"layout_file_preview");  // ignored while listing
+  EXPECT_EQ(3, dialog_->View());
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(Names().size(), 3u);
+  Command(L"layout_file_preview");
+  EXPECT_EQ(278, dialog_->GetWindowRect().Height());
+  Command(L"layout_file_preview");  // listed already: only the view changes
+  EXPECT_FALSE(dialog_->IsListing());
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(ExtractDialog, TheCustomFolderIsRememberedForTheExtractSideOnly) {
+  auto picker = std::make_shared<tw::ui::ScriptedFilePicker>();
+  app_->SetFilePicker(picker);
+  fs::create_directories(root / "chosen");
+  picker->AddAnswer(std::vector<std::string>{(root / "chosen").string() + "/"});
+  const std::wstring a = FixtureW("browse.zip");
+  Open({a, a}, SDlgFileDeCompress::kModeDialog);
+  EXPECT_FALSE(dialog_->IsCustomFolder());
+  EXPECT_TRUE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
+  dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
+  Command(L"rd_path_auto");
+  EXPECT_FALSE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
+  Command(L"btn_fileDecompress_sel");
+  const std::wstring chosen = tw::Utf8ToWideLossy((root / "chosen").string());
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
+  dialog_->FindChildByName(L"check_done_singlefile")->SetCheck(true);
+  Command(L"btn_file_Decompress");
+  ASSERT_NE(record_, nullptr);
+  EXPECT_TRUE(record_->customFolder);
+  EXPECT_EQ(record_->folder, chosen);
+  EXPECT_TRUE(record_->folderPerArchive);
+  EXPECT_FALSE(record_->deleteArchives);
+  EXPECT_TRUE(record_->items.empty());
+  EXPECT_EQ(started_->size(), 2u);
+  dialog_.reset();
+
+  Open({a}, SDlgFileDeCompress::kModeDialog);
+  EXPECT_TRUE(dialog_->IsCustomFolder());
+  EXPECT_EQ(dialog_->Folder(), chosen);
+  EXPECT_TRUE(dialog_->FindChildByName(L"rd_path_auto")->IsChecked());
+  ZipOutParam compress;
+  compress.Load(0);
+  EXPECT_EQ(compress.outputDirType, 0);
+  EXPECT_EQ(compress.outputDir, L"");
+}
+
+TEST_F(ExtractDialog, AnUnwritableOutputFolderIsToldAndStartsNothing) {
+  auto prompt = std::make_shared<RecordingPrompt>();
+  SetUserPrompt(prompt);
+  auto picker = std::make_shared<tw::ui::ScriptedFilePicker>();
+  app_->SetFilePicker(picker);
+  // Below a plain file no folder can be made, whoever asks.
+  Touch(root / "plain");
+  picker->AddAnswer(std::vector<std::string>{(root / "plain/sub").string()});
+  Open({FixtureW("browse.zip")}, SDlgFileDeCompress::kModeDialog);
+  dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
+  Command(L"rd_path_auto");
+  Command(L"btn_fileDecompress_sel");
+  Command(L"btn_file_Decompress");
+  EXPECT_EQ(record_, nullptr);
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines,
+            std::vector<std::wstring>{TrText(L"输出目录访问权限不足，请尝试以管理员身份运行程序进行操作!")});
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+  SetUserPrompt(nullptr);
+}
+
+}  // namespace
