@@ -47,6 +47,11 @@ std::function<void(SDlgMain&, int)>& FilesLoadedHandler() {
   return handler;
 }
 
+std::function<void(SDlgMain&, int)>& AddButtonHandler() {
+  static std::function<void(SDlgMain&, int)> handler;
+  return handler;
+}
+
 std::function<void(SDlgMain&, std::vector<std::wstring>, int)>& OpenFilesHandler() {
   static std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler;
   return handler;
@@ -432,7 +437,13 @@ void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
       break;
     }
   }
-  if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
+  if (!handles_.empty() || openingDialog_) return;
+  if (!exitWhenDone) {
+    // A job the dialogs started ran while the main window was hidden; with
+    // no progress window to bring it back, its release does.
+    if (!IsVisible()) ShowWindow(tw::SW_SHOWNORMAL);
+    return;
+  }
   if (!CurrentPage()) {
     DestroyWindow();
   } else if (!IsVisible()) {
@@ -527,6 +538,10 @@ void SDlgMain::SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std
 
 void SDlgMain::SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler) {
   FilesLoadedHandler() = std::move(handler);
+}
+
+void SDlgMain::SetAddButtonHandler(std::function<void(SDlgMain&, int)> handler) {
+  AddButtonHandler() = std::move(handler);
 }
 
 void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
@@ -718,8 +733,12 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
   } else if (IsModuleButton(evt) && evt.sender) {
     SwitchModule(static_cast<int>(evt.sender->GetUserData()), 0, {});
   } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
-    // The pickers and the archive dialogs come with the archive half.
-    tw::OutputDebugText(L"add button: " + name + L"\n");
+    const int target = name == L"file_compress_handle" ? 10 : 11;
+    if (AddButtonHandler()) {
+      AddButtonHandler()(*this, target);
+    } else {
+      tw::OutputDebugText(L"add button: " + name + L"\n");
+    }
   } else {
     return;
   }

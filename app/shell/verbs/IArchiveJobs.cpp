@@ -1,14 +1,15 @@
 #include "app/shell/verbs/IArchiveJobs.h"
 
 #include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/verbs/ArchiveDialogRoutes.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/win/WindowState.h"
 
 namespace {
 
-// The jobs run in the main window's registry; the archive dialogs are not
-// built yet, so a request for one brings the main window forward and is
-// reported, and a shell verb never ends in nothing.
+// The jobs run in the main window's registry and the compress dialog over
+// it; a request for a dialog that is not built yet brings the main window
+// forward and is reported, so a shell verb never ends in nothing.
 class MainWindowArchiveJobs : public IArchiveJobs {
  public:
   void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) override {
@@ -23,6 +24,13 @@ class MainWindowArchiveJobs : public IArchiveJobs {
       main->StartCompressHereJob(sources, param);
     } else {
       Report(L"compress job, mode " + std::to_wstring(param.mode), sources.size());
+    }
+  }
+  void OpenCompressDialog(const std::vector<std::wstring>& sources) override {
+    if (SDlgMain* main = SDlgMain::Current()) {
+      RunCompressDialog(*main, std::make_unique<SDlgFileCompress>(sources, main->GetHwnd()));
+    } else {
+      Report(L"compress dialog", sources.size());
     }
   }
   void OpenExtractDialog(const std::vector<std::wstring>& archives) override {

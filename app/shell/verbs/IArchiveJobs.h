@@ -1,8 +1,8 @@
 #pragma once
 // The one route from the verb dispatch to the archive jobs and archive
-// dialogs. The default starts the jobs in the main window; a request for a
-// dialog shows the main window and writes one debug line. Tests install their
-// own with SetArchiveJobs.
+// dialogs. The default starts the jobs and runs the compress dialog in the
+// main window; a request for a dialog that does not exist yet shows the main
+// window and writes one debug line. Tests install their own with SetArchiveJobs.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@ class IArchiveJobs {
   virtual void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) = 0;
   // A FileCompressAction over the sources (mode 5 from "compresshere").
   virtual void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& param) = 0;
+  // The compress dialog SDlgFileCompress on the sources, run while the main window is hidden.
+  virtual void OpenCompressDialog(const std::vector<std::wstring>& sources) = 0;
   // The extract dialog SDlgFileDeCompress (mode 0) on the archives.
   virtual void OpenExtractDialog(const std::vector<std::wstring>& archives) = 0;
   // The extract dialog in preview mode (4) on one archive, launched from the shell.

@@ -22,6 +22,7 @@ struct RecordingJobs : IArchiveJobs {
     EXPECT_EQ(-1, p.volumeSize);
     EXPECT_TRUE(p.password.empty());
   }
+  void OpenCompressDialog(const std::vector<std::wstring>& s) override { calls.push_back({L"compress dialog", s}); }
   void OpenExtractDialog(const std::vector<std::wstring>& a) override { calls.push_back({L"dialog", a}); }
   void OpenPreviewDialog(const std::wstring& a) override { calls.push_back({L"preview", {a}}); }
   std::vector<Call> calls;
