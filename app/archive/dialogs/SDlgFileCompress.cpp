@@ -15,6 +15,7 @@
 #include "app/shell/controls/combo/SComboBoxEx.h"
 #include "app/shell/controls/widgets/SWitchControl.h"
 #include "app/shell/pickers/CDlgFileSel.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
@@ -109,6 +110,7 @@ void SDlgFileCompress::Init() {
   SetOutputFolder(folder_);
   initialised_ = true;
   UpdateLayout();
+  if (GetRoot()) ReportElementsIfAsked(*GetRoot());
 }
 
 void SDlgFileCompress::SetOutputFolder(std::wstring path) {
@@ -192,6 +194,8 @@ void SDlgFileCompress::OnEvent(tw::ui::EventArgs& evt) {
   }
   if (handled) {
     evt.handled = true;
+    // Choices show and hide rows: tell the end-to-end tests where things went.
+    if (GetHwnd() && GetRoot()) ReportElementsIfAsked(*GetRoot());
   } else {
     SDlgBase::OnEvent(evt);
   }

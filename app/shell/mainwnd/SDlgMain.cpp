@@ -22,6 +22,7 @@
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgMoDal.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/base/DebugOutput.h"
@@ -142,18 +143,6 @@ bool IsModuleButton(const tw::ui::EventArgs& evt) {
   return false;
 }
 
-// Where every visible named element lies in the window, for tests that
-// click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
-void ReportElements(const tw::ui::SWindow& w) {
-  if (!w.IsVisible()) return;
-  if (!w.GetName().empty()) {
-    const auto r = w.GetWindowRect();
-    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
-                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
-  }
-  for (const auto& child : w.Children()) ReportElements(*child);
-}
-
 }  // namespace
 
 // --- copy-data record ---------------------------------------------------------
@@ -212,7 +201,7 @@ SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
   }
   if (std::getenv("TW_REPORT_ELEMENTS") && gInstance->GetRoot()) {
     gInstance->UpdateLayout();
-    ReportElements(*gInstance->GetRoot());
+    ReportElementsIfAsked(*gInstance->GetRoot());
   }
   return gInstance;
 }
@@ -733,12 +722,8 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
   } else if (IsModuleButton(evt) && evt.sender) {
     SwitchModule(static_cast<int>(evt.sender->GetUserData()), 0, {});
   } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
-    const int target = name == L"file_compress_handle" ? 10 : 11;
-    if (AddButtonHandler()) {
-      AddButtonHandler()(*this, target);
-    } else {
-      tw::OutputDebugText(L"add button: " + name + L"\n");
-    }
+    tw::OutputDebugText(L"add button: " + name + L"\n");
+    if (AddButtonHandler()) AddButtonHandler()(*this, name == L"file_compress_handle" ? 10 : 11);
   } else {
     return;
   }
