@@ -114,7 +114,9 @@ void SDlgFileCompress::Init() {
 }
 
 void SDlgFileCompress::SetOutputFolder(std::wstring path) {
-  if (path.empty()) path = GetDesktopDir();
+  // A stored folder that is not absolute would land wherever the program
+  // happens to run: the settings file is outside input, so it counts as none.
+  if (path.empty() || path.front() != L'/') path = GetDesktopDir();
   shownFolder_ = path;
   if (GlobalSetting::Instance().doneCreatDir) {
     while (shownFolder_.size() > 1 && shownFolder_.back() == L'/') shownFolder_.pop_back();

@@ -428,6 +428,22 @@ TEST_F(CompressDialog, TheFolderIsRememberedForTheNextDialogOnly) {
   EXPECT_EQ(record->folder, W("out"));
 }
 
+TEST_F(CompressDialog, AStoredFolderThatIsNotAbsoluteCountsAsNone) {
+  ZipOutParam saved;
+  saved.Load(0);
+  saved.outputDirType = 1;
+  saved.outputDir = L"relative/out";
+  saved.Save();
+  Run({W("in/a.txt")}, [&](SDlgFileCompress& d) -> std::optional<int> {
+    EXPECT_EQ(d.ShownFolder(), tw::Utf8ToWideLossy(folders.Root() / "Desktop"));
+    Click(d, L"rd_path_auto");
+    Click(d, L"btn_file_compress");
+    return std::nullopt;
+  });
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->folder, tw::Utf8ToWideLossy(folders.Root() / "Desktop"));
+}
+
 TEST_F(CompressDialog, AFolderThatCannotTakeFilesClosesTheDialogWithATip) {
   std::ofstream(work / "blocker") << "a file where a folder should be";
   ZipOutParam saved;
