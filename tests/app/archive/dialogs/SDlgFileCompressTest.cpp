@@ -250,6 +250,13 @@ TEST_F(CompressDialog, RecordsOfTheChoices) {
     std::int64_t volume;
     bool passwordSet, names, deleteSources, perItem, shutdown;
   };
+  // Custom preset with a format, and a method and split choice when given.
+  auto custom = [](SDlgFileCompress& d, int format, int method = -1, int split = -1) {
+    Click(d, L"rd_param_custom");
+    Choose(d, L"cbbx_compress_format", format);
+    if (method >= 0) Choose(d, L"cbbx_compress_method", method);
+    if (split >= 0) Choose(d, L"cbbx_compress_part", split);
+  };
   auto password = [](SDlgFileCompress& d) {
     Click(d, L"switch_password");
     Type(d, L"add_password", L"pw");
@@ -258,11 +265,8 @@ TEST_F(CompressDialog, RecordsOfTheChoices) {
   const Case cases[] = {
       {"untouched fast preset", [](SDlgFileCompress&) {}, 0, 0, 0, -1, false, false, false, false, false},
       {"fast preset ignores the custom lists",
-       [](SDlgFileCompress& d) {
-         Click(d, L"rd_param_custom");
-         Choose(d, L"cbbx_compress_format", 1);
-         Choose(d, L"cbbx_compress_method", 2);
-         Choose(d, L"cbbx_compress_part", 4);
+       [&](SDlgFileCompress& d) {
+         custom(d, 1, 2, 4);
          Click(d, L"rd_param_fastspeed");
        },
        0, 0, 0, -1, false, false, false, false, false},
@@ -282,37 +286,27 @@ TEST_F(CompressDialog, RecordsOfTheChoices) {
        1, 0, 0, -1, false, false, true, true, true},
       {"custom 7z maximum 4.38GB with names",
        [&](SDlgFileCompress& d) {
-         Click(d, L"rd_param_custom");
-         Choose(d, L"cbbx_compress_format", 1);
-         Choose(d, L"cbbx_compress_method", 2);
-         Choose(d, L"cbbx_compress_part", 8);
+         custom(d, 1, 2, 8);
          password(d);
          Click(d, L"encrypt_file_name");
        },
        2, 1, 2, 4702989189, true, true, false, false, false},
       {"custom zip: a ticked but disabled names box sends no names",
        [&](SDlgFileCompress& d) {
-         Click(d, L"rd_param_custom");
-         Choose(d, L"cbbx_compress_format", 1);
+         custom(d, 1);
          password(d);
          Click(d, L"encrypt_file_name");
          Choose(d, L"cbbx_compress_format", 0);
        },
        2, 0, 0, -1, true, false, false, false, false},
       {"custom xz fastest, custom 5 GB",
-       [](SDlgFileCompress& d) {
-         Click(d, L"rd_param_custom");
-         Choose(d, L"cbbx_compress_format", 5);
-         Choose(d, L"cbbx_compress_method", 1);
-         Choose(d, L"cbbx_compress_part", 1);
+       [&](SDlgFileCompress& d) {
+         custom(d, 5, 1, 1);
          Type(d, L"value_partunit", L"5");
          Choose(d, L"cbbx_compress_unit", 3);
        },
        2, 5, 1, 5368709120, false, false, false, false, false},
-      {"custom tar", [](SDlgFileCompress& d) {
-         Click(d, L"rd_param_custom");
-         Choose(d, L"cbbx_compress_format", 2);
-       },
+      {"custom tar", [&](SDlgFileCompress& d) { custom(d, 2); },
        2, 2, 0, -1, false, false, false, false, false},
   };
   for (const Case& c : cases) {
