@@ -5,7 +5,6 @@
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
-#include "app/archive/jobs/MainWindowJobUi.h"
 #include "app/core/CSharedMemory.h"
 #include "app/core/CUiThreadDispatcher.h"
 #include "app/core/FileOps.h"
@@ -13,6 +12,7 @@
 #include "app/core/WindowUtil.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CCommandLineListener.h"
+#include "app/shell/dialogs/ProgressJobUi.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/FailedFiles.h"
 #include "app/shell/settings/SDlgFileComSet.h"
@@ -386,14 +386,18 @@ void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
   handles_[object].reset(object);
 }
 
+std::shared_ptr<ArchiveJobUi> SDlgMain::MakeJobUi() {
+  return std::make_shared<ProgressJobUi>(GetHwnd(), [] { OpenWebPage(std::wstring(kProductSite) + L"contact"); });
+}
+
 void SDlgMain::StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record) {
-  auto* job = new FileCompressAction(std::make_shared<MainWindowJobUi>(GetHwnd()));
+  auto* job = new FileCompressAction(MakeJobUi());
   RegisterWindowHandle(job);
   job->Start(sources, record);
 }
 
 void SDlgMain::StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& record) {
-  auto* job = new FileUnCompressAction(std::make_shared<MainWindowJobUi>(GetHwnd()));
+  auto* job = new FileUnCompressAction(MakeJobUi());
   RegisterWindowHandle(job);
   job->Start(archives, record);
 }
@@ -426,13 +430,7 @@ void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
       break;
     }
   }
-  if (!handles_.empty() || openingDialog_) return;
-  if (!exitWhenDone) {
-    // A job the dialogs started ran while the main window was hidden; with
-    // no progress window to bring it back, its release does.
-    if (!IsVisible()) ShowWindow(tw::SW_SHOWNORMAL);
-    return;
-  }
+  if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
   if (!CurrentPage()) {
     DestroyWindow();
   } else if (!IsVisible()) {

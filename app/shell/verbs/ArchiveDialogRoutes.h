@@ -13,7 +13,7 @@ class SDlgMain;
 
 void InstallArchiveDialogRoutes();
 // Runs the compress dialog while the main window is hidden; the window comes
-// back unless the dialog started a job (the job's release brings it back).
+// back unless the dialog started a job (the job brings it back when done).
 void RunCompressDialog(SDlgMain& main, std::unique_ptr<SDlgFileCompress> dialog);
 // The home view's add buttons: 10 files to compress, 11 archives to extract.
 void OnMainAddButton(SDlgMain& main, int target);

@@ -13,6 +13,7 @@
 #include "app/core/UiBridge.h"
 #include "app/archive/ArchiveParams.h"
 #include "app/shell/WindowMessages.h"
+#include "app/shell/dialogs/SDlgTipH.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
@@ -202,13 +203,23 @@ TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
                             reinterpret_cast<tw::LPARAM>(paths)),
             0);
   EXPECT_EQ(main->HandleCount(), 1u);
-  // The job posts its release when done; the last release of a verb ends the program.
+  // The job shows its progress window, which ends in the finish view.
+  SDlgTipH* progress = nullptr;
+  for (int i = 0; i < 600 && !(progress && progress->IsFinished()); ++i) {
+    tw::PumpPendingMessages();
+    progress = dynamic_cast<SDlgTipH*>(tw::ui::SHostWnd::FromHwnd(tw::FindWindow(nullptr, TrText(L"压缩进度").c_str())));
+    usleep(10000);
+  }
+  ASSERT_TRUE(progress && progress->IsFinished());
+  EXPECT_TRUE(std::filesystem::exists(folder / "report.zip"));
+  EXPECT_TRUE(tw::IsWindow(hwnd)) << "the finish view waits for the user";
+  // Closing it releases the job; the last release of a verb ends the program.
+  tw::PostMessage(progress->GetHwnd(), tw::WM_CLOSE, 0, 0);
   for (int i = 0; i < 600 && tw::IsWindow(hwnd); ++i) {
     tw::PumpPendingMessages();
     usleep(10000);
   }
   EXPECT_FALSE(tw::IsWindow(hwnd));
-  EXPECT_TRUE(std::filesystem::exists(folder / "report.zip"));
 }
 
 TEST_F(MainWindow, TrayCommandsHideAndShowTheWindow) {

@@ -122,12 +122,12 @@ TEST_F(ArchiveDialogRoutes, AddFilesPicksRunsTheDialogAndItsJobWritesTheArchive)
   EXPECT_FALSE(mainVisibleDuringDialog);
   EXPECT_EQ(files, std::vector<std::wstring>{W(work / "a.txt")});
   EXPECT_EQ(main->HandleCount(), 1u);
-  // The job's release brings the main window back; the archive is a 7z.
-  for (int i = 0; i < 600 && main->HandleCount() > 0; ++i) {
+  // The job brings the main window back when its work is done (its progress
+  // window stays with the summary); the archive is a 7z.
+  for (int i = 0; i < 600 && !main->IsVisible(); ++i) {
     tw::PumpPendingMessages();
     usleep(10000);
   }
-  EXPECT_EQ(main->HandleCount(), 0u);
   EXPECT_TRUE(main->IsVisible());
   ASSERT_TRUE(fs::exists(work / "a.7z"));
   tw::sevenzip::ArchiveReader reader(W(work / "a.7z"), tw::sevenzip::Formats::Auto);
