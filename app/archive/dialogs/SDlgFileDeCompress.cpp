@@ -8,6 +8,7 @@
 #include "app/archive/dialogs/BrowseFolder.h"
 #include "app/archive/dialogs/CZipAdpter.h"
 #include "app/archive/dialogs/ExtractSelection.h"
+#include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/jobs/JobPaths.h"
 #include "app/core/AppFolders.h"
 #include "app/core/DesktopOpen.h"
@@ -206,6 +207,7 @@ void SDlgFileDeCompress::StartListing() {
     tw::PostMessage(GetHwnd(), UM_ARCHIVE_LISTED, 0, static_cast<tw::LPARAM>(++generation_));
     return;
   }
+  listFormat_ = format;
   stagedFormat_ = *format == sz::Formats::BZip2 || *format == sz::Formats::Dmg;
   const tw::HWND self = GetHwnd();
   // The worker holds only the window handle: a post to a window that is gone fails.
@@ -225,7 +227,14 @@ void SDlgFileDeCompress::OnAskPassword(std::uint64_t generation) {
     listing_.AnswerPassword(generation, L"");
     return;
   }
-  std::wstring password = Asker() ? Asker()(archives_.front()) : std::wstring();
+  std::wstring password;
+  if (Asker()) {
+    password = Asker()(archives_.front());
+  } else {
+    SDlgFileInputPassword dlg(archives_.front(), listFormat_);
+    if (dlg.DoModal(GetHwnd()) == kDlgEndOk) password = dlg.Password();
+    GlobalSetting::Instance().ClearArchivePassword();
+  }
   listing_.AnswerPassword(generation, std::move(password));
 }
 

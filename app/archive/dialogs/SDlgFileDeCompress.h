@@ -36,7 +36,7 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   static constexpr int kModeDialog = 0;
   static constexpr int kModePreview = 4;
   // Asks for the password of an archive while it is listed (UI thread);
-  // empty = cancelled. Without one the listing gets no password.
+  // empty = cancelled. Without one the password dialog asks.
   using PasswordAsker = std::function<std::wstring(const std::wstring& archive)>;
 
   // `main`: where UM_START_EXTRACT, UM_RELEASE_WINDOW_HANDLE and
@@ -110,5 +110,6 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   std::uint64_t generation_ = 0;
   std::shared_ptr<CZipAdpter> adapter_;
   std::wstring listPassword_;
+  const tw::sevenzip::InFormat* listFormat_ = nullptr;  // of the archive being listed
   bool stagedFormat_ = false;  // read through a stage: item indices are not the listing's
 };

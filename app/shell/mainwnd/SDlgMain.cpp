@@ -49,6 +49,11 @@ std::function<void(SDlgMain&, int)>& FilesLoadedHandler() {
   return handler;
 }
 
+std::function<void(SDlgMain&, int)>& AddButtonHandler() {
+  static std::function<void(SDlgMain&, int)> handler;
+  return handler;
+}
+
 std::function<void(SDlgMain&, std::vector<std::wstring>, int)>& OpenFilesHandler() {
   static std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler;
   return handler;
@@ -522,6 +527,10 @@ void SDlgMain::SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler
   FilesLoadedHandler() = std::move(handler);
 }
 
+void SDlgMain::SetAddButtonHandler(std::function<void(SDlgMain&, int)> handler) {
+  AddButtonHandler() = std::move(handler);
+}
+
 void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
   std::unique_ptr<std::vector<std::wstring>> owned(files);
   if (loadingDialog_ && loadingDialog_->IsRunning()) return;
@@ -711,8 +720,8 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
   } else if (IsModuleButton(evt) && evt.sender) {
     SwitchModule(static_cast<int>(evt.sender->GetUserData()), 0, {});
   } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
-    // The pickers and the archive dialogs come with the archive half.
     tw::OutputDebugText(L"add button: " + name + L"\n");
+    if (AddButtonHandler()) AddButtonHandler()(*this, name == L"file_compress_handle" ? 10 : 11);
   } else {
     return;
   }

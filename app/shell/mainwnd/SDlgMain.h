@@ -63,6 +63,13 @@ class SDlgMain : public SDlgBaseWnd {
   static void SetOpenFilesHandler(std::function<void(SDlgMain&, std::vector<std::wstring>, int)> handler);
   // UM_FILES_LOADED for targets 10 and 11, after the failed-files dialog.
   static void SetFilesLoadedHandler(std::function<void(SDlgMain&, int)> handler);
+  // The home view's two large buttons (10 add files to compress, 11 add
+  // archives to extract) go to the handler the archive half installs (until
+  // then they are only reported).
+  static void SetAddButtonHandler(std::function<void(SDlgMain&, int)> handler);
+  // While an archive dialog is being opened (or runs modally), a release
+  // with the exit flag does not end the program.
+  void SetOpeningDialog(bool opening) { openingDialog_ = opening; }
   // Runs the loading dialog for a target (modal); false when one runs already.
   bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
   SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }

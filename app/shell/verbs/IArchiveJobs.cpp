@@ -2,6 +2,7 @@
 
 #include "app/archive/dialogs/SDlgFileDeCompress.h"
 #include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/verbs/ArchiveDialogRoutes.h"
 #include "platform/base/DebugOutput.h"
 #include "app/shell/WindowMessages.h"
 #include "platform/win/Messages.h"
@@ -9,9 +10,9 @@
 
 namespace {
 
-// The jobs and the extract dialogs live in the main window's registry.
-// Without a main window a request is reported, so a shell verb never ends
-// in nothing.
+// The jobs, the extract dialogs and the compress dialog live in or over the
+// main window. Without a main window a request is reported, so a shell verb
+// never ends in nothing.
 class MainWindowArchiveJobs : public IArchiveJobs {
  public:
   void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) override {
@@ -28,23 +29,33 @@ class MainWindowArchiveJobs : public IArchiveJobs {
       Report(L"compress job, mode " + std::to_wstring(param.mode), sources.size());
     }
   }
-  void OpenExtractDialog(const std::vector<std::wstring>& archives) override {
-    OpenDialog(archives, SDlgFileDeCompress::kModeDialog, L"extract dialog");
+  void OpenCompressDialog(const std::vector<std::wstring>& sources) override {
+    if (SDlgMain* main = SDlgMain::Current()) {
+      RunCompressDialog(*main, std::make_unique<SDlgFileCompress>(sources, main->GetHwnd()));
+    } else {
+      Report(L"compress dialog", sources.size());
+    }
+  }
+  void OpenExtractDialog(const std::vector<std::wstring>& archives, DialogOrigin origin) override {
+    OpenDialog(archives, SDlgFileDeCompress::kModeDialog, origin, L"extract dialog");
   }
   void OpenPreviewDialog(const std::wstring& archive) override {
-    OpenDialog({archive}, SDlgFileDeCompress::kModePreview, L"preview dialog");
+    OpenDialog({archive}, SDlgFileDeCompress::kModePreview, DialogOrigin::Shell, L"preview dialog");
   }
 
  private:
-  // From the shell: the dialog does not close by itself after the start; its
-  // release may end the program.
-  static void OpenDialog(const std::vector<std::wstring>& archives, int mode, const std::wstring& what) {
+  // From the shell the dialog does not close by itself after the start and
+  // its release may end the program; from the home view it closes after the
+  // start.
+  static void OpenDialog(const std::vector<std::wstring>& archives, int mode, DialogOrigin origin,
+                         const std::wstring& what) {
     SDlgMain* main = SDlgMain::Current();
     if (!main || archives.empty()) {
       Report(what, archives.size());
       return;
     }
-    auto* dialog = new SDlgFileDeCompress(archives, main->GetHwnd(), mode, false, true);
+    auto* dialog = new SDlgFileDeCompress(archives, main->GetHwnd(), mode, origin == DialogOrigin::Program,
+                                         origin == DialogOrigin::Shell);
     main->RegisterWindowHandle(dialog);
     if (!dialog->Open()) {
       tw::OutputDebugText(L"archive jobs: the " + what + L" could not be created\n");

@@ -1,12 +1,18 @@
 #pragma once
 // The one route from the verb dispatch to the archive jobs and archive
-// dialogs. The default starts the jobs and opens the extract dialog in the
-// main window. Tests install their own with SetArchiveJobs.
+// dialogs. The default starts the jobs, opens the extract dialog and runs the
+// compress dialog in the main window. Tests install their own with
+// SetArchiveJobs.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/archive/ArchiveParams.h"
+
+// Who asked for the extract dialog: a file-manager verb (its release may end
+// a verb-started run), or the program's own home view (the dialog closes
+// after it starts the job).
+enum class DialogOrigin { Shell, Program };
 
 class IArchiveJobs {
  public:
@@ -15,8 +21,10 @@ class IArchiveJobs {
   virtual void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) = 0;
   // A FileCompressAction over the sources (mode 5 from "compresshere").
   virtual void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& param) = 0;
+  // The compress dialog SDlgFileCompress on the sources, run while the main window is hidden.
+  virtual void OpenCompressDialog(const std::vector<std::wstring>& sources) = 0;
   // The extract dialog SDlgFileDeCompress (mode 0) on the archives.
-  virtual void OpenExtractDialog(const std::vector<std::wstring>& archives) = 0;
+  virtual void OpenExtractDialog(const std::vector<std::wstring>& archives, DialogOrigin origin) = 0;
   // The extract dialog in preview mode (4) on one archive, launched from the shell.
   virtual void OpenPreviewDialog(const std::wstring& archive) = 0;
 };

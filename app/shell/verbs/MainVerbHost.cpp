@@ -9,6 +9,7 @@
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"
 #include "app/shell/settings/FileAssociations.h"
+#include "app/shell/verbs/ArchiveDialogRoutes.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/SelectionListReader.h"
 #include "app/shell/verbs/VerbDispatch.h"
@@ -55,6 +56,7 @@ class MainVerbHost : public IVerbHost {
 }  // namespace
 
 void InstallVerbDispatch() {
+  InstallArchiveDialogRoutes();
   SDlgMain::SetCommandLineHandler([](SDlgMain& main, const CommandLineElements& commandLine) {
     MainVerbHost host(main);
     DispatchVerb(host, commandLine);

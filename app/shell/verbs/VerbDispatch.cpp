@@ -89,6 +89,6 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
   } else if (verb.action == VerbAction::kExtractJob) {
     host.Jobs().StartExtractJob(paths, ExtractRecord(verb.value));
   } else {
-    host.Jobs().OpenExtractDialog(paths);
+    host.Jobs().OpenExtractDialog(paths, DialogOrigin::Shell);
   }
 }

@@ -91,7 +91,7 @@ TEST_F(Controls, ComboSelectionRaisesItsEvent) {
   auto* combo = Get<SComboBase>(L"cbx_level");
   ASSERT_EQ(combo->GetCount(), 3);
   EXPECT_EQ(combo->GetCurSel(), -1);
-  EXPECT_EQ(combo->GetLBText(1), L"标准");
+  EXPECT_EQ(combo->GetLBText(1), L"Standard");  // the layout's "标准" through the English pack
   EXPECT_EQ(combo->GetListBox()->GetItemData(2), 9);
   std::vector<int> sels;
   combo->SubscribeEvent(kEvtCBSelChange, [&](EventArgs& e) {

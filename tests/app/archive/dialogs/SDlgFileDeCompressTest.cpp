@@ -7,14 +7,17 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/archive/ZipOutParam.h"
+#include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
 #include "app/core/UiBridge.h"
 #include "app/shell/controls/listview/SItemPanel.h"
 #include "app/shell/controls/widgets/SCtrlIConEx.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/archive/dialogs/ExtractDialogFixture.h"
+#include "tests/app/archive/dialogs/ask/DialogDriver.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
 #include "tests/app/core/RecordingPrompt.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
@@ -219,6 +222,26 @@ TEST_F(ExtractDialog, AnEncryptedHeaderAsksOnceAndThePasswordTravelsToTheJob) {
   EXPECT_EQ(2, asked);
   dialog_.reset();  // joins a worker whose wait the close ended
   SDlgFileDeCompress::SetPasswordAsker(nullptr);
+}
+
+// Without an installed asker the password dialog asks; the typed password
+// lists the archive and travels in the record.
+TEST_F(ExtractDialog, ThePasswordDialogAsksWhenNoAskerIsInstalled) {
+  int dialogs = 0;
+  twtest::HookGuard hook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
+    ++dialogs;
+    EXPECT_NE(dynamic_cast<SDlgFileInputPassword*>(&d), nullptr);
+    twtest::TypeText(d, L"Secret123");
+    twtest::ClickElement(d, L"btn_set_ok");
+    return std::nullopt;
+  });
+  Open({FixtureW("henc.7z")}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(1, dialogs);
+  EXPECT_FALSE(Names().empty());
+  Command(L"btn_file_Decompress_Preview");
+  ASSERT_NE(record_, nullptr);
+  EXPECT_EQ(record_->password, L"Secret123");
 }
 
 TEST_F(ExtractDialog, ViewsFollowTheArchiveCountAndThePreviewRow) {

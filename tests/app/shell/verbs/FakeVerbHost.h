@@ -22,7 +22,10 @@ struct RecordingJobs : IArchiveJobs {
     EXPECT_EQ(-1, p.volumeSize);
     EXPECT_TRUE(p.password.empty());
   }
-  void OpenExtractDialog(const std::vector<std::wstring>& a) override { calls.push_back({L"dialog", a}); }
+  void OpenCompressDialog(const std::vector<std::wstring>& s) override { calls.push_back({L"compress dialog", s}); }
+  void OpenExtractDialog(const std::vector<std::wstring>& a, DialogOrigin origin) override {
+    calls.push_back({L"dialog", a, -1, origin == DialogOrigin::Shell});
+  }
   void OpenPreviewDialog(const std::wstring& a) override { calls.push_back({L"preview", {a}}); }
   std::vector<Call> calls;
 };

@@ -45,7 +45,7 @@ TEST_F(VerbDispatchTest, ArchiveVerbsStartTheirJobWithTheListedPathsAndDeleteThe
     EXPECT_EQ(c.what, host_.jobs.calls[0].what);
     EXPECT_EQ(paths, host_.jobs.calls[0].paths);
     EXPECT_EQ(c.mode, host_.jobs.calls[0].mode);
-    if (c.mode != -1) EXPECT_TRUE(host_.jobs.calls[0].fromShell);
+    EXPECT_TRUE(host_.jobs.calls[0].fromShell);
     EXPECT_TRUE(host_.hidden);  // no page is current
     EXPECT_FALSE(host_.closing);
     EXPECT_FALSE(ListExists(name));

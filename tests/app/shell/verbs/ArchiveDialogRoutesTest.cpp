@@ -1,0 +1,182 @@
+// The main window's ways into the archive dialogs on the offscreen backend:
+// its add buttons through the picker, a drop on its compress target through
+// the loading dialog, and the compress dialog's job written to disk.
+#include "app/shell/verbs/ArchiveDialogRoutes.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/archive/dialogs/SDlgFileCompress.h"
+#include "app/core/GlobalSetting.h"
+#include "app/core/UiBridge.h"
+#include "app/shell/controls/combo/SComboBoxEx.h"
+#include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/tray/SShellNotifyIcon.h"
+#include "app/shell/verbs/IArchiveJobs.h"
+#include "app/shell/windows/SDlgToastOwn.h"
+#include "platform/sevenzip/ArchiveReader.h"
+#include "platform/ui/SListBox.h"
+#include "platform/win/Messages.h"
+#include "tests/app/shell/RecordingPrompt.h"
+#include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/app/shell/verbs/FakeVerbHost.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tw::ui::SHostDialog;
+
+class ArchiveDialogRoutes : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    SShellNotifyIcon::SetTrayHostFactory([](TrayCommandHandler) { return nullptr; });
+    SetUserPrompt(prompt);
+    GlobalSetting::Instance().doneCreatDir = false;
+    GlobalSetting::Instance().doneOpenFile = false;
+    app_ = shelltest::MakeProgramApp(true);
+    app_->SetFilePicker(picker);
+    InstallArchiveDialogRoutes();
+    main = SDlgMain::GetInstance();
+    ASSERT_NE(main, nullptr);
+    fs::create_directories(work / "dir");
+    Touch(work / "a.txt", std::string(3000, 'a'));
+    Touch(work / "dir/b.txt", "bee");
+  }
+  void TearDown() override {
+    SHostDialog::SetModalHook(nullptr);
+    SDlgMain::DeleteInstance();
+    SDlgMain::SetAddButtonHandler(nullptr);
+    SDlgMain::SetOpenFilesHandler(nullptr);
+    SetArchiveJobs(nullptr);
+    SetUserPrompt(nullptr);
+    SShellNotifyIcon::SetTrayHostFactory(nullptr);
+    SDlgToastOwn::DestroyInstance();
+    tw::PumpPendingMessages();
+    app_.reset();
+    TempHome::TearDown();
+  }
+  void ClickHome(const wchar_t* name) {
+    const auto r = main->FindChildByName(name)->GetWindowRect();
+    tw::ui::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    main->InjectMouse(tw::ui::WM_MOUSEMOVE, p);
+    main->InjectMouse(tw::ui::WM_LBUTTONDOWN, p, tw::ui::MK_LBUTTON);
+    main->InjectMouse(tw::ui::WM_LBUTTONUP, p);
+  }
+  // Answers the compress dialog with `act` (an end code, or nullopt when it ends itself).
+  void OnCompressDialog(std::function<std::optional<int>(SDlgFileCompress&)> act) {
+    SHostDialog::SetModalHook([this, act](SHostDialog& d) -> std::optional<int> {
+      auto* dialog = dynamic_cast<SDlgFileCompress*>(&d);
+      if (!dialog) return std::nullopt;
+      ++dialogs;
+      mainVisibleDuringDialog = main->IsVisible();
+      files = dialog->Files();
+      return act(*dialog);
+    });
+  }
+  static void ChooseFormat(SDlgFileCompress& d, int format) {
+    auto* list = d.FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_format");
+    for (int i = 0; i < list->GetCount(); ++i) {
+      if (list->GetListBox()->GetItemData(i) == format) list->SetCurSel(i);
+    }
+  }
+  static void Press(SDlgFileCompress& d, const wchar_t* name) {
+    auto* w = d.FindChildByName(name);
+    w->SetCheck(true);
+    tw::ui::EventArgs e(tw::ui::kEvtCmd, name);
+    e.sender = w;
+    e.senderName = name;
+    d.OnEvent(e);
+  }
+
+  fs::path work = root / "home/work";
+  std::unique_ptr<tw::ui::UiApp> app_;
+  std::shared_ptr<tw::ui::ScriptedFilePicker> picker = std::make_shared<tw::ui::ScriptedFilePicker>();
+  std::shared_ptr<RecordingPrompt> prompt = std::make_shared<RecordingPrompt>();
+  SDlgMain* main = nullptr;
+  int dialogs = 0;
+  bool mainVisibleDuringDialog = true;
+  std::vector<std::wstring> files;
+};
+
+TEST_F(ArchiveDialogRoutes, AddFilesPicksRunsTheDialogAndItsJobWritesTheArchive) {
+  const std::string tooLong = "/" + std::string(200, 'x');
+  picker->AddAnswer(std::vector<std::string>{(work / "a.txt").string(), tooLong});
+  OnCompressDialog([](SDlgFileCompress& d) -> std::optional<int> {
+    Press(d, L"rd_param_custom");
+    ChooseFormat(d, 1);
+    Press(d, L"btn_file_compress");
+    return std::nullopt;
+  });
+  ClickHome(L"file_compress_handle");
+  ASSERT_EQ(picker->requests.size(), 1u);
+  EXPECT_TRUE(picker->requests[0].filters.empty()) << "the picker's own default";
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines.back(), tw::Utf8ToWideLossy(tooLong));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(mainVisibleDuringDialog);
+  EXPECT_EQ(files, std::vector<std::wstring>{W(work / "a.txt")});
+  EXPECT_EQ(main->HandleCount(), 1u);
+  // The job brings the main window back when its work is done (its progress
+  // window stays with the summary); the archive is a 7z.
+  for (int i = 0; i < 600 && !main->IsVisible(); ++i) {
+    tw::PumpPendingMessages();
+    usleep(10000);
+  }
+  EXPECT_TRUE(main->IsVisible());
+  ASSERT_TRUE(fs::exists(work / "a.7z"));
+  tw::sevenzip::ArchiveReader reader(W(work / "a.7z"), tw::sevenzip::Formats::Auto);
+  ASSERT_EQ(reader.Items().size(), 1u);
+  EXPECT_EQ(reader.Items()[0].path, L"a.txt");
+}
+
+TEST_F(ArchiveDialogRoutes, ACancelledPickerOrAClosedDialogLeavesTheHomeView) {
+  OnCompressDialog([](SDlgFileCompress&) -> std::optional<int> { return 2; });
+  ClickHome(L"file_compress_handle");  // no answer: the user cancels
+  EXPECT_EQ(dialogs, 0);
+  picker->AddAnswer(std::vector<std::string>{(work / "a.txt").string()});
+  ClickHome(L"file_compress_handle");
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(main->IsVisible());
+  EXPECT_EQ(main->HandleCount(), 0u);
+}
+
+TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheCompressTargetLoadIntoTheDialog) {
+  OnCompressDialog([](SDlgFileCompress& d) -> std::optional<int> {
+    // A folder among the sources: four formats.
+    EXPECT_EQ(d.FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_format")->GetCount(), 4);
+    Press(d, L"btn_close");
+    return std::nullopt;
+  });
+  const auto r = main->FindChildByName(L"file_compress_handle")->GetWindowRect();
+  ASSERT_TRUE(main->InjectDrop({(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+                               {(work / "a.txt").string(), (work / "dir").string()}));
+  tw::PumpPendingMessages();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(files, (std::vector<std::wstring>{W(work / "a.txt"), W(work / "dir")}));
+  tw::PumpPendingMessages();
+  EXPECT_TRUE(main->IsVisible());
+}
+
+TEST_F(ArchiveDialogRoutes, AddArchivesPicksWithTheArchivePatternsAndOpensTheExtractDialog) {
+  auto jobs = std::make_unique<RecordingJobs>();
+  RecordingJobs* recorded = jobs.get();
+  SetArchiveJobs(std::move(jobs));
+  GlobalSetting::Instance().archivePatterns = {L"*.ZIP", L"*.7z"};
+  picker->AddAnswer(std::vector<std::string>{(work / "x.zip").string()});
+  ClickHome(L"file_uncompress_handle");
+  ASSERT_EQ(picker->requests.size(), 1u);
+  ASSERT_EQ(picker->requests[0].filters.size(), 1u);
+  EXPECT_EQ(picker->requests[0].filters[0].patterns, L"*.zip;*.7z;");
+  ASSERT_EQ(recorded->calls.size(), 1u);
+  EXPECT_EQ(recorded->calls[0].what, L"dialog");
+  EXPECT_EQ(recorded->calls[0].paths, std::vector<std::wstring>{W(work / "x.zip")});
+  EXPECT_FALSE(recorded->calls[0].fromShell) << "the home view's dialog is the program's own";
+}
+
+}  // namespace

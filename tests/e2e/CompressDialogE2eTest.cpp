@@ -1,0 +1,135 @@
+// The compress dialog in the real program: the home view's add-files button,
+// the file chooser answered by typing a path, 7z chosen in the dialog's
+// format list, a password typed twice, and the archive checked on disk with
+// Debian's 7z.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/E2eSession.h"
+#include "tests/support/TestFiles.h"
+
+namespace e2e {
+namespace {
+
+class CompressDialogE2e : public Session {
+ protected:
+  std::set<std::string> VisibleWindows() {
+    std::set<std::string> ids;
+    if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, 3000)) {
+      std::istringstream lines(*out);
+      for (std::string id; lines >> id;) ids.insert(id);
+    }
+    return ids;
+  }
+  // A window that was not visible before, waited for.
+  std::string WaitForNewWindow(const std::set<std::string>& before, int timeoutMs = 30000) {
+    for (int waited = 0; waited < timeoutMs; waited += 200) {
+      for (const auto& id : VisibleWindows()) {
+        if (!before.count(id)) return id;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+  }
+  void Key(const std::string& keys) { EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "--clearmodifiers", keys})); }
+  void Type(const std::string& text) {
+    EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", "30", text}, 30000));
+  }
+  void ClickElement(const Program& p, const Rect& window, const std::string& name) {
+    const auto elements = Elements(p);
+    ASSERT_TRUE(elements.count(name)) << name;
+    const Rect r = elements.at(name);
+    Click(window.left + r.CentreX(), window.top + r.CentreY());
+  }
+  // Waits until the program reported the element (after a layout change).
+  bool WaitForElement(const Program& p, const std::string& name) {
+    for (int i = 0; i < 100; ++i) {
+      if (Elements(p).count(name)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+};
+
+TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
+  const std::string folder = Root() + "/work";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  twtest::WriteFile(folder + "/report.txt", std::string(20000, 'r'));
+  Program& program = Start({}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string main = WaitForMainWindow();
+  ASSERT_FALSE(main.empty());
+  ASSERT_TRUE(WaitForLog(program, "element file_compress_handle"));
+  const auto mainRect = WindowGeometry(main);
+  ASSERT_TRUE(mainRect);
+
+  // The chooser: the path typed into its location entry, then its Open
+  // button (bottom right; Return may go to the entry's completion first).
+  const auto before = VisibleWindows();
+  ClickElement(program, *mainRect, "file_compress_handle");
+  const std::string chooser = WaitForNewWindow(before);
+  ASSERT_FALSE(chooser.empty()) << "no file chooser";
+  const auto chooserRect = WindowGeometry(chooser);
+  ASSERT_TRUE(chooserRect);
+  // Keys typed before the location entry has the focus are lost on a busy
+  // machine; the chooser then says the folder does not exist: Return
+  // dismisses that (the pointer is over the message) and the path goes again.
+  std::string dialog;
+  for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
+    EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(chooserRect->CentreX()),
+                            std::to_string(chooserRect->CentreY())}));
+    if (attempt > 0) Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Key("ctrl+l");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Key("ctrl+a");
+    Type(folder + "/report.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Click(chooserRect->right - 50, chooserRect->bottom - 23);
+    dialog = WaitForWindow("^Compress files$", 15000);
+  }
+  ASSERT_FALSE(dialog.empty()) << "no compress dialog";
+  ASSERT_TRUE(WaitForLog(program, "element btn_file_compress"));
+  const auto dialogRect = WindowGeometry(dialog);
+  ASSERT_TRUE(dialogRect);
+
+  // Custom options, then 7z from the format list's drop-down (the second row).
+  ClickElement(program, *dialogRect, "rd_param_custom");
+  ASSERT_TRUE(WaitForElement(program, "cbbx_compress_format"));
+  const Rect format = Elements(program).at("cbbx_compress_format");
+  const auto withoutDropDown = VisibleWindows();
+  ClickElement(program, *dialogRect, "cbbx_compress_format");
+  ASSERT_FALSE(WaitForNewWindow(withoutDropDown).empty()) << "the format list did not drop down";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Click(dialogRect->left + format.CentreX(), dialogRect->top + format.bottom + 1 + 24 + 12);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // The password, typed twice.
+  ClickElement(program, *dialogRect, "switch_password");
+  ASSERT_TRUE(WaitForElement(program, "add_password_again"));
+  ClickElement(program, *dialogRect, "add_password");
+  Type("s3cret");
+  ClickElement(program, *dialogRect, "add_password_again");
+  Type("s3cret");
+  ClickElement(program, *dialogRect, "btn_file_compress");
+
+  // The job writes the archive (into the new-folder "TollwickZip" of a fresh
+  // installation's settings), and its end brings the main window back.
+  const std::string archive = folder + "/TollwickZip/report.7z";
+  for (int i = 0; i < 300 && !twtest::Exists(archive); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(twtest::Exists(archive)) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
+  EXPECT_FALSE(WaitForMainWindow().empty());
+  const auto listing = RunCapture({"/usr/bin/7z", "l", "-slt", "-ps3cret", archive}, 30000);
+  ASSERT_TRUE(listing) << "7z cannot list the archive with the password";
+  EXPECT_NE(listing->find("Type = 7z"), std::string::npos) << *listing;
+  EXPECT_NE(listing->find("Path = report.txt"), std::string::npos) << *listing;
+  EXPECT_NE(listing->find("Encrypted = +"), std::string::npos) << *listing;
+  EXPECT_TRUE(RunCapture({"/usr/bin/7z", "t", "-ps3cret", archive}, 30000)) << "the password opens it";
+  EXPECT_FALSE(RunCapture({"/usr/bin/7z", "t", "-pwrong", archive}, 30000)) << "another password does not";
+}
+
+}  // namespace
+}  // namespace e2e
