@@ -14,6 +14,7 @@
 #include "app/core/GlobalSetting.h"
 #include "app/core/UiBridge.h"
 #include "app/shell/controls/combo/SComboBoxEx.h"
+#include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "app/shell/verbs/IArchiveJobs.h"
@@ -71,6 +72,10 @@ class ArchiveDialogRoutes : public TempHome {
   // Answers the compress dialog with `act` (an end code, or nullopt when it ends itself).
   void OnCompressDialog(std::function<std::optional<int>(SDlgFileCompress&)> act) {
     SHostDialog::SetModalHook([this, act](SHostDialog& d) -> std::optional<int> {
+      if (auto* failed = dynamic_cast<SDlgFaildFiles*>(&d)) {
+        failedNames.push_back(failed->Names());
+        return kDlgEndOk;
+      }
       auto* dialog = dynamic_cast<SDlgFileCompress*>(&d);
       if (!dialog) return std::nullopt;
       ++dialogs;
@@ -102,6 +107,7 @@ class ArchiveDialogRoutes : public TempHome {
   int dialogs = 0;
   bool mainVisibleDuringDialog = true;
   std::vector<std::wstring> files;
+  std::vector<std::vector<std::wstring>> failedNames;  // of each failed-files dialog
 };
 
 TEST_F(ArchiveDialogRoutes, AddFilesPicksRunsTheDialogAndItsJobWritesTheArchive) {
@@ -116,8 +122,8 @@ TEST_F(ArchiveDialogRoutes, AddFilesPicksRunsTheDialogAndItsJobWritesTheArchive)
   ClickHome(L"file_compress_handle");
   ASSERT_EQ(picker->requests.size(), 1u);
   EXPECT_TRUE(picker->requests[0].filters.empty()) << "the picker's own default";
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_EQ(prompt->tips[0].lines.back(), tw::Utf8ToWideLossy(tooLong));
+  ASSERT_EQ(failedNames.size(), 1u);
+  EXPECT_EQ(failedNames[0], std::vector<std::wstring>{tw::Utf8ToWideLossy(tooLong)});
   EXPECT_EQ(dialogs, 1);
   EXPECT_FALSE(mainVisibleDuringDialog);
   EXPECT_EQ(files, std::vector<std::wstring>{W(work / "a.txt")});
