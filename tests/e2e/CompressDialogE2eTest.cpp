@@ -79,8 +79,7 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
   // dismisses that (the pointer is over the message) and the path goes again.
   std::string dialog;
   for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-    EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(chooserRect->CentreX()),
-                            std::to_string(chooserRect->CentreY())}));
+    MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
     if (attempt > 0) Key("Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Key("ctrl+l");

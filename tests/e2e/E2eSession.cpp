@@ -198,8 +198,16 @@ std::map<std::string, Rect> Session::Elements(const Program& p) const {
   return out;
 }
 
-void Session::Click(int x, int y) {
+void Session::MovePointer(int x, int y) {
+  // "--sync" waits until the pointer has moved, so it must not already be
+  // there (the display keeps its pointer from test to test): step beside
+  // the target first.
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)}));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+}
+
+void Session::Click(int x, int y) {
+  MovePointer(x, y);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "click", "1"}));
 }

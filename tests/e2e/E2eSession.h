@@ -64,6 +64,8 @@ class Session : public ::testing::Test {
   // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),
   // relative to its window.
   std::map<std::string, Rect> Elements(const Program& p) const;
+  // Moves the pointer there and waits until it has arrived.
+  void MovePointer(int screenX, int screenY);
   void Click(int screenX, int screenY);
   bool Screenshot(const std::string& path);
   // Clicks an element of a job's progress window (reported as "tiph.NAME").

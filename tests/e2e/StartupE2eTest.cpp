@@ -67,8 +67,7 @@ TEST_F(Startup, CloseButtonAsksAndOkEndsTheProgram) {
   ASSERT_FALSE(tip.empty()) << "no close question";
   const auto tipRect = WindowGeometry(tip);
   ASSERT_TRUE(tipRect);
-  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(tipRect->CentreX()),
-                          std::to_string(tipRect->CentreY())}));
+  MovePointer(tipRect->CentreX(), tipRect->CentreY());
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(first.exitCode, 0);

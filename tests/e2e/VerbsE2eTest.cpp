@@ -99,8 +99,7 @@ TEST_F(Verbs, StopConfirmedInTheProgressWindowLeavesNothingAndEndsTheProgram) {
       << "the job had ended before the stop";
   const auto tipRect = WindowGeometry(tip);
   ASSERT_TRUE(tipRect);
-  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(tipRect->CentreX()),
-                          std::to_string(tipRect->CentreY())}));
+  MovePointer(tipRect->CentreX(), tipRect->CentreY());
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
   ASSERT_TRUE(WaitExit(first)) << "the stopped job ends the program";
   EXPECT_FALSE(twtest::Exists(Root() + "/big.txt")) << "no partial output";
