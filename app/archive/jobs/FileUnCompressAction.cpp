@@ -76,9 +76,8 @@ void FileUnCompressAction::Wait() {
 }
 
 void FileUnCompressAction::RequestRelease() {
-  if (ui_) {
-    ui_->PostToMain(UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(GetWindow()), record_.launchedFromShell ? 1 : 0);
-  }
+  if (released_.exchange(true) || !ui_) return;
+  ui_->PostToMain(UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(GetWindow()), record_.launchedFromShell ? 1 : 0);
 }
 
 std::wstring FileUnCompressAction::ErrorText(const std::wstring& message) {

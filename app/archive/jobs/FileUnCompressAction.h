@@ -27,6 +27,7 @@ class FileUnCompressAction : public IWindowHandle {
   void Close() override {}
 
   void Start(const std::vector<std::wstring>& archives, const FileUnCompressParam& record);
+  // Posts the release once.
   void RequestRelease();
   void OpenOutputFolder();
   void Wait();
@@ -80,5 +81,6 @@ class FileUnCompressAction : public IWindowHandle {
   bool renameAll_ = false;
   bool replaceAll_ = false;
   std::atomic<bool> hadError_{false};
+  std::atomic<bool> released_{false};
   bool severalArchives_ = false;
 };
