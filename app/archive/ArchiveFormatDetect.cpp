@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CArchiveTypeDetector.h"
 #include "platform/base/TextCodec.h"
@@ -59,6 +60,21 @@ const BitInFormat* DetectArchiveFormat(const std::wstring& path, int mode, bool 
   // Only three digits number a volume: "backup.2023" is no part of a set.
   if (!byExtension && extension.size() == 3 && AllDigits(extension)) return &F::Split;
   return byExtension;
+}
+
+const BitInFormat* DetectByContentThenExtension(const std::wstring& path) {
+  const BitInFormat* found = DetectArchiveFormat(path, ContentOnly, false);
+  return found ? found : DetectArchiveFormat(path, ExtensionOnly, false);
+}
+
+const BitInFormat* ExtractionFormat(std::wstring& path) {
+  const std::wstring first = ResolveFirstVolume(path);
+  if (!first.empty()) path = first;
+  const std::wstring extension = AsciiLower(ExtensionOf(path));
+  if (extension == L"dmg" || extension == L"mbr" || extension == L"lzma" || extension == L"gpt") {
+    return DetectArchiveFormat(path, ExtensionOnly, false);
+  }
+  return DetectByContentThenExtension(path);
 }
 
 std::wstring ResolveFirstVolume(const std::wstring& path) {

@@ -42,11 +42,6 @@ std::wstring FileNameOf(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-const sz::InFormat* ContentThenExtensionOnly(const std::wstring& path) {
-  const sz::InFormat* found = DetectArchiveFormat(path, ContentOnly, false);
-  return found ? found : DetectArchiveFormat(path, ExtensionOnly, false);
-}
-
 bool IsWrongPassword(sz::ErrorCode code) {
   return code == sz::ErrorCode::ExtractWrongPassword || code == sz::ErrorCode::TestWrongPassword ||
          code == sz::ErrorCode::OpenWrongPassword;
@@ -205,13 +200,7 @@ void FileBit7zHandle::Compress(const std::vector<std::wstring>& sources, const s
 }
 
 bool FileBit7zHandle::ChooseFormat(std::wstring& archive) {
-  const std::wstring first = ResolveFirstVolume(archive);
-  if (!first.empty()) archive = first;
-  const std::wstring extension = AsciiLower(ExtensionOf(archive));
-  if (extension == L"dmg" || extension == L"mbr" || extension == L"lzma" || extension == L"gpt")
-    format = DetectArchiveFormat(archive, ExtensionOnly, false);
-  else
-    format = ContentThenExtensionOnly(archive);
+  format = ExtractionFormat(archive);
   if (!format) {
     ReportFailure(-2, TrText(kNoFormat), archive);
     return false;
@@ -399,7 +388,7 @@ void FileBit7zHandle::ExtractStage(const std::wstring& source, const std::wstrin
                                    const std::wstring& outputFolder, const std::wstring& tempFolder,
                                    bool withItems) {
   try {
-    format = ContentThenExtensionOnly(source);
+    format = DetectByContentThenExtension(source);
     if (!format) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
     ExtractFrom(source, archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {

@@ -14,7 +14,6 @@
 #include "app/core/DesktopOpen.h"
 #include "app/core/FolderOps.h"
 #include "app/core/GlobalSetting.h"
-#include "app/core/TextUtil.h"
 #include "app/core/UiBridge.h"
 #include "app/core/UsageEvents.h"
 #include "app/shell/WindowMessages.h"
@@ -39,18 +38,6 @@ constexpr int kHeightPreview = 344;
 SDlgFileDeCompress::PasswordAsker& Asker() {
   static SDlgFileDeCompress::PasswordAsker asker;
   return asker;
-}
-
-// The format the listing opens the archive with, as the extract job
-// chooses it: a few types by extension only, every other by content first.
-const BitInFormat* ListingFormat(std::wstring& path) {
-  const std::wstring first = ResolveFirstVolume(path);
-  if (!first.empty()) path = first;
-  const std::wstring extension = AsciiLower(archivejobs::ExtensionOf(path));
-  if (extension == L"dmg" || extension == L"mbr" || extension == L"lzma" || extension == L"gpt") {
-    return DetectArchiveFormat(path, ExtensionOnly, false);
-  }
-  return DetectArchiveFormat(path, ContentThenExtension, true);
 }
 
 }  // namespace
@@ -200,7 +187,7 @@ void SDlgFileDeCompress::StartListing() {
   listing_.Stop();
   if (archives_.empty() || closing_) return;
   std::wstring path = archives_.front();
-  const BitInFormat* format = ListingFormat(path);
+  const BitInFormat* format = ExtractionFormat(path);
   ShowLoading(true);
   listing_active_ = true;
   if (!format) {
