@@ -238,6 +238,9 @@ std::unique_ptr<sz::ArchiveReader> FileBit7zHandle::OpenReader(const std::wstrin
         if (again.Code() != sz::ErrorCode::OpenFailed) throw;
       }
     }
+    // A first volume whose later volumes are missing is no archive of its
+    // own: joined as a plain split file it would come out cut short.
+    if (reader && reader->Format() == sz::Formats::Split && *format != sz::Formats::Split) reader.reset();
     if (!reader) throw;
   }
   format = &reader->Format();

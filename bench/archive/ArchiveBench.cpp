@@ -2,7 +2,10 @@
 // compress to 7z (LZMA2, level 5) and to zip (deflate, level 5) with the same
 // thread count, then extract each archive. Prints time ratios (ours / 7zz)
 // and size ratios; then the same through the archive engine front the jobs
-// use (FileBit7zHandle), to show the job-level cost.
+// use (FileBit7zHandle), to show the job-level cost; last the jobs
+// themselves, compress-here and extract-here (FileCompressAction and
+// FileUnCompressAction with no windows), against 7zz with the same format,
+// level and the library's own thread choice on both sides.
 // Usage: archive_bench <folder> [threads] [rounds]
 #include <stdlib.h>
 
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "app/archive/FileBit7zHandle.h"
+#include "app/archive/jobs/FileCompressAction.h"
+#include "app/archive/jobs/FileUnCompressAction.h"
 #include "platform/base/TextCodec.h"
 #include "platform/process/ProcessSpawn.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
@@ -133,6 +138,70 @@ void Compare(const char* label, const InFormat& format, const char* type, const 
               static_cast<double>(fs::file_size(handled)) / theirSize);
 }
 
+// The jobs' windows, absent: nothing is asked and nothing is shown.
+class NoWindows : public ArchiveJobUi {
+ public:
+  void PostToMain(tw::UINT, tw::WPARAM, tw::LPARAM) override {}
+  std::wstring AskPassword(const ArchivePasswordRequest&) override { return L""; }
+  NameConflictChoice AskNameConflict(const std::wstring&, const std::wstring&) override {
+    return NameConflictChoice::Cancel;
+  }
+  void SelectInFileManager(const std::wstring&) override {}
+  void OpenFolder(const std::wstring&) override {}
+  bool ShowsFinishView() const override { return true; }
+};
+
+bool Succeeded(JobProgress& progress, bool hadError) {
+  for (const auto& error : progress.Errors()) {
+    std::fprintf(stderr, "%s: %s\n", tw::WideToUtf8Lossy(error.path).c_str(), tw::WideToUtf8Lossy(error.text).c_str());
+  }
+  return !hadError;
+}
+
+// Compress-here writes "<title>.zip" beside its source at level 1 (deflate,
+// not solid), so it works on a copy of the folder; extract-here unpacks
+// beside the archive.
+void CompareJobs(const std::string& folder, const std::string& work, int rounds) {
+  const std::string title = fs::path(folder).filename().string();
+  const std::string copy = work + "/jobs-src/" + title;
+  fs::create_directories(work + "/jobs-src");
+  fs::create_directories(work + "/jobs");
+  fs::copy(folder, copy, fs::copy_options::recursive);
+  const std::string made = work + "/jobs-src/" + title + ".zip";
+  const std::string ours = work + "/jobs/" + title + ".zip";
+  const std::string theirs = work + "/7zz-jobs.zip";
+  const double oursCompress = Time(rounds, [&] { fs::remove_all(made); }, [&] {
+    FileCompressAction job(std::make_shared<NoWindows>());
+    FileCompressParam record;
+    record.mode = 5;
+    job.Start({tw::Utf8ToWideLossy(copy)}, record);
+    job.Wait();
+    return Succeeded(job.Progress(), job.HadError()) && fs::exists(made);
+  });
+  fs::rename(made, ours);
+  const double theirCompress = Time(rounds, [&] { fs::remove_all(theirs); }, [&] {
+    return RunTool({"7zz", "a", "-tzip", "-mx=1", theirs, copy});
+  });
+  const std::string oursOut = work + "/jobs/" + title, theirOut = work + "/7zz-jobs-out";
+  const double oursExtract = Time(rounds, [&] { fs::remove_all(oursOut); }, [&] {
+    FileUnCompressAction job(std::make_shared<NoWindows>());
+    FileUnCompressParam record;
+    record.mode = 2;
+    job.Start({tw::Utf8ToWideLossy(ours)}, record);
+    job.Wait();
+    return Succeeded(job.Progress(), job.HadError()) && fs::is_directory(oursOut);
+  });
+  const double theirExtract = Time(rounds, [&] { fs::remove_all(theirOut); }, [&] {
+    return RunTool({"7zz", "x", "-y", "-o" + theirOut, theirs});
+  });
+  const double oursSize = static_cast<double>(fs::file_size(ours));
+  const double theirSize = static_cast<double>(fs::file_size(theirs));
+  std::printf("jobs compress-here %.3fs vs %.3fs  time ratio %.3f  size ratio %.4f (%.0f vs %.0f bytes)\n",
+              oursCompress, theirCompress, oursCompress / theirCompress, oursSize / theirSize, oursSize, theirSize);
+  std::printf("jobs extract-here  %.3fs vs %.3fs  time ratio %.3f\n", oursExtract, theirExtract,
+              oursExtract / theirExtract);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,8 +215,13 @@ int main(int argc, char** argv) {
   std::string work = (fs::temp_directory_path() / "tw-archive-bench-XXXXXX").string();
   if (!mkdtemp(work.data())) return 1;
   std::printf("folder %s, %u threads, best of %d rounds\n", folder.c_str(), threads, rounds);
-  Compare("7z", Formats::SevenZip, "7z", folder, work, threads, rounds);
-  Compare("zip", Formats::Zip, "zip", folder, work, threads, rounds);
+  if (!std::getenv("TW_BENCH_JOBS_ONLY")) {
+    Compare("7z", Formats::SevenZip, "7z", folder, work, threads, rounds);
+    Compare("zip", Formats::Zip, "zip", folder, work, threads, rounds);
+  }
+  // The jobs keep their temporary folders below the data folder: a private one here.
+  setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
+  CompareJobs(folder, work, rounds);
   fs::remove_all(work);
   return 0;
 }

@@ -150,6 +150,10 @@ std::string ArchiveReader::ReadHead(std::uint32_t index, std::size_t bytes) {
 
 void ArchiveReader::Test(const OperationCallbacks& callbacks) { Run(nullptr, {}, callbacks, {}); }
 
+void ArchiveReader::Test(const std::vector<std::uint32_t>& indices, const OperationCallbacks& callbacks) {
+  Run(nullptr, indices, callbacks, {});
+}
+
 void ArchiveReader::Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices,
                             const OperationCallbacks& callbacks, const ItemPathMapper& mapPath) {
   Run(&outputFolder, indices, callbacks, mapPath);

@@ -57,6 +57,8 @@ class ArchiveReader {
 
   // Checks every item's data; throws the worst failure.
   void Test(const OperationCallbacks& callbacks = {});
+  // Checks the chosen items' data only (a password check on one small item).
+  void Test(const std::vector<std::uint32_t>& indices, const OperationCallbacks& callbacks = {});
   // Extracts the items (all when indices is empty) into the folder through
   // the safe writer; throws the worst failure after the other items came out.
   void Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices = {},

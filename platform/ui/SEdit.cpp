@@ -66,6 +66,13 @@ std::wstring SEdit::GetShownText() const {
   return std::wstring(GetWindowText().size(), passwordChar_);
 }
 
+void SEdit::OnSetFocus() {
+  Invalidate();
+  EventRENotify evt;
+  evt.code = EventRENotify::kEnSetFocus;
+  FireEvent(evt);
+}
+
 void SEdit::NotifyChange() {
   EventRENotify evt;
   evt.code = EventRENotify::kEnChange;

@@ -4,7 +4,8 @@
 // the clipboard (Ctrl+A, C, X, V), "password" (shown as dots), "number"
 // (digits only), "maxBuf" (most characters), "readOnly", and "cueText"
 // shown grey while empty. Every change of the text raises EventRENotify
-// (16000) with the change code. Typed text arrives as WM_CHAR (from a key or
+// (16000) with the change code, and getting the focus raises it with
+// kEnSetFocus. Typed text arrives as WM_CHAR (from a key or
 // from the input method).
 #include <string>
 
@@ -34,7 +35,7 @@ class SEdit : public SWindow {
   void OnLButtonDown(Point pt, unsigned keys) override;
   bool OnKeyDown(UINT key, unsigned modifiers) override;
   bool OnChar(wchar_t ch) override;
-  void OnSetFocus() override { Invalidate(); }
+  void OnSetFocus() override;
   void OnKillFocus() override { Invalidate(); }
   void OnRButtonDown(Point pt, unsigned keys) override;
 

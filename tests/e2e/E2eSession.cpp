@@ -1,11 +1,13 @@
 #include "tests/e2e/E2eSession.h"
 
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -202,8 +204,47 @@ void Session::Click(int x, int y) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "click", "1"}));
 }
 
+void Session::ClickProgressElement(const Program& p, const std::string& window, const std::string& name) {
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const auto elements = Elements(p);
+  ASSERT_TRUE(elements.count("tiph." + name)) << name;
+  const Rect r = elements.at("tiph." + name);
+  Click(geometry->left + r.CentreX(), geometry->top + r.CentreY());
+}
+
+void Session::CloseFinishView(const Program& p, const std::string& titlePattern) {
+  const std::string window = WaitForWindow(titlePattern);
+  ASSERT_FALSE(window.empty()) << "no progress window";
+  ASSERT_TRUE(WaitForLog(p, "element tiph.tv_dlg_done_describe")) << "no finish view";
+  ClickProgressElement(p, window, "btn_close");
+}
+
 bool Session::Screenshot(const std::string& path) {
   return RunCapture({"/usr/bin/import", "-window", "root", path}, 20000).has_value();
+}
+
+int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
+                const std::optional<Rect>& region) {
+  GError* error = nullptr;
+  GdkPixbuf* pix = gdk_pixbuf_new_from_file(png.c_str(), &error);
+  if (!pix) {
+    g_clear_error(&error);
+    return -1;
+  }
+  const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
+  const int w = gdk_pixbuf_get_width(pix), h = gdk_pixbuf_get_height(pix);
+  const Rect area = region.value_or(Rect{0, 0, w, h});
+  const guchar* data = gdk_pixbuf_read_pixels(pix);
+  int count = 0;
+  for (int y = std::max(0, area.top); y < std::min(h, area.bottom); ++y) {
+    for (int x = std::max(0, area.left); x < std::min(w, area.right); ++x) {
+      const guchar* p = data + y * stride + x * n;
+      if (p[0] == r && p[1] == g && p[2] == b) ++count;
+    }
+  }
+  g_object_unref(pix);
+  return count;
 }
 
 }  // namespace e2e

@@ -34,6 +34,11 @@ struct Program {
 // nullopt when it could not start, failed, or outlived the time-out.
 std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs = 10000);
 
+// Pixels of exactly the colour in a PNG, within the region when one is given;
+// -1 when the picture cannot be read.
+int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
+                const std::optional<Rect>& region = std::nullopt);
+
 class Session : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -61,6 +66,10 @@ class Session : public ::testing::Test {
   std::map<std::string, Rect> Elements(const Program& p) const;
   void Click(int screenX, int screenY);
   bool Screenshot(const std::string& path);
+  // Clicks an element of a job's progress window (reported as "tiph.NAME").
+  void ClickProgressElement(const Program& p, const std::string& window, const std::string& name);
+  // Waits for the finish view of the progress window and closes it.
+  void CloseFinishView(const Program& p, const std::string& titlePattern);
 
  private:
   std::string root_;

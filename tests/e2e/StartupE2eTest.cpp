@@ -2,7 +2,6 @@
 // hand-over from later instances (also past hostile clients), the end on
 // SIGTERM, and the headless screenshot of scripts/run.
 #include <arpa/inet.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,25 +21,7 @@ namespace e2e {
 namespace {
 
 // How many pixels of the picture are the program's main blue (#017FFF).
-int BluePixels(const std::string& png) {
-  GError* error = nullptr;
-  GdkPixbuf* pix = gdk_pixbuf_new_from_file(png.c_str(), &error);
-  if (!pix) {
-    g_clear_error(&error);
-    return -1;
-  }
-  const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
-  const guchar* data = gdk_pixbuf_read_pixels(pix);
-  int count = 0;
-  for (int y = 0; y < gdk_pixbuf_get_height(pix); ++y) {
-    for (int x = 0; x < gdk_pixbuf_get_width(pix); ++x) {
-      const guchar* p = data + y * stride + x * n;
-      if (p[0] == 0x01 && p[1] == 0x7F && p[2] == 0xFF) ++count;
-    }
-  }
-  g_object_unref(pix);
-  return count;
-}
+int BluePixels(const std::string& png) { return ColorPixels(png, 0x01, 0x7F, 0xFF); }
 
 using Startup = Session;
 

@@ -1,8 +1,13 @@
 // Shell verbs reach the real program: a list written by the file-manager
 // extension's writer is read and deleted, "extracthere" and "compresshere"
-// write their results on disk and the program ends with the job, and hostile
-// list names touch nothing.
+// write their results on disk and show their progress window, whose finish
+// view ends the program; a stop confirmed in it leaves nothing behind; and
+// hostile list names touch nothing.
 #include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "platform/base/TextCodec.h"
 #include "shellext/SelectionListFile.h"
@@ -32,21 +37,23 @@ TEST_F(Verbs, ExtractHereWritesBesideTheArchiveAndTheProgramEnds) {
                                   "    z.writestr('sub/deep.txt', 'deep')\n",
                                   archive}));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
-  Program& first = Start({"extracthere", name});
-  ASSERT_TRUE(WaitExit(first)) << "a verb-started job ends the program when it ends";
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first)) << "a verb-started job ends the program when its window is closed";
   EXPECT_EQ(twtest::ReadFile(Root() + "/hello.txt"), "hello from the zip");
   EXPECT_EQ(twtest::ReadFile(Root() + "/sub/deep.txt"), "deep");
   EXPECT_FALSE(twtest::Exists(ListFolder() + name)) << "the list is deleted once read";
 }
 
 TEST_F(Verbs, CompressHereFromALaterInstanceWritesAZipBesideTheSources) {
-  Program& first = Start({});
+  Program& first = Start({}, {"TW_REPORT_ELEMENTS=1"});
   ASSERT_FALSE(WaitForMainWindow().empty());
   twtest::WriteFile(Root() + "/notes.txt", "some notes");
   twtest::WriteFile(Root() + "/more.txt", "more");
   const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/notes.txt"), tw::Utf8ToWideLossy(Root() + "/more.txt")});
   Program& later = Start({"compresshere", name});
   ASSERT_TRUE(WaitExit(later)) << "the later instance hands over and ends";
+  CloseFinishView(first, "^Compression progress$");
   ASSERT_TRUE(WaitExit(first)) << "the job started by the verb ends the program";
   const std::string zip = Root() + "/notes.zip";
   ASSERT_TRUE(twtest::Exists(zip));
@@ -58,6 +65,160 @@ TEST_F(Verbs, CompressHereFromALaterInstanceWritesAZipBesideTheSources) {
                                   zip, listing}));
   EXPECT_EQ(twtest::ReadFile(listing), "some notes|more");
   EXPECT_FALSE(twtest::Exists(ListFolder() + name));
+}
+
+// An archive whose extraction lasts a few seconds: one large file of text,
+// bzip2-packed (slow to unpack).
+std::string MakeSlowArchive(const std::string& root) {
+  const std::string folder = root + "/slowsrc";
+  ::mkdir(folder.c_str(), 0700);
+  EXPECT_TRUE(twtest::RunProgram({"/bin/sh", "-c", "head -c 100000000 /dev/urandom | base64 > \"$1\"", "sh",
+                                  folder + "/big.txt"}));
+  const std::string archive = root + "/big.zip";
+  EXPECT_TRUE(twtest::RunProgram({"/bin/sh", "-c", "cd \"$1\" && /usr/bin/7zz a -bd -tzip -mm=BZip2 -mx=1 \"$2\" big.txt >/dev/null",
+                                  "sh", folder, archive}));
+  std::filesystem::remove_all(folder);
+  return archive;
+}
+
+TEST_F(Verbs, StopConfirmedInTheProgressWindowLeavesNothingAndEndsTheProgram) {
+  const std::string archive = MakeSlowArchive(Root());
+  ASSERT_TRUE(twtest::Exists(archive));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForWindow("^Extraction progress$");
+  ASSERT_FALSE(window.empty()) << "no progress window";
+  ASSERT_TRUE(WaitForLog(first, "element tiph.btn_cancel"));
+  ClickProgressElement(first, window, "btn_cancel");
+  // The question, in its tip; Enter answers OK.
+  const std::string tip = WaitForWindow("^Tip$");
+  ASSERT_FALSE(tip.empty()) << "no stop question";
+  EXPECT_EQ(Log(first).find("element tiph.tv_dlg_done_describe"), std::string::npos)
+      << "the job had ended before the stop";
+  const auto tipRect = WindowGeometry(tip);
+  ASSERT_TRUE(tipRect);
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(tipRect->CentreX()),
+                          std::to_string(tipRect->CentreY())}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  ASSERT_TRUE(WaitExit(first)) << "the stopped job ends the program";
+  EXPECT_FALSE(twtest::Exists(Root() + "/big.txt")) << "no partial output";
+  EXPECT_TRUE(twtest::Exists(archive));
+  int leftovers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Root() + "/data/TWZip/temp")) {
+    leftovers += entry.is_directory();
+  }
+  EXPECT_EQ(leftovers, 0) << "the job's temporary folder is removed";
+}
+
+TEST_F(Verbs, OpenTheOutputFolderGoesToTheDesktopsFolderHandler) {
+  // The desktop's handler of folders, faked: it writes down what it was given.
+  const std::string record = Root() + "/opened.txt";
+  twtest::WriteFile(Root() + "/fakeopen.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record + "\"\n");
+  ::chmod((Root() + "/fakeopen.sh").c_str(), 0700);
+  std::filesystem::create_directories(Root() + "/data/applications");
+  twtest::WriteFile(Root() + "/data/applications/twfakeopen.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Fake opener\nExec=" + Root() +
+                        "/fakeopen.sh %u\nMimeType=inode/directory;\n");
+  twtest::WriteFile(Root() + "/config/mimeapps.list", "[Default Applications]\ninode/directory=twfakeopen.desktop\n");
+  const std::string out = Root() + "/out";
+  ::mkdir(out.c_str(), 0700);
+  const std::string archive = out + "/a.zip";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    z.writestr('hello.txt', 'hello')\n",
+                                  archive}));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  // No session bus: the file manager's ShowItems is not there, so the folder is opened.
+  Program& first = Start({"extracthere", name},
+                         {"TW_REPORT_ELEMENTS=1", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + Root() + "/no-bus"});
+  const std::string window = WaitForWindow("^Extraction progress$");
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForLog(first, "element tiph.btn_ok"));
+  ClickProgressElement(first, window, "btn_ok");
+  ASSERT_TRUE(WaitExit(first)) << "the button releases the job and the program ends";
+  for (int i = 0; i < 100 && !twtest::Exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(twtest::Exists(record)) << "the folder handler was not started";
+  // The launcher hands a local folder over as its path.
+  EXPECT_EQ(twtest::ReadFile(record), out + "\n");
+  EXPECT_EQ(twtest::ReadFile(out + "/hello.txt"), "hello");
+}
+
+TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
+  ::mkdir((Root() + "/src").c_str(), 0700);
+  twtest::WriteFile(Root() + "/src/secret.txt", "the secret text");
+  twtest::WriteFile(Root() + "/src/more.txt", "more secret text");
+  const std::string archive = Root() + "/locked.7z";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", "-psecret", "-mhe=on", archive, Root() + "/src/secret.txt",
+                                  Root() + "/src/more.txt"}));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string dialog = WaitForWindow("^Enter the archive password$");
+  ASSERT_FALSE(dialog.empty());
+  auto geometry = WindowGeometry(dialog);
+  ASSERT_TRUE(geometry);
+  ASSERT_TRUE(WaitForLog(first, "element add_password "));
+  const Rect edit = Elements(first)["add_password"];
+  // Keys go to the window under the pointer (no window manager): point into the edit.
+  Click(geometry->left + edit.CentreX(), geometry->top + edit.CentreY());
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "wrong"}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  // The wrong one is refused and the dialog stays; the right one goes through.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(WaitForWindow("^Enter the archive password$", 2000).empty());
+  EXPECT_FALSE(twtest::Exists(Root() + "/secret.txt"));
+  Click(geometry->left + edit.CentreX() + 10, geometry->top + edit.CentreY());
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "ctrl+a", "BackSpace"}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "secret"}));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(twtest::ReadFile(Root() + "/secret.txt"), "the secret text");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/more.txt"), "more secret text");
+}
+
+TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
+  const std::string archive = Root() + "/new.zip";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    z.writestr('notes.txt', 'from the zip')\n",
+                                  archive}));
+  twtest::WriteFile(Root() + "/notes.txt", "mine");
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string dialog = WaitForWindow("^File name conflict$");
+  ASSERT_FALSE(dialog.empty());
+  ASSERT_TRUE(WaitForLog(first, "element btn_file_replace "));
+  auto geometry = WindowGeometry(dialog);
+  ASSERT_TRUE(geometry);
+  const Rect replace = Elements(first)["btn_file_replace"];
+  Click(geometry->left + replace.CentreX(), geometry->top + replace.CentreY());
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(twtest::ReadFile(Root() + "/notes.txt"), "from the zip");
+  EXPECT_FALSE(twtest::Exists(Root() + "/notes_1.txt"));
+}
+
+TEST_F(Verbs, ExtractHereTarGzAnd7z) {
+  ::mkdir((Root() + "/t").c_str(), 0700);
+  ::mkdir((Root() + "/s").c_str(), 0700);
+  twtest::WriteFile(Root() + "/t/one.txt", "one");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-czf", Root() + "/pack.tar.gz", "-C", Root() + "/t", "one.txt"}));
+  twtest::WriteFile(Root() + "/s/two.txt", "two");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", Root() + "/pack.7z", Root() + "/s/two.txt"}));
+  for (const char* archive : {"pack.tar.gz", "pack.7z"}) {
+    SCOPED_TRACE(archive);
+    const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/" + archive)});
+    Program& p = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+    CloseFinishView(p, "^Extraction progress$");
+    ASSERT_TRUE(WaitExit(p));
+  }
+  // A compressed tar comes out as the tar, as every single stream does.
+  ASSERT_TRUE(twtest::Exists(Root() + "/pack.tar"));
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-xf", Root() + "/pack.tar", "-C", Root() + "/s"}));
+  EXPECT_EQ(twtest::ReadFile(Root() + "/s/one.txt"), "one");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/two.txt"), "two");
 }
 
 TEST_F(Verbs, HostileListNamesAndUnknownVerbsTouchNothing) {

@@ -8,6 +8,9 @@
 
 #include "platform/win/Messages.h"
 
+class FileCompressAction;
+class FileUnCompressAction;
+
 // The end codes of the name-conflict dialog.
 enum class NameConflictChoice { Replace, ReplaceAll, Skip, SkipAll, Rename, RenameAll, Cancel, Close };
 
@@ -33,4 +36,10 @@ class ArchiveJobUi {
   virtual bool ShowsFinishView() const { return false; }
   // Ends a pending request and refuses later ones (answering cancel).
   virtual void CancelRequests() {}
+  // UI thread, before the worker starts: the job's progress window. Without
+  // an owner when the job ends the program.
+  virtual void OpenProgress(FileCompressAction& /*job*/, bool /*ownerless*/) {}
+  virtual void OpenProgress(FileUnCompressAction& /*job*/, bool /*ownerless*/) {}
+  // UI thread, once the worker has ended: the progress window goes.
+  virtual void CloseProgress() {}
 };

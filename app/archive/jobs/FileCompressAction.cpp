@@ -1,9 +1,11 @@
 #include "app/archive/jobs/FileCompressAction.h"
 
 #include "app/archive/jobs/JobPaths.h"
+#include "app/archive/jobs/JobUsage.h"
 #include "app/core/FileOps.h"
 #include "app/core/FolderOps.h"
 #include "app/core/GlobalSetting.h"
+#include "app/core/UiBridge.h"
 #include "app/shell/WindowMessages.h"
 
 using namespace archivejobs;
@@ -17,6 +19,7 @@ FileCompressAction::~FileCompressAction() {
   if (engine_) engine_->keepGoing = false;
   if (ui_) ui_->CancelRequests();
   if (worker_.joinable()) worker_.join();
+  if (ui_) ui_->CloseProgress();
 }
 
 void FileCompressAction::Start(const std::vector<std::wstring>& sources, const FileCompressParam& record) {
@@ -28,6 +31,8 @@ void FileCompressAction::Start(const std::vector<std::wstring>& sources, const F
   engine_->SetFileCallback([](std::wstring) {});
   engine_->SetErrorCallback(
       [this](int, const std::wstring& message, std::wstring path) { OnError(message, path); });
+  progress_.SetArchiveCount(record_.mode == 0 && record_.archivePerItem ? static_cast<int>(sources_.size()) : 1);
+  if (ui_) ui_->OpenProgress(*this, record_.exitWhenDone);
   // Cleared here, not on the worker, so a stop that comes before the worker runs holds.
   cancelled = false;
   worker_ = std::thread([this] { Run(); });
@@ -165,6 +170,7 @@ void FileCompressAction::Run() {
       return;
     }
     if (record_.deleteSources && !hadError_) DeleteSources();
+    ReportUsage();
     progress_.Finish();
     if (GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
     if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
@@ -178,12 +184,17 @@ void FileCompressAction::Run() {
       RequestRelease();
       return;
     }
+    ReportUsage();
     progress_.Finish();
     if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
   }
 }
 
 void FileCompressAction::DeleteSources() { DeletePaths(sources_); }
+
+void FileCompressAction::ReportUsage() {
+  ReportJobUsage(TrText(L"立即压缩"), {{L"function_module", L"compress"}, {L"export_format", formatName_}});
+}
 
 void FileCompressAction::OpenOutputFolder() {
   if (!ui_ || outputs_.empty()) return;

@@ -34,6 +34,7 @@ class FileCompressAction : public IWindowHandle {
   JobProgress& Progress() { return progress_; }
   const std::vector<std::wstring>& Outputs() const { return outputs_; }
   bool HadError() const { return hadError_; }
+  bool ShutdownWhenDone() const { return record_.shutdownWhenDone; }
 
   // Extension for the record's preset; sets the engine's level, solid mode and volume size.
   std::wstring ApplyPreset();
@@ -54,6 +55,7 @@ class FileCompressAction : public IWindowHandle {
   bool OnProgress(double ratio);
   void OnError(const std::wstring& message, const std::wstring& path);
   void DeleteSources();
+  void ReportUsage();
 
   std::shared_ptr<ArchiveJobUi> ui_;
   std::unique_ptr<FileBit7zHandle> engine_;

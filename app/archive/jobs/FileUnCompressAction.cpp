@@ -2,11 +2,13 @@
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
+#include "app/archive/jobs/JobUsage.h"
 #include "app/core/AppFolders.h"
 #include "app/core/FileOps.h"
 #include "app/core/FolderOps.h"
 #include "app/core/GlobalSetting.h"
 #include "app/core/TextUtil.h"
+#include "app/core/UiBridge.h"
 #include "app/shell/WindowMessages.h"
 
 using namespace archivejobs;
@@ -41,6 +43,7 @@ FileUnCompressAction::~FileUnCompressAction() {
   if (engine_) engine_->keepGoing = false;
   if (ui_) ui_->CancelRequests();
   if (worker_.joinable()) worker_.join();
+  if (ui_) ui_->CloseProgress();
   engine_.reset();
   if (IsFolder(tempFolder_)) DeleteFolder(tempFolder_.substr(0, tempFolder_.size() - 1));
 }
@@ -60,6 +63,7 @@ void FileUnCompressAction::Start(const std::vector<std::wstring>& archives, cons
   engine_->SetPasswordCallback([this] { return OnPasswordRequest(); });
   engine_->SetNoteCallback([this](const tw::sevenzip::ItemNote& note) { OnNote(note); });
   progress_.SetArchiveCount(static_cast<int>(archives_.size()));
+  if (ui_) ui_->OpenProgress(*this, record_.launchedFromShell);
   // Cleared here, not on the worker, so a stop that comes before the worker runs holds.
   cancelled = false;
   worker_ = std::thread([this] { Run(); });
@@ -160,6 +164,7 @@ void FileUnCompressAction::Run() {
 void FileUnCompressAction::Finish(bool dialog) {
   if (dialog && !record_.launchedFromShell && ui_) ui_->PostToMain(UM_RESTORE_MAIN_WINDOW, 0, 0);
   if (dialog && record_.deleteArchives && !hadError_) DeleteArchives();
+  ReportUsage();
   progress_.Finish();
   if (dialog && GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
   if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
@@ -298,7 +303,7 @@ void FileUnCompressAction::OnError(const std::wstring& message, const std::wstri
 
 void FileUnCompressAction::OnNote(const tw::sevenzip::ItemNote& note) {
   // Left-out items are listed with the failures but do not count as one.
-  progress_.AddError(note.path, NoteText(note.kind));
+  progress_.AddNote(note.path, NoteText(note.kind));
 }
 
 std::wstring FileUnCompressAction::OnPasswordRequest() {
@@ -312,6 +317,22 @@ std::wstring FileUnCompressAction::OnPasswordRequest() {
 }
 
 void FileUnCompressAction::DeleteArchives() { DeletePaths(archives_); }
+
+std::wstring FileUnCompressAction::ArchiveKinds(const std::vector<std::wstring>& archives) {
+  std::map<std::wstring, int> counts;
+  for (const auto& archive : archives) ++counts[ExtensionOf(archive)];
+  std::wstring out = L"{";
+  for (const auto& [extension, count] : counts) {
+    if (out.size() > 1) out += L",";
+    out += extension + L":" + std::to_wstring(count);
+  }
+  return out + L"}";
+}
+
+void FileUnCompressAction::ReportUsage() {
+  ReportJobUsage(TrText(L"立即解压"),
+                 {{L"function_module", L"decompressing"}, {L"material_phonology", ArchiveKinds(archives_)}});
+}
 
 void FileUnCompressAction::OpenOutputFolder() {
   if (!ui_) return;

@@ -42,6 +42,8 @@ class FileUnCompressAction : public IWindowHandle {
   static std::wstring ErrorText(const std::wstring& message);
   // The first of path, path(1), path(2), ... that does not exist, created (one level).
   static std::wstring MakeUniqueFolder(const std::wstring& path);
+  // The usage event's count of archives by extension: "{rar:1,zip:2}".
+  static std::wstring ArchiveKinds(const std::vector<std::wstring>& archives);
 
  private:
   void Run();
@@ -58,6 +60,7 @@ class FileUnCompressAction : public IWindowHandle {
   std::wstring OnPasswordRequest();
   void AddOutput(const std::wstring& path);
   void DeleteArchives();
+  void ReportUsage();
   void Finish(bool openAndDelete);
 
   std::shared_ptr<ArchiveJobUi> ui_;

@@ -38,7 +38,12 @@ double JobProgress::Shown() const {
 
 void JobProgress::AddError(std::wstring path, std::wstring text) {
   std::lock_guard lock(mutex_);
-  errors_.push_back({std::move(path), std::move(text)});
+  errors_.push_back({std::move(path), std::move(text), true});
+}
+
+void JobProgress::AddNote(std::wstring path, std::wstring text) {
+  std::lock_guard lock(mutex_);
+  errors_.push_back({std::move(path), std::move(text), false});
 }
 
 std::vector<JobError> JobProgress::Errors() const {

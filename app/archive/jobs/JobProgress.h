@@ -9,6 +9,7 @@
 struct JobError {
   std::wstring path;
   std::wstring text;  // a key of the fixed table, translated when shown
+  bool failed = true;  // false: an item left out or renamed, told but not a failure
 };
 
 class JobProgress {
@@ -23,6 +24,8 @@ class JobProgress {
   void Finish();
   double Shown() const;
   void AddError(std::wstring path, std::wstring text);
+  // An item that did not come out as itself; listed, not counted as failed.
+  void AddNote(std::wstring path, std::wstring text);
   std::vector<JobError> Errors() const;
 
  private:

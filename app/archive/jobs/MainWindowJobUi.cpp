@@ -6,10 +6,12 @@ void MainWindowJobUi::PostToMain(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lPa
   tw::PostMessage(main_, msg, wParam, lParam);
 }
 
-std::wstring MainWindowJobUi::AskPassword(const ArchivePasswordRequest&) { return L""; }
+std::wstring MainWindowJobUi::AskPassword(const ArchivePasswordRequest& request) {
+  return asks_.AskPassword(nullptr, request);
+}
 
-NameConflictChoice MainWindowJobUi::AskNameConflict(const std::wstring&, const std::wstring&) {
-  return NameConflictChoice::Rename;
+NameConflictChoice MainWindowJobUi::AskNameConflict(const std::wstring& existing, const std::wstring& extracted) {
+  return asks_.AskNameConflict(nullptr, existing, extracted);
 }
 
 void MainWindowJobUi::SelectInFileManager(const std::wstring& path) { SelectInExplorer(main_, path); }

@@ -1,8 +1,9 @@
 #pragma once
 // The jobs' link to the main window while no progress window exists: posts
-// go to the main window, results open in the file manager, a password
-// request is answered as cancelled and a name conflict keeps both files
-// (the extracted one under a free name), so nothing is overwritten unasked.
+// go to the main window, results open in the file manager, and the password
+// and name-conflict dialogs run on the asking worker's thread, centred on the
+// screen (the main window is minimised while a shell verb runs).
+#include "app/archive/dialogs/ask/CJobAsks.h"
 #include "app/archive/jobs/ArchiveJobUi.h"
 
 class MainWindowJobUi : public ArchiveJobUi {
@@ -13,7 +14,9 @@ class MainWindowJobUi : public ArchiveJobUi {
   NameConflictChoice AskNameConflict(const std::wstring& existing, const std::wstring& extracted) override;
   void SelectInFileManager(const std::wstring& path) override;
   void OpenFolder(const std::wstring& folder) override;
+  void CancelRequests() override { asks_.Cancel(); }
 
  private:
   tw::HWND main_;
+  CJobAsks asks_;
 };

@@ -4,7 +4,9 @@
 
 #include "app/core/SizeFormat.h"
 #include "app/shell/lists/RowStatus.h"
+#include "app/shell/windows/SMgrTooltip.h"
 #include "platform/base/WideFormat.h"
+#include "platform/ui/SHeaderCtrl.h"
 #include "platform/ui/SWindow.h"
 #include "platform/ui/UiApp.h"
 
@@ -62,8 +64,11 @@ void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNod
   InfoItemPtr item = ItemAt(row);
   if (!item || !panel) return;
   if (panel->GetChildrenCount() == 0) panel->CreateChildrenFromNodes(templateNode.children);
+  SubscribeRowButtons(panel);
   SetText(panel, L"name", item->fileName);
   SetAttr(panel, L"name", L"tip", item->path);
+  if (ui::SWindow* name = panel->FindChildByName(L"name"); name && tooltip_ && tooltipManager_)
+    tooltipManager_->SetWindowTip(name, tooltip_);
   SetText(panel, L"size", item->sizeText);
   {
     std::lock_guard lock(item->mutex);
@@ -81,15 +86,25 @@ void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNod
   if (ui::SWindow* icon = panel->FindChildByName(L"icon_status")) {
     icon->SetVisible(s.iconShown);
     icon->SetAttribute(L"skin", s.iconSkin);
+    icon->SetAttribute(L"size", L"-1,-1");
   }
+  SetAttr(panel, L"win_state", L"extend_top", s.stateTop);
   SetText(panel, L"item_txt_status", s.text);
   SetAttr(panel, L"item_txt_status", L"class", s.textClass);
+  SetAttr(panel, L"item_txt_status", L"extend_left", s.textLeft);
+  if (ui::SWindow* w = panel->FindChildByName(L"win_progress")) {
+    w->SetVisible(s.progressShown);
+    w->SetAttribute(L"extend_top", s.progressTop);
+  }
   SetAttr(panel, L"progress", L"posSkin", s.progressSkin);
   SetAttr(panel, L"progress", L"value", std::to_wstring(s.progress));
   for (const wchar_t* name : {L"btn_lvremove", L"btn_lvsetting"})
     if (ui::SWindow* b = panel->FindChildByName(name)) b->EnableWindow(s.editable);
-  SetAttr(panel, L"btn_lvstart", L"skin", s.startSkin);
-  SetAttr(panel, L"btn_lvstart", L"tip", s.startTip);
+  if (ui::SWindow* start = panel->FindChildByName(L"btn_lvstart")) {
+    start->SetAttribute(L"skin", s.startSkin);
+    start->SetAttribute(L"tip", s.startTip);
+    start->EnableWindow(true);
+  }
 }
 
 bool CPCompressAdapter::MoveItems(int row, std::vector<int>& selection) {
@@ -115,6 +130,7 @@ int CPCompressAdapter::AddFiles(const std::vector<std::wstring>& paths) {
   }
   if (wasEmpty && added > 0) ShowEmpty(false);
   NotifyChanged();
+  UpdateHeaderText();
   return added;
 }
 
@@ -155,6 +171,7 @@ void CPCompressAdapter::RemoveAt(int row) {
     ShowEmpty(true);
   else
     NotifyChanged();
+  UpdateHeaderText();
 }
 
 std::wstring CPCompressAdapter::RemoveItem(const CPInfoItem* item) {
@@ -181,13 +198,17 @@ void CPCompressAdapter::RemoveAll() {
   for (auto& item : gone) item->Release();
   PruneSelectionAll();
   ShowEmpty(true);
+  UpdateHeaderText();
   NotifyChanged();
 }
 
 bool CPCompressAdapter::StartAll() {
   std::vector<InfoItemPtr> all = Items();
   if (all.empty()) return false;
-  for (auto& item : all) item->ResetRun();
+  // A queued or running item keeps its state: resetting it would queue it a
+  // second time while its first mission still runs.
+  for (auto& item : all)
+    if (item->runState.load() != 1) item->ResetRun();
   return controller_ ? controller_->StartAll(all) : false;
 }
 
@@ -195,6 +216,10 @@ std::wstring CPCompressAdapter::HeaderText() {
   const int n = GetCount();
   if (n == 0) return Translate(L"   文件名称");
   return tw::FormatWide(Translate(L"   文件名称（%d）"), n);
+}
+
+void CPCompressAdapter::UpdateHeaderText() {
+  if (header_) header_->SetItemText(0, HeaderText());
 }
 
 void CPCompressAdapter::ShowEmpty(bool empty) {

@@ -6,12 +6,11 @@
 
 #include "app/core/SizeFormat.h"
 #include "app/core/TextUtil.h"
+#include "app/shell/lists/ItemSeq.h"
 
 namespace tw::shell {
 
 namespace {
-std::atomic<std::uint64_t> g_nextSeq{1};
-
 std::uint64_t StatSize(const std::wstring& path) {
   struct stat st {};
   if (::stat(WideToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -19,7 +18,7 @@ std::uint64_t StatSize(const std::wstring& path) {
 }
 }  // namespace
 
-CPInfoItem::CPInfoItem(std::wstring p) : seq(g_nextSeq.fetch_add(1)), path(std::move(p)) {
+CPInfoItem::CPInfoItem(std::wstring p) : seq(NextItemSeq()), path(std::move(p)) {
   const auto slash = path.find_last_of(L"/\\");
   fileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
   const auto dot = fileName.rfind(L'.');

@@ -10,6 +10,10 @@ RowStatus RowStatusOf(const CPInfoItem& item, std::wstring (*translate)(const st
   const int runState = item.runState.load();
   s.progress = item.progress.load();
   s.cursor = L"arrow";
+  s.stateTop = L"10";
+  s.textLeft = L"4";
+  s.progressTop = L"4";
+  s.progressShown = true;
   if (result == 1) {
     s.text = tw::FormatWide(L"%d %%", s.progress);
     s.textClass = L"ft-wryh-13--ct-08AF62";
@@ -26,6 +30,10 @@ RowStatus RowStatusOf(const CPInfoItem& item, std::wstring (*translate)(const st
   } else {
     s.text = translate(L"待处理");
     s.textClass = L"ft-wryh-13--ct-017FFF";
+    s.stateTop = L"14";
+    s.textLeft = L"0";
+    s.progressTop = L"0";
+    s.progressShown = false;
   }
   s.progressSkin = result == 2 ? L"list_progress_bar_pos2" : L"list_progress_bar_pos1";
   if (runState == 1) {
@@ -34,6 +42,10 @@ RowStatus RowStatusOf(const CPInfoItem& item, std::wstring (*translate)(const st
     s.iconShown = false;
     s.text = tw::FormatWide(L"%d %%", s.progress);
     s.textClass = L"ft-wryh-13--ct-000000";
+    s.stateTop = L"10";
+    s.textLeft = L"0";
+    s.progressTop = L"4";
+    s.progressShown = true;
     s.editable = false;
   }
   static const wchar_t* const kStartSkins[] = {L"list_btn_start", L"list_btn_cancel", L"list_btn_rerun"};

@@ -15,8 +15,12 @@ struct RowStatus {
   std::wstring progressSkin;
   std::wstring startSkin;
   std::wstring startTip;
+  std::wstring stateTop;     // "extend_top" of "win_state"
+  std::wstring textLeft;     // "extend_left" of "item_txt_status"
+  std::wstring progressTop;  // "extend_top" of "win_progress"
   int progress = 0;
   bool iconShown = false;
+  bool progressShown = false;  // "win_progress"
   bool editable = true;  // remove and settings buttons enabled
 };
 

@@ -1,12 +1,29 @@
-#include "app/core/UiBridge.h"
 #include "app/shell/loading/FailedFiles.h"
-#include "platform/base/WideFormat.h"
+
+#include <mutex>
+
+#include "app/core/UiBridge.h"
+#include "app/shell/loading/SDlgFaildFiles.h"
+#include "app/shell/windows/CDlgRecallMgr.h"
+
+namespace {
+
+std::mutex gContactMutex;
+std::function<void()> gContact;  // guarded by gContactMutex
+
+}  // namespace
+
+void SetFailedFilesContactAction(std::function<void()> action) {
+  std::lock_guard lock(gContactMutex);
+  gContact = std::move(action);
+}
 
 void ShowFailedFiles(const std::vector<std::wstring>& names) {
-  auto prompt = GetUserPrompt();
-  if (!prompt || names.empty()) return;
-  std::vector<std::wstring> lines;
-  lines.push_back(tw::FormatWide(TrText(L"已为您过滤%d个无法识别或已经存在的文件！"), static_cast<int>(names.size())));
-  lines.insert(lines.end(), names.begin(), names.end());
-  prompt->ShowTip({TrText(L"提示"), lines, TrText(L"确认"), L""});
+  if (names.empty()) return;
+  SDlgFaildFiles dialog(names, L"", TrText(L"提示"), TrText(L"确认"), TrText(L"联系客服"));
+  {
+    std::lock_guard lock(gContactMutex);
+    dialog.SetContactAction(gContact);
+  }
+  dialog.DoModal(CDlgRecallMgr::Instance().GetParentWindow());
 }

@@ -5,7 +5,6 @@
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
-#include "app/archive/jobs/MainWindowJobUi.h"
 #include "app/core/CSharedMemory.h"
 #include "app/core/CUiThreadDispatcher.h"
 #include "app/core/FileOps.h"
@@ -13,11 +12,13 @@
 #include "app/core/WindowUtil.h"
 #include "app/shell/WindowMessages.h"
 #include "app/shell/handover/CCommandLineListener.h"
+#include "app/shell/dialogs/ProgressJobUi.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/FailedFiles.h"
 #include "app/shell/settings/SDlgFileComSet.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
+#include "app/shell/windows/ElementReport.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"
@@ -137,18 +138,6 @@ bool IsModuleButton(const tw::ui::EventArgs& evt) {
   return false;
 }
 
-// Where every visible named element lies in the window, for tests that
-// click with real input: "element NAME LEFT TOP RIGHT BOTTOM".
-void ReportElements(const tw::ui::SWindow& w) {
-  if (!w.IsVisible()) return;
-  if (!w.GetName().empty()) {
-    const auto r = w.GetWindowRect();
-    tw::OutputDebugText(L"element " + w.GetName() + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) +
-                        L" " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
-  }
-  for (const auto& child : w.Children()) ReportElements(*child);
-}
-
 }  // namespace
 
 // --- copy-data record ---------------------------------------------------------
@@ -205,10 +194,7 @@ SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
   } else {
     gInstance->ShowWindow(tw::SW_SHOWNORMAL);
   }
-  if (std::getenv("TW_REPORT_ELEMENTS") && gInstance->GetRoot()) {
-    gInstance->UpdateLayout();
-    ReportElements(*gInstance->GetRoot());
-  }
+  ReportElementsIfAsked(*gInstance);
   return gInstance;
 }
 
@@ -221,6 +207,7 @@ void SDlgMain::DeleteInstance() {
 }
 
 SDlgMain::~SDlgMain() {
+  SetFailedFilesContactAction(nullptr);
   ReleaseAllHandles();
   StopCommandLineListener();
   mask_.reset();
@@ -247,6 +234,7 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   if (auto* title = FindChildByName(L"text_title")) title->SetAttribute(L"class", L"gts_md_txt_title_bd");
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
+  SetFailedFilesContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
   OfferModules();
   pageHost_ = std::make_unique<MainPageHost>(*this);
   parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {
@@ -392,14 +380,18 @@ void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
   handles_[object].reset(object);
 }
 
+std::shared_ptr<ArchiveJobUi> SDlgMain::MakeJobUi() {
+  return std::make_shared<ProgressJobUi>(GetHwnd(), [] { OpenWebPage(std::wstring(kProductSite) + L"contact"); });
+}
+
 void SDlgMain::StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record) {
-  auto* job = new FileCompressAction(std::make_shared<MainWindowJobUi>(GetHwnd()));
+  auto* job = new FileCompressAction(MakeJobUi());
   RegisterWindowHandle(job);
   job->Start(sources, record);
 }
 
 void SDlgMain::StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& record) {
-  auto* job = new FileUnCompressAction(std::make_shared<MainWindowJobUi>(GetHwnd()));
+  auto* job = new FileUnCompressAction(MakeJobUi());
   RegisterWindowHandle(job);
   job->Start(archives, record);
 }

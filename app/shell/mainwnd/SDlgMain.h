@@ -24,6 +24,7 @@
 #include "app/shell/pages/CPartManager.h"
 #include "app/shell/windows/SDlgBaseWnd.h"
 
+class ArchiveJobUi;
 class CCommandLineListener;
 class CSharedMemory;
 class SPartCaptionOvs;
@@ -106,6 +107,8 @@ class SDlgMain : public SDlgBaseWnd {
   tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
   bool OnCommand(int id);
   void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
+  // A job's link to its progress window.
+  std::shared_ptr<ArchiveJobUi> MakeJobUi();
   // Take and free the sender's record and list.
   void OnStartCompress(FileCompressParam* record, std::vector<std::wstring>* paths);
   void OnStartExtract(FileUnCompressParam* record, std::vector<std::wstring>* paths);

@@ -3,9 +3,10 @@
 // finished mission to the main window. One design for every page: the item
 // type and how an item is reset on queueing are the only differences.
 //
-// Item needs: `path`, `mutex`, `errorText` (guarded), `seq`,
-// `ReadyForMission()`, `ResetRun()`. Traits::OnQueued(Item&) runs when a
-// mission is queued.
+// Item needs: `path`, `mutex`, `errorText` (guarded), `seq`, an atomic
+// `runState`, `ReadyForMission()`, `ResetRun()`. Traits::OnQueued(Item&)
+// runs when a mission is queued; Traits::kKeepsResults says whether
+// TakeResults is ever called (else no results are kept).
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@
 namespace tw::shell {
 
 struct NoQueueReset {
+  // The video and GIF pages take the run's results for their summary.
+  static constexpr bool kKeepsResults = true;
   template <class Item>
   static void OnQueued(Item&) {}
 };
@@ -81,6 +84,24 @@ class TMissionManager {
     queue_.clear();
     for (auto& slot : slots_)
       if (slot.current) CancelRunning(*slot.current);
+  }
+
+  // A row's start button, with the item's run state: an idle or finished
+  // item (0 or 2) is queued, a queued or running one is cancelled.
+  void ConvertOne(const ItemPtr& item, int state) {
+    if (state == 0 || state == 2)
+      AddMission(item);
+    else
+      CancelMission(item);
+  }
+
+  // The start button: every idle or finished item, in list order; queued and
+  // running items are left alone.
+  void StartAll(const std::vector<ItemPtr>& items) {
+    for (const auto& item : items) {
+      const int state = item->runState.load();
+      if (state == 0 || state == 2) AddMission(item);
+    }
   }
 
   // Path -> error message of its first run since the last call ("" = success).
@@ -154,7 +175,7 @@ class TMissionManager {
       }
       const std::uint64_t seq = m->item->seq;
       lock.lock();
-      results_.emplace(m->item->path, error);
+      if constexpr (Traits::kKeepsResults) results_.emplace(m->item->path, error);
       slot.current.reset();
       lock.unlock();
       post_(UM_MISSION_DONE, cancelled ? kMissionCancelled : (error.empty() ? kMissionSucceeded : kMissionFailed),

@@ -163,6 +163,34 @@ TEST_F(FileBit7zHandleTest, MissingFirstVolumeIsTheKitsFailure) {
   EXPECT_NE(errors[0].message.find(L"Could not open the archive:"), std::wstring::npos);
 }
 
+TEST_F(FileBit7zHandleTest, LaterVolumesMissingEndWithTheVolumeErrorAndNoFile) {
+  // Only the first volume: the data runs past its end.
+  fs::copy_file(Fixture("vol.7z.001"), work / "vol.7z.001");
+  for (bool items : {false, true}) {
+    SCOPED_TRACE(items);
+    errors.clear();
+    const std::wstring out = Out(items ? "items" : "whole");
+    if (items) {
+      fs::create_directories(work / "temp");
+      handle.ExtractItems(tw::Utf8ToWideLossy(work / "vol.7z.001"), out, tw::Utf8ToWideLossy(work / "temp"));
+    } else {
+      handle.Extract(tw::Utf8ToWideLossy(work / "vol.7z.001"), out);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_GT(errors[0].code, 0);
+    // The job shows this as "damaged or a volume is missing".
+    EXPECT_NE(errors[0].message.find(L"Could not open the archive:"), std::wstring::npos);
+    std::size_t files = 0;
+    if (fs::exists(work / (items ? "items" : "whole"))) {
+      for (const auto& entry : fs::recursive_directory_iterator(work / (items ? "items" : "whole"))) {
+        files += entry.is_regular_file() ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(files, 0u) << "no partial file is left";
+    handle.ResetOptions();
+  }
+}
+
 TEST_F(FileBit7zHandleTest, EmptyOutputFolderMeansTheDesktop) {
   handle.Extract(FixtureW("plain.txt.gz"), L"");
   EXPECT_TRUE(errors.empty());

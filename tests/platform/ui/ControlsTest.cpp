@@ -139,13 +139,16 @@ TEST_F(Controls, ComboMayRefuseAChange) {
 TEST_F(Controls, EditTakesTypedTextWithItsRules) {
   auto* name = Get<SEdit>(L"edit_name");
   EXPECT_EQ(name->GetCueText(), L"请输入名称");
-  int changes = 0;
+  int changes = 0, focused = 0;
   name->SubscribeEvent(kEvtRENotify, [&](EventArgs& e) {
-    EXPECT_EQ(static_cast<EventRENotify&>(e).code, EventRENotify::kEnChange);
-    return ++changes, true;
+    const int code = static_cast<EventRENotify&>(e).code;
+    EXPECT_TRUE(code == EventRENotify::kEnChange || code == EventRENotify::kEnSetFocus);
+    (code == EventRENotify::kEnChange ? changes : focused) += 1;
+    return true;
   });
   test::Click(*host_, test::CentreOf(*host_, L"edit_name"));
   EXPECT_TRUE(name->IsFocused());
+  EXPECT_EQ(focused, 1);
   Type(L"hello world, too long");
   EXPECT_EQ(name->GetWindowText(), L"hello worl");  // maxBuf 10
   EXPECT_EQ(changes, 10);

@@ -9,10 +9,10 @@ namespace tw::ui {
 namespace {
 
 // The program registers classes of its own (GIF skins and players, part
-// windows, the tray icon); the toolkit alone does not know them, and the program's tests
+// windows, the tray icon, its list view and header); the toolkit alone does not know them, and the program's tests
 // load the same layouts with them registered.
 bool NamesAProgramClass(const LayoutError& e) {
-  for (const wchar_t* tag : {L"gif", L"gifplayer", L"part", L"captionex", L"shellnotifyicon"}) {
+  for (const wchar_t* tag : {L"gif", L"gifplayer", L"part", L"captionex", L"shellnotifyicon", L"mclistviewex", L"header2"}) {
     std::wstring quoted = L"\"" + std::wstring(tag) + L"\"";
     if (e.Text().find(L"unknown element " + quoted) != std::wstring::npos ||
         e.Text().find(L"unknown skin class " + quoted) != std::wstring::npos) {

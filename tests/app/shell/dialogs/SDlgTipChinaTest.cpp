@@ -29,15 +29,10 @@ using tw::ui::Rect;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
 
-const tw::ui::Color kBlue{0x01, 0x7F, 0xFF, 255};
-const tw::ui::Color kWhite{255, 255, 255, 255};
+const tw::ui::Color kBlue = twtest::kMainBlue;
+using twtest::kWhite;
 
-// Answers every dialog with what `answer` says once it is initialised.
-class HookGuard {
- public:
-  explicit HookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
-  ~HookGuard() { SHostDialog::SetModalHook(nullptr); }
-};
+using HookGuard = twtest::ModalHookGuard;
 
 std::wstring Tr(tw::ui::UiApp& app, const std::wstring& text) { return app.Tr(text); }
 

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "app/shell/lists/CPCompressAdapter.h"
+#include "app/shell/lists/CPOfficeItem.h"
 #include "app/shell/lists/RowStatus.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -113,6 +117,27 @@ TEST(RowStatus, CellFollowsResultAndRunState) {
   EXPECT_EQ(s.text, L"42 %");
   EXPECT_FALSE(s.editable);
   EXPECT_EQ(s.startTip, L"End");
+}
+
+long OpenDescriptors() {
+  long n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(ListItems, ListedFilesAreNotKeptOpen) {
+  twtest::TempDir dir;
+  const std::string path = dir / "source.mp4";
+  twtest::WriteFile(path, std::string(100, 's'));
+  const std::wstring wide(path.begin(), path.end());
+  const long before = OpenDescriptors();
+  std::vector<std::shared_ptr<void>> items;
+  for (int i = 0; i < 300; ++i) {
+    items.push_back(std::make_shared<CPInfoItem>(wide));
+    items.push_back(std::make_shared<CPOfficeItem>(wide, OfficeItemKind::Office));
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(std::static_pointer_cast<CPInfoItem>(items[0])->sourceSize, 100u);
 }
 
 TEST(CPInfoItem, CodecNamesMapExactly) {

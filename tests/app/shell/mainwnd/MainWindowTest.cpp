@@ -8,12 +8,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <thread>
 
+#include "app/core/CTaskbarHelper.h"
 #include "app/core/UiBridge.h"
 #include "app/archive/ArchiveParams.h"
 #include "app/shell/WindowMessages.h"
+#include "app/shell/dialogs/SDlgTipH.h"
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
@@ -202,13 +209,23 @@ TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
                             reinterpret_cast<tw::LPARAM>(paths)),
             0);
   EXPECT_EQ(main->HandleCount(), 1u);
-  // The job posts its release when done; the last release of a verb ends the program.
+  // The job shows its progress window, which ends in the finish view.
+  SDlgTipH* progress = nullptr;
+  for (int i = 0; i < 600 && !(progress && progress->IsFinished()); ++i) {
+    tw::PumpPendingMessages();
+    progress = dynamic_cast<SDlgTipH*>(tw::ui::SHostWnd::FromHwnd(tw::FindWindow(nullptr, TrText(L"压缩进度").c_str())));
+    usleep(10000);
+  }
+  ASSERT_TRUE(progress && progress->IsFinished());
+  EXPECT_TRUE(std::filesystem::exists(folder / "report.zip"));
+  EXPECT_TRUE(tw::IsWindow(hwnd)) << "the finish view waits for the user";
+  // Closing it releases the job; the last release of a verb ends the program.
+  tw::PostMessage(progress->GetHwnd(), tw::WM_CLOSE, 0, 0);
   for (int i = 0; i < 600 && tw::IsWindow(hwnd); ++i) {
     tw::PumpPendingMessages();
     usleep(10000);
   }
   EXPECT_FALSE(tw::IsWindow(hwnd));
-  EXPECT_TRUE(std::filesystem::exists(folder / "report.zip"));
 }
 
 TEST_F(MainWindow, TrayCommandsHideAndShowTheWindow) {
@@ -399,12 +416,34 @@ class PageFlow : public MainWindow {
     }
     prompt = std::make_shared<RecordingPrompt>();
     SetUserPrompt(prompt);
+    // The failed-files dialog is answered with OK once it has been looked at;
+    // every other dialog (the loading dialog) runs.
+    tw::ui::SHostDialog::SetModalHook([this](tw::ui::SHostDialog& d) -> std::optional<int> {
+      if (auto* loading = dynamic_cast<SDlgLoadingFiles*>(&d)) {
+        if (onLoading) onLoading(*loading);
+        return std::nullopt;
+      }
+      auto* failed = dynamic_cast<SDlgFaildFiles*>(&d);
+      if (!failed) return std::nullopt;
+      auto* list = failed->FindChildByName(L"lvFiles");
+      failedShown.push_back({failed->Names(), failed->FindChildByName(L"txtMsg")->GetWindowText(),
+                             list && failed->Adapter() ? failed->Adapter()->GetCount() : -1});
+      return kDlgEndOk;
+    });
     return Start();
   }
   void TearDown() override {
+    tw::ui::SHostDialog::SetModalHook(nullptr);
     SetUserPrompt(nullptr);
     MainWindow::TearDown();
   }
+  struct FailedShown {
+    std::vector<std::wstring> names;
+    std::wstring message;
+    int rows;
+  };
+  std::vector<FailedShown> failedShown;
+  std::function<void(SDlgLoadingFiles&)> onLoading;
   int TabOf(SDlgMain* main, const wchar_t* name) {
     return main->FindChildByName2<tw::ui::STabCtrl>(name)->GetCurSel();
   }
@@ -445,8 +484,11 @@ TEST_F(PageFlow, LoadingRejectsNamesShowsThemAndSwitches) {
   tw::PumpPendingMessages();
   EXPECT_EQ(pages[5]->list.size(), 998u);
   EXPECT_EQ(main->CurrentModule(), 5);
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_NE(std::find(prompt->tips[0].lines.begin(), prompt->tips[0].lines.end(), L"0.bad"), prompt->tips[0].lines.end());
+  EXPECT_TRUE(prompt->tips.empty());
+  ASSERT_EQ(failedShown.size(), 1u);
+  EXPECT_EQ(failedShown[0].names, (std::vector<std::wstring>{L"0.bad", L"1.bad"}));
+  EXPECT_EQ(failedShown[0].rows, 2);
+  EXPECT_EQ(failedShown[0].message, L"2 unrecognised or already listed files were skipped!");
   EXPECT_FALSE(main->LoadingDialog()->IsRunning());
 }
 
@@ -456,13 +498,46 @@ TEST_F(PageFlow, OnlyRejectedFilesKeepTheHomeViewAndEmptyListsAreAnError) {
   ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.release()), 1));
   tw::PumpPendingMessages();
   EXPECT_EQ(main->CurrentPage(), nullptr);
-  EXPECT_EQ(prompt->tips.size(), 1u);
+  ASSERT_EQ(failedShown.size(), 1u);
+  EXPECT_EQ(failedShown[0].names, std::vector<std::wstring>{L"a.bad"});
+  EXPECT_TRUE(prompt->tips.empty());
 
   ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES,
                               reinterpret_cast<tw::WPARAM>(new std::vector<std::wstring>()), 1));
   tw::PumpPendingMessages();
-  ASSERT_EQ(prompt->tips.size(), 2u);
-  EXPECT_EQ(prompt->tips[1].lines, std::vector<std::wstring>{L"没有可识别的文件格式!"});
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"没有可识别的文件格式!"});
+  EXPECT_EQ(failedShown.size(), 1u);
+}
+
+TEST_F(PageFlow, ClosingTheLoadingDialogHalfwayKeepsWhatWasLoadedAndIgnoresASecondDrop) {
+  SDlgMain* main = StartWithPages();
+  pages[5]->blockAt = 3;  // the third accepted path waits for the cancel
+  auto files = std::make_unique<std::vector<std::wstring>>();
+  files->push_back(L"/d/0.bad");
+  for (int i = 1; i < 10; ++i) files->push_back(L"/d/" + std::to_wstring(i) + L".gif");
+  bool closed = false;
+  onLoading = [&](SDlgLoadingFiles& loading) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pages[5]->blocked.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(pages[5]->blocked.load()) << "the loading thread never reached the third path";
+    // A drop while the loading dialog runs is ignored.
+    ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES,
+                                reinterpret_cast<tw::WPARAM>(new std::vector<std::wstring>{L"/d/late.gif"}), 5));
+    tw::PumpPendingMessages();
+    EXPECT_TRUE(loading.IsRunning());
+    loading.SendMessage(tw::WM_CLOSE);  // as the close button does
+    closed = true;
+  };
+  ASSERT_TRUE(tw::PostMessage(main->GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.release()), 5));
+  tw::PumpPendingMessages();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(pages[5]->list, (std::vector<std::wstring>{L"/d/1.gif", L"/d/2.gif", L"/d/3.gif"}));
+  EXPECT_EQ(main->CurrentModule(), 5) << "the page with what was loaded is shown";
+  ASSERT_EQ(failedShown.size(), 1u);
+  EXPECT_EQ(failedShown[0].names, std::vector<std::wstring>{L"0.bad"});
+  EXPECT_FALSE(main->LoadingDialog()->IsRunning());
+  if (const auto* progress = CTaskbarHelper::Instance().Progress()) EXPECT_FALSE(progress->Visible());
 }
 
 }  // namespace

@@ -10,43 +10,14 @@
 #include <vector>
 
 #include "app/shell/missions/CPMissionManager.h"
+#include "tests/app/shell/missions/MissionMailbox.h"
 
 namespace {
 
 using namespace tw::shell;
 
-struct Post {
-  tw::WPARAM w;
-  tw::LPARAM l;
-};
-
-// Collects the manager's messages; waits for the all-done one.
-class Mailbox {
- public:
-  void Deliver(tw::UINT msg, tw::WPARAM w, tw::LPARAM l) {
-    EXPECT_EQ(msg, UM_MISSION_DONE);
-    std::lock_guard lock(mutex_);
-    posts_.push_back({w, l});
-    cv_.notify_all();
-  }
-  std::vector<Post> WaitAllDone(size_t count = 1) {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] {
-      return std::count_if(posts_.begin(), posts_.end(), [](const Post& p) { return p.l == kMissionsAllDone; }) >=
-             static_cast<long>(count);
-    });
-    return posts_;
-  }
-  void WaitPosts(size_t n) {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return posts_.size() >= n; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Post> posts_;
-};
+using Mailbox = twtest::MissionMailbox;
+using Post = twtest::MissionPost;
 
 // Runs until released or cancelled; records concurrency.
 struct Gate {

@@ -11,7 +11,9 @@
 #include "platform/base/TextCodec.h"
 #include "platform/registry/Registry.h"
 #include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/app/shell/RecordingPrompt.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -143,6 +145,43 @@ TEST_F(SettingsDialog, TheRepairTakesBackLostTypesButNotUnchosenOnes) {
 TEST_F(SettingsDialog, AMissingToolIsReported) {
   SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "nowhere").string()));
   EXPECT_FALSE(RunAssociationTool({L"onFileRelation", L"*"}).has_value());
+}
+
+// A stand-in filebind in its own folder: a script with the given body.
+void InstallStandInTool(const std::filesystem::path& folder, const std::string& body) {
+  std::filesystem::create_directories(folder);
+  twtest::WriteFile((folder / "filebind").string(), "#!/bin/sh\n" + body + "\n");
+  std::filesystem::permissions(folder / "filebind", std::filesystem::perms::owner_all);
+}
+
+TEST_F(SettingsDialog, AFailingToolLeavesTheDialogBusyMeanwhileAndIsReported) {
+  InstallStandInTool(root / "standin", "sleep 0.3; exit 3");
+  SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "standin").string()));
+  auto prompt = std::make_shared<RecordingPrompt>();
+  SetUserPrompt(prompt);
+  bool busyWhileRunning = false, disabledWhileRunning = false;
+  const auto command = RunDialog([&](SDlgFileComSet& d) {
+    Click(d, L"file_association_allselect", true);
+    Click(d, L"btn_set_ok");
+    busyWhileRunning = d.IsBusy();
+    disabledWhileRunning = d.FindChildByName(L"btn_set_ok")->IsDisabled();
+  });
+  SetUserPrompt(nullptr);
+  EXPECT_EQ((std::vector<std::wstring>{L"onFileRelation", L"*"}), command);
+  EXPECT_TRUE(busyWhileRunning);
+  EXPECT_TRUE(disabledWhileRunning);
+  ASSERT_EQ(1u, prompt->tips.size()) << "a failed run is reported instead of the success toast";
+  EXPECT_EQ(std::vector<std::wstring>{L"文件关联设置失败"}, prompt->tips[0].lines);
+  EXPECT_EQ(0, AssociatedCount());
+}
+
+TEST_F(SettingsDialog, TheToolIsStoppedAtItsLimitAndItsStatusIsReturned) {
+  InstallStandInTool(root / "slow", "sleep 60");
+  SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "slow").string()));
+  EXPECT_FALSE(RunAssociationTool({L"onFileRelation", L"*"}, std::chrono::milliseconds(200)).has_value());
+  InstallStandInTool(root / "three", "exit 3");
+  SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "three").string()));
+  EXPECT_EQ(3, RunAssociationTool({L"onFileRelation", L"*"}));
 }
 
 }  // namespace

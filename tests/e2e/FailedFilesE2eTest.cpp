@@ -1,0 +1,80 @@
+// A file-manager verb on a selection of which one path cannot be used: the
+// program shows the failed-files dialog before it starts the job, the person
+// confirms it with a real click, and the job then runs on the rest.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/base/TextCodec.h"
+#include "shellext/SelectionListFile.h"
+#include "tests/e2e/E2eSession.h"
+#include "tests/support/TestFiles.h"
+
+namespace e2e {
+namespace {
+
+class FailedFilesE2e : public Session {
+ protected:
+  std::string ListFolder() { return Root() + "/data/TWZip/temp/"; }
+};
+
+int CountLines(const std::string& log, const std::string& start) {
+  int n = 0;
+  for (std::size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
+  twtest::WriteFile(Root() + "/keep.txt", "kept content");
+  // A path of more than 200 UTF-16 units: the selection reader refuses it.
+  std::string deep = Root();
+  for (int i = 0; i < 3; ++i) {
+    deep += "/" + std::string(70, static_cast<char>('a' + i));
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::string tooLong = deep + "/far.txt";
+  twtest::WriteFile(tooLong, "far");
+  ::mkdir(ListFolder().c_str(), 0700);
+  const auto list = WriteSelectionListFile(ListFolder(), {tw::Utf8ToWideLossy(Root() + "/keep.txt"), tw::Utf8ToWideLossy(tooLong)});
+  ASSERT_TRUE(list);
+
+  Program& program = Start({"compresshere", tw::WideToUtf8Lossy(*list)}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string dialog = WaitForWindow("^Tip$");
+  ASSERT_FALSE(dialog.empty()) << "no failed-files dialog";
+  ASSERT_TRUE(WaitForLog(program, "element lvFiles"));
+  const auto geometry = WindowGeometry(dialog);
+  ASSERT_TRUE(geometry);
+  const auto elements = Elements(program);
+  ASSERT_TRUE(elements.count("btn_ok") && elements.count("lvFiles") && elements.count("txtMsg"));
+  EXPECT_EQ(CountLines(Log(program), "element itemFileName "), 1) << "one row: the path that was refused";
+  EXPECT_FALSE(twtest::Exists(Root() + "/keep.zip")) << "the job waits for the dialog";
+
+  // The dialog on the screen: its caption strip and its OK button are main
+  // blue. Look again until the first paint has reached the screen.
+  const std::string shot = Root() + "/failed.png";
+  const Rect ok = elements.at("btn_ok");
+  const Rect okOnScreen{geometry->left + ok.left, geometry->top + ok.top, geometry->left + ok.right,
+                        geometry->top + ok.bottom};
+  const Rect caption{geometry->left, geometry->top, geometry->right, geometry->top + 50};
+  int captionBlue = 0, okBlue = 0;
+  for (int tries = 0; tries < 60 && (captionBlue <= 10000 || okBlue <= 1000); ++tries) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Screenshot(shot));
+    captionBlue = ColorPixels(shot, 0x01, 0x7F, 0xFF, caption);
+    okBlue = ColorPixels(shot, 0x01, 0x7F, 0xFF, okOnScreen);
+  }
+  EXPECT_GT(captionBlue, 10000) << "the dialog's caption strip";
+  EXPECT_GT(okBlue, 1000) << "the dialog's OK button";
+
+  Click(okOnScreen.CentreX(), okOnScreen.CentreY());
+  CloseFinishView(program, "^Compression progress$");
+  ASSERT_TRUE(WaitExit(program)) << "confirming lets the verb's job run and end the program";
+  EXPECT_EQ(program.exitCode, 0);
+  EXPECT_TRUE(twtest::Exists(Root() + "/keep.zip"));
+  EXPECT_FALSE(twtest::Exists(deep + "/far.zip"));
+  EXPECT_FALSE(twtest::Exists(ListFolder() + tw::WideToUtf8Lossy(*list)));
+}
+
+}  // namespace
+}  // namespace e2e
