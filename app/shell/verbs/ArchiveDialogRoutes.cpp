@@ -5,6 +5,7 @@
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pickers/CDlgFileSel.h"
 #include "app/shell/verbs/IArchiveJobs.h"
+#include "app/shell/verbs/SelectionListReader.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
 #include "platform/base/TextCodec.h"
 #include "platform/win/Messages.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kCompressTarget = 10;
 constexpr int kExtractTarget = 11;
-constexpr std::size_t kMaxPathUnits = 200;
 
 }  // namespace
 

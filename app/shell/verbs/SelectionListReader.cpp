@@ -15,8 +15,6 @@
 
 namespace {
 
-// A path is accepted while its UTF-16 length stays below this.
-constexpr std::size_t kMaxPathUnits = 201;
 // A list holds paths, not data: anything larger is not a list.
 constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
 
@@ -95,7 +93,7 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     }
     const std::wstring decoded = Base64ToWide(wideLine);
     if (decoded.empty()) continue;
-    if (Utf16Units(decoded) >= kMaxPathUnits) {
+    if (Utf16Units(decoded) > kMaxPathUnits) {
       result.rejected.push_back(decoded);
     } else if (std::find(result.accepted.begin(), result.accepted.end(), decoded) == result.accepted.end()) {
       result.accepted.push_back(decoded);
