@@ -10,19 +10,10 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/image/CMagickRuntime.h"
 #include "platform/image/CProgressTracker.h"
+#include "platform/image/MagickHandles.h"
 
 namespace tw::image {
 namespace {
-
-struct ImageInfoDeleter {
-  void operator()(MagickCore::ImageInfo* info) const { MagickCore::DestroyImageInfo(info); }
-};
-struct ExceptionDeleter {
-  void operator()(MagickCore::ExceptionInfo* e) const { MagickCore::DestroyExceptionInfo(e); }
-};
-struct ImageListDeleter {
-  void operator()(MagickCore::Image* image) const { MagickCore::DestroyImageList(image); }
-};
 
 // Formats that ImageMagick cannot recognise from their bytes.
 constexpr std::array<std::string_view, 12> kUnsignedFormats{

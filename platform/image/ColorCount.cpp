@@ -4,12 +4,10 @@
 #include <memory>
 #include <unordered_set>
 
+#include "platform/image/MagickHandles.h"
+
 namespace tw::image {
 namespace {
-
-struct ExceptionDeleter {
-  void operator()(MagickCore::ExceptionInfo* e) const { MagickCore::DestroyExceptionInfo(e); }
-};
 
 constexpr std::size_t kRowsPerCheck = 64;
 

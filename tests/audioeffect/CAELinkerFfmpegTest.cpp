@@ -12,10 +12,10 @@ extern "C" {
 
 namespace {
 
-struct LinkerDeleter {
+struct FfmpegLinkerDeleter {
   void operator()(IAELinkerFfmpeg* linker) const { RAE::__releaseLinker(&linker); }
 };
-using LinkerPtr = std::unique_ptr<IAELinkerFfmpeg, LinkerDeleter>;
+using FfmpegLinkerPtr = std::unique_ptr<IAELinkerFfmpeg, FfmpegLinkerDeleter>;
 struct FrameDeleter {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
@@ -62,8 +62,8 @@ private:
   IAEEffect* inner_;
 };
 
-LinkerPtr Chain(int out_rate = 44100) {
-  LinkerPtr linker(RAE::__gnrLinkerFfmpeg());
+FfmpegLinkerPtr Chain(int out_rate = 44100) {
+  FfmpegLinkerPtr linker(RAE::__gnrLinkerFfmpeg());
   linker->Configure(0, AE_SMPL_FMT_FLTP, 2, 44100, AE_SMPL_FMT_FLTP, 2, out_rate);
   linker->EnableAll(true);
   return linker;
@@ -75,14 +75,14 @@ int64_t PullPts(IAELinkerFfmpeg& linker, int nb) {
 }
 
 TEST(FrameLinker, LateFirstFrameStartsTheOutputAtItsTime) {
-  LinkerPtr linker = Chain();
+  FfmpegLinkerPtr linker = Chain();
   EXPECT_EQ(linker->PushFrame(0, Frame(1000, 1000).get()), 1000);
   EXPECT_EQ(PullPts(*linker, 500), 1000);
   EXPECT_EQ(PullPts(*linker, 500), 1500);
 }
 
 TEST(FrameLinker, ContiguousFramesKeepCountingAndAJumpBecomesAGap) {
-  LinkerPtr linker = Chain();
+  FfmpegLinkerPtr linker = Chain();
   linker->PushFrame(0, Frame(1024, 0).get());
   linker->PushFrame(0, Frame(1024, 1024).get());
   linker->PushFrame(0, Frame(1024, 1000).get());  // early: counts as contiguous
@@ -94,7 +94,7 @@ TEST(FrameLinker, ContiguousFramesKeepCountingAndAJumpBecomesAGap) {
 }
 
 TEST(FrameLinker, FramesWithoutTimesJustCountSamples) {
-  LinkerPtr linker = Chain();
+  FfmpegLinkerPtr linker = Chain();
   linker->PushFrame(0, Frame(700, AV_NOPTS_VALUE).get());
   linker->PushFrame(0, Frame(700, AV_NOPTS_VALUE).get());
   EXPECT_EQ(PullPts(*linker, 700), 0);
@@ -102,7 +102,7 @@ TEST(FrameLinker, FramesWithoutTimesJustCountSamples) {
 }
 
 TEST(FrameLinker, GapsAreScaledToOutputRateAndTimeRatio) {
-  LinkerPtr linker(RAE::__gnrLinkerFfmpeg());
+  FfmpegLinkerPtr linker(RAE::__gnrLinkerFfmpeg());
   linker->Append(0, new HalfTimeEffect());
   linker->Configure(0, AE_SMPL_FMT_FLTP, 2, 44100, AE_SMPL_FMT_FLTP, 2, 44100);
   EXPECT_FLOAT_EQ(linker->GetTimeRatio(0), 0.5f);
@@ -113,7 +113,7 @@ TEST(FrameLinker, GapsAreScaledToOutputRateAndTimeRatio) {
   EXPECT_EQ(PullPts(*linker, 1000), 0);
   EXPECT_EQ(PullPts(*linker, 1000), 1000 + 1000);
 
-  LinkerPtr halved = Chain(22050);
+  FfmpegLinkerPtr halved = Chain(22050);
   halved->PushFrame(0, Frame(44100, 44100).get());
   FramePtr frame(halved->PullFrame(1000, false));
   ASSERT_NE(frame, nullptr);
@@ -122,7 +122,7 @@ TEST(FrameLinker, GapsAreScaledToOutputRateAndTimeRatio) {
 }
 
 TEST(FrameLinker, OnlyANewStreamRestartsTheTimeline) {
-  LinkerPtr linker = Chain();
+  FfmpegLinkerPtr linker = Chain();
   linker->PushFrame(0, Frame(1000, 0).get());
   EXPECT_EQ(PullPts(*linker, 1000), 0);
   linker->EnableAll(true);  // same stream
@@ -135,7 +135,7 @@ TEST(FrameLinker, OnlyANewStreamRestartsTheTimeline) {
 }
 
 TEST(FrameLinker, FlushHandsOutAShortFrame) {
-  LinkerPtr linker = Chain();
+  FfmpegLinkerPtr linker = Chain();
   EXPECT_EQ(linker->PushFrame(0, nullptr), 0);
   EXPECT_EQ(linker->PushFrame(1, Frame(10, 0).get()), -1);
   linker->PushFrame(0, Frame(1000, 0).get());
@@ -151,7 +151,7 @@ TEST(FrameLinker, FlushHandsOutAShortFrame) {
 }
 
 TEST(FrameLinker, PushedSamplesComeOutConverted) {
-  LinkerPtr linker(RAE::__gnrLinkerFfmpeg());
+  FfmpegLinkerPtr linker(RAE::__gnrLinkerFfmpeg());
   linker->Configure(0, AE_SMPL_FMT_FLTP, 2, 44100, AE_SMPL_FMT_S16, 1, 22050);
   linker->EnableAll(true);
   FramePtr in = Frame(4410, 0);
@@ -195,7 +195,7 @@ TEST(FrameLinker, FramesOfAnotherShapeAreRefused) {
       {"other rate", 48000, AV_SAMPLE_FMT_FLTP, 2},
   };
   for (const auto& c : cases) {
-    LinkerPtr linker = Chain();
+    FfmpegLinkerPtr linker = Chain();
     EXPECT_LT(linker->PushFrame(0, Frame(1000, 0, c.rate, c.fmt, c.channels).get()), 0) << c.what;
     EXPECT_EQ(linker->GetAvailableSamples(), 0) << c.what;
     EXPECT_EQ(linker->PushFrame(0, Frame(1000, 0).get()), 1000) << c.what;
@@ -206,7 +206,7 @@ TEST(FrameLinker, FramesOfAnotherShapeAreRefused) {
 TEST(FrameLinker, StampsAtTheEdgeOfTheRangeKeepTheTimelineSane) {
   const int64_t stamps[] = {INT64_MAX - 10, INT64_MIN + 1, INT64_MAX / 2};
   for (const int64_t first : stamps) {
-    LinkerPtr linker = Chain();
+    FfmpegLinkerPtr linker = Chain();
     linker->PushFrame(0, Frame(1000, first).get());
     linker->PushFrame(0, Frame(1000, first + (first > 0 ? 5 : 1000)).get());
     linker->PushFrame(0, Frame(1000, 1 << 20).get());

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kBlock = 160;
 constexpr int16_t kTargetLevelDbfs = 3;
 constexpr int16_t kCompressionGainDb = 9;
 

@@ -29,6 +29,7 @@ private:
   struct Deleter {
     void operator()(void* handle) const;
   };
+  static constexpr int kBlock = 160;  // frames in one block WebRTC takes
   // Processes one block of `kBlock` frames; false when WebRTC fails on it.
   bool Process(AESmplBuf block);
 

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int kRate = 16000;
-constexpr int kBlock = 160;
 
 }  // namespace
 

@@ -25,6 +25,7 @@ private:
   struct Deleter {
     void operator()(NsHandle* handle) const { WebRtcNs_Free(handle); }
   };
+  static constexpr int kBlock = 160;  // 10 ms at the suppressor's 16 kHz
   // Suppresses one block of `kBlock` frames in place.
   void Process(AESmplBuf block);
 

@@ -25,8 +25,6 @@ using tw::testing::FixtureW;
 using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 
-constexpr auto CodeOf = ErrorCodeOf;
-
 struct WriteCase {
   const InFormat* format;
   const char* name;
@@ -132,8 +130,8 @@ TEST(ArchiveCompressorTest, SevenZipWithPasswordAndEncryptedNames) {
   compressor.Options().level = 9;
   const std::wstring archive = Utf8ToWideLossy(work / "o.7z");
   compressor.Compress({FixtureW("src")}, archive);
-  EXPECT_EQ(CodeOf([&] { ArchiveReader(archive, Formats::SevenZip); }), ErrorCode::PasswordNotDefined);
-  EXPECT_EQ(CodeOf([&] { ArchiveReader(archive, Formats::SevenZip, L"nope"); }), ErrorCode::OpenWrongPassword);
+  EXPECT_EQ(ErrorCodeOf([&] { ArchiveReader(archive, Formats::SevenZip); }), ErrorCode::PasswordNotDefined);
+  EXPECT_EQ(ErrorCodeOf([&] { ArchiveReader(archive, Formats::SevenZip, L"nope"); }), ErrorCode::OpenWrongPassword);
   ArchiveReader reader(archive, Formats::SevenZip, L"pw");
   reader.Extract(Utf8ToWideLossy(work / "out"));
   EXPECT_EQ(ReadFile(work / "out/src/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
@@ -162,7 +160,7 @@ TEST(ArchiveCompressorTest, ZipPasswordKeepsNamesReadable) {
   compressor.Compress({FixtureW("src")}, archive);
   ArchiveReader reader(archive, Formats::Zip);
   EXPECT_EQ(reader.ItemsCount(), 7u);
-  EXPECT_EQ(CodeOf([&] { reader.Extract(Utf8ToWideLossy(work / "out")); }), ErrorCode::PasswordNotDefined);
+  EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(Utf8ToWideLossy(work / "out")); }), ErrorCode::PasswordNotDefined);
   ArchiveReader(archive, Formats::Zip, L"pw").Extract(Utf8ToWideLossy(work / "ok"));
   EXPECT_EQ(ReadFile(work / "ok/src/a.txt"), "hello archive\n");
 }
@@ -187,7 +185,7 @@ TEST(ArchiveCompressorTest, ExistingVolumeIsNeverOverwritten) {
   tw::testing::WriteFile(work / "v.7z.001", "mine");
   ArchiveCompressor compressor(Formats::SevenZip);
   compressor.Options().volumeSize = 20000;
-  EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "v.7z")); }),
+  EXPECT_EQ(ErrorCodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "v.7z")); }),
             ErrorCode::VolumeExists);
   EXPECT_EQ(ReadFile(work / "v.7z.001"), "mine");
   EXPECT_FALSE(FileExists(work / "v.7z.002"));
@@ -197,11 +195,11 @@ TEST(ArchiveCompressorTest, SingleStreamFormatsRefuseSeveralInputs) {
   TempFolder work;
   for (const InFormat* format : {&Formats::GZip, &Formats::BZip2, &Formats::Xz}) {
     ArchiveCompressor compressor(*format);
-    EXPECT_EQ(CodeOf([&] {
+    EXPECT_EQ(ErrorCodeOf([&] {
                 compressor.Compress({FixtureW("plain.txt"), FixtureW("src/a.txt")}, Utf8ToWideLossy(work / "x"));
               }),
               ErrorCode::SeveralFilesNotAllowed);
-    EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "x")); }),
+    EXPECT_EQ(ErrorCodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "x")); }),
               ErrorCode::SeveralFilesNotAllowed);
   }
   EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
@@ -213,7 +211,7 @@ TEST(ArchiveCompressorTest, StopFromProgressLeavesNoArchive) {
   compressor.Options().threads = 4;
   OperationCallbacks callbacks;
   callbacks.progress = [](std::uint64_t) { return false; };
-  EXPECT_EQ(CodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "o.7z"), callbacks); }),
+  EXPECT_EQ(ErrorCodeOf([&] { compressor.Compress({FixtureW("src")}, Utf8ToWideLossy(work / "o.7z"), callbacks); }),
             ErrorCode::Aborted);
   EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
 }
@@ -264,10 +262,10 @@ TEST(ArchiveCompressorTest, FolderContentsGoInWithoutTheFolder) {
 }
 
 TEST(ArchiveCompressorTest, ReadOnlyFormatsAndMissingSourcesAreRefused) {
-  EXPECT_EQ(CodeOf([] { ArchiveCompressor compressor(Formats::Rar); }), ErrorCode::UnsupportedFormat);
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveCompressor compressor(Formats::Rar); }), ErrorCode::UnsupportedFormat);
   TempFolder work;
   ArchiveCompressor compressor(Formats::Zip);
-  EXPECT_EQ(CodeOf([&] { compressor.Compress({L"/nonexistent/x"}, Utf8ToWideLossy(work / "o.zip")); }),
+  EXPECT_EQ(ErrorCodeOf([&] { compressor.Compress({L"/nonexistent/x"}, Utf8ToWideLossy(work / "o.zip")); }),
             ErrorCode::CannotReadSource);
   EXPECT_FALSE(FileExists(work / "o.zip"));
 }

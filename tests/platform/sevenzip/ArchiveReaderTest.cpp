@@ -23,8 +23,6 @@ using tw::testing::FixtureW;
 using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 
-constexpr auto CodeOf = ErrorCodeOf;
-
 struct FixtureCase {
   const char* fixture;
   const InFormat* format;
@@ -183,7 +181,7 @@ TEST(ArchiveReaderTest, ChosenIndicesOnly) {
   reader.Extract(out.PathW(), {index});
   EXPECT_EQ(ReadFile(out / "src/a.txt"), "hello archive\n");
   EXPECT_FALSE(FileExists(out / "src/sub/b.bin"));
-  EXPECT_EQ(CodeOf([&] { reader.Extract(out.PathW(), {999}); }), ErrorCode::IndexOutOfRange);
+  EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(out.PathW(), {999}); }), ErrorCode::IndexOutOfRange);
 }
 
 TEST(ArchiveReaderTest, TestPassesOnGoodArchive) {
@@ -206,10 +204,10 @@ TEST(ArchiveReaderTest, DamagedDataIsAFailureAndLeavesNoPartialFile) {
   for (std::size_t i = 100; i < 2000; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
   tw::testing::WriteFile(work / "bad.7z", bytes);
   ArchiveReader reader(Utf8ToWideLossy(work / "bad.7z"), Formats::SevenZip);
-  EXPECT_EQ(CodeOf([&] { reader.Test(); }), ErrorCode::TestDataError);  // checksum errors included
+  EXPECT_EQ(ErrorCodeOf([&] { reader.Test(); }), ErrorCode::TestDataError);  // checksum errors included
   EXPECT_EQ(std::string(ErrorMessage(ErrorCode::TestDataError)), "Failed to test the archive: Data error.");
   const std::string out = work / "out";
-  EXPECT_NE(CodeOf([&] { reader.Extract(Utf8ToWideLossy(out)); }), ErrorCode::Aborted);
+  EXPECT_NE(ErrorCodeOf([&] { reader.Extract(Utf8ToWideLossy(out)); }), ErrorCode::Aborted);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
     EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
 }
@@ -217,16 +215,16 @@ TEST(ArchiveReaderTest, DamagedDataIsAFailureAndLeavesNoPartialFile) {
 TEST(ArchiveReaderTest, NameTheFileSystemRefusesFailsOnlyThatItem) {
   ArchiveReader reader(FixtureW("long.zip"), Formats::Zip);
   TempFolder out;
-  EXPECT_EQ(CodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::CannotCreateItem);
+  EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::CannotCreateItem);
   EXPECT_EQ(ReadFile(out / "good.txt"), "good");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out.Path()))
     EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
 }
 
 TEST(ArchiveReaderTest, NotAnArchiveFailsToOpen) {
-  EXPECT_EQ(CodeOf([] { ArchiveReader(FixtureW("plain.txt"), Formats::Zip); }), ErrorCode::OpenFailed);
-  EXPECT_EQ(CodeOf([] { ArchiveReader(FixtureW("plain.txt"), Formats::Auto); }), ErrorCode::OpenFailed);
-  EXPECT_EQ(CodeOf([] { ArchiveReader(FixtureW("missing.zip"), Formats::Zip); }), ErrorCode::CannotOpenFile);
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveReader(FixtureW("plain.txt"), Formats::Zip); }), ErrorCode::OpenFailed);
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveReader(FixtureW("plain.txt"), Formats::Auto); }), ErrorCode::OpenFailed);
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveReader(FixtureW("missing.zip"), Formats::Zip); }), ErrorCode::CannotOpenFile);
 }
 
 // Passwords.
@@ -235,15 +233,15 @@ TEST(ArchiveReaderTest, EncryptedDataNeedsTheRightPassword) {
   {
     ArchiveReader reader(FixtureW("enc.7z"), Formats::SevenZip);
     TempFolder out;
-    EXPECT_EQ(CodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::PasswordNotDefined);
+    EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::PasswordNotDefined);
     EXPECT_EQ(std::string(ErrorMessage(ErrorCode::PasswordNotDefined)), "Password is not defined");
   }
   for (const char* name : {"enc.7z", "enc.zip"}) {
     ArchiveReader reader(FixtureW(name), Formats::Auto, L"wrong");
     TempFolder out;
-    EXPECT_EQ(CodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::ExtractWrongPassword) << name;
+    EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::ExtractWrongPassword) << name;
     EXPECT_FALSE(FileExists(out / "src/a.txt")) << name;
-    EXPECT_EQ(CodeOf([&] { reader.Test(); }), ErrorCode::TestWrongPassword) << name;
+    EXPECT_EQ(ErrorCodeOf([&] { reader.Test(); }), ErrorCode::TestWrongPassword) << name;
   }
   for (const char* name : {"enc.7z", "enc.zip"}) {
     ArchiveReader reader(FixtureW(name), Formats::Auto, L"Secret123");
@@ -254,8 +252,8 @@ TEST(ArchiveReaderTest, EncryptedDataNeedsTheRightPassword) {
 }
 
 TEST(ArchiveReaderTest, EncryptedNamesNeedThePasswordToOpen) {
-  EXPECT_EQ(CodeOf([] { ArchiveReader(FixtureW("henc.7z"), Formats::SevenZip); }), ErrorCode::PasswordNotDefined);
-  EXPECT_EQ(CodeOf([] { ArchiveReader(FixtureW("henc.7z"), Formats::SevenZip, L"wrong"); }),
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveReader(FixtureW("henc.7z"), Formats::SevenZip); }), ErrorCode::PasswordNotDefined);
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveReader(FixtureW("henc.7z"), Formats::SevenZip, L"wrong"); }),
             ErrorCode::OpenWrongPassword);
   EXPECT_EQ(std::string(ErrorMessage(ErrorCode::OpenWrongPassword)), "Could not open the archive: Wrong password?");
   int asked = 0;
@@ -293,12 +291,12 @@ TEST(ArchiveReaderTest, MissingVolumeIsAFailure) {
   for (const char* name : {"vol.7z.001", "vol.7z.003"})
     std::filesystem::copy_file(Fixture(name), work / name);
   const std::wstring first = Utf8ToWideLossy(work / "vol.7z.001");
-  EXPECT_EQ(CodeOf([&] {
+  EXPECT_EQ(ErrorCodeOf([&] {
               ArchiveReader reader(first, Formats::SevenZip);
               reader.Extract(Utf8ToWideLossy(work / "out"));
             }),
             ErrorCode::OpenFailed);
-  EXPECT_EQ(CodeOf([] { ArchiveReader(FixtureW("vol.7z.002"), Formats::SevenZip); }), ErrorCode::OpenFailed);
+  EXPECT_EQ(ErrorCodeOf([] { ArchiveReader(FixtureW("vol.7z.002"), Formats::SevenZip); }), ErrorCode::OpenFailed);
 }
 
 TEST(ArchiveReaderTest, ProgressFalseAbandonsTheExtraction) {
@@ -306,7 +304,7 @@ TEST(ArchiveReaderTest, ProgressFalseAbandonsTheExtraction) {
   OperationCallbacks callbacks;
   callbacks.progress = [](std::uint64_t) { return false; };
   TempFolder out;
-  EXPECT_EQ(CodeOf([&] { reader.Extract(out.PathW(), {}, callbacks); }), ErrorCode::Aborted);
+  EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(out.PathW(), {}, callbacks); }), ErrorCode::Aborted);
 }
 
 }  // namespace

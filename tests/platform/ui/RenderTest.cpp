@@ -40,8 +40,8 @@ void KeepSnapshot(const OffscreenSurface& s, const std::string& name) {
   if (const char* dir = std::getenv("TW_UI_SNAPSHOT_DIR")) s.WritePng(std::string(dir) + "/" + name);
 }
 
-const Color kBlue{0x01, 0x7F, 0xFF, 255};
-const Color kWhite{255, 255, 255, 255};
+using test::kBlue;
+using test::kWhite;
 
 class RenderSample : public ::testing::TestWithParam<int> {};
 

@@ -9,8 +9,8 @@ namespace tw::ui {
 namespace {
 
 const Color kRed{0xF7, 0x38, 0x38, 255};
-const Color kBlue{0x01, 0x7F, 0xFF, 255};
-const Color kWhite{255, 255, 255, 255};
+using test::kBlue;
+using test::kWhite;
 
 TEST(StyleStack, GlobalClassesApplyAndClassesBuildOnClasses) {
   auto app = test::MakeApp();

@@ -12,6 +12,10 @@
 
 namespace tw::ui::test {
 
+// Colours of the program's own skin that several tests look for.
+inline const Color kBlue{0x01, 0x7F, 0xFF, 255};
+inline const Color kWhite{255, 255, 255, 255};
+
 inline std::string ResDir() { return twtest::SourceDir() + "/app/res"; }
 
 inline std::unique_ptr<UiApp> MakeApp(bool withPacks = true) {

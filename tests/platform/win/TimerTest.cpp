@@ -13,7 +13,7 @@ namespace {
 using test::RunWithWatchdog;
 using test::TestWindow;
 
-constexpr UINT kPing = WM_USER + 1;
+constexpr UINT kTimerPing = WM_USER + 1;
 constexpr UINT_PTR kTimer = 66;
 
 void Busy(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
@@ -34,9 +34,9 @@ TEST(TimerTest, PostedMessagesGoBeforeADueTimer) {
   TestWindow window;
   ASSERT_TRUE(SetTimer(window.Hwnd(), kTimer, 10));
   Busy(std::chrono::milliseconds(30));
-  for (int i = 0; i < 3; ++i) PostMessage(window.Hwnd(), kPing, 0, 0);
+  for (int i = 0; i < 3; ++i) PostMessage(window.Hwnd(), kTimerPing, 0, 0);
   PumpPendingMessages();
-  EXPECT_EQ(window.Messages(), (std::vector<UINT>{kPing, kPing, kPing, WM_TIMER}));
+  EXPECT_EQ(window.Messages(), (std::vector<UINT>{kTimerPing, kTimerPing, kTimerPing, WM_TIMER}));
   KillTimer(window.Hwnd(), kTimer);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/win/Messages.h"
 
 namespace {
-constexpr tw::UINT_PTR kCancelPoll = 0x7A52;
+constexpr tw::UINT_PTR kSampleCancelPoll = 0x7A52;
 
 struct ButtonCode {
   const wchar_t* name;
@@ -32,7 +32,7 @@ tw::LRESULT SDlgFileNameSampleHandle::ProcessWindowMessage(tw::UINT msg, tw::WPA
     OnInitDialog();
     return r;
   }
-  if (msg == tw::WM_TIMER && wParam == kCancelPoll) {
+  if (msg == tw::WM_TIMER && wParam == kSampleCancelPoll) {
     if (cancelled_ && *cancelled_) EndDialog(kDlgEndRecalled);
     return 0;
   }
@@ -68,7 +68,7 @@ void SDlgFileNameSampleHandle::OnInitDialog() {
   ForceForeground(GetHwnd());
   if (cancelled_) {
     if (*cancelled_) EndDialog(kDlgEndRecalled);
-    SetTimer(kCancelPoll, 100);
+    SetTimer(kSampleCancelPoll, 100);
   }
 }
 
@@ -86,6 +86,6 @@ void SDlgFileNameSampleHandle::OnEvent(tw::ui::EventArgs& evt) {
 }
 
 void SDlgFileNameSampleHandle::EndDialog(int code) {
-  KillTimer(kCancelPoll);
+  KillTimer(kSampleCancelPoll);
   SDlgBase::EndDialog(code);
 }

@@ -24,15 +24,15 @@ TEST(GhostscriptOutput, PageCountAndPageNumber) {
   EXPECT_FALSE(ParsePageNumber("Loading font\n").has_value());
 }
 
-struct Progress {
+struct PageProgress {
   double percent;
   int page, total;
-  bool operator==(const Progress&) const = default;
+  bool operator==(const PageProgress&) const = default;
 };
 
 TEST(CGhostscriptRunner, OutputLinesGivePageProgress) {
   CGhostscriptRunner runner;
-  std::vector<Progress> seen;
+  std::vector<PageProgress> seen;
   runner.SetProgressCallback([&](double p, int page, int total) { seen.push_back({p, page, total}); });
   runner.OnStdout("Page 1\n");  // no page count yet: nothing to report
   runner.OnStdout("Processing pages 1 through 12.\n");
@@ -40,7 +40,7 @@ TEST(CGhostscriptRunner, OutputLinesGivePageProgress) {
   runner.OnStdout("   Page 4\n");
   EXPECT_EQ(runner.OnStdout("Page 12\n"), 8);
   EXPECT_EQ(runner.TotalPages(), 12);
-  EXPECT_EQ(seen, (std::vector<Progress>{{25.0, 3, 12}, {100.0, 12, 12}}));
+  EXPECT_EQ(seen, (std::vector<PageProgress>{{25.0, 3, 12}, {100.0, 12, 12}}));
 }
 
 TEST(CGhostscriptRunner, PollTurnsNegativeOnCancel) {

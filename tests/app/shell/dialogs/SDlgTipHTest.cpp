@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
 
-const tw::ui::Color kBlue = twtest::kMainBlue;
 using twtest::kWhite;
 
 using HookGuard = twtest::ModalHookGuard;
@@ -103,16 +102,16 @@ class TipHTest : public ::testing::Test {
 
 // --- faces ---------------------------------------------------------------------------
 
-struct FaceCase {
+struct TipHFaceCase {
   SDlgTipHType type;
   int scale;
   bool english;
 };
 
-class TipHFaces : public TipHTest, public ::testing::WithParamInterface<FaceCase> {};
+class TipHFaces : public TipHTest, public ::testing::WithParamInterface<TipHFaceCase> {};
 
 TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
-  const FaceCase c = GetParam();
+  const TipHFaceCase c = GetParam();
   UseApp(c.english);
   tw::ui::test::Offscreen(*app_).SetDpiPercent(c.scale);
   const bool progress = c.type == ExtractProgress || c.type == CompressProgress;
@@ -130,7 +129,7 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
     // The caption strip is drawn blue with its title in white on it.
     SWindow* title = dlg.PageChild(L"text_title");
     ASSERT_NE(title, nullptr);
-    EXPECT_GT(twtest::CountInk(*s, title->GetWindowRect(), kBlue), 20);
+    EXPECT_GT(twtest::CountInk(*s, title->GetWindowRect(), twtest::kMainBlue), 20);
     if (progress) {
       const bool compress = c.type == CompressProgress;
       const std::wstring caption = c.english ? (compress ? L"Compression progress" : L"Extraction progress")
@@ -143,7 +142,7 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
       EXPECT_TRUE(Shown(dlg, L"file_handleing_layout"));
       EXPECT_FALSE(Shown(dlg, L"file_handledone_layout"));
       EXPECT_EQ(Text(dlg, L"btn_cancel"), c.english ? L"Cancel" : L"取消");
-      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"pg_handle")->GetWindowRect(), kBlue), -1);
+      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"pg_handle")->GetWindowRect(), twtest::kMainBlue), -1);
       EXPECT_GT(twtest::CountInk(*s, dlg.PageChild(L"btn_cancel")->GetWindowRect(), kWhite), 30);
     } else {
       EXPECT_EQ(title->GetWindowText(), c.english ? L"Tip" : L"提示");
@@ -153,7 +152,7 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
       EXPECT_EQ(Text(dlg, L"btn_ok"), ok);
       EXPECT_TRUE(std::regex_match(tw::WideToUtf8Lossy(Text(dlg, L"end_time")),
                                    std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)")));
-      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"btn_ok")->GetWindowRect(), kBlue), 100);
+      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"btn_ok")->GetWindowRect(), twtest::kMainBlue), 100);
     }
     // Everything shown lies inside the window.
     std::function<void(SWindow&)> inside = [&](SWindow& w) {
@@ -181,8 +180,8 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
   }
 }
 
-std::vector<FaceCase> AllFaces() {
-  std::vector<FaceCase> out;
+std::vector<TipHFaceCase> AllFaces() {
+  std::vector<TipHFaceCase> out;
   for (SDlgTipHType type : {Success, Failure, Partial, ExtractProgress, CompressProgress}) {
     for (int scale : {100, 150}) {
       for (bool english : {true, false}) out.push_back({type, scale, english});
@@ -192,7 +191,7 @@ std::vector<FaceCase> AllFaces() {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, TipHFaces, ::testing::ValuesIn(AllFaces()),
-                         [](const ::testing::TestParamInfo<FaceCase>& info) {
+                         [](const ::testing::TestParamInfo<TipHFaceCase>& info) {
                            return "type" + std::to_string(info.param.type) + "_" + std::to_string(info.param.scale) +
                                   (info.param.english ? "_en" : "_zh");
                          });
