@@ -1,6 +1,8 @@
 # tw_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
 #         [RESOURCE_LOCK <resources...>])
-# One GoogleTest program; each test case becomes a CTest test. Tests that
+# One GoogleTest program; each of its test suites becomes a CTest test named
+# <program>:<suite>, run as one process (a process per test case spent more
+# time starting the sanitized program than testing). Tests that
 # share a resource lock never run at the same time (real windows on the one
 # test display take "display": a synthesised click lands on whatever window
 # lies at that point of the screen). Programs with
@@ -20,15 +22,39 @@ function(tw_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(props TIMEOUT 300)
+  set(props "TIMEOUT 300")
   if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+    string(APPEND props " LABELS [==[${T_LABELS}]==]")
     if("tsan" IN_LIST T_LABELS)
       add_dependencies(tw_tsan_tests ${name})
     endif()
   endif()
   if(T_RESOURCE_LOCK)
-    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    # They run one at a time, so they start first rather than queue at the end.
+    string(APPEND props " RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==] COST 1000")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+
+  # The suites are listed by the program itself after each link; CTest reads
+  # the list through a small script written now.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}.suites)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUT=${suites}
+            -P ${CMAKE_SOURCE_DIR}/cmake/TwListSuites.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT "\
+if(EXISTS [==[${suites}]==])
+  file(STRINGS [==[${suites}]==] suites)
+  foreach(suite IN LISTS suites)
+    add_test(${name}:\${suite} [==[$<TARGET_FILE:${name}>]==] --gtest_filter=\${suite}.*)
+    # A suite whose every case skipped itself is reported skipped.
+    set_tests_properties(${name}:\${suite} PROPERTIES ${props}
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==])
+  endforeach()
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -246,7 +246,7 @@ TEST_F(FileBit7zHandleTest, DecisionsDriveTheThreePhases) {
   handle.SetItemsDoneCallback([&](bool group) {
     done.push_back(group);
     // The lone item is in the temporary folder when the job is told.
-    if (!group) EXPECT_TRUE(FileExists(work / "temp/a/b/c.txt"));
+    if (!group) { EXPECT_TRUE(FileExists(work / "temp/a/b/c.txt")); }
   });
   handle.ExtractItems(FixtureW("tree.zip"), Out(), Out("temp"));
   EXPECT_TRUE(errors.empty());

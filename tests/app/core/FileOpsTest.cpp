@@ -196,7 +196,7 @@ TEST_F(FileOps, SizesAndFreeSpace) {
   ASSERT_EQ(::statvfs(root.c_str(), &sv), 0);
   const double avail = static_cast<double>(sv.f_bavail) * sv.f_frsize;
   const double reserved = static_cast<double>(sv.f_bfree - sv.f_bavail) * sv.f_frsize;
-  if (reserved > 0) EXPECT_NEAR(static_cast<double>(GetDiskFreeBytes(W(root))), avail, reserved / 2);
+  if (reserved > 0) { EXPECT_NEAR(static_cast<double>(GetDiskFreeBytes(W(root))), avail, reserved / 2); }
   // A missing folder is measured on its nearest existing parent; other
   // processes write meanwhile, so compare loosely.
   const double fromMissing = static_cast<double>(GetDiskFreeBytes(W(root / "not/yet/made")));

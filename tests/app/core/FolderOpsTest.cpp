@@ -42,7 +42,7 @@ TEST_F(FolderOps, DataFolderIsCreatedPrivateByEveryFolderCall) {
     fs::remove_all(root / "data/TWZip");
     creators[i](GetDataDir());
     EXPECT_EQ(mode(root / "data/TWZip"), fs::perms::owner_all) << i;
-    if (fs::exists(root / "data/TWZip/moudle-zip")) EXPECT_EQ(mode(root / "data/TWZip/moudle-zip"), usual);
+    if (fs::exists(root / "data/TWZip/moudle-zip")) { EXPECT_EQ(mode(root / "data/TWZip/moudle-zip"), usual); }
   }
   // Doubled separators name the same folder.
   fs::remove_all(root / "data/TWZip");

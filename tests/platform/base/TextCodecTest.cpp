@@ -15,7 +15,7 @@ TEST(TextCodec, Utf8RoundTripsEveryPlane) {
 }
 
 TEST(TextCodec, StrictUtf8RefusesMalformedInput) {
-  for (const std::string bad : {"\xc3"s, "\xe4\xbd"s, "\xc0\xaf"s, "\xed\xa0\x80"s, "\xf4\x90\x80\x80"s, "\x80"s, "\xff"s})
+  for (const std::string& bad : {"\xc3"s, "\xe4\xbd"s, "\xc0\xaf"s, "\xed\xa0\x80"s, "\xf4\x90\x80\x80"s, "\x80"s, "\xff"s})
     EXPECT_FALSE(tw::Utf8ToWideStrict(bad)) << testing::PrintToString(bad);
 }
 

@@ -111,7 +111,7 @@ TEST(ArchiveCompressorTest, LinkToFileStoresTheTargetsMode) {
                                         Utf8ToWideLossy(work / name));
     const std::string out = work / (name + "-out");
     ArchiveReader(Utf8ToWideLossy(work / name), *format).Extract(Utf8ToWideLossy(out));
-    for (const std::string file : {out + "/src/link.txt", out + "/top.txt"}) {
+    for (const std::string& file : {out + "/src/link.txt", out + "/top.txt"}) {
       struct stat st {};
       ASSERT_EQ(lstat(file.c_str(), &st), 0) << file;
       EXPECT_TRUE(S_ISREG(st.st_mode)) << file;

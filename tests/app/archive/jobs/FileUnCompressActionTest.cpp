@@ -119,7 +119,7 @@ TEST_F(FileUnCompressActionTest, TopLevelFileConflictsAskAndFollowTheAnswer) {
     EXPECT_TRUE(ui->extractedExisted[0]);
     EXPECT_EQ(ReadFile(here / "plain.txt"), c.existing ? c.existing : ReadFile(Fixture("plain.txt")));
     EXPECT_EQ(fs::exists(here / "plain_1.txt"), c.renamed);
-    if (c.renamed) EXPECT_EQ(ReadFile(here / "plain_1.txt"), ReadFile(Fixture("plain.txt")));
+    if (c.renamed) { EXPECT_EQ(ReadFile(here / "plain_1.txt"), ReadFile(Fixture("plain.txt"))); }
     EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), c.cancelled ? 1 : 0);
     EXPECT_TRUE(fs::is_empty(tw::WideToUtf8Lossy(job->TempFolder())));
   }

@@ -143,7 +143,7 @@ TEST_F(JobAsks, ConflictAnswersAndTheirAllVariantsForLaterItems) {
       const std::string fresh = std::string("new ") + name;
       EXPECT_EQ(ReadFile(here / (std::string(name) + ".txt")), c.replaced ? fresh : "mine");
       EXPECT_EQ(fs::exists(here / (std::string(name) + "_1.txt")), c.renamed);
-      if (c.renamed) EXPECT_EQ(ReadFile(here / (std::string(name) + "_1.txt")), fresh);
+      if (c.renamed) { EXPECT_EQ(ReadFile(here / (std::string(name) + "_1.txt")), fresh); }
     }
   }
 }
@@ -197,7 +197,7 @@ TEST_F(JobAsks, DestroyingTheJobEndsAnOpenDialogAndLeavesNoOutput) {
     EXPECT_FALSE(fs::exists(here / "small.txt"));
     EXPECT_FALSE(fs::exists(here / "large.txt"));
     EXPECT_FALSE(fs::exists(here / "a_1.txt"));
-    if (!password) EXPECT_EQ(ReadFile(here / "a.txt"), "mine");
+    if (!password) { EXPECT_EQ(ReadFile(here / "a.txt"), "mine"); }
   }
 }
 

@@ -168,8 +168,8 @@ TEST(MCMuxerBase, DefaultCodecsFollowTheOverrideTables) {
     MCMuxerBase muxer;
     ASSERT_EQ(muxer.InitOutputFmt((folder + "/o." + c.ext).c_str(), nullptr), 0) << c.ext;
     const MCDefaultCodecs d = muxer.GetDefaultCodecs();
-    if (c.video >= 0) EXPECT_EQ(d.video, c.video) << c.ext;
-    if (c.audio >= 0) EXPECT_EQ(d.audio, c.audio) << c.ext;
+    if (c.video >= 0) { EXPECT_EQ(d.video, c.video) << c.ext; }
+    if (c.audio >= 0) { EXPECT_EQ(d.audio, c.audio) << c.ext; }
   }
 }
 

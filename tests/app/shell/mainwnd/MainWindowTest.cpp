@@ -537,7 +537,7 @@ TEST_F(PageFlow, ClosingTheLoadingDialogHalfwayKeepsWhatWasLoadedAndIgnoresASeco
   ASSERT_EQ(failedShown.size(), 1u);
   EXPECT_EQ(failedShown[0].names, std::vector<std::wstring>{L"0.bad"});
   EXPECT_FALSE(main->LoadingDialog()->IsRunning());
-  if (const auto* progress = CTaskbarHelper::Instance().Progress()) EXPECT_FALSE(progress->Visible());
+  if (const auto* progress = CTaskbarHelper::Instance().Progress()) { EXPECT_FALSE(progress->Visible()); }
 }
 
 }  // namespace

@@ -221,10 +221,10 @@ TEST_F(AskDialogs, ConflictFaceAndEveryAnswer) {
           const tw::ui::Rect r = d.FindChildByName(name)->GetWindowRect();
           EXPECT_LE(r.right, d.GetSize().cx);
           EXPECT_LE(r.bottom, d.GetSize().cy);
-          if (shot) EXPECT_GT(twtest::CountInk(*shot, r, kWhite), 10);
+          if (shot) { EXPECT_GT(twtest::CountInk(*shot, r, kWhite), 10); }
         }
         // The "all" buttons and cancel wear the blue text of their style.
-        if (shot) EXPECT_GT(twtest::CountColor(*shot, d.FindChildByName(L"btn_file_allskip")->GetWindowRect(), kBlue, 60), 5);
+        if (shot) { EXPECT_GT(twtest::CountColor(*shot, d.FindChildByName(L"btn_file_allskip")->GetWindowRect(), kBlue, 60), 5); }
       }
       if (c.button) {
         ClickElement(d, c.button);
