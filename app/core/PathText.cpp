@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/core/OsPath.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ bool PathExists(const std::wstring& path) {
   struct stat st{};
   return os && !os->empty() && ::stat(os->c_str(), &st) == 0;
 }
+
+bool WithinPathLimit(const std::wstring& path) { return tw::Utf16Length(path) <= kMaxPathUnits; }
 
 std::wstring GetFileNameOf(const std::wstring& path, bool stripExtension) {
   std::wstring name = path.substr(FileNameStart(path));

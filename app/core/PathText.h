@@ -5,7 +5,12 @@
 // path functions do, the second ("...OfPath", GetFileTitle, GetFileExtension)
 // on plain text positions. None touches the file system except PathExists
 // and GetFolderOf.
+#include <cstddef>
 #include <string>
+
+// The longest path in UTF-16 units the program takes from a list or a picker.
+inline constexpr std::size_t kMaxPathUnits = 200;
+bool WithinPathLimit(const std::wstring& path);
 
 std::wstring RemoveTrailingSlash(const std::wstring& path);  // at most one "/" or "\"
 void NormalizeFolderPath(std::wstring& path);                  // appends "/" unless empty or present

@@ -118,4 +118,10 @@ class UiApp {
 bool LoadLanguagePacks(UiApp& app, std::wstring_view name1, std::wstring_view type1, std::wstring_view name2,
                        std::wstring_view type2);
 
+// `text` in the current program's language; as given when no program runs.
+inline std::wstring TrCurrent(const std::wstring& text) {
+  const UiApp* app = UiApp::Current();
+  return app ? app->Tr(text) : text;
+}
+
 }  // namespace tw::ui

@@ -39,20 +39,6 @@ class CompressDialogE2e : public Session {
   void Type(const std::string& text) {
     EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", "30", text}, 30000));
   }
-  void ClickElement(const Program& p, const Rect& window, const std::string& name) {
-    const auto elements = Elements(p);
-    ASSERT_TRUE(elements.count(name)) << name;
-    const Rect r = elements.at(name);
-    Click(window.left + r.CentreX(), window.top + r.CentreY());
-  }
-  // Waits until the program reported the element (after a layout change).
-  bool WaitForElement(const Program& p, const std::string& name) {
-    for (int i = 0; i < 100; ++i) {
-      if (Elements(p).count(name)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
 };
 
 TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
@@ -97,7 +83,7 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
 
   // Custom options, then 7z from the format list's drop-down (the second row).
   ClickElement(program, *dialogRect, "rd_param_custom");
-  ASSERT_TRUE(WaitForElement(program, "cbbx_compress_format"));
+  ASSERT_TRUE(WaitForLog(program, "element cbbx_compress_format ", 10000));
   const Rect format = Elements(program).at("cbbx_compress_format");
   const auto withoutDropDown = VisibleWindows();
   ClickElement(program, *dialogRect, "cbbx_compress_format");
@@ -108,7 +94,7 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
 
   // The password, typed twice.
   ClickElement(program, *dialogRect, "switch_password");
-  ASSERT_TRUE(WaitForElement(program, "add_password_again"));
+  ASSERT_TRUE(WaitForLog(program, "element add_password_again ", 10000));
   ClickElement(program, *dialogRect, "add_password");
   Type("s3cret");
   ClickElement(program, *dialogRect, "add_password_again");

@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/TextCodec.h"
 #include "platform/process/ProcessSpawn.h"
+#include "shellext/SelectionListFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -212,13 +215,17 @@ void Session::Click(int x, int y) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "click", "1"}));
 }
 
+void Session::ClickElement(const Program& p, const Rect& window, const std::string& name) {
+  const auto elements = Elements(p);
+  ASSERT_TRUE(elements.count(name)) << name;
+  const Rect r = elements.at(name);
+  Click(window.left + r.CentreX(), window.top + r.CentreY());
+}
+
 void Session::ClickProgressElement(const Program& p, const std::string& window, const std::string& name) {
   const auto geometry = WindowGeometry(window);
   ASSERT_TRUE(geometry);
-  const auto elements = Elements(p);
-  ASSERT_TRUE(elements.count("tiph." + name)) << name;
-  const Rect r = elements.at("tiph." + name);
-  Click(geometry->left + r.CentreX(), geometry->top + r.CentreY());
+  ClickElement(p, *geometry, "tiph." + name);
 }
 
 void Session::CloseFinishView(const Program& p, const std::string& titlePattern) {
@@ -226,6 +233,13 @@ void Session::CloseFinishView(const Program& p, const std::string& titlePattern)
   ASSERT_FALSE(window.empty()) << "no progress window";
   ASSERT_TRUE(WaitForLog(p, "element tiph.tv_dlg_done_describe")) << "no finish view";
   ClickProgressElement(p, window, "btn_close");
+}
+
+std::string Session::WriteList(const std::vector<std::wstring>& paths) {
+  ::mkdir(ListFolder().c_str(), 0700);
+  auto name = WriteSelectionListFile(ListFolder(), paths);
+  EXPECT_TRUE(name);
+  return tw::WideToUtf8Lossy(name.value_or(L""));
 }
 
 bool Session::Screenshot(const std::string& path) {

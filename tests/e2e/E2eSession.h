@@ -67,11 +67,18 @@ class Session : public ::testing::Test {
   // Moves the pointer there and waits until it has arrived.
   void MovePointer(int screenX, int screenY);
   void Click(int screenX, int screenY);
+  // Clicks the centre of a reported element of the window at that rectangle.
+  void ClickElement(const Program& p, const Rect& window, const std::string& name);
   bool Screenshot(const std::string& path);
   // Clicks an element of a job's progress window (reported as "tiph.NAME").
   void ClickProgressElement(const Program& p, const std::string& window, const std::string& name);
   // Waits for the finish view of the progress window and closes it.
   void CloseFinishView(const Program& p, const std::string& titlePattern);
+
+  // The folder the file-manager extension writes its selection lists to.
+  std::string ListFolder() const { return root_ + "/data/TWZip/temp/"; }
+  // Writes a selection list of the paths there; its name.
+  std::string WriteList(const std::vector<std::wstring>& paths);
 
  private:
   std::string root_;

@@ -7,17 +7,13 @@
 #include <thread>
 
 #include "platform/base/TextCodec.h"
-#include "shellext/SelectionListFile.h"
 #include "tests/e2e/E2eSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace e2e {
 namespace {
 
-class FailedFilesE2e : public Session {
- protected:
-  std::string ListFolder() { return Root() + "/data/TWZip/temp/"; }
-};
+using FailedFilesE2e = Session;
 
 int CountLines(const std::string& log, const std::string& start) {
   int n = 0;
@@ -35,11 +31,10 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   }
   const std::string tooLong = deep + "/far.txt";
   twtest::WriteFile(tooLong, "far");
-  ::mkdir(ListFolder().c_str(), 0700);
-  const auto list = WriteSelectionListFile(ListFolder(), {tw::Utf8ToWideLossy(Root() + "/keep.txt"), tw::Utf8ToWideLossy(tooLong)});
-  ASSERT_TRUE(list);
+  const std::string list = WriteList({tw::Utf8ToWideLossy(Root() + "/keep.txt"), tw::Utf8ToWideLossy(tooLong)});
+  ASSERT_FALSE(list.empty());
 
-  Program& program = Start({"compresshere", tw::WideToUtf8Lossy(*list)}, {"TW_REPORT_ELEMENTS=1"});
+  Program& program = Start({"compresshere", list}, {"TW_REPORT_ELEMENTS=1"});
   const std::string dialog = WaitForWindow("^Tip$");
   ASSERT_FALSE(dialog.empty()) << "no failed-files dialog";
   ASSERT_TRUE(WaitForLog(program, "element lvFiles"));
@@ -73,7 +68,7 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   EXPECT_EQ(program.exitCode, 0);
   EXPECT_TRUE(twtest::Exists(Root() + "/keep.zip"));
   EXPECT_FALSE(twtest::Exists(deep + "/far.zip"));
-  EXPECT_FALSE(twtest::Exists(ListFolder() + tw::WideToUtf8Lossy(*list)));
+  EXPECT_FALSE(twtest::Exists(ListFolder() + list));
 }
 
 }  // namespace

@@ -10,34 +10,36 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/TextCodec.h"
-#include "shellext/SelectionListFile.h"
 #include "tests/e2e/E2eSession.h"
 #include "tests/support/TestFiles.h"
 
 namespace e2e {
 namespace {
 
-class Verbs : public Session {
- protected:
-  std::string ListFolder() { return Root() + "/data/TWZip/temp/"; }
-  std::string WriteList(const std::vector<std::wstring>& paths) {
-    ::mkdir(ListFolder().c_str(), 0700);
-    auto name = WriteSelectionListFile(ListFolder(), paths);
-    EXPECT_TRUE(name);
-    return tw::WideToUtf8Lossy(name.value_or(L""));
+using Verbs = Session;
+
+// Writes a zip of the (name, text) entries with Python's zipfile.
+bool WriteZip(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                   "import sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                   "    for i in range(2, len(sys.argv), 2):\n"
+                                   "        z.writestr(sys.argv[i], sys.argv[i + 1])\n",
+                                   archive};
+  for (const auto& [name, text] : entries) {
+    argv.push_back(name);
+    argv.push_back(text);
   }
-};
+  return twtest::RunProgram(argv);
+}
 
 TEST_F(Verbs, ExtractHereWritesBesideTheArchiveAndTheProgramEnds) {
   const std::string archive = Root() + "/a.zip";
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
-                                  "import sys, zipfile\n"
-                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                  "    z.writestr('hello.txt', 'hello from the zip')\n"
-                                  "    z.writestr('sub/deep.txt', 'deep')\n",
-                                  archive}));
+  ASSERT_TRUE(WriteZip(archive, {{"hello.txt", "hello from the zip"}, {"sub/deep.txt", "deep"}}));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
   CloseFinishView(first, "^Extraction progress$");
@@ -124,11 +126,7 @@ TEST_F(Verbs, OpenTheOutputFolderGoesToTheDesktopsFolderHandler) {
   const std::string out = Root() + "/out";
   ::mkdir(out.c_str(), 0700);
   const std::string archive = out + "/a.zip";
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
-                                  "import sys, zipfile\n"
-                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                  "    z.writestr('hello.txt', 'hello')\n",
-                                  archive}));
+  ASSERT_TRUE(WriteZip(archive, {{"hello.txt", "hello"}}));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   // No session bus: the file manager's ShowItems is not there, so the folder is opened.
   Program& first = Start({"extracthere", name},
@@ -180,11 +178,7 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
 
 TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   const std::string archive = Root() + "/new.zip";
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
-                                  "import sys, zipfile\n"
-                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                  "    z.writestr('notes.txt', 'from the zip')\n",
-                                  archive}));
+  ASSERT_TRUE(WriteZip(archive, {{"notes.txt", "from the zip"}}));
   twtest::WriteFile(Root() + "/notes.txt", "mine");
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
@@ -193,8 +187,7 @@ TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   ASSERT_TRUE(WaitForLog(first, "element btn_file_replace "));
   auto geometry = WindowGeometry(dialog);
   ASSERT_TRUE(geometry);
-  const Rect replace = Elements(first)["btn_file_replace"];
-  Click(geometry->left + replace.CentreX(), geometry->top + replace.CentreY());
+  ClickElement(first, *geometry, "btn_file_replace");
   CloseFinishView(first, "^Extraction progress$");
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(twtest::ReadFile(Root() + "/notes.txt"), "from the zip");
@@ -229,12 +222,9 @@ TEST_F(Verbs, PreviewExtractsTheTwoFilesChosenWithClicks) {
   const std::string folder = Root() + "/pv";
   ::mkdir(folder.c_str(), 0700);
   const std::string archive = folder + "/x.zip";
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
-                                  "import sys, zipfile\n"
-                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                  "    for n in ['a.txt', 'b.txt', 'c.txt', 'sub/d.txt']:\n"
-                                  "        z.writestr(n, 'text of ' + n)\n",
-                                  archive}));
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const char* n : {"a.txt", "b.txt", "c.txt", "sub/d.txt"}) entries.emplace_back(n, std::string("text of ") + n);
+  ASSERT_TRUE(WriteZip(archive, entries));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   Program& first = Start({"previewzip", name}, {"TW_REPORT_ELEMENTS=1"});
   const std::string window = WaitForWindow("Archive preview");
@@ -268,8 +258,7 @@ TEST_F(Verbs, PreviewExtractsTheTwoFilesChosenWithClicks) {
   EXPECT_GE(selected, 2 * 300 * 20) << "two selected rows";
   EXPECT_LT(selected, 3 * 500 * 30) << "not three";
 
-  const Rect start = elements.at("btn_file_Decompress_Preview");
-  Click(geometry->left + start.CentreX(), geometry->top + start.CentreY());
+  ClickElement(first, *geometry, "btn_file_Decompress_Preview");
   CloseFinishView(first, "^Extraction progress$");
   ASSERT_TRUE(WaitExit(first)) << "the job started from the preview ends the program";
   EXPECT_EQ(first.exitCode, 0);
@@ -290,19 +279,14 @@ TEST_F(Verbs, PreviewExtractsTheTwoFilesChosenWithClicks) {
 // is extracted.
 TEST_F(Verbs, ADoubleClickedArchiveOpensThePreviewAndClosingEndsTheProgram) {
   const std::string archive = Root() + "/d.zip";
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
-                                  "import sys, zipfile\n"
-                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                  "    z.writestr('only.txt', 'only')\n",
-                                  archive}));
+  ASSERT_TRUE(WriteZip(archive, {{"only.txt", "only"}}));
   Program& first = Start({"doubleClickFile", archive}, {"TW_REPORT_ELEMENTS=1"});
   const std::string window = WaitForWindow("Archive preview");
   ASSERT_FALSE(window.empty()) << "no preview window";
   ASSERT_TRUE(WaitForLog(first, "element row:only.txt"));
   const auto geometry = WindowGeometry(window);
   ASSERT_TRUE(geometry);
-  const Rect close = Elements(first).at("btn_close");
-  Click(geometry->left + close.CentreX(), geometry->top + close.CentreY());
+  ClickElement(first, *geometry, "btn_close");
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(first.exitCode, 0);
   EXPECT_FALSE(twtest::Exists(Root() + "/only.txt"));

@@ -15,11 +15,6 @@ namespace {
 wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-std::wstring Translate(const std::wstring& text) {
-  tw::ui::UiApp* app = tw::ui::UiApp::Current();
-  return app ? app->Tr(text) : text;
-}
-
 void SetCell(tw::ui::SWindow* panel, const wchar_t* name, const std::wstring& text) {
   if (tw::ui::SWindow* cell = panel->FindChildByName(name)) cell->SetWindowText(text);
 }
@@ -122,7 +117,7 @@ void CZipAdpter::GetView(int row, tw::ui::SWindow* panel, const tw::ui::LayoutNo
   SetCellAttr(panel, L"size", L"class", L"os_cls_decompress_txt_alignleft");
   SetCellAttr(panel, L"packSize", L"class", L"os_cls_decompress_txt_alignleft");
   if (e->goUp) {
-    SetCell(panel, L"filename", Translate(L"双击返回上一级"));
+    SetCell(panel, L"filename", tw::ui::TrCurrent(L"双击返回上一级"));
     SetCellAttr(panel, L"filename", L"colorText", L"#017FFF");
     SetTip(panel, L"filename", ShownPath(e->folder));
     SetCell(panel, L"size", L"");

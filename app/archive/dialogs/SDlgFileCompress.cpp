@@ -1,13 +1,11 @@
 #include "app/archive/dialogs/SDlgFileCompress.h"
 
-#include <sys/stat.h>
-
 #include "app/archive/ArchiveParams.h"
 #include "app/archive/dialogs/CompressChoices.h"
+#include "app/archive/jobs/JobPaths.h"
 #include "app/core/AppFolders.h"
 #include "app/core/DesktopOpen.h"
 #include "app/core/FolderOps.h"
-#include "app/core/GlobalSetting.h"
 #include "app/core/PathText.h"
 #include "app/core/UiBridge.h"
 #include "app/core/UsageEvents.h"
@@ -18,7 +16,6 @@
 #include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
-#include "platform/base/TextCodec.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/SEdit.h"
 #include "platform/win/Messages.h"
@@ -27,14 +24,6 @@ namespace cc = compress_choices;
 
 namespace {
 
-constexpr int kCompressTarget = 10;
-constexpr std::size_t kMaxPathUnits = 200;
-
-bool FolderExists(const std::wstring& path) {
-  const auto utf8 = tw::WideToUtf8Strict(path);
-  struct stat st {};
-  return utf8 && ::stat(utf8->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 intptr_t DataOf(const tw::shell::SComboBoxEx* list) {
   if (!list || list->GetCurSel() < 0) return -1;
@@ -58,9 +47,9 @@ SDlgFileCompress::~SDlgFileCompress() { SetUsageContext(L"function_module", L"")
 
 void SDlgFileCompress::LoadFiles(std::vector<std::wstring> files) {
   RunLoadFiles(
-      *this, files, kCompressTarget,
+      *this, files, kCompressDialogTarget,
       [this](const std::wstring& path) {
-        if (tw::Utf16Length(path) > kMaxPathUnits) return false;
+        if (!WithinPathLimit(path)) return false;
         files_->push_back(path);
         return true;
       },
@@ -117,11 +106,7 @@ void SDlgFileCompress::SetOutputFolder(std::wstring path) {
   // A stored folder that is not absolute would land wherever the program
   // happens to run: the settings file is outside input, so it counts as none.
   if (path.empty() || path.front() != L'/') path = GetDesktopDir();
-  shownFolder_ = path;
-  if (GlobalSetting::Instance().doneCreatDir) {
-    while (shownFolder_.size() > 1 && shownFolder_.back() == L'/') shownFolder_.pop_back();
-    shownFolder_ += shownFolder_ == L"/" ? L"TollwickZip" : L"/TollwickZip";
-  }
+  shownFolder_ = archivejobs::OutputBase(path);
   folder_ = path;
   if (auto* edit = FindChildByName(L"edit_filecompress_dir")) {
     edit->SetWindowText(shownFolder_);
@@ -184,7 +169,7 @@ void SDlgFileCompress::OnEvent(tw::ui::EventArgs& evt) {
     if (name == L"value_partunit") {
       OnSplitValueChanged();
     } else if (name == L"add_password" || name == L"add_password_again") {
-      // Our edits report changes, not focus: typing again hides the mismatch line.
+      // Focus or typing in either edit hides the mismatch line.
       Show(L"password_again_error", false);
     } else {
       handled = false;
@@ -300,7 +285,7 @@ void SDlgFileCompress::TogglePasswordView() {
 }
 
 void SDlgFileCompress::PickFolder() {
-  if (!FolderExists(folder_)) CreateFolderPath(folder_);
+  CreateFolderPath(folder_);
   CDlgFileSel picker;
   picker.SetFolderMode(true);
   picker.SetMultiple(false);
@@ -311,7 +296,7 @@ void SDlgFileCompress::PickFolder() {
 }
 
 void SDlgFileCompress::OpenShownFolder() {
-  if (!FolderExists(shownFolder_)) CreateFolderPath(shownFolder_);
+  CreateFolderPath(shownFolder_);
   OpenFolderInExplorer(GetHwnd(), shownFolder_);
 }
 

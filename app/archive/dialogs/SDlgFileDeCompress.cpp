@@ -280,7 +280,7 @@ void SDlgFileDeCompress::SetCustomFolder(bool custom) {
 
 void SDlgFileDeCompress::SetOutputFolder(const std::wstring& folder) {
   folder_ = folder.empty() ? GetDesktopDir() : folder;
-  shownFolder_ = GlobalSetting::Instance().doneCreatDir ? folder_ + L"/TollwickZip" : folder_;
+  shownFolder_ = archivejobs::OutputBase(folder_);
   if (auto* edit = FindChildByName(L"edit_fileDecompress_dir")) {
     edit->SetWindowText(shownFolder_);
     edit->SetToolTipText(shownFolder_);

@@ -48,9 +48,8 @@ void FileCompressAction::RequestRelease() {
 }
 
 std::wstring FileCompressAction::GetOutputFolder() const {
-  std::wstring base = record_.customFolder ? record_.folder : FolderOf(sources_.front());
-  if (GlobalSetting::Instance().doneCreatDir) base = Join(base, L"TollwickZip");
-  if (!IsFolder(base)) CreateFolderPath(base);
+  const std::wstring base = OutputBase(record_.customFolder ? record_.folder : FolderOf(sources_.front()));
+  CreateFolderPath(base);
   return base;
 }
 

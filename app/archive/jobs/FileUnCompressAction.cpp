@@ -102,11 +102,7 @@ std::wstring FileUnCompressAction::MakeUniqueFolder(const std::wstring& path) {
 
 std::wstring FileUnCompressAction::FolderFor(std::size_t i) const {
   const std::wstring& archive = archives_[i];
-  auto base = [&] {
-    std::wstring folder = record_.customFolder ? record_.folder : FolderOf(archive);
-    if (GlobalSetting::Instance().doneCreatDir) folder = Join(folder, L"TollwickZip");
-    return folder;
-  };
+  auto base = [&] { return OutputBase(record_.customFolder ? record_.folder : FolderOf(archive)); };
   switch (record_.mode) {
     case 0: {
       std::wstring folder = base();

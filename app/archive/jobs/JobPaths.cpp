@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/core/FileOps.h"
+#include "app/core/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
 
 namespace archivejobs {
@@ -41,6 +42,10 @@ bool Stat(const std::wstring& path, struct stat& st) {
   return bytes && lstat(bytes->c_str(), &st) == 0;
 }
 }  // namespace
+
+std::wstring OutputBase(const std::wstring& folder) {
+  return GlobalSetting::Instance().doneCreatDir ? Join(folder, L"TollwickZip") : folder;
+}
 
 bool Exists(const std::wstring& path) {
   struct stat st {};

@@ -15,6 +15,9 @@ std::wstring TitleOf(const std::wstring& path);
 std::wstring ExtensionOf(const std::wstring& path);
 // folder + "/" + name, with exactly one separator.
 std::wstring Join(const std::wstring& folder, const std::wstring& name);
+// Where a job writes under `folder`: its "TollwickZip" folder when the
+// settings ask for one, else the folder itself.
+std::wstring OutputBase(const std::wstring& folder);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool IsFile(const std::wstring& path);

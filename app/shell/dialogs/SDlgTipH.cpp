@@ -276,17 +276,12 @@ void SDlgTipH::AskStop() {
     if (extractJob_) extractJob_->cancelled = true;
   }
   SetPaused(false);
-  if (answer == kDlgEndOk) ReleaseJob(false);
+  if (answer == kDlgEndOk) ReleaseJob();
 }
 
-void SDlgTipH::ReleaseJob(bool compressFirst) {
-  if (compressFirst && compressJob_) {
-    compressJob_->RequestRelease();
-  } else if (extractJob_) {
-    extractJob_->RequestRelease();
-  } else if (compressJob_) {
-    compressJob_->RequestRelease();
-  }
+void SDlgTipH::ReleaseJob() {
+  if (compressJob_) compressJob_->RequestRelease();
+  if (extractJob_) extractJob_->RequestRelease();
 }
 
 void SDlgTipH::OpenOutputFolderAndRelease() {
@@ -303,13 +298,13 @@ void SDlgTipH::CloseProgress() {
   if (!finished_) {
     AskStop();
   } else {
-    ReleaseJob(true);
+    ReleaseJob();
   }
 }
 
 void SDlgTipH::OpenContactAndRelease() {
   if (openContactPage) openContactPage();
-  ReleaseJob(false);
+  ReleaseJob();
 }
 
 void SDlgTipH::OnEvent(tw::ui::EventArgs& evt) {

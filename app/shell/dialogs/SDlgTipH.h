@@ -34,7 +34,7 @@ class SDlgTipH : public SDlgBase {
   // the scale of the place it opens, initialises it, centres it on
   // `centreOn` and brings it to the front. False when it could not be made.
   bool CreateModeless(tw::HWND owner, tw::HWND centreOn);
-  // The job whose progress the window shows; not owned.
+  // The one job whose progress the window shows; not owned.
   void AttachExtractJob(FileUnCompressAction* job);
   void AttachCompressJob(FileCompressAction* job, bool shutdownWhenDone);
 
@@ -65,7 +65,7 @@ class SDlgTipH : public SDlgBase {
   void SetPaused(bool paused);
   // Asks whether to stop; a yes stops the job at once and releases it.
   void AskStop();
-  void ReleaseJob(bool compressFirst);
+  void ReleaseJob();
   void OpenOutputFolderAndRelease();
   void OpenContactAndRelease();
   // Close of a progress window: the stop question while the job runs, the

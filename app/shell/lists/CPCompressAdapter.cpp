@@ -13,11 +13,6 @@
 namespace tw::shell {
 
 namespace {
-std::wstring Translate(const std::wstring& text) {
-  const ui::UiApp* app = ui::UiApp::Current();
-  return app ? app->Tr(text) : text;
-}
-
 void SetText(ui::SWindow* panel, std::wstring_view name, const std::wstring& text) {
   if (ui::SWindow* w = panel->FindChildByName(name)) w->SetWindowText(text);
 }
@@ -80,7 +75,7 @@ void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNod
       SetText(panel, L"estimatedsize",
               FormatFileSize(static_cast<std::uint64_t>(item->duration * static_cast<double>(bps) / 8)));
   }
-  const RowStatus s = RowStatusOf(*item, &Translate);
+  const RowStatus s = RowStatusOf(*item, &ui::TrCurrent);
   SetAttr(panel, L"winStatus", L"tip", s.tooltip);
   SetAttr(panel, L"winStatus", L"cursor", s.cursor);
   if (ui::SWindow* icon = panel->FindChildByName(L"icon_status")) {
@@ -214,8 +209,8 @@ bool CPCompressAdapter::StartAll() {
 
 std::wstring CPCompressAdapter::HeaderText() {
   const int n = GetCount();
-  if (n == 0) return Translate(L"   文件名称");
-  return tw::FormatWide(Translate(L"   文件名称（%d）"), n);
+  if (n == 0) return ui::TrCurrent(L"   文件名称");
+  return tw::FormatWide(ui::TrCurrent(L"   文件名称（%d）"), n);
 }
 
 void CPCompressAdapter::UpdateHeaderText() {

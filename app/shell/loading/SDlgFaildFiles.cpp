@@ -6,15 +6,6 @@
 #include "platform/base/WideFormat.h"
 #include "platform/ui/UiApp.h"
 
-namespace {
-
-std::wstring Translate(const std::wstring& text) {
-  tw::ui::UiApp* app = tw::ui::UiApp::Current();
-  return app ? app->Tr(text) : text;
-}
-
-}  // namespace
-
 SDlgFaildFiles::SDlgFaildFiles(std::vector<std::wstring> names, std::wstring message, std::wstring title,
                                std::wstring okText, std::wstring contactText)
     : SDlgBase(L"LAYOUT:XML_FAILEDFILES"),
@@ -29,7 +20,7 @@ SDlgFaildFiles::~SDlgFaildFiles() = default;
 void SDlgFaildFiles::BuildContent() {
   auto setButton = [&](const wchar_t* name, const std::wstring& text, const wchar_t* layoutText) {
     tw::ui::SWindow* button = FindChildByName(name);
-    if (button && text != Translate(layoutText)) button->SetWindowText(text);
+    if (button && text != tw::ui::TrCurrent(layoutText)) button->SetWindowText(text);
   };
   setButton(L"btn_ok", okText_, L"确认");
   setButton(L"btn_no", contactText_, L"联系客服");
@@ -39,7 +30,7 @@ void SDlgFaildFiles::BuildContent() {
   if (auto* list = FindChildByName2<tw::shell::SMCListViewEx>(L"lvFiles")) list->SetAdapter(adapter_);
   if (auto* line = FindChildByName(L"txtMsg")) {
     const std::wstring text = !message_.empty() ? message_
-                                                : tw::FormatWide(Translate(L"已为您过滤%d个无法识别或已经存在的文件！"),
+                                                : tw::FormatWide(tw::ui::TrCurrent(L"已为您过滤%d个无法识别或已经存在的文件！"),
                                                                  static_cast<int>(names_.size()));
     line->SetWindowText(text);
     line->SetToolTipText(text);

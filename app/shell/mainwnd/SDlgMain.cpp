@@ -11,21 +11,20 @@
 #include "app/core/UiBridge.h"
 #include "app/core/WindowUtil.h"
 #include "app/shell/WindowMessages.h"
-#include "app/shell/handover/CCommandLineListener.h"
 #include "app/shell/dialogs/ProgressJobUi.h"
+#include "app/shell/handover/CCommandLineListener.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/FailedFiles.h"
-#include "app/shell/settings/SDlgFileComSet.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
-#include "app/shell/windows/ElementReport.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/parts/SCtrlPart.h"
+#include "app/shell/settings/SDlgFileComSet.h"
+#include "app/shell/tray/SShellNotifyIcon.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
 #include "app/shell/windows/ElementReport.h"
 #include "app/shell/windows/SDlgMoDal.h"
-#include "app/shell/tray/SShellNotifyIcon.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/STabCtrl.h"
@@ -94,7 +93,7 @@ class MainDropTarget : public tw::ui::IDropTarget {
         tw::OutputDebugText("drop: a path that is not UTF-8 was skipped\n");
         continue;
       }
-      if (target_ == 10) {
+      if (target_ == kCompressDialogTarget) {
         files->push_back(*wide);
       } else {
         CollectFiles(wide->c_str(), *files);
@@ -540,7 +539,7 @@ void SDlgMain::OnOpenFiles(std::vector<std::wstring>* files, int target) {
     }
     return;
   }
-  if (target == 10 || target == 11) {
+  if (target == kCompressDialogTarget || target == kExtractDialogTarget) {
     if (OpenFilesHandler()) {
       OpenFilesHandler()(*this, std::move(*owned), target);
     } else {
@@ -570,7 +569,7 @@ void SDlgMain::OnFilesLoaded(const std::vector<std::wstring>* rejected, int targ
   // A copy: the target may load again while the failed-files dialog runs.
   const std::vector<std::wstring> names = rejected ? *rejected : std::vector<std::wstring>();
   if (!names.empty()) ShowFailedFiles(names);
-  if (target == 10 || target == 11) {
+  if (target == kCompressDialogTarget || target == kExtractDialogTarget) {
     if (FilesLoadedHandler()) FilesLoadedHandler()(*this, target);
     return;
   }
@@ -721,7 +720,7 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
     SwitchModule(static_cast<int>(evt.sender->GetUserData()), 0, {});
   } else if (name == L"file_uncompress_handle" || name == L"file_compress_handle") {
     tw::OutputDebugText(L"add button: " + name + L"\n");
-    if (AddButtonHandler()) AddButtonHandler()(*this, name == L"file_compress_handle" ? 10 : 11);
+    if (AddButtonHandler()) AddButtonHandler()(*this, name == L"file_compress_handle" ? kCompressDialogTarget : kExtractDialogTarget);
   } else {
     return;
   }

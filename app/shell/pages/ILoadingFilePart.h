@@ -16,6 +16,10 @@
 
 #include "platform/win/WinTypes.h"
 
+// The archive dialogs as loading targets; module pages are their module numbers.
+inline constexpr int kCompressDialogTarget = 10;
+inline constexpr int kExtractDialogTarget = 11;
+
 class ILoadingFilePart {
  public:
   virtual ~ILoadingFilePart() = default;

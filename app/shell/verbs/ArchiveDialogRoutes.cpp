@@ -1,22 +1,15 @@
 #include "app/shell/verbs/ArchiveDialogRoutes.h"
 
 #include "app/core/GlobalSetting.h"
+#include "app/core/PathText.h"
 #include "app/shell/loading/FailedFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pickers/CDlgFileSel.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/SelectionListReader.h"
 #include "app/shell/windows/CDlgRecallMgr.h"
-#include "platform/base/TextCodec.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
-
-namespace {
-
-constexpr int kCompressTarget = 10;
-constexpr int kExtractTarget = 11;
-
-}  // namespace
 
 void InstallArchiveDialogRoutes() {
   SDlgMain::SetAddButtonHandler(OnMainAddButton);
@@ -39,14 +32,14 @@ void OnMainAddButton(SDlgMain& main, int target) {
   std::vector<std::wstring> picked;
   const tw::HWND owner = CDlgRecallMgr::Instance().GetParentWindow();
   const std::vector<std::wstring> patterns =
-      target == kExtractTarget ? GlobalSetting::Instance().archivePatterns : std::vector<std::wstring>();
+      target == kExtractDialogTarget ? GlobalSetting::Instance().archivePatterns : std::vector<std::wstring>();
   if (!PickFilesByPatterns(patterns, owner, picked)) return;
   std::vector<std::wstring> accepted;
   std::vector<std::wstring> rejected;
-  for (auto& path : picked) (tw::Utf16Length(path) <= kMaxPathUnits ? accepted : rejected).push_back(path);
+  for (auto& path : picked) (WithinPathLimit(path) ? accepted : rejected).push_back(path);
   if (!rejected.empty()) ShowFailedFiles(rejected);
   if (accepted.empty() || !tw::IsWindow(main.GetHwnd())) return;
-  if (target == kCompressTarget) {
+  if (target == kCompressDialogTarget) {
     ArchiveJobs().OpenCompressDialog(accepted);
   } else {
     ArchiveJobs().OpenExtractDialog(accepted, DialogOrigin::Program);
@@ -54,15 +47,15 @@ void OnMainAddButton(SDlgMain& main, int target) {
 }
 
 void OnMainOpenFiles(SDlgMain& main, std::vector<std::wstring> files, int target) {
-  if (target == kExtractTarget) {
+  if (target == kExtractDialogTarget) {
     ArchiveJobs().OpenExtractDialog(files, DialogOrigin::Program);
     return;
   }
-  if (target != kCompressTarget) return;
+  if (target != kCompressDialogTarget) return;
   const tw::HWND hwnd = main.GetHwnd();
   // The loading dialog fills the dialog's list on its worker before the dialog has a window.
   auto dialog = std::make_unique<SDlgFileCompress>(std::vector<std::wstring>(), hwnd);
-  if (!main.RunLoading(std::move(files), kCompressTarget, *dialog)) return;
+  if (!main.RunLoading(std::move(files), kCompressDialogTarget, *dialog)) return;
   if (!tw::IsWindow(hwnd) || dialog->Files().empty()) return;
   RunCompressDialog(main, std::move(dialog));
 }

@@ -1,10 +1,10 @@
 #include "app/shell/verbs/IArchiveJobs.h"
 
 #include "app/archive/dialogs/SDlgFileDeCompress.h"
+#include "app/shell/WindowMessages.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/verbs/ArchiveDialogRoutes.h"
 #include "platform/base/DebugOutput.h"
-#include "app/shell/WindowMessages.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/AppFolders.h"
+#include "app/core/PathText.h"
 #include "app/core/TextUtil.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
@@ -17,12 +18,6 @@ namespace {
 
 // A list holds paths, not data: anything larger is not a list.
 constexpr off_t kMaxListBytes = 64 * 1024 * 1024;
-
-std::size_t Utf16Units(const std::wstring& text) {
-  std::size_t units = 0;
-  for (wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
-  return units;
-}
 
 bool ReadWhole(int fd, std::string& out) {
   char buffer[64 * 1024];
@@ -93,7 +88,7 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     }
     const std::wstring decoded = Base64ToWide(wideLine);
     if (decoded.empty()) continue;
-    if (Utf16Units(decoded) > kMaxPathUnits) {
+    if (!WithinPathLimit(decoded)) {
       result.rejected.push_back(decoded);
     } else if (std::find(result.accepted.begin(), result.accepted.end(), decoded) == result.accepted.end()) {
       result.accepted.push_back(decoded);

@@ -3,7 +3,6 @@
 // data folder's "temp/" and deletes it. Only names the extensions write
 // (16 letters and digits) are read, so a command line can neither read nor
 // delete anything outside that folder.
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,6 @@ struct SelectionList {
   std::vector<std::wstring> accepted;  // in file order, without repeats
   std::vector<std::wstring> rejected;  // paths of 201 UTF-16 units or more
 };
-
-// The longest path in UTF-16 units the program takes from a list or a picker.
-inline constexpr std::size_t kMaxPathUnits = 200;
 
 // The folder the lists live in, with its trailing separator; empty when the
 // data folder is unknown.

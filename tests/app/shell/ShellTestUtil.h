@@ -9,20 +9,9 @@
 
 #include "platform/ui/OffscreenSurface.h"
 #include "platform/ui/OffscreenWindowSystem.h"
-#include "platform/ui/SHostDialog.h"
 #include "platform/ui/SHostWnd.h"
 
 namespace twtest {
-
-inline constexpr tw::ui::Color kMainBlue{0x01, 0x7F, 0xFF, 255};
-inline constexpr tw::ui::Color kWhite{255, 255, 255, 255};
-
-// Answers the dialogs opened while it lives as the hook says.
-class ModalHookGuard {
- public:
-  explicit ModalHookGuard(tw::ui::SHostDialog::ModalHook hook) { tw::ui::SHostDialog::SetModalHook(std::move(hook)); }
-  ~ModalHookGuard() { tw::ui::SHostDialog::SetModalHook(nullptr); }
-};
 
 inline bool NearColor(tw::ui::Color a, tw::ui::Color b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&

@@ -17,6 +17,13 @@ namespace tw::ui::test {
 inline constexpr UINT kRunScript = WM_USER + 0x100;
 inline constexpr UINT_PTR kWatchdog = 0x5EED;
 
+// Answers the dialogs opened while it lives as the hook says.
+class ModalHookGuard {
+ public:
+  explicit ModalHookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
+  ~ModalHookGuard() { SHostDialog::SetModalHook(nullptr); }
+};
+
 class RecordingHost : public SHostWnd {
  public:
   using SHostWnd::SHostWnd;

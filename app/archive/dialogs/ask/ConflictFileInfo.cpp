@@ -16,6 +16,7 @@ ConflictFileInfo ConflictFileInfo::ForFile(const std::wstring& path) {
 }
 
 std::wstring FitPathText(const std::wstring& path, int limit, const std::function<int(const std::wstring&)>& width) {
+  if (width(path) < limit) return path;
   // Grows the prefix while it stays below the limit (one measure per character).
   std::size_t fits = 0;
   while (fits < path.size() && width(path.substr(0, fits + 1)) < limit) ++fits;

@@ -9,8 +9,6 @@
 #include "platform/win/Messages.h"
 
 namespace {
-constexpr tw::UINT_PTR kCancelPoll = 0x7A51;
-
 std::wstring FileNamePart(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"/\\");
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -18,7 +16,7 @@ std::wstring FileNamePart(const std::wstring& path) {
 }  // namespace
 
 SDlgFileInputPassword::SDlgFileInputPassword(std::wstring archive, const tw::sevenzip::InFormat* format)
-    : SDlgBase(L"LAYOUT:dlg_input_password"), archive_(std::move(archive)), format_(format) {}
+    : SDlgJobAsk(L"LAYOUT:dlg_input_password"), archive_(std::move(archive)), format_(format) {}
 
 SDlgFileInputPassword::~SDlgFileInputPassword() { StopCheck(); }
 
@@ -30,7 +28,7 @@ void SDlgFileInputPassword::StopCheck() {
 
 tw::LRESULT SDlgFileInputPassword::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
   if (msg == tw::WM_INITDIALOG) {
-    const tw::LRESULT r = SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
+    const tw::LRESULT r = SDlgJobAsk::ProcessWindowMessage(msg, wParam, lParam);
     OnInitDialog();
     return r;
   }
@@ -38,11 +36,7 @@ tw::LRESULT SDlgFileInputPassword::ProcessWindowMessage(tw::UINT msg, tw::WPARAM
     OnCheckDone(wParam == 1);
     return 0;
   }
-  if (msg == tw::WM_TIMER && wParam == kCancelPoll) {
-    if (cancelled_ && *cancelled_) EndDialog(kDlgEndRecalled);
-    return 0;
-  }
-  return SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
+  return SDlgJobAsk::ProcessWindowMessage(msg, wParam, lParam);
 }
 
 void SDlgFileInputPassword::OnInitDialog() {
@@ -69,10 +63,7 @@ void SDlgFileInputPassword::OnInitDialog() {
   }
   UpdateLayout();
   ReportElementsIfAsked(*this);
-  if (cancelled_) {
-    if (*cancelled_) EndDialog(kDlgEndRecalled);
-    SetTimer(kCancelPoll, 100);
-  }
+  StartCancelPoll();
 }
 
 void SDlgFileInputPassword::OnTogglePasswordView() {
@@ -91,7 +82,7 @@ void SDlgFileInputPassword::OnEvent(tw::ui::EventArgs& evt) {
     evt.handled = true;
     OnOk();
   } else {
-    SDlgBase::OnEvent(evt);
+    SDlgJobAsk::OnEvent(evt);
   }
 }
 
@@ -142,6 +133,5 @@ void SDlgFileInputPassword::OnCheckDone(bool right) {
 
 void SDlgFileInputPassword::EndDialog(int code) {
   keepChecking_ = false;
-  KillTimer(kCancelPoll);
-  SDlgBase::EndDialog(code);
+  SDlgJobAsk::EndDialog(code);
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/windows/SDlgBase.h"
+#include "app/archive/dialogs/ask/SDlgJobAsk.h"
 #include "platform/sevenzip/ArchiveFormat.h"
 
-class SDlgFileInputPassword : public SDlgBase {
+class SDlgFileInputPassword : public SDlgJobAsk {
  public:
   // Posted to the dialog by its check: wParam 1 when the password is right.
   static constexpr tw::UINT kCheckDone = 0x0400 + 0x5F2;
@@ -23,8 +23,6 @@ class SDlgFileInputPassword : public SDlgBase {
 
   void OnEvent(tw::ui::EventArgs& evt) override;
   void EndDialog(int code) override;
-  // While set, the dialog ends (code 100) within a tenth of a second.
-  void SetCancelFlag(const std::atomic<bool>* cancelled) { cancelled_ = cancelled; }
   const std::wstring& Password() const { return accepted_; }
   bool IsChecking() const { return checker_.joinable(); }
 
@@ -44,7 +42,6 @@ class SDlgFileInputPassword : public SDlgBase {
   bool passwordShown_ = false;
   std::wstring checking_;
   std::wstring accepted_;
-  const std::atomic<bool>* cancelled_ = nullptr;
   std::atomic<bool> keepChecking_{true};
   std::thread checker_;
 };

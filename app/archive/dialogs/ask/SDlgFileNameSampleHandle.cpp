@@ -9,8 +9,6 @@
 #include "platform/win/Messages.h"
 
 namespace {
-constexpr tw::UINT_PTR kSampleCancelPoll = 0x7A52;
-
 struct ButtonCode {
   const wchar_t* name;
   int code;
@@ -24,19 +22,15 @@ constexpr ButtonCode kButtons[] = {
 }  // namespace
 
 SDlgFileNameSampleHandle::SDlgFileNameSampleHandle(ConflictFileInfo existing, ConflictFileInfo extracted)
-    : SDlgBase(L"LAYOUT:dlg_fileName_sample_handle"), existing_(std::move(existing)), extracted_(std::move(extracted)) {}
+    : SDlgJobAsk(L"LAYOUT:dlg_fileName_sample_handle"), existing_(std::move(existing)), extracted_(std::move(extracted)) {}
 
 tw::LRESULT SDlgFileNameSampleHandle::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
   if (msg == tw::WM_INITDIALOG) {
-    const tw::LRESULT r = SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
+    const tw::LRESULT r = SDlgJobAsk::ProcessWindowMessage(msg, wParam, lParam);
     OnInitDialog();
     return r;
   }
-  if (msg == tw::WM_TIMER && wParam == kSampleCancelPoll) {
-    if (cancelled_ && *cancelled_) EndDialog(kDlgEndRecalled);
-    return 0;
-  }
-  return SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
+  return SDlgJobAsk::ProcessWindowMessage(msg, wParam, lParam);
 }
 
 void SDlgFileNameSampleHandle::OnInitDialog() {
@@ -48,7 +42,7 @@ void SDlgFileNameSampleHandle::OnInitDialog() {
       return tw::ui::Canvas::MeasureText(text, font, scale, false).cx;
     };
     const int limit = 2 * path->GetWindowRect().Width();
-    path->SetWindowText(width(existing_.path) < limit ? existing_.path : FitPathText(existing_.path, limit, width));
+    path->SetWindowText(FitPathText(existing_.path, limit, width));
     path->SetToolTipText(existing_.path);
   }
   const std::pair<const wchar_t*, const std::wstring*> fields[] = {
@@ -66,10 +60,7 @@ void SDlgFileNameSampleHandle::OnInitDialog() {
   UpdateLayout();
   ReportElementsIfAsked(*this);
   ForceForeground(GetHwnd());
-  if (cancelled_) {
-    if (*cancelled_) EndDialog(kDlgEndRecalled);
-    SetTimer(kSampleCancelPoll, 100);
-  }
+  StartCancelPoll();
 }
 
 void SDlgFileNameSampleHandle::OnEvent(tw::ui::EventArgs& evt) {
@@ -82,10 +73,5 @@ void SDlgFileNameSampleHandle::OnEvent(tw::ui::EventArgs& evt) {
       }
     }
   }
-  SDlgBase::OnEvent(evt);
-}
-
-void SDlgFileNameSampleHandle::EndDialog(int code) {
-  KillTimer(kSampleCancelPoll);
-  SDlgBase::EndDialog(code);
+  SDlgJobAsk::OnEvent(evt);
 }

@@ -3,10 +3,8 @@
 // folder: shows the existing file's path and both files' name, size and time,
 // and ends with one of the seven choices (end codes below; 100 when recalled
 // or cancelled from outside). It runs on the extract job's worker thread.
-#include <atomic>
-
 #include "app/archive/dialogs/ask/ConflictFileInfo.h"
-#include "app/shell/windows/SDlgBase.h"
+#include "app/archive/dialogs/ask/SDlgJobAsk.h"
 
 enum NameConflictCode {
   kConflictCancel = 2,
@@ -19,14 +17,11 @@ enum NameConflictCode {
   kConflictRenameAll = 35,
 };
 
-class SDlgFileNameSampleHandle : public SDlgBase {
+class SDlgFileNameSampleHandle : public SDlgJobAsk {
  public:
   SDlgFileNameSampleHandle(ConflictFileInfo existing, ConflictFileInfo extracted);
 
   void OnEvent(tw::ui::EventArgs& evt) override;
-  void EndDialog(int code) override;
-  // While set, the dialog ends (code 100) within a tenth of a second.
-  void SetCancelFlag(const std::atomic<bool>* cancelled) { cancelled_ = cancelled; }
 
  protected:
   tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
@@ -36,5 +31,4 @@ class SDlgFileNameSampleHandle : public SDlgBase {
 
   ConflictFileInfo existing_;
   ConflictFileInfo extracted_;
-  const std::atomic<bool>* cancelled_ = nullptr;
 };

@@ -32,7 +32,7 @@ TEST_F(ExtractDialogClose, ClosingWhileListingCancelsAndPostsNothingMore) {
     dialog_.reset();
     EXPECT_FALSE(tw::IsWindow(window));
     // A report the worker posted before it saw the cancel finds no window.
-    twtest::PumpUntil([] { return true; });
+    tw::PumpPendingMessages();
     EXPECT_EQ(record_, nullptr);
   }
 }

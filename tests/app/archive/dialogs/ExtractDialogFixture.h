@@ -34,10 +34,6 @@ class ExtractDialogFixture : public TempHome {
         releaseFlag_ = l;
         return tw::LRESULT{0};
       }
-      if (msg == UM_RESTORE_MAIN_WINDOW) {
-        ++restores_;
-        return tw::LRESULT{0};
-      }
       return tw::DefWindowProc(h, msg, w, l);
     });
   }
@@ -82,7 +78,7 @@ class ExtractDialogFixture : public TempHome {
     ClickRow(row);
     dialog_->InjectMouse(tw::ui::WM_LBUTTONDBLCLK, p, tw::ui::MK_LBUTTON);
     dialog_->InjectMouse(tw::ui::WM_LBUTTONUP, p, 0);
-    twtest::PumpUntil([] { return true; });
+    tw::PumpPendingMessages();
   }
   tw::ui::Point RowPoint(int row) {
     tw::shell::SMCListViewEx* list = dialog_->List();
@@ -111,5 +107,4 @@ class ExtractDialogFixture : public TempHome {
   std::unique_ptr<std::vector<std::wstring>> started_;
   int releases_ = 0;
   tw::LPARAM releaseFlag_ = 0;
-  int restores_ = 0;
 };

@@ -27,6 +27,7 @@
 #include "platform/win/Messages.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
+#include "tests/app/shell/RecordingPrompt.h"
 #include "tests/app/shell/mainwnd/ProgramTestApp.h"
 #include "tests/platform/ui/HostTestUtil.h"
 
@@ -35,16 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using tw::shell::SComboBoxEx;
 using tw::ui::SHostDialog;
-
-class TipRecorder : public IUserPrompt {
- public:
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return 1;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-};
 
 class CompressDialog : public ::testing::Test {
  protected:
@@ -140,7 +131,7 @@ class CompressDialog : public ::testing::Test {
   tw::testing::TempFolder work;
   std::unique_ptr<tw::ui::UiApp> app_;
   std::shared_ptr<tw::ui::ScriptedFilePicker> picker_;
-  std::shared_ptr<TipRecorder> prompt_ = std::make_shared<TipRecorder>();
+  std::shared_ptr<RecordingPrompt> prompt_ = std::make_shared<RecordingPrompt>();
   tw::HWND main_ = nullptr;
   std::unique_ptr<FileCompressParam> record;
   std::unique_ptr<std::vector<std::wstring>> sent;

@@ -228,7 +228,7 @@ TEST_F(ExtractDialog, AnEncryptedHeaderAsksOnceAndThePasswordTravelsToTheJob) {
 // lists the archive and travels in the record.
 TEST_F(ExtractDialog, ThePasswordDialogAsksWhenNoAskerIsInstalled) {
   int dialogs = 0;
-  twtest::HookGuard hook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
+  tw::ui::test::ModalHookGuard hook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
     ++dialogs;
     EXPECT_NE(dynamic_cast<SDlgFileInputPassword*>(&d), nullptr);
     twtest::TypeText(d, L"Secret123");

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 using tw::ui::SHostDialog;
-using twtest::HookGuard;
+using HookGuard = tw::ui::test::ModalHookGuard;
 
 class JobAsks : public ::testing::Test {
  protected:

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/archive/jobs/FileUnCompressAction.h"
 #include "platform/base/TextCodec.h"
-#include "platform/win/Messages.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/PumpUntil.h"
 
 // Text measuring runs in fontconfig, whose own threads are not instrumented.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
@@ -44,11 +42,7 @@ TEST_F(ProgressJobUiThreads, TheWindowFollowsTheWorkerToItsEnd) {
   auto job = Start(ui);
   ASSERT_NE(ui->Window(), nullptr);
   // The window's own timer reads the progress while the worker writes it.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!ui->Window()->IsFinished() && std::chrono::steady_clock::now() < end) {
-    tw::PumpPendingMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  twtest::PumpUntil([&] { return ui->Window()->IsFinished(); }, 60000);
   EXPECT_TRUE(ui->Window()->IsFinished());
   job->Wait();
   EXPECT_TRUE(job->Progress().Errors().empty());

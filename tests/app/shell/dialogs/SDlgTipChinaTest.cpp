@@ -29,10 +29,10 @@ using tw::ui::Rect;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
 
-const tw::ui::Color kBlue = twtest::kMainBlue;
-using twtest::kWhite;
+using tw::ui::test::kBlue;
+using tw::ui::test::kWhite;
 
-using HookGuard = twtest::ModalHookGuard;
+using HookGuard = tw::ui::test::ModalHookGuard;
 
 std::wstring Tr(tw::ui::UiApp& app, const std::wstring& text) { return app.Tr(text); }
 

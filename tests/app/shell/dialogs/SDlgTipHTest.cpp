@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
@@ -24,6 +22,7 @@
 #include "tests/app/shell/ShellTestUtil.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
@@ -31,9 +30,10 @@ namespace fs = std::filesystem;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
 
-using twtest::kWhite;
+using tw::ui::test::kBlue;
+using tw::ui::test::kWhite;
 
-using HookGuard = twtest::ModalHookGuard;
+using HookGuard = tw::ui::test::ModalHookGuard;
 
 class FakeShutdown : public ISystemShutdown {
  public:
@@ -129,7 +129,7 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
     // The caption strip is drawn blue with its title in white on it.
     SWindow* title = dlg.PageChild(L"text_title");
     ASSERT_NE(title, nullptr);
-    EXPECT_GT(twtest::CountInk(*s, title->GetWindowRect(), twtest::kMainBlue), 20);
+    EXPECT_GT(twtest::CountInk(*s, title->GetWindowRect(), kBlue), 20);
     if (progress) {
       const bool compress = c.type == CompressProgress;
       const std::wstring caption = c.english ? (compress ? L"Compression progress" : L"Extraction progress")
@@ -142,7 +142,7 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
       EXPECT_TRUE(Shown(dlg, L"file_handleing_layout"));
       EXPECT_FALSE(Shown(dlg, L"file_handledone_layout"));
       EXPECT_EQ(Text(dlg, L"btn_cancel"), c.english ? L"Cancel" : L"取消");
-      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"pg_handle")->GetWindowRect(), twtest::kMainBlue), -1);
+      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"pg_handle")->GetWindowRect(), kBlue), -1);
       EXPECT_GT(twtest::CountInk(*s, dlg.PageChild(L"btn_cancel")->GetWindowRect(), kWhite), 30);
     } else {
       EXPECT_EQ(title->GetWindowText(), c.english ? L"Tip" : L"提示");
@@ -152,7 +152,7 @@ TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
       EXPECT_EQ(Text(dlg, L"btn_ok"), ok);
       EXPECT_TRUE(std::regex_match(tw::WideToUtf8Lossy(Text(dlg, L"end_time")),
                                    std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)")));
-      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"btn_ok")->GetWindowRect(), twtest::kMainBlue), 100);
+      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"btn_ok")->GetWindowRect(), kBlue), 100);
     }
     // Everything shown lies inside the window.
     std::function<void(SWindow&)> inside = [&](SWindow& w) {
@@ -268,11 +268,7 @@ TEST_F(TipHTest, TheTimerPollsOnItsOwn) {
   auto dlg = OpenWithIdleJob(ExtractProgress);
   extract_->Progress().SetArchiveCount(1);
   extract_->Progress().Finish();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!dlg->IsFinished() && std::chrono::steady_clock::now() < end) {
-    tw::PumpPendingMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  twtest::PumpUntil([&] { return dlg->IsFinished(); });
   EXPECT_TRUE(dlg->IsFinished());
   EXPECT_EQ(Text(*dlg, L"tv_dlg_done_describe"), L"Extraction complete");
 }

@@ -12,6 +12,7 @@
 #include "app/shell/lists/CPCompressAdapter.h"
 #include "app/shell/windows/SMgrTooltip.h"
 #include "platform/ui/SHeaderCtrl.h"
+#include "tests/app/core/RecordingPrompt.h"
 #include "tests/app/shell/controls/ControlsTestSupport.h"
 #include "tests/support/TestFiles.h"
 
@@ -41,16 +42,12 @@ class RecordingControler : public CPIControler {
   std::vector<InfoItemPtr> started;
 };
 
-// Answers every tip with `answer` and keeps what it was asked.
-struct AnsweringPrompt : IUserPrompt {
+struct AnsweringPrompt : RecordingPrompt {
   int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
+    const int answer = RecordingPrompt::ShowTip(tip);
     if (during) during();
     return answer;
   }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 1;
   std::function<void()> during;  // what happens while the modal tip is open
 };
 
@@ -187,12 +184,12 @@ TEST_F(MediaListView, RowButtonsActOnTheirOwnRow) {
   EXPECT_EQ(adapter_->GetCount(), 3);
 
   // An idle row is removed only on "确认".
-  prompt_->answer = 2;
+  prompt_->tipAnswer = 2;
   Cell(2, L"btn_lvremove")->FireCommand();
   EXPECT_EQ(prompt_->tips.back().lines, (std::vector<std::wstring>{L"是否从列表中移除该文件？"}));
   EXPECT_EQ(prompt_->tips.back().cancelText, L"取消");
   EXPECT_EQ(adapter_->GetCount(), 3);
-  prompt_->answer = 1;
+  prompt_->tipAnswer = 1;
   // Row 0 goes while the question about row 2 is open: the right item still goes.
   prompt_->during = [&] {
     prompt_->during = nullptr;

@@ -33,15 +33,10 @@ using tw::ui::Rect;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
 
-const tw::ui::Color kBlue{0x01, 0x7F, 0xFF, 255};
-const tw::ui::Color kWhite{255, 255, 255, 255};
+using tw::ui::test::kBlue;
+using tw::ui::test::kWhite;
+using HookGuard = tw::ui::test::ModalHookGuard;
 constexpr int kNotEnded = -7;
-
-class HookGuard {
- public:
-  explicit HookGuard(SHostDialog::ModalHook hook) { SHostDialog::SetModalHook(std::move(hook)); }
-  ~HookGuard() { SHostDialog::SetModalHook(nullptr); }
-};
 
 // Records how it ended, so a hook knows whether its input ended the run.
 class Dialog : public SDlgFaildFiles {
@@ -54,15 +49,14 @@ class Dialog : public SDlgFaildFiles {
   std::optional<int> endedWith;
 };
 
-std::wstring CellText(SMCListViewEx& list, int row) {
-  SItemPanel* panel = list.GetItemPanel(row);
-  SWindow* name = panel ? panel->FindChildByName(L"itemFileName") : nullptr;
-  return name ? name->GetWindowText() : L"<none>";
-}
-
 SWindow* Cell(SMCListViewEx& list, int row) {
   SItemPanel* panel = list.GetItemPanel(row);
   return panel ? panel->FindChildByName(L"itemFileName") : nullptr;
+}
+
+std::wstring CellText(SMCListViewEx& list, int row) {
+  SWindow* name = Cell(list, row);
+  return name ? name->GetWindowText() : L"<none>";
 }
 
 struct FaceCase {
@@ -186,13 +180,8 @@ class FailedFiles : public ::testing::Test {
     return dlg.DoModal(nullptr);
   }
   static void Click(Dialog& dlg, const wchar_t* name) {
-    SWindow* w = dlg.FindChildByName(name);
-    ASSERT_NE(w, nullptr);
-    Rect r = w->GetWindowRect();
-    tw::ui::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    dlg.InjectMouse(tw::ui::WM_MOUSEMOVE, p);
-    dlg.InjectMouse(tw::ui::WM_LBUTTONDOWN, p, tw::ui::MK_LBUTTON);
-    dlg.InjectMouse(tw::ui::WM_LBUTTONUP, p);
+    ASSERT_NE(dlg.FindChildByName(name), nullptr);
+    tw::ui::test::Click(dlg, tw::ui::test::CentreOf(dlg, name));
   }
   std::unique_ptr<tw::ui::UiApp> app_;
 };

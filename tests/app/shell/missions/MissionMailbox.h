@@ -26,10 +26,6 @@ class MissionMailbox {
     posts_.push_back({w, l});
     cv_.notify_all();
   }
-  // The manager's poster.
-  auto Poster() {
-    return [this](tw::UINT msg, tw::WPARAM w, tw::LPARAM l) { Deliver(msg, w, l); };
-  }
   // Every post once `count` all-done messages have come.
   std::vector<MissionPost> WaitAllDone(size_t count = 1) {
     std::unique_lock lock(mutex_);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 
@@ -25,6 +23,8 @@
 #include "tests/app/shell/RecordingPrompt.h"
 #include "tests/app/shell/mainwnd/ProgramTestApp.h"
 #include "tests/app/shell/verbs/FakeVerbHost.h"
+#include "tests/platform/ui/HostTestUtil.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -62,13 +62,7 @@ class ArchiveDialogRoutes : public TempHome {
     app_.reset();
     TempHome::TearDown();
   }
-  void ClickHome(const wchar_t* name) {
-    const auto r = main->FindChildByName(name)->GetWindowRect();
-    tw::ui::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    main->InjectMouse(tw::ui::WM_MOUSEMOVE, p);
-    main->InjectMouse(tw::ui::WM_LBUTTONDOWN, p, tw::ui::MK_LBUTTON);
-    main->InjectMouse(tw::ui::WM_LBUTTONUP, p);
-  }
+  void ClickHome(const wchar_t* name) { tw::ui::test::Click(*main, tw::ui::test::CentreOf(*main, name)); }
   // Answers the compress dialog with `act` (an end code, or nullopt when it ends itself).
   void OnCompressDialog(std::function<std::optional<int>(SDlgFileCompress&)> act) {
     SHostDialog::SetModalHook([this, act](SHostDialog& d) -> std::optional<int> {
@@ -130,10 +124,7 @@ TEST_F(ArchiveDialogRoutes, AddFilesPicksRunsTheDialogAndItsJobWritesTheArchive)
   EXPECT_EQ(main->HandleCount(), 1u);
   // The job brings the main window back when its work is done (its progress
   // window stays with the summary); the archive is a 7z.
-  for (int i = 0; i < 600 && !main->IsVisible(); ++i) {
-    tw::PumpPendingMessages();
-    usleep(10000);
-  }
+  twtest::PumpUntil([&] { return main->IsVisible(); }, 6000);
   EXPECT_TRUE(main->IsVisible());
   ASSERT_TRUE(fs::exists(work / "a.7z"));
   tw::sevenzip::ArchiveReader reader(W(work / "a.7z"), tw::sevenzip::Formats::Auto);
@@ -159,8 +150,7 @@ TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheCompressTargetLoadIntoTheDialog) {
     Press(d, L"btn_close");
     return std::nullopt;
   });
-  const auto r = main->FindChildByName(L"file_compress_handle")->GetWindowRect();
-  ASSERT_TRUE(main->InjectDrop({(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+  ASSERT_TRUE(main->InjectDrop(tw::ui::test::CentreOf(*main, L"file_compress_handle"),
                                {(work / "a.txt").string(), (work / "dir").string()}));
   tw::PumpPendingMessages();
   EXPECT_EQ(dialogs, 1);

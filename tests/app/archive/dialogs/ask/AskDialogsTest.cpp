@@ -32,12 +32,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-const tw::ui::Color kBlue{0x01, 0x7F, 0xFF, 255};
 const tw::ui::Color kRed{0xF7, 0x38, 0x38, 255};
-const tw::ui::Color kWhite{255, 255, 255, 255};
 using tw::testing::TempFolder;
 using tw::ui::SHostDialog;
-using twtest::HookGuard;
+using tw::ui::test::kBlue;
+using tw::ui::test::kWhite;
+using HookGuard = tw::ui::test::ModalHookGuard;
 using twtest::ClickElement;
 using twtest::ElementShown;
 using twtest::MakeEncrypted;

@@ -11,15 +11,9 @@
 #include "platform/ui/SHostDialog.h"
 #include "platform/ui/UiMessages.h"
 #include "platform/win/Messages.h"
+#include "tests/platform/ui/HostTestUtil.h"
 
 namespace twtest {
-
-// Answers the dialogs opened while it lives through the modal hook.
-class HookGuard {
- public:
-  explicit HookGuard(tw::ui::SHostDialog::ModalHook hook) { tw::ui::SHostDialog::SetModalHook(std::move(hook)); }
-  ~HookGuard() { tw::ui::SHostDialog::SetModalHook(nullptr); }
-};
 
 struct DriverStep {
   std::function<bool(tw::ui::SHostDialog&)> ready;
@@ -53,11 +47,7 @@ inline void DriveDialog(tw::ui::SHostDialog& dlg, std::vector<DriverStep> steps)
 }
 
 inline void ClickElement(tw::ui::SHostWnd& host, const wchar_t* name) {
-  const tw::ui::Rect r = host.FindChildByName(name)->GetWindowRect();
-  const tw::ui::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  host.InjectMouse(tw::ui::WM_MOUSEMOVE, p);
-  host.InjectMouse(tw::ui::WM_LBUTTONDOWN, p, tw::ui::MK_LBUTTON);
-  host.InjectMouse(tw::ui::WM_LBUTTONUP, p);
+  tw::ui::test::Click(host, tw::ui::test::CentreOf(host, name));
 }
 
 inline void TypeText(tw::ui::SHostWnd& host, const std::wstring& text) {
