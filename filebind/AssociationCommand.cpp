@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/core/TextUtil.h"
+#include "platform/base/TextSplit.h"
 #include "filebind/AssociationRegistry.h"
 #include "filebind/AssociationTable.h"
 #include "filebind/DesktopAssociation.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <sys/stat.h>
 
-#include "app/core/PathText.h"
+#include "app/core/files/PathText.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellExtensionCategoryLists.h"

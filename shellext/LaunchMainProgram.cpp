@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "app/core/AppFolders.h"
-#include "app/core/FolderOps.h"
-#include "app/core/OsPath.h"
-#include "app/core/PathText.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/files/OsPath.h"
+#include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/CShellMenuModel.h"

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/core/TextUtil.h"
+#include "app/core/text/TextUtil.h"
 #include "platform/base/Base64.h"
 #include "platform/base/TextCodec.h"
 

@@ -1,6 +1,6 @@
 #include "app/archive/ArchiveNameCleaning.h"
 
-#include "app/core/TextUtil.h"
+#include "app/core/text/TextUtil.h"
 
 namespace {
 

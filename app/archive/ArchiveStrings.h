@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextUtil.h"
+#include "app/core/text/TextUtil.h"
 
 // The pieces between delimiters, the last piece included.
 inline std::vector<std::wstring> SplitString(const std::wstring& text, const std::wstring& delimiter) {

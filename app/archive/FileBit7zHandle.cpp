@@ -7,11 +7,11 @@
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
-#include "app/core/AppFolders.h"
-#include "app/core/FileOps.h"
-#include "app/core/FolderOps.h"
-#include "app/core/TextUtil.h"
-#include "app/core/UiBridge.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/text/TextUtil.h"
+#include "app/core/ui/UiBridge.h"
 #include "platform/sevenzip/ArchiveError.h"
 
 namespace sz = tw::sevenzip;

@@ -27,7 +27,7 @@
 #include "platform/sevenzip/ArchiveFormat.h"
 #include "platform/sevenzip/ArchiveReader.h"
 #include "platform/sevenzip/ItemNote.h"
-#include "platform/sevenzip/SevenZipLibrary.h"
+#include "platform/sevenzip/library/SevenZipLibrary.h"
 
 // The format argument of Compress.
 enum ArchiveFormatIndex { Format7z = 0, FormatZip, FormatBZip2, FormatXz, FormatWim, FormatTar, FormatGZip };

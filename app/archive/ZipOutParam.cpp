@@ -1,7 +1,7 @@
 #include "app/archive/ZipOutParam.h"
 
-#include "app/core/AppFolders.h"
-#include "app/core/FolderOps.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/files/FolderOps.h"
 
 namespace {
 const wchar_t* SectionOf(std::int32_t side) { return side == 1 ? L"UNCOMPRESS" : L"COMPRESS"; }

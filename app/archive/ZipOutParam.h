@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/CFileIni.h"
+#include "app/core/settings/CFileIni.h"
 
 class ZipOutParam : public CFileIni {
  public:

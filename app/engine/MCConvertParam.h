@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/engine/MCEffectParam.h"
-#include "app/engine/MCMediaTags.h"
+#include "app/engine/probe/MCMediaTags.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/engine/MediaText.h"
 
-#include "app/core/TextUtil.h"
+#include "app/core/text/TextUtil.h"
 #include "platform/base/TextCodec.h"
 
 #include <sys/stat.h>

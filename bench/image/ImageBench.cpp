@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextUtil.h"
+#include "app/core/text/TextUtil.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgCompressor.h"
 #include "app/modules/imagegif/CiImgItem.h"

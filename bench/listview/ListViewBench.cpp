@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/controls/RegisterProgramControls.h"
-#include "app/shell/controls/listview/IMcAdapterEx.h"
-#include "app/shell/controls/listview/SMCListViewEx.h"
-#include "platform/ui/SHostWnd.h"
-#include "platform/ui/UiApp.h"
+#include "app/ui/controls/RegisterProgramControls.h"
+#include "app/ui/controls/listview/IMcAdapterEx.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/host/UiApp.h"
 
 namespace {
 

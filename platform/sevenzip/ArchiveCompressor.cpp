@@ -8,10 +8,10 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
-#include "platform/sevenzip/PropVariant.h"
-#include "platform/sevenzip/SevenZipLibrary.h"
-#include "platform/sevenzip/UpdateCallback.h"
-#include "platform/sevenzip/VolumeOutStream.h"
+#include "platform/sevenzip/library/PropVariant.h"
+#include "platform/sevenzip/library/SevenZipLibrary.h"
+#include "platform/sevenzip/callbacks/UpdateCallback.h"
+#include "platform/sevenzip/streams/VolumeOutStream.h"
 
 namespace tw::sevenzip {
 

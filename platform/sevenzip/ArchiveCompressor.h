@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/sevenzip/ArchiveFormat.h"
-#include "platform/sevenzip/CallbackProxy.h"
-#include "platform/sevenzip/UpdateCallback.h"
+#include "platform/sevenzip/callbacks/CallbackProxy.h"
+#include "platform/sevenzip/callbacks/UpdateCallback.h"
 
 namespace tw::sevenzip {
 

@@ -4,13 +4,13 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
-#include "platform/sevenzip/ExtractCallback.h"
-#include "platform/sevenzip/HeadCallback.h"
+#include "platform/sevenzip/callbacks/ExtractCallback.h"
+#include "platform/sevenzip/callbacks/HeadCallback.h"
 #include "platform/sevenzip/ItemProperties.h"
-#include "platform/sevenzip/OpenCallback.h"
+#include "platform/sevenzip/callbacks/OpenCallback.h"
 #include "platform/sevenzip/SafeWriter.h"
-#include "platform/sevenzip/SevenZipLibrary.h"
-#include "platform/sevenzip/VolumeInStream.h"
+#include "platform/sevenzip/library/SevenZipLibrary.h"
+#include "platform/sevenzip/streams/VolumeInStream.h"
 
 namespace tw::sevenzip {
 

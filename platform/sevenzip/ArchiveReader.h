@@ -9,8 +9,8 @@
 
 #include "platform/sevenzip/ArchiveFormat.h"
 #include "platform/sevenzip/ArchiveItem.h"
-#include "platform/sevenzip/CallbackProxy.h"
-#include "platform/sevenzip/ComPtr.h"
+#include "platform/sevenzip/callbacks/CallbackProxy.h"
+#include "platform/sevenzip/library/ComPtr.h"
 #include "platform/sevenzip/ItemNote.h"
 #include "platform/sevenzip/ZipStoredNames.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/base/TextCodec.h"
-#include "platform/sevenzip/PropVariant.h"
+#include "platform/sevenzip/library/PropVariant.h"
 
 namespace tw::sevenzip {
 

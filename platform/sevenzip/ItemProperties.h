@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/sevenzip/ArchiveItem.h"
-#include "platform/sevenzip/SevenZipAbi.h"
+#include "platform/sevenzip/library/SevenZipAbi.h"
 #include "platform/sevenzip/ZipStoredNames.h"
 
 namespace tw::sevenzip {

@@ -4,13 +4,13 @@
 #include <map>
 #include <mutex>
 
-#include "platform/ui/ChildLayout.h"
-#include "platform/ui/LayoutParser.h"
-#include "platform/ui/ObjectFactory.h"
-#include "platform/ui/SHostWnd.h"
-#include "platform/ui/UiApp.h"
-#include "platform/ui/UiMessages.h"
-#include "platform/ui/ValueParse.h"
+#include "platform/ui/layout/ChildLayout.h"
+#include "platform/ui/layout/LayoutParser.h"
+#include "platform/ui/layout/ObjectFactory.h"
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/host/UiApp.h"
+#include "platform/ui/host/UiMessages.h"
+#include "platform/ui/layout/ValueParse.h"
 
 namespace tw::ui {
 namespace {

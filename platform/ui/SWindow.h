@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/AttrTable.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/layout/AttrTable.h"
+#include "platform/ui/paint/Canvas.h"
 #include "platform/ui/EventArgs.h"
-#include "platform/ui/FontSpec.h"
-#include "platform/ui/ISkin.h"
-#include "platform/ui/LayoutNode.h"
-#include "platform/ui/LayoutParams.h"
+#include "platform/ui/paint/FontSpec.h"
+#include "platform/ui/skins/ISkin.h"
+#include "platform/ui/layout/LayoutNode.h"
+#include "platform/ui/layout/LayoutParams.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/win/WinTypes.h"
 

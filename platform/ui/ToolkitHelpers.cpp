@@ -1,6 +1,6 @@
 #include "platform/ui/ToolkitHelpers.h"
 
-#include "platform/ui/SComboBase.h"
+#include "platform/ui/controls/SComboBase.h"
 
 namespace tw::ui {
 

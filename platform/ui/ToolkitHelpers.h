@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ui/EventArgs.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/paint/Image.h"
 #include "platform/ui/SWindow.h"
 
 namespace tw::ui {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/core/FileTypeIcon.h"
-#include "app/core/SizeFormat.h"
-#include "app/shell/controls/widgets/SCtrlIConEx.h"
+#include "app/core/files/FileTypeIcon.h"
+#include "app/core/text/SizeFormat.h"
+#include "app/ui/controls/widgets/SCtrlIConEx.h"
 #include "platform/ui/SWindow.h"
-#include "platform/ui/UiApp.h"
+#include "platform/ui/host/UiApp.h"
 
 namespace {
 

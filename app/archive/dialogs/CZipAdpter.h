@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/archive/ArchiveEntry.h"
-#include "app/shell/controls/listview/IMcAdapterEx.h"
-#include "platform/ui/Image.h"
+#include "app/ui/controls/listview/IMcAdapterEx.h"
+#include "platform/ui/paint/Image.h"
 
 // Natural order of two names: ASCII letters compared without case, runs of
 // digits compared as numbers (file2 before file10).

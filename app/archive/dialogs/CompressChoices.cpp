@@ -3,7 +3,7 @@
 #include <limits>
 #include <sys/stat.h>
 
-#include "app/core/UiBridge.h"
+#include "app/core/ui/UiBridge.h"
 #include "platform/base/TextCodec.h"
 
 namespace compress_choices {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/archive/ZipOutParam.h"
-#include "app/shell/pages/ILoadingFilePart.h"
-#include "app/shell/windows/SDlgBase.h"
+#include "app/ui/pages/ILoadingFilePart.h"
+#include "app/ui/windows/SDlgBase.h"
 
 namespace tw::shell {
 class SComboBoxEx;

@@ -24,7 +24,7 @@
 #include "app/archive/IWindowHandle.h"
 #include "app/archive/ZipOutParam.h"
 #include "app/archive/dialogs/ArchiveListing.h"
-#include "app/shell/windows/SDlgBaseWnd.h"
+#include "app/ui/windows/SDlgBaseWnd.h"
 
 class CZipAdpter;
 namespace tw::shell {

@@ -2,11 +2,11 @@
 
 #include "app/archive/jobs/JobPaths.h"
 #include "app/archive/jobs/JobUsage.h"
-#include "app/core/FileOps.h"
-#include "app/core/FolderOps.h"
-#include "app/core/GlobalSetting.h"
-#include "app/core/UiBridge.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/core/ui/WindowMessages.h"
 
 using namespace archivejobs;
 

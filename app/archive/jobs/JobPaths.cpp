@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "app/core/FileOps.h"
-#include "app/core/GlobalSetting.h"
+#include "app/core/files/FileOps.h"
+#include "app/core/settings/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
 
 namespace archivejobs {

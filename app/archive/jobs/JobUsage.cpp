@@ -1,7 +1,7 @@
 #include "app/archive/jobs/JobUsage.h"
 
-#include "app/core/CCodeData.h"
-#include "app/core/UsageEvents.h"
+#include "app/core/maker/CCodeData.h"
+#include "app/core/maker/UsageEvents.h"
 
 void ReportJobUsage(const std::wstring& button, const std::vector<std::pair<std::wstring, std::wstring>>& details) {
   CCodeData event;

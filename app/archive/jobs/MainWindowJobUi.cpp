@@ -1,6 +1,6 @@
 #include "app/archive/jobs/MainWindowJobUi.h"
 
-#include "app/core/DesktopOpen.h"
+#include "app/core/files/DesktopOpen.h"
 
 void MainWindowJobUi::PostToMain(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
   tw::PostMessage(main_, msg, wParam, lParam);

@@ -1,4 +1,5 @@
 #include "app/engine/convert/MCEnCoderBase.h"
+#include "app/engine/convert/EncoderSetup.h"
 
 #include <cmath>
 #include <cstring>

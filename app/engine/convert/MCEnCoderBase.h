@@ -44,12 +44,6 @@ protected:
                   CodecContextPtr& out);
 };
 
-// The program's settings for a codec, applied to a filled context before it
-// opens; "crf" and other options in `options` may be consumed.
-void SetUpEncoderContext(AVCodecContext* context, AVDictionary** options, const AVCodec* codec);
-// Adapts x264-style options ("preset", "crf") to the hardware encoder of
-// the context.
-void MapHwEncoderOptions(AVCodecContext* context, AVDictionary** options);
 // Replaces NaN and infinities by 0 and clamps to [-1, 1].
 void MakeFloatSamplesSafe(AVFrame* frame, int sampleFormat);
 

@@ -20,8 +20,8 @@
 
 #include "app/engine/FfmpegHandles.h"
 #include "app/engine/MCConvertParam.h"
-#include "app/engine/MCDeCoderBase.h"
-#include "app/engine/MCDeMuxerBase.h"
+#include "app/engine/decode/MCDeCoderBase.h"
+#include "app/engine/decode/MCDeMuxerBase.h"
 #include "app/engine/MCError.h"
 #include "app/engine/convert/MCAudioConvertBase.h"
 #include "app/engine/convert/MCEnCoderBase.h"

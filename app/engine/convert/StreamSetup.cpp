@@ -2,7 +2,7 @@
 // codec and parameters; then the conversion stages.
 #include "app/engine/EncoderCaps.h"
 #include "app/engine/MediaText.h"
-#include "app/engine/MCMediaTags.h"
+#include "app/engine/probe/MCMediaTags.h"
 #include "app/engine/StreamUtils.h"
 #include "app/engine/convert/MCStates.h"
 

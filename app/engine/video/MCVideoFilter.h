@@ -6,8 +6,8 @@
 #pragma once
 
 #include "app/engine/FfmpegHandles.h"
-#include "app/engine/MCDeCoderBase.h"
-#include "app/engine/MCDeMuxerBase.h"
+#include "app/engine/decode/MCDeCoderBase.h"
+#include "app/engine/decode/MCDeMuxerBase.h"
 
 #include <cstdint>
 #include <memory>

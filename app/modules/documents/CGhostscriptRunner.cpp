@@ -9,8 +9,8 @@
 
 #include "GhostscriptArgs.h"
 #include "GhostscriptOutput.h"
-#include "app/core/OsPath.h"
-#include "app/core/PathText.h"
+#include "app/core/files/OsPath.h"
+#include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ghostscript/CGhostscriptProcess.h"

@@ -1,6 +1,6 @@
 #include "app/modules/imagegif/CiCmpsParam.h"
 
-#include "app/core/AppFolders.h"
+#include "app/core/files/AppFolders.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/core/AppFolders.h"
+#include "app/core/files/AppFolders.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 #include "platform/base/NumberParse.h"
 

@@ -3,7 +3,7 @@
 // folder, section "IMGPARAM", and the record that Save writes.
 #include <string>
 
-#include "app/core/CFileIni.h"
+#include "app/core/settings/CFileIni.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 
 class CiFileArgCmps : public CFileIni {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/FileOps.h"
-#include "app/core/PathText.h"
-#include "app/core/OsPath.h"
-#include "app/core/TextUtil.h"
-#include "app/core/UiBridge.h"
+#include "app/core/files/FileOps.h"
+#include "app/core/files/PathText.h"
+#include "app/core/files/OsPath.h"
+#include "app/core/text/TextUtil.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgItem.h"
 #include "platform/image/FormatName.h"

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string_view>
 
-#include "app/core/AppFolders.h"
-#include "app/core/OsPath.h"
-#include "app/core/PathText.h"
-#include "app/core/TextUtil.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/files/OsPath.h"
+#include "app/core/files/PathText.h"
+#include "app/core/text/TextUtil.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/core/SizeFormat.h"
+#include "app/core/text/SizeFormat.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/JNVector.h"
+#include "app/core/tasks/JNVector.h"
 #include "app/modules/imagegif/CiImgItem.h"
 
 class CiImgItemList {

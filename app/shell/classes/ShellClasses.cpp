@@ -1,8 +1,8 @@
 #include "app/shell/classes/ShellClasses.h"
 
-#include "app/shell/controls/RegisterProgramControls.h"
-#include "app/shell/gif/SGifPlayer.h"
-#include "app/shell/parts/SCtrlPart.h"
+#include "app/ui/controls/RegisterProgramControls.h"
+#include "app/ui/gif/SGifPlayer.h"
+#include "app/ui/parts/SCtrlPart.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 
 void RegisterShellClasses(tw::ui::ObjectFactory& factory) {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/core/CSharedMemory.h"
+#include "app/core/process/CSharedMemory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/lists/SMcAdapterBaseEx.h"
+#include "app/ui/lists/SMcAdapterBaseEx.h"
 
 class CPFaildFilesAdapter : public tw::shell::SMcAdapterBaseEx {
  public:

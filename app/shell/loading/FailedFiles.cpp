@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "app/core/UiBridge.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/shell/loading/SDlgFaildFiles.h"
-#include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/ui/windows/CDlgRecallMgr.h"
 
 namespace {
 

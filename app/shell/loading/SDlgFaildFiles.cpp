@@ -1,10 +1,10 @@
 #include "app/shell/loading/SDlgFaildFiles.h"
 
-#include "app/shell/controls/listview/SMCListViewEx.h"
-#include "app/shell/windows/CDlgRecallMgr.h"
-#include "app/shell/windows/ElementReport.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
+#include "app/ui/windows/CDlgRecallMgr.h"
+#include "app/ui/windows/ElementReport.h"
 #include "platform/base/WideFormat.h"
-#include "platform/ui/UiApp.h"
+#include "platform/ui/host/UiApp.h"
 
 SDlgFaildFiles::SDlgFaildFiles(std::vector<std::wstring> names, std::wstring message, std::wstring title,
                                std::wstring okText, std::wstring contactText)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/loading/CPFaildFilesAdapter.h"
-#include "app/shell/windows/SDlgBase.h"
+#include "app/ui/windows/SDlgBase.h"
 
 class SDlgFaildFiles : public SDlgBase {
  public:

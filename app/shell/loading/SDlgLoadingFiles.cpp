@@ -1,7 +1,7 @@
 #include "app/shell/loading/SDlgLoadingFiles.h"
 
-#include "app/core/CTaskbarHelper.h"
-#include "platform/ui/SProgress.h"
+#include "app/core/ui/CTaskbarHelper.h"
+#include "platform/ui/controls/SProgress.h"
 
 SDlgLoadingFiles::SDlgLoadingFiles(std::vector<std::wstring> files, int target, ILoadingFilePart& loader)
     : SDlgBase(L"LAYOUT:XML_LOADINGFILES"),

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/shell/pages/CLoadingRun.h"
-#include "app/shell/windows/SDlgBase.h"
+#include "app/ui/windows/SDlgBase.h"
 
 class SDlgLoadingFiles : public SDlgBase {
  public:

@@ -22,7 +22,7 @@
 #include "app/archive/IWindowHandle.h"
 #include "app/shell/handover/CommandLineFrame.h"
 #include "app/shell/pages/CPartManager.h"
-#include "app/shell/windows/SDlgBaseWnd.h"
+#include "app/ui/windows/SDlgBaseWnd.h"
 
 class ArchiveJobUi;
 class CCommandLineListener;

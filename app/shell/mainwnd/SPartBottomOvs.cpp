@@ -2,12 +2,12 @@
 
 #include <gio/gio.h>
 
-#include "app/core/CProductServiceLoader.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/maker/CProductServiceLoader.h"
+#include "app/core/ui/WindowMessages.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
-#include "platform/ui/UiApp.h"
+#include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
 
 bool OpenWebPage(const std::wstring& url) {

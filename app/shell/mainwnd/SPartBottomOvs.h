@@ -3,7 +3,7 @@
 // support, the version, and the update button when a newer version is known.
 #include <string>
 
-#include "app/shell/parts/ISCtrlPartHandler.h"
+#include "app/ui/parts/ISCtrlPartHandler.h"
 
 class SDlgMain;
 

@@ -1,14 +1,14 @@
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 
-#include "app/core/CProductServiceLoader.h"
-#include "app/core/UpdateCheck.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/maker/CProductServiceLoader.h"
+#include "app/core/net/UpdateCheck.h"
+#include "app/core/ui/WindowMessages.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
-#include "app/shell/parts/SCtrlPart.h"
-#include "app/shell/windows/CDlgRecallMgr.h"
-#include "platform/ui/SMenuEx.h"
-#include "platform/ui/Scale.h"
+#include "app/ui/parts/SCtrlPart.h"
+#include "app/ui/windows/CDlgRecallMgr.h"
+#include "platform/ui/controls/SMenuEx.h"
+#include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 
 SPartCaptionOvs::SPartCaptionOvs(SDlgMain& main) : main_(main) {}

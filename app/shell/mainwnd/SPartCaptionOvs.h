@@ -5,7 +5,7 @@
 // guide (1) and the update check (4).
 #include <string>
 
-#include "app/shell/parts/ISCtrlPartHandler.h"
+#include "app/ui/parts/ISCtrlPartHandler.h"
 #include "platform/win/WinTypes.h"
 
 class SDlgMain;

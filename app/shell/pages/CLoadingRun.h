@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/pages/ILoadingFilePart.h"
+#include "app/ui/pages/ILoadingFilePart.h"
 
 class CLoadingRun {
  public:

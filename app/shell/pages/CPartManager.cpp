@@ -1,6 +1,6 @@
 #include "app/shell/pages/CPartManager.h"
 
-#include "app/core/UsageEvents.h"
+#include "app/core/maker/UsageEvents.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/pages/ICompressPart.h"
+#include "app/ui/pages/ICompressPart.h"
 
 // What the registry needs of the window that hosts the pages.
 class IPageHost {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/pages/ICompressPart.h"
+#include "app/ui/pages/ICompressPart.h"
 
 class SDlgMain;
 namespace tw::ui {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/core/AppFolders.h"
+#include "app/core/files/AppFolders.h"
 #include "filebind/AssociationTable.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"

@@ -2,11 +2,11 @@
 
 #include <cwctype>
 
-#include "app/core/GlobalSetting.h"
-#include "app/core/UiBridge.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/core/ui/WindowMessages.h"
 #include "app/shell/settings/FileAssociations.h"
-#include "app/shell/windows/SDlgToastOwn.h"
+#include "app/ui/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Messages.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/windows/SDlgBase.h"
+#include "app/ui/windows/SDlgBase.h"
 
 class SDlgFileComSet : public SDlgBase {
  public:

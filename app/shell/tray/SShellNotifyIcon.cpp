@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "app/shell/WindowMessages.h"
-#include "platform/ui/ObjectFactory.h"
-#include "platform/ui/UiApp.h"
-#include "platform/ui/ValueParse.h"
+#include "app/core/ui/WindowMessages.h"
+#include "platform/ui/layout/ObjectFactory.h"
+#include "platform/ui/host/UiApp.h"
+#include "platform/ui/layout/ValueParse.h"
 #include "platform/win/Messages.h"
 
 namespace {

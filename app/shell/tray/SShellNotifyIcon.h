@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell/tray/ITrayHost.h"
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/SWindow.h"
 
 class SShellNotifyIcon : public tw::ui::SWindow {

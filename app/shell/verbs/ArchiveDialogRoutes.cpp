@@ -1,13 +1,13 @@
 #include "app/shell/verbs/ArchiveDialogRoutes.h"
 
-#include "app/core/GlobalSetting.h"
-#include "app/core/PathText.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/files/PathText.h"
 #include "app/shell/loading/FailedFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
-#include "app/shell/pickers/CDlgFileSel.h"
+#include "app/ui/pickers/CDlgFileSel.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/SelectionListReader.h"
-#include "app/shell/windows/CDlgRecallMgr.h"
+#include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 

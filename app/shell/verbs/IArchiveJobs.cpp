@@ -1,7 +1,7 @@
 #include "app/shell/verbs/IArchiveJobs.h"
 
 #include "app/archive/dialogs/SDlgFileDeCompress.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/ui/WindowMessages.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/verbs/ArchiveDialogRoutes.h"
 #include "platform/base/DebugOutput.h"

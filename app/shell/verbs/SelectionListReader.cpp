@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <string>
 
-#include "app/core/AppFolders.h"
-#include "app/core/PathText.h"
-#include "app/core/TextUtil.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/files/PathText.h"
+#include "app/core/text/TextUtil.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/ui/SHostWnd.h"
-#include "platform/ui/UiText.h"
-#include "platform/ui/UiApp.h"
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/text/UiText.h"
+#include "platform/ui/host/UiApp.h"
 #include "platform/ui/gtk/GtkWindowSystem.h"
 
 namespace tw::ui {

@@ -2,7 +2,7 @@
 // The file picker as a GTK file chooser dialog, run modally over the
 // owner's window (its nested loop serves the message layer too), always on
 // the GTK thread: a worker that picks waits for it there.
-#include "platform/ui/IFilePicker.h"
+#include "platform/ui/host/IFilePicker.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -1,10 +1,10 @@
 #include "platform/ui/gtk/GtkNativeWindow.h"
 
 #include "platform/base/DebugOutput.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/SHostWnd.h"
-#include "platform/ui/UiMessages.h"
-#include "platform/ui/UiText.h"
+#include "platform/ui/paint/Canvas.h"
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/host/UiMessages.h"
+#include "platform/ui/text/UiText.h"
 
 namespace tw::ui {
 namespace {

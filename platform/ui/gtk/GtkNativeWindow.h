@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/IWindowSystem.h"
+#include "platform/ui/host/IWindowSystem.h"
 
 namespace tw::ui {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/ui/UiText.h"
+#include "platform/ui/text/UiText.h"
 #include "platform/ui/gtk/GtkNativeWindow.h"
 #include "platform/ui/gtk/GtkWorkerWindow.h"
 #include "platform/win/Messages.h"

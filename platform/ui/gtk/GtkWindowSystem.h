@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/IWindowSystem.h"
+#include "platform/ui/host/IWindowSystem.h"
 
 namespace tw::ui {
 

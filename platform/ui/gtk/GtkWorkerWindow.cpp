@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "platform/base/DebugOutput.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/paint/Canvas.h"
+#include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/gtk/GtkNativeWindow.h"
 #include "platform/ui/gtk/GtkWindowSystem.h"
 #include "platform/win/Messages.h"

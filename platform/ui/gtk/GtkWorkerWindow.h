@@ -9,7 +9,7 @@
 //   of the host's thread, which hands them to the host there.
 #include <memory>
 
-#include "platform/ui/IWindowSystem.h"
+#include "platform/ui/host/IWindowSystem.h"
 
 namespace tw::ui {
 

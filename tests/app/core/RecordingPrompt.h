@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/UiBridge.h"
+#include "app/core/ui/UiBridge.h"
 
 class RecordingPrompt : public IUserPrompt {
  public:

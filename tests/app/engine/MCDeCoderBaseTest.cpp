@@ -1,6 +1,6 @@
-#include "app/engine/MCDeCoderBase.h"
+#include "app/engine/decode/MCDeCoderBase.h"
 
-#include "app/engine/MCDeMuxerBase.h"
+#include "app/engine/decode/MCDeMuxerBase.h"
 #include "MediaFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/engine/MCDeMuxerBase.h"
+#include "app/engine/decode/MCDeMuxerBase.h"
 
 #include "MediaFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "app/engine/MCMediaProbe.h"
+#include "app/engine/probe/MCMediaProbe.h"
 
 #include "app/engine/MediaText.h"
 #include "MediaFixtures.h"

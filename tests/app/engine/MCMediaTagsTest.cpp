@@ -1,4 +1,4 @@
-#include "app/engine/MCMediaTags.h"
+#include "app/engine/probe/MCMediaTags.h"
 
 #include "app/engine/FfmpegHandles.h"
 

@@ -1,4 +1,4 @@
-#include "app/engine/MCaacFmtBugfixer.h"
+#include "app/engine/decode/MCaacFmtBugfixer.h"
 
 #include "MediaFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "app/engine/MediaInfoFallback.h"
+#include "app/engine/probe/MediaInfoFallback.h"
 
 #include "app/engine/MediaText.h"
 #include "MediaFixtures.h"

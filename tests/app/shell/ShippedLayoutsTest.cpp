@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/classes/ShellClasses.h"
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/SCheckBox.h"
-#include "platform/ui/SComboBase.h"
-#include "platform/ui/SEdit.h"
-#include "platform/ui/SHeaderCtrl.h"
-#include "platform/ui/SListBox.h"
-#include "platform/ui/SScrollView.h"
-#include "platform/ui/SSliderBar.h"
+#include "platform/ui/controls/SCheckBox.h"
+#include "platform/ui/controls/SComboBase.h"
+#include "platform/ui/controls/SEdit.h"
+#include "platform/ui/controls/SHeaderCtrl.h"
+#include "platform/ui/controls/SListBox.h"
+#include "platform/ui/controls/SScrollView.h"
+#include "platform/ui/controls/SSliderBar.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 

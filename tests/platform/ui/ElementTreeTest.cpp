@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/SButton.h"
-#include "platform/ui/SHostWnd.h"
-#include "platform/ui/STabCtrl.h"
+#include "platform/ui/controls/SButton.h"
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/controls/STabCtrl.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace tw::ui {

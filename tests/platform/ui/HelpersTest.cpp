@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/IFilePicker.h"
-#include "platform/ui/SComboBase.h"
-#include "platform/ui/SMenuEx.h"
-#include "platform/ui/TaskbarProgress.h"
+#include "platform/ui/host/IFilePicker.h"
+#include "platform/ui/controls/SComboBase.h"
+#include "platform/ui/controls/SMenuEx.h"
+#include "platform/ui/host/TaskbarProgress.h"
 #include "platform/win/Messages.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"

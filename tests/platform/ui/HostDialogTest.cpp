@@ -1,4 +1,4 @@
-#include "platform/ui/SHostDialog.h"
+#include "platform/ui/host/SHostDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/OffscreenWindowSystem.h"
-#include "platform/ui/SHostDialog.h"
-#include "platform/ui/UiApp.h"
+#include "platform/ui/offscreen/OffscreenWindowSystem.h"
+#include "platform/ui/host/SHostDialog.h"
+#include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
 
 namespace tw::ui::test {

@@ -1,4 +1,4 @@
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "platform/win/ModalLoop.h"
 #include "platform/win/WorkerThread.h"
 
-#include "platform/ui/SButton.h"
-#include "platform/ui/STabCtrl.h"
+#include "platform/ui/controls/SButton.h"
+#include "platform/ui/controls/STabCtrl.h"
 #include "platform/win/WindowState.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"

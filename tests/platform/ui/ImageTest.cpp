@@ -1,4 +1,4 @@
-#include "platform/ui/Image.h"
+#include "platform/ui/paint/Image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/ImageHeader.h"
+#include "platform/ui/paint/ImageHeader.h"
 
 namespace tw::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/LayoutParser.h"
+#include "platform/ui/layout/LayoutParser.h"
 
 #include <gtest/gtest.h>
 

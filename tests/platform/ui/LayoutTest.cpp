@@ -1,4 +1,4 @@
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 
 #include <gtest/gtest.h>
 

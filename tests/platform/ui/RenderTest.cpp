@@ -1,12 +1,12 @@
-#include "platform/ui/OffscreenSurface.h"
+#include "platform/ui/offscreen/OffscreenSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/SHostWnd.h"
-#include "platform/ui/SProgress.h"
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/controls/SProgress.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace tw::ui {

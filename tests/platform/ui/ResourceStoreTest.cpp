@@ -1,4 +1,4 @@
-#include "platform/ui/ResourceStore.h"
+#include "platform/ui/layout/ResourceStore.h"
 
 #include <gtest/gtest.h>
 

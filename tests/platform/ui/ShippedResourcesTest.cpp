@@ -2,7 +2,7 @@
 // element, attribute, class or value.
 #include <gtest/gtest.h>
 
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace tw::ui {

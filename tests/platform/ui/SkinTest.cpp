@@ -1,9 +1,9 @@
-#include "platform/ui/SkinPool.h"
+#include "platform/ui/skins/SkinPool.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/SSkinAni.h"
-#include "platform/ui/SSkinImgList.h"
+#include "platform/ui/skins/SSkinAni.h"
+#include "platform/ui/skins/SSkinImgList.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace tw::ui {

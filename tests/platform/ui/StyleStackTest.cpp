@@ -1,8 +1,8 @@
-#include "platform/ui/StylePool.h"
+#include "platform/ui/skins/StylePool.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace tw::ui {

@@ -1,8 +1,8 @@
-#include "platform/ui/Translator.h"
+#include "platform/ui/text/Translator.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/SHostWnd.h"
+#include "platform/ui/host/SHostWnd.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace tw::ui {

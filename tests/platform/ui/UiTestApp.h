@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/support/TestPaths.h"
-#include "platform/ui/UiApp.h"
+#include "platform/ui/host/UiApp.h"
 
 namespace tw::ui::test {
 

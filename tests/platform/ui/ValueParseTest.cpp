@@ -1,8 +1,8 @@
-#include "platform/ui/ValueParse.h"
+#include "platform/ui/layout/ValueParse.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/LayoutParams.h"
+#include "platform/ui/layout/LayoutParams.h"
 #include "platform/ui/SWindow.h"
 #include "tests/platform/ui/UiTestApp.h"
 

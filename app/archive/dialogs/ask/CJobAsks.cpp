@@ -4,7 +4,7 @@
 
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/dialogs/ask/SDlgFileNameSampleHandle.h"
-#include "app/core/GlobalSetting.h"
+#include "app/core/settings/GlobalSetting.h"
 #include "platform/win/ThreadWaiter.h"
 
 CJobAsks::CJobAsks() = default;

@@ -1,6 +1,6 @@
 #include "app/archive/dialogs/ask/ConflictFileInfo.h"
 
-#include "app/core/CFileInfo.h"
+#include "app/core/files/CFileInfo.h"
 #include "platform/base/WideFormat.h"
 
 ConflictFileInfo ConflictFileInfo::ForFile(const std::wstring& path) {

@@ -1,10 +1,10 @@
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 
 #include "app/archive/dialogs/ask/ArchivePasswordCheck.h"
-#include "app/core/GlobalSetting.h"
-#include "app/core/UiBridge.h"
-#include "app/shell/windows/ElementReport.h"
-#include "app/shell/windows/IDlgRecall.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/ui/windows/ElementReport.h"
+#include "app/ui/windows/IDlgRecall.h"
 #include "platform/base/WideFormat.h"
 #include "platform/win/Messages.h"
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/core/WindowUtil.h"
-#include "app/shell/windows/ElementReport.h"
-#include "app/shell/windows/IDlgRecall.h"
-#include "platform/ui/Canvas.h"
+#include "app/core/ui/WindowUtil.h"
+#include "app/ui/windows/ElementReport.h"
+#include "app/ui/windows/IDlgRecall.h"
+#include "platform/ui/paint/Canvas.h"
 #include "platform/win/Messages.h"
 
 namespace {

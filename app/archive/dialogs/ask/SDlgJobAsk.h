@@ -4,7 +4,7 @@
 // by the one cancelling, so the dialog polls.
 #include <atomic>
 
-#include "app/shell/windows/SDlgBase.h"
+#include "app/ui/windows/SDlgBase.h"
 
 class SDlgJobAsk : public SDlgBase {
  public:

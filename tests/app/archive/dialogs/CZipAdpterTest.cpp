@@ -10,11 +10,11 @@
 #include "app/archive/dialogs/ArchiveListing.h"
 #include "app/archive/dialogs/BrowseFolder.h"
 #include "app/archive/dialogs/ExtractSelection.h"
-#include "app/core/SizeFormat.h"
-#include "app/shell/controls/listview/SItemPanel.h"
-#include "app/shell/controls/listview/SMCListViewEx.h"
+#include "app/core/text/SizeFormat.h"
+#include "app/ui/controls/listview/SItemPanel.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
 #include "platform/sevenzip/ArchiveReader.h"
-#include "tests/app/shell/controls/ControlsTestSupport.h"
+#include "tests/app/ui/controls/ControlsTestSupport.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
 namespace {

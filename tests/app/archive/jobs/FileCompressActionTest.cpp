@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/GlobalSetting.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/WindowMessages.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/GlobalSetting.h"
-#include "app/shell/WindowMessages.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/WindowMessages.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"

@@ -7,12 +7,12 @@
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
-#include "app/core/CProductServiceLoader.h"
-#include "app/core/GlobalSetting.h"
+#include "app/core/maker/CProductServiceLoader.h"
+#include "app/core/settings/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
-#include "tests/app/core/LoopbackHttpServer.h"
+#include "tests/app/core/net/LoopbackHttpServer.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

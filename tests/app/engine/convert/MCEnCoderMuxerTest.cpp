@@ -1,3 +1,4 @@
+#include "app/engine/convert/EncoderSetup.h"
 #include "app/engine/convert/MCEnCoderBase.h"
 #include "app/engine/convert/MCMuxerBase.h"
 

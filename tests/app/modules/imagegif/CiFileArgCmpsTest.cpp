@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/core/AppFolders.h"
+#include "app/core/files/AppFolders.h"
 #include "app/modules/imagegif/CiFileArgCmps.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
 

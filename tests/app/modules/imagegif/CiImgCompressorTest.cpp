@@ -1,7 +1,7 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
-#include "app/core/TextUtil.h"
+#include "app/core/text/TextUtil.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgCompressor.h"
 #include "app/modules/imagegif/CiImgItem.h"

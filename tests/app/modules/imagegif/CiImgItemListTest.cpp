@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "app/core/AppFolders.h"
-#include "app/core/TextUtil.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/text/TextUtil.h"
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/core/CSharedMemory.h"
+#include "app/core/process/CSharedMemory.h"
 #include "app/shell/handover/CCommandLineListener.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/handover/PeerOwner.h"

@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "app/core/UiBridge.h"
-#include "app/shell/controls/listview/SItemPanel.h"
-#include "app/shell/controls/listview/SMCListViewEx.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/ui/controls/listview/SItemPanel.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/shell/loading/FailedFiles.h"
-#include "app/shell/windows/SMgrTooltip.h"
-#include "app/shell/windows/STooltipCmn.h"
+#include "app/ui/windows/SMgrTooltip.h"
+#include "app/ui/windows/STooltipCmn.h"
 #include "platform/base/TextCodec.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Scale.h"
-#include "platform/ui/UiMessages.h"
+#include "platform/ui/paint/Canvas.h"
+#include "platform/ui/paint/Scale.h"
+#include "platform/ui/host/UiMessages.h"
 #include "platform/win/Messages.h"
-#include "tests/app/shell/ShellTestUtil.h"
-#include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/app/ui/ShellTestUtil.h"
+#include "app/shell/classes/ShellClasses.h"
+#include "tests/app/ui/ProgramTestApp.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
@@ -68,7 +69,7 @@ class FailedFilesFaces : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(FailedFilesFaces, ShowTitleCountListAndButtonsAndCutLongNames) {
   const FaceCase& c = GetParam();
-  auto app = shelltest::MakeProgramApp(c.english, c.scale);
+  auto app = shelltest::MakeProgramApp(c.english, c.scale, RegisterShellClasses);
   const std::wstring longName =
       L"/home/user/" + std::wstring(30, L'很') + L"/a very long folder name that goes on and on/" +
       std::wstring(120, L'x') + L".unknown";
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Faces, FailedFilesFaces,
 
 class FailedFiles : public ::testing::Test {
  protected:
-  void SetUp() override { app_ = shelltest::MakeProgramApp(true); }
+  void SetUp() override { app_ = shelltest::MakeProgramApp(true, 100, RegisterShellClasses); }
   void TearDown() override {
     SHostDialog::SetModalHook(nullptr);
     SetFailedFilesContactAction(nullptr);

@@ -14,11 +14,11 @@
 #include <map>
 #include <thread>
 
-#include "app/core/CTaskbarHelper.h"
-#include "app/core/UiBridge.h"
+#include "app/core/ui/CTaskbarHelper.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/archive/ArchiveParams.h"
-#include "app/shell/WindowMessages.h"
-#include "app/shell/dialogs/SDlgTipH.h"
+#include "app/core/ui/WindowMessages.h"
+#include "app/archive/progress/SDlgTipH.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
@@ -26,13 +26,14 @@
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/pages/PageFactory.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
-#include "platform/ui/STabCtrl.h"
+#include "platform/ui/controls/STabCtrl.h"
 #include "platform/base/TextCodec.h"
-#include "platform/ui/OffscreenSurface.h"
+#include "platform/ui/offscreen/OffscreenSurface.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
-#include "tests/app/shell/mainwnd/ProgramTestApp.h"
-#include "tests/app/shell/RecordingPrompt.h"
+#include "app/shell/classes/ShellClasses.h"
+#include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/RecordingPrompt.h"
 #include "tests/app/shell/pages/FakePage.h"
 #include "tests/support/TempHome.h"
 
@@ -55,7 +56,7 @@ class MainWindow : public TempHome {
     TempHome::TearDown();
   }
   SDlgMain* Start(bool english = true, int dpi = 100, const CommandLineElements& args = {}) {
-    app_ = shelltest::MakeProgramApp(english, dpi);
+    app_ = shelltest::MakeProgramApp(english, dpi, RegisterShellClasses);
     SDlgMain* main = SDlgMain::GetInstance(args);
     EXPECT_NE(main, nullptr);
     EXPECT_TRUE(app_->Errors().empty()) << (app_->Errors().empty() ? "" : tw::ui::Narrow(app_->Errors()[0].Text()));

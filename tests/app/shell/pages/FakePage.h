@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/pages/ICompressPart.h"
+#include "app/ui/pages/ICompressPart.h"
 
 class FakePage : public ICompressPart {
  public:

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/core/UsageEvents.h"
+#include "app/core/maker/UsageEvents.h"
 #include "tests/app/shell/pages/FakePage.h"
 
 namespace {

@@ -6,12 +6,13 @@
 
 #include <filesystem>
 
-#include "app/core/GlobalSetting.h"
+#include "app/core/settings/GlobalSetting.h"
 #include "app/shell/settings/FileAssociations.h"
 #include "platform/base/TextCodec.h"
 #include "platform/registry/Registry.h"
-#include "tests/app/shell/mainwnd/ProgramTestApp.h"
-#include "tests/app/shell/RecordingPrompt.h"
+#include "app/shell/classes/ShellClasses.h"
+#include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/RecordingPrompt.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
@@ -24,7 +25,7 @@ class SettingsDialog : public TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();
-    app_ = shelltest::MakeProgramApp(true);
+    app_ = shelltest::MakeProgramApp(true, 100, RegisterShellClasses);
     SetAssociationToolFolder(tw::Utf8ToWideLossy(twtest::BinaryDir() + "/bin"));
   }
   void TearDown() override {

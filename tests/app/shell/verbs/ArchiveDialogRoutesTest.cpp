@@ -9,19 +9,20 @@
 #include <functional>
 
 #include "app/archive/dialogs/SDlgFileCompress.h"
-#include "app/core/GlobalSetting.h"
-#include "app/core/UiBridge.h"
-#include "app/shell/controls/combo/SComboBoxEx.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "app/shell/verbs/IArchiveJobs.h"
-#include "app/shell/windows/SDlgToastOwn.h"
+#include "app/ui/windows/SDlgToastOwn.h"
 #include "platform/sevenzip/ArchiveReader.h"
-#include "platform/ui/SListBox.h"
+#include "platform/ui/controls/SListBox.h"
 #include "platform/win/Messages.h"
-#include "tests/app/shell/RecordingPrompt.h"
-#include "tests/app/shell/mainwnd/ProgramTestApp.h"
+#include "tests/app/ui/RecordingPrompt.h"
+#include "app/shell/classes/ShellClasses.h"
+#include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/shell/verbs/FakeVerbHost.h"
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/support/PumpUntil.h"
@@ -40,7 +41,7 @@ class ArchiveDialogRoutes : public TempHome {
     SetUserPrompt(prompt);
     GlobalSetting::Instance().doneCreatDir = false;
     GlobalSetting::Instance().doneOpenFile = false;
-    app_ = shelltest::MakeProgramApp(true);
+    app_ = shelltest::MakeProgramApp(true, 100, RegisterShellClasses);
     app_->SetFilePicker(picker);
     InstallArchiveDialogRoutes();
     main = SDlgMain::GetInstance();

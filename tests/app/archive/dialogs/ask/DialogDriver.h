@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/SHostDialog.h"
-#include "platform/ui/UiMessages.h"
+#include "platform/ui/host/SHostDialog.h"
+#include "platform/ui/host/UiMessages.h"
 #include "platform/win/Messages.h"
 #include "tests/platform/ui/HostTestUtil.h"
 

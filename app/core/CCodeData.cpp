@@ -1,7 +1,0 @@
-#include "app/core/CCodeData.h"
-
-std::string CCodeData::ToString() const {
-  CCodeData copy = *this;
-  copy.children[L"ext_data"] = extData;
-  return copy.CjJsonCpp::ToString();
-}

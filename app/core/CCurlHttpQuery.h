@@ -1,8 +1,0 @@
-#pragma once
-// A GET request.
-#include "app/core/CCurlHttpBase.h"
-
-class CCurlHttpQuery : public CCurlHttpBase {
- public:
-  using CCurlHttpBase::CCurlHttpBase;
-};

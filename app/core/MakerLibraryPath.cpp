@@ -1,9 +1,0 @@
-#include "app/core/MakerLibraryPath.h"
-
-#include "platform/base/KnownFolders.h"
-
-std::string MakerLibraryPath(const std::string& folder, const std::string& name) {
-  return folder + "/lib" + name + ".so";
-}
-
-std::string ProgramFolder() { return tw::ProgramDir(); }

@@ -1,0 +1,33 @@
+#include "app/core/files/AppFolders.h"
+
+#include "app/core/files/OsPath.h"
+#include "platform/base/KnownFolders.h"
+
+std::wstring GetCommonAppDataDir() {
+  const std::string dir = tw::DataHomeDir();
+  return dir.empty() ? std::wstring() : FromOsPath(dir);
+}
+
+std::wstring GetCommonAppDataPath() {
+  std::wstring dir = GetCommonAppDataDir();
+  if (!dir.empty() && dir.back() != L'/') dir += L'/';
+  return dir;
+}
+
+std::wstring GetDesktopDir() {
+  const std::string dir = tw::DesktopDir();
+  return dir.empty() ? std::wstring() : FromOsPath(dir);
+}
+
+std::wstring GetDataDir() {
+  const std::wstring common = GetCommonAppDataDir();
+  if (common.empty()) return {};
+  return common + L"/TWZip/";
+}
+
+bool GetModuleFilePath(std::wstring& path) {
+  const std::string self = tw::ProgramPath();
+  if (self.empty()) return false;
+  path = FromOsPath(self);
+  return true;
+}

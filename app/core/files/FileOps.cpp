@@ -1,0 +1,195 @@
+#include "app/core/files/FileOps.h"
+
+#include <dirent.h>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "app/core/files/OsPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// An absolute path that names something other than the root.
+std::optional<fs::path> DeletablePath(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  if (!os || os->empty() || (*os)[0] != '/') return std::nullopt;
+  const fs::path normal = fs::path(*os).lexically_normal();
+  if (normal == "/" || normal.relative_path().empty()) return std::nullopt;
+  return fs::path(*os);
+}
+
+bool RemoveTree(const std::wstring& path) {
+  const auto target = DeletablePath(path);
+  if (!target) return false;
+  std::error_code ec;
+  const auto removed = fs::remove_all(*target, ec);
+  return !ec && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
+}
+
+bool CopyTree(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(from, ec);
+  if (ec || !fs::exists(status)) return false;
+  fs::path target = to;
+  if (fs::is_directory(to, ec)) target /= from.filename();
+  if (fs::equivalent(from, target, ec)) return false;
+  if (fs::exists(fs::symlink_status(target, ec)) && !fs::is_directory(status)) {
+    fs::remove_all(target, ec);
+    if (ec) return false;
+  }
+  fs::copy(from, target,
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+bool PathExistsNoFollow(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  struct stat st{};
+  return os && !os->empty() && ::lstat(os->c_str(), &st) == 0;
+}
+
+bool IsFolderNoFollow(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  struct stat st{};
+  return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsNamed(const dirent* e, const char* name) { return std::string_view(e->d_name) == name; }
+
+// The names in one folder, in the order the file system lists them; the
+// folder is closed before its subfolders are entered, so a walk holds one
+// descriptor however deep the tree is.
+bool ListNames(const std::string& folder, std::vector<std::string>& names) {
+  DirHandle dir(::opendir(folder.c_str()));
+  if (!dir) return false;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir.get())) {
+    if (!IsNamed(e, ".") && !IsNamed(e, "..")) names.emplace_back(e->d_name);
+    errno = 0;
+  }
+  return errno == 0;
+}
+
+// False when some folder of the tree could not be read; what could be read
+// is listed all the same.
+bool Walk(const std::string& folder, std::vector<std::wstring>& files) {
+  std::vector<std::string> names;
+  bool whole = ListNames(folder, names);
+  for (const auto& name : names) {
+    const std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
+    struct stat st{};
+    if (::lstat(full.c_str(), &st) != 0) {
+      whole = false;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      whole = Walk(full, files) && whole;
+    } else if (S_ISLNK(st.st_mode)) {
+      struct stat target{};
+      if (::stat(full.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) files.push_back(FromOsPath(full));
+    } else {
+      files.push_back(FromOsPath(full));
+    }
+  }
+  return whole;
+}
+
+}  // namespace
+
+bool DeleteFolder(const std::wstring& path) { return RemoveTree(path); }
+
+bool ShellDeleteFile(const std::wstring& path) { return RemoveTree(path); }
+
+bool ShellCopyFile(const std::wstring& from, const std::wstring& to) {
+  const auto src = ToOsPath(from);
+  const auto dst = ToOsPath(to);
+  if (!src || !dst || src->empty() || dst->empty()) return false;
+  return CopyTree(*src, *dst);
+}
+
+bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
+  const auto src = ToOsPath(from);
+  const auto dst = ToOsPath(to);
+  if (!src || !dst || src->empty() || dst->empty()) return false;
+  std::error_code ec;
+  fs::path target = *dst;
+  if (fs::is_directory(target, ec)) target /= fs::path(*src).filename();
+  fs::rename(*src, target, ec);
+  if (!ec) return true;
+  if (ec != std::errc::cross_device_link) return false;
+  // Another file system: copy, then remove the source only when the copy is
+  // whole. A copy that failed half way is taken back when it made the target.
+  const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
+  if (!CopyTree(*src, target)) {
+    if (!targetExisted) fs::remove_all(target, ec);
+    return false;
+  }
+  fs::remove_all(*src, ec);
+  return !ec;
+}
+
+bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
+  // A folder at the target is never replaced by a file copy.
+  if (IsFolderNoFollow(to)) return false;
+  if (PathExistsNoFollow(to) && !ShellDeleteFile(to)) return false;
+  return ShellCopyFile(from, to);
+}
+
+bool CollectFiles(const wchar_t* path, std::vector<std::wstring>& files) {
+  if (path == nullptr) return false;
+  std::wstring text = path;
+  const auto os = ToOsPath(text);
+  if (!os || os->empty()) return false;
+  struct stat st{};
+  if (::stat(os->c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    std::string folder = *os;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return Walk(folder, files);
+  }
+  files.push_back(text);
+  return true;
+}
+
+void DeleteMagickTempFiles(const std::wstring& folder) {
+  const auto os = ToOsPath(folder);
+  if (!os || os->empty()) return;
+  DirHandle dir(::opendir(os->c_str()));
+  if (!dir) return;
+  const std::string base = os->back() == '/' ? *os : *os + "/";
+  while (const dirent* e = ::readdir(dir.get())) {
+    if (std::string_view(e->d_name).rfind("magick-", 0) != 0) continue;
+    const std::string full = base + e->d_name;
+    struct stat st{};
+    if (::lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(full.c_str());  // best effort
+  }
+}
+
+std::uint64_t GetDiskFreeBytes(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  if (!os || os->empty() || (*os)[0] != '/') return 0;
+  fs::path probe = *os;
+  struct statvfs sv{};
+  while (::statvfs(probe.c_str(), &sv) != 0) {
+    if (probe == probe.parent_path()) return 0;
+    probe = probe.parent_path();
+  }
+  return static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize;
+}
+
+std::uint64_t GetFileSizeByPath(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  struct stat st{};
+  if (!os || os->empty() || ::stat(os->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}

@@ -1,0 +1,7 @@
+#include "app/core/maker/CCodeData.h"
+
+std::string CCodeData::ToString() const {
+  CCodeData copy = *this;
+  copy.children[L"ext_data"] = extData;
+  return copy.CjJsonCpp::ToString();
+}

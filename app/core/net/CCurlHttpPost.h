@@ -1,0 +1,13 @@
+#pragma once
+// A POST with a form body; the body is sent up to its first NUL.
+#include <string>
+
+#include "app/core/net/CCurlHttpBase.h"
+
+class CCurlHttpPost : public CCurlHttpBase {
+ public:
+  using CCurlHttpBase::CCurlHttpBase;
+  bool SetMethodOptions() override;
+
+  std::string body;
+};

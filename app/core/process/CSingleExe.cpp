@@ -1,0 +1,51 @@
+#include "app/core/process/CSingleExe.h"
+
+#include "app/core/files/OsPath.h"
+#include "app/core/ui/WindowUtil.h"
+#include "platform/system/CNamedLock.h"
+
+CSingleExe::CSingleExe() = default;
+
+CSingleExe::~CSingleExe() { CloseMutex(); }
+
+CSingleExe& CSingleExe::Instance() {
+  static CSingleExe guard;
+  return guard;
+}
+
+bool CSingleExe::IsFirstInstance() {
+  Release();
+  const auto name = ToOsPath(mutexName);
+  if (!name) return false;
+  mutex = std::make_unique<tw::CNamedLock>();
+  const auto result = mutex->TryAcquire(*name);
+  if (result == tw::CNamedLock::Result::Acquired) return true;
+  if (result == tw::CNamedLock::Result::Failed) return false;
+  if (activate) {
+    if (tw::HWND running = FindWindowTimeout(windowClass, windowTitle, waitMs < 0 ? 0u : static_cast<unsigned>(waitMs)))
+      ForceForeground(running);
+  }
+  return false;
+}
+
+bool CSingleExe::CloseMutex() {
+  mutex.reset();
+  return true;
+}
+
+bool CSingleExe::Uninit() {
+  Release();
+  return true;
+}
+
+void CSingleExe::Reset() {
+  mutexName.clear();
+  windowClass.clear();
+  mutex.reset();
+  activate = true;
+  waitMs = 120000;
+}
+
+void CSingleExe::Release() { CloseMutex(); }
+
+void SetSingleExeWindowTitle(const std::wstring& title) { CSingleExe::Instance().windowTitle = title; }

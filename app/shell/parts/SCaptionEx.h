@@ -1,7 +1,0 @@
-#pragma once
-// "captionex": the toolkit's caption (pressing it moves the window, a
-// double-click maximises or restores a resizable one), used alone as the
-// caption strip of dialogs and as the base of part windows.
-#include "platform/ui/SCaption.h"
-
-class SCaptionEx : public tw::ui::SCaption {};

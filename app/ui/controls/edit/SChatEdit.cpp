@@ -1,0 +1,16 @@
+#include "app/ui/controls/edit/SChatEdit.h"
+
+#include "platform/ui/host/UiMessages.h"
+
+namespace tw::shell {
+
+bool SChatEdit::OnKeyDown(UINT key, unsigned modifiers) {
+  SEdit::OnKeyDown(key, modifiers);
+  if (key == ui::VK_RETURN && !GetTextFormat().multiLine) {
+    EventChatEditKeyReturn evt;
+    FireEvent(evt);
+  }
+  return true;
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,13 @@
+#include "app/ui/dialogs/SDlgTipEx.h"
+
+#include "app/ui/windows/CDlgRecallMgr.h"
+
+SDlgTipEx::SDlgTipEx(std::wstring title, std::wstring okText, std::wstring cancelText)
+    : SDlgTipChina(std::move(title), std::move(okText), std::move(cancelText)) {}
+
+int SDlgTipEx::ShowModal(tw::HWND owner) {
+  CDlgRecallMgr::Instance().AddDialog(this);
+  int code = RunModalLoop(owner);
+  CDlgRecallMgr::Instance().RemoveDialog(this);
+  return code;
+}

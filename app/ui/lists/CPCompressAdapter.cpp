@@ -1,0 +1,225 @@
+#include "app/ui/lists/CPCompressAdapter.h"
+
+#include <utility>
+
+#include "app/core/text/SizeFormat.h"
+#include "app/ui/lists/RowStatus.h"
+#include "app/ui/windows/SMgrTooltip.h"
+#include "platform/base/WideFormat.h"
+#include "platform/ui/controls/SHeaderCtrl.h"
+#include "platform/ui/SWindow.h"
+#include "platform/ui/host/UiApp.h"
+
+namespace tw::shell {
+
+namespace {
+void SetText(ui::SWindow* panel, std::wstring_view name, const std::wstring& text) {
+  if (ui::SWindow* w = panel->FindChildByName(name)) w->SetWindowText(text);
+}
+
+void SetAttr(ui::SWindow* panel, std::wstring_view name, std::wstring_view attr, const std::wstring& value) {
+  if (ui::SWindow* w = panel->FindChildByName(name)) w->SetAttribute(attr, value);
+}
+}  // namespace
+
+CPCompressAdapter::CPCompressAdapter(ui::SWindow* emptyHint, ui::SWindow* listContainer, CPIControler* controller,
+                                     IAnalysisQueue* analysis, Analyser analyse)
+    : emptyHint_(emptyHint),
+      listContainer_(listContainer),
+      controller_(controller),
+      analysis_(analysis),
+      analyse_(std::move(analyse)) {}
+
+int CPCompressAdapter::GetCount() {
+  std::lock_guard lock(itemsMutex_);
+  return static_cast<int>(items_.size());
+}
+
+InfoItemPtr CPCompressAdapter::ItemAt(int row) {
+  std::lock_guard lock(itemsMutex_);
+  if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
+  return items_[row];
+}
+
+std::vector<InfoItemPtr> CPCompressAdapter::Items() {
+  std::lock_guard lock(itemsMutex_);
+  return items_;
+}
+
+int CPCompressAdapter::RowOfSeq(std::uint64_t seq) {
+  std::lock_guard lock(itemsMutex_);
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i]->seq == seq) return static_cast<int>(i);
+  return -1;
+}
+
+std::wstring CPCompressAdapter::GetColumnName(int column) { return tw::FormatWide(L"col%d", column + 1); }
+
+void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNode& templateNode) {
+  InfoItemPtr item = ItemAt(row);
+  if (!item || !panel) return;
+  if (panel->GetChildrenCount() == 0) panel->CreateChildrenFromNodes(templateNode.children);
+  SubscribeRowButtons(panel);
+  SetText(panel, L"name", item->fileName);
+  SetAttr(panel, L"name", L"tip", item->path);
+  if (ui::SWindow* name = panel->FindChildByName(L"name"); name && tooltip_ && tooltipManager_)
+    tooltipManager_->SetWindowTip(name, tooltip_);
+  SetText(panel, L"size", item->sizeText);
+  {
+    std::lock_guard lock(item->mutex);
+    SetText(panel, L"ratio", item->resolutionText);
+    SetText(panel, L"time", item->durationText);
+    SetText(panel, L"compresssize", item->statusText);
+    const std::int64_t bps = item->targetVideoBps + item->targetAudioBps;
+    if (item->duration > 0 && bps > 0)
+      SetText(panel, L"estimatedsize",
+              FormatFileSize(static_cast<std::uint64_t>(item->duration * static_cast<double>(bps) / 8)));
+  }
+  const RowStatus s = RowStatusOf(*item, &ui::TrCurrent);
+  SetAttr(panel, L"winStatus", L"tip", s.tooltip);
+  SetAttr(panel, L"winStatus", L"cursor", s.cursor);
+  if (ui::SWindow* icon = panel->FindChildByName(L"icon_status")) {
+    icon->SetVisible(s.iconShown);
+    icon->SetAttribute(L"skin", s.iconSkin);
+    icon->SetAttribute(L"size", L"-1,-1");
+  }
+  SetAttr(panel, L"win_state", L"extend_top", s.stateTop);
+  SetText(panel, L"item_txt_status", s.text);
+  SetAttr(panel, L"item_txt_status", L"class", s.textClass);
+  SetAttr(panel, L"item_txt_status", L"extend_left", s.textLeft);
+  if (ui::SWindow* w = panel->FindChildByName(L"win_progress")) {
+    w->SetVisible(s.progressShown);
+    w->SetAttribute(L"extend_top", s.progressTop);
+  }
+  SetAttr(panel, L"progress", L"posSkin", s.progressSkin);
+  SetAttr(panel, L"progress", L"value", std::to_wstring(s.progress));
+  for (const wchar_t* name : {L"btn_lvremove", L"btn_lvsetting"})
+    if (ui::SWindow* b = panel->FindChildByName(name)) b->EnableWindow(s.editable);
+  if (ui::SWindow* start = panel->FindChildByName(L"btn_lvstart")) {
+    start->SetAttribute(L"skin", s.startSkin);
+    start->SetAttribute(L"tip", s.startTip);
+    start->EnableWindow(true);
+  }
+}
+
+bool CPCompressAdapter::MoveItems(int row, std::vector<int>& selection) {
+  std::lock_guard lock(itemsMutex_);
+  if (items_.empty()) return false;
+  MoveBlock(items_, row, selection);
+  return true;
+}
+
+int CPCompressAdapter::AddFiles(const std::vector<std::wstring>& paths) {
+  int added = 0;
+  bool wasEmpty = false;
+  {
+    std::lock_guard lock(itemsMutex_);
+    wasEmpty = items_.empty();
+    for (const auto& path : paths) {
+      if (!listedPaths_.insert(path).second) continue;
+      auto item = std::make_shared<CPInfoItem>(path);
+      if (analysis_) analysis_->Enqueue(item);
+      items_.push_back(std::move(item));
+      ++added;
+    }
+  }
+  if (wasEmpty && added > 0) ShowEmpty(false);
+  NotifyChanged();
+  UpdateHeaderText();
+  return added;
+}
+
+bool CPCompressAdapter::AddFile(const std::wstring& path) {
+  {
+    std::lock_guard lock(itemsMutex_);
+    if (!listedPaths_.insert(path).second) return false;
+  }
+  // The item is built and analysed off-list: no row ever shows it half-built.
+  auto item = std::make_shared<CPInfoItem>(path);
+  const int r = analyse_ ? analyse_(*item) : -22;
+  std::lock_guard lock(itemsMutex_);
+  if (r != 0) {
+    listedPaths_.erase(path);
+    return false;
+  }
+  items_.push_back(std::move(item));
+  return true;
+}
+
+void CPCompressAdapter::RemoveAt(int row) {
+  InfoItemPtr item;
+  bool empty = false;
+  {
+    std::lock_guard lock(itemsMutex_);
+    if (row < 0 || row >= static_cast<int>(items_.size())) return;
+    item = items_[row];
+    listedPaths_.erase(item->path);
+    items_.erase(items_.begin() + row);
+    empty = items_.empty();
+  }
+  if (analysis_) analysis_->Remove(item);
+  if (item->runState.load() == 1 && controller_) controller_->ConvertOne(item, 1);
+  // A worker still holding the item keeps it alive until it lets go.
+  item->Release();
+  PruneSelectionAfterRemove(row);
+  if (empty)
+    ShowEmpty(true);
+  else
+    NotifyChanged();
+  UpdateHeaderText();
+}
+
+std::wstring CPCompressAdapter::RemoveItem(const CPInfoItem* item) {
+  int row = -1;
+  {
+    std::lock_guard lock(itemsMutex_);
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].get() == item) row = static_cast<int>(i);
+  }
+  if (row < 0) return {};
+  std::wstring path = item->path;
+  RemoveAt(row);
+  return path;
+}
+
+void CPCompressAdapter::RemoveAll() {
+  if (analysis_) analysis_->Clear();
+  std::vector<InfoItemPtr> gone;
+  {
+    std::lock_guard lock(itemsMutex_);
+    gone.swap(items_);
+    listedPaths_.clear();
+  }
+  for (auto& item : gone) item->Release();
+  PruneSelectionAll();
+  ShowEmpty(true);
+  UpdateHeaderText();
+  NotifyChanged();
+}
+
+bool CPCompressAdapter::StartAll() {
+  std::vector<InfoItemPtr> all = Items();
+  if (all.empty()) return false;
+  // A queued or running item keeps its state: resetting it would queue it a
+  // second time while its first mission still runs.
+  for (auto& item : all)
+    if (item->runState.load() != 1) item->ResetRun();
+  return controller_ ? controller_->StartAll(all) : false;
+}
+
+std::wstring CPCompressAdapter::HeaderText() {
+  const int n = GetCount();
+  if (n == 0) return ui::TrCurrent(L"   文件名称");
+  return tw::FormatWide(ui::TrCurrent(L"   文件名称（%d）"), n);
+}
+
+void CPCompressAdapter::UpdateHeaderText() {
+  if (header_) header_->SetItemText(0, HeaderText());
+}
+
+void CPCompressAdapter::ShowEmpty(bool empty) {
+  if (emptyHint_) emptyHint_->SetVisible(empty);
+  if (listContainer_) listContainer_->EnableWindow(!empty);
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,56 @@
+#include "app/ui/missions/MediaAnalysis.h"
+
+#include <memory>
+
+#include "app/core/text/SizeFormat.h"
+#include "app/core/text/TextUtil.h"
+#include "app/engine/probe/MCMediaInfo.h"
+#include "app/engine/probe/MCMediaProbe.h"
+#include "platform/base/WideFormat.h"
+
+namespace tw::shell {
+
+std::int64_t EstimateVideoKbps(std::int64_t fileSize, double duration, bool hasAudio, double& audioKbps) {
+  if (duration == 0) return 0;
+  if (hasAudio && audioKbps <= 0) audioKbps = 64;
+  const auto total = static_cast<std::int64_t>(static_cast<double>(fileSize) / duration * 8 / 1000);
+  return static_cast<std::int64_t>(static_cast<double>(total) - audioKbps);
+}
+
+int StoreAnalysis(CPInfoItem& item, MCMediaInfo& info) {
+  std::int64_t v = info.bestVideo.bitRate;
+  double audioKbps = info.bestAudio.bitRate;
+  if (v == 0 && info.duration > 0) {
+    v = EstimateVideoKbps(info.fileSize, info.duration, info.hasAudio, audioKbps);
+    if (v > 0)
+      info.bestVideo.bitRate = v;
+    else
+      v = 0;
+  }
+  if (v == 0 && info.formatName != L"gif") return kAnalyseFailed;
+
+  std::lock_guard lock(item.mutex);
+  if (!item.listed) return 0;
+  item.width = info.bestVideo.width;
+  item.height = info.bestVideo.height;
+  item.resolutionText = tw::FormatWide(L"%d×%d", item.width, item.height);
+  item.duration = info.duration > 0 ? info.duration : 0;
+  item.durationText = FormatDuration(static_cast<int>(item.duration));
+  item.frameCount = info.bestVideo.frameCount;
+  item.videoKbps = v;
+  item.audioKbps = audioKbps;
+  item.audioCodecId = AudioCodecIdForName(Utf8ToWide(info.bestAudio.codecName));
+  item.videoCodecId = VideoCodecIdForName(info.bestVideo.codecName);
+  item.analysed = true;
+  return 0;
+}
+
+int AnalyseMediaItem(CPInfoItem& item) {
+  if (item.path.empty() || !item.IsListed()) return kAnalyseFailed;
+  MCMediaProbe probe;
+  std::unique_ptr<MCMediaInfo> info(probe.Probe(WideToUtf8(item.path).c_str()));
+  if (!info) return kAnalyseFailed;
+  return StoreAnalysis(item, *info);
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,28 @@
+#include "app/ui/pages/ILoadingFilePart.h"
+
+#include "app/core/ui/WindowMessages.h"
+#include "platform/win/Messages.h"
+
+std::wstring LoadingDisplayName(const std::wstring& path) {
+  std::wstring name = path;
+  while (name.size() > 1 && name.back() == L'/') name.pop_back();
+  const auto slash = name.rfind(L'/');
+  return slash == std::wstring::npos ? name : name.substr(slash + 1);
+}
+
+std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
+                           const std::function<bool(const std::wstring&)>& add,
+                           const std::function<int()>& itemCount, tw::HWND notify) {
+  target.rejectedFiles.clear();
+  std::int32_t handled = 0;
+  for (const std::wstring& path : files) {
+    if (target.cancelLoading.load() != 0) break;
+    if (!add(path)) target.rejectedFiles.push_back(LoadingDisplayName(path));
+    target.processedCount.store(++handled);
+  }
+  const std::intptr_t result = itemCount() > 0 ? module : -1;
+  if (notify) {
+    tw::PostMessage(notify, UM_FILES_LOADED, reinterpret_cast<tw::WPARAM>(&target.rejectedFiles), result);
+  }
+  return result;
+}

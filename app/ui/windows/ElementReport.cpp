@@ -1,0 +1,24 @@
+#include "app/ui/windows/ElementReport.h"
+
+#include <cstdlib>
+
+#include "platform/base/DebugOutput.h"
+
+bool ElementReportWanted() { return std::getenv("TW_REPORT_ELEMENTS") != nullptr; }
+
+void ReportElement(const std::wstring& name, const tw::ui::Rect& r) {
+  tw::OutputDebugText(L"element " + name + L" " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+                      std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
+}
+
+void ReportElements(const tw::ui::SWindow& w, const std::wstring& prefix) {
+  if (!w.IsVisible()) return;
+  if (!w.GetName().empty()) ReportElement(prefix + w.GetName(), w.GetWindowRect());
+  for (const auto& child : w.Children()) ReportElements(*child, prefix);
+}
+
+void ReportElementsIfAsked(tw::ui::SHostWnd& host) {
+  if (!ElementReportWanted() || !host.GetRoot()) return;
+  host.UpdateLayout();
+  ReportElements(*host.GetRoot());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// For tests that click with real input: where every visible named element
+// lies in its window, one debug line each, "element NAME LEFT TOP RIGHT
+// BOTTOM" (relative to the window), written only when the environment sets
+// TW_REPORT_ELEMENTS. A window reports again after its layout changed; a
+// later line for a name replaces the earlier one.
+#include <string>
+
+#include "platform/ui/host/SHostWnd.h"
+#include "platform/ui/SWindow.h"
+
+bool ElementReportWanted();
+void ReportElement(const std::wstring& name, const tw::ui::Rect& r);
+// The element and its visible descendants; names get the prefix.
+void ReportElements(const tw::ui::SWindow& w, const std::wstring& prefix = L"");
+// Lays the window out and reports its whole tree, when asked.
+void ReportElementsIfAsked(tw::ui::SHostWnd& host);

@@ -1,0 +1,135 @@
+// Analysis of listed media files on the list's worker, with real files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "app/core/text/TextUtil.h"
+#include "app/engine/probe/MCMediaInfo.h"
+#include "app/core/ui/WindowMessages.h"
+#include "app/ui/missions/CPMediaAnalyManager.h"
+#include "app/ui/missions/MediaAnalysis.h"
+#include "tests/app/engine/MediaFixtures.h"
+
+namespace {
+
+using namespace tw::shell;
+
+class Mailbox {
+ public:
+  void Deliver(tw::UINT msg, tw::WPARAM w, tw::LPARAM l) {
+    EXPECT_EQ(msg, UM_MEDIA_ANALYSED);
+    std::lock_guard lock(mutex_);
+    posts.emplace_back(static_cast<int>(w), static_cast<std::uint64_t>(l));
+    cv_.notify_all();
+  }
+  void Wait(size_t n) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return posts.size() >= n; });
+  }
+  std::vector<std::pair<int, std::uint64_t>> posts;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+};
+
+InfoItemPtr ItemFor(const std::string& path) { return std::make_shared<CPInfoItem>(Utf8ToWide(path)); }
+
+TEST(MediaAnalysis, EstimatesVideoRateFromSize) {
+  struct Case {
+    double audioIn;
+    bool hasAudio;
+    std::int64_t video;
+    double audioOut;
+  } const cases[] = {{128, true, 7872, 128}, {0, true, 7936, 64}, {0, false, 8000, 0}};
+  for (const auto& c : cases) {
+    double audio = c.audioIn;
+    EXPECT_EQ(EstimateVideoKbps(10'000'000, 10, c.hasAudio, audio), c.video);
+    EXPECT_EQ(audio, c.audioOut);
+  }
+  double audio = 0;
+  EXPECT_EQ(EstimateVideoKbps(10'000'000, 0, true, audio), 0);
+}
+
+TEST(MediaAnalysis, NoBitRateFailsUnlessGif) {
+  MCMediaInfo info;
+  info.duration = -1;
+  info.formatName = L"mov,mp4,m4a,3gp,3g2,mj2";
+  CPInfoItem item(L"/m/a.mp4");
+  EXPECT_EQ(StoreAnalysis(item, info), kAnalyseFailed);
+  EXPECT_FALSE(item.analysed);
+  info.formatName = L"gif";
+  EXPECT_EQ(StoreAnalysis(item, info), 0);
+  EXPECT_TRUE(item.analysed);
+}
+
+TEST(CPMediaAnalyManager, AnalysesRealFilesAndReportsBySequence) {
+  const std::string clip = fixtures::Path("clip.mp4");
+  const std::string cut = fixtures::Path("cut.mp4");
+  const std::string folder = fixtures::NewFolder();
+  ASSERT_FALSE(clip.empty());
+  ASSERT_FALSE(cut.empty());
+  ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i testsrc=size=32x24:rate=5 -t 1 " + folder + "/anim.gif"));
+  const std::string vanished = folder + "/vanished.mp4";
+  ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i testsrc=size=32x24:rate=5 -t 1 " + vanished));
+
+  std::vector<InfoItemPtr> items = {ItemFor(clip), ItemFor(cut), ItemFor(vanished), ItemFor(folder + "/anim.gif")};
+  ASSERT_EQ(::unlink(vanished.c_str()), 0);  // gone before its analysis
+  Mailbox box;
+  {
+    CPMediaAnalyManager queue([&](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { box.Deliver(m, w, l); });
+    for (auto& item : items) queue.Enqueue(item);
+    box.Wait(items.size());
+  }
+  ASSERT_EQ(box.posts.size(), items.size());
+  const int expected[] = {0, kAnalyseFailed, kAnalyseFailed, 0};
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(box.posts[i].first, expected[i]) << i;
+    EXPECT_EQ(box.posts[i].second, items[i]->seq);
+    std::lock_guard lock(items[i]->mutex);
+    EXPECT_TRUE(items[i]->analysisIdle);
+    EXPECT_EQ(items[i]->analysed, expected[i] == 0);
+  }
+  std::lock_guard lock(items[0]->mutex);
+  EXPECT_EQ(items[0]->resolutionText, L"320×240");
+  EXPECT_EQ(items[0]->durationText, L"00:00:02");
+  EXPECT_GT(items[0]->videoKbps, 0);
+  EXPECT_EQ(items[0]->audioCodecId, 86018);
+}
+
+TEST(CPMediaAnalyManager, RemovedItemsAreNotReportedAndReleasedByWorker) {
+  const std::string clip = fixtures::Path("clip.mp4");
+  ASSERT_FALSE(clip.empty());
+  Mailbox box;
+  std::mutex gate;
+  std::unique_lock hold(gate);
+  std::vector<InfoItemPtr> items;
+  for (int i = 0; i < 6; ++i) items.push_back(ItemFor(clip));
+  std::weak_ptr<CPInfoItem> first = items[0];
+  {
+    CPMediaAnalyManager queue([&](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { box.Deliver(m, w, l); },
+                              [&](CPInfoItem& item) {
+                                std::lock_guard wait(gate);  // the first analysis blocks here
+                                return AnalyseMediaItem(item);
+                              });
+    for (auto& item : items) queue.Enqueue(item);
+    // Row 0 is removed while it is being analysed, the other five are cleared.
+    items[0]->Release();
+    queue.Clear();
+    EXPECT_FALSE(queue.Remove(items[1]));
+    for (int i = 1; i < 6; ++i) {
+      std::lock_guard lock(items[i]->mutex);
+      EXPECT_TRUE(items[i]->analysisIdle);
+    }
+    items.clear();
+    hold.unlock();
+  }
+  EXPECT_TRUE(box.posts.empty());
+  EXPECT_TRUE(first.expired());
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// Collects a mission manager's posts to the main window, from any thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "app/core/ui/WindowMessages.h"
+#include "app/ui/missions/MissionState.h"
+
+namespace twtest {
+
+struct MissionPost {
+  tw::WPARAM w;
+  tw::LPARAM l;
+  bool operator==(const MissionPost&) const = default;
+};
+
+class MissionMailbox {
+ public:
+  void Deliver(tw::UINT msg, tw::WPARAM w, tw::LPARAM l) {
+    EXPECT_EQ(msg, UM_MISSION_DONE);
+    std::lock_guard lock(mutex_);
+    posts_.push_back({w, l});
+    cv_.notify_all();
+  }
+  // Every post once `count` all-done messages have come.
+  std::vector<MissionPost> WaitAllDone(size_t count = 1) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] {
+      return std::count_if(posts_.begin(), posts_.end(), [](const MissionPost& p) {
+               return p.l == tw::shell::kMissionsAllDone;
+             }) >= static_cast<long>(count);
+    });
+    return posts_;
+  }
+  void WaitPosts(size_t n) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return posts_.size() >= n; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<MissionPost> posts_;
+};
+
+}  // namespace twtest

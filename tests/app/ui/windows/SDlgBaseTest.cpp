@@ -1,0 +1,215 @@
+#include "app/ui/windows/SDlgBase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "app/core/ui/WindowMessages.h"
+#include "app/ui/windows/CDlgRecallMgr.h"
+#include "app/ui/windows/SDlgBaseWnd.h"
+#include "platform/ui/host/UiMessages.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WindowState.h"
+#include "tests/app/ui/ShellTestUtil.h"
+#include "tests/platform/ui/HostTestUtil.h"
+#include "tests/platform/ui/UiTestApp.h"
+
+namespace {
+
+using tw::ui::Rect;
+
+constexpr tw::UINT kRunScript = tw::WM_USER + 0x321;
+
+// A dialog of the base that runs a script once its loop runs, with a
+// watchdog that fails the test instead of hanging it.
+class ScriptedBaseDialog : public SDlgBase {
+ public:
+  ScriptedBaseDialog() : SDlgBase(L"LAYOUT:dlg_sample") {}
+  std::function<void(ScriptedBaseDialog&)> script;
+
+ protected:
+  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
+    if (msg == tw::WM_INITDIALOG) {
+      SetTimer(tw::ui::test::kWatchdog, 10000);
+      tw::PostMessage(GetHwnd(), kRunScript, 0, 0);
+    } else if (msg == kRunScript) {
+      if (script) script(*this);
+      return 0;
+    } else if (msg == tw::WM_TIMER && wParam == tw::ui::test::kWatchdog) {
+      ADD_FAILURE() << "the dialog was never ended";
+      EndDialog(-2);
+      return 0;
+    }
+    return SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
+  }
+};
+
+class DlgBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = tw::ui::test::MakeApp();
+    owner_ = std::make_unique<SDlgBaseWnd>(L"LAYOUT:dlg_sample");
+    ASSERT_NE(owner_->Create(), nullptr);
+    owner_->MoveWindow(200, 100, 400, 300);
+    owner_->ShowWindow(tw::SW_SHOWNORMAL);
+  }
+  void TearDown() override { EXPECT_EQ(CDlgRecallMgr::Instance().DialogCount(), 0u); }
+
+  std::unique_ptr<tw::ui::UiApp> app_;
+  std::unique_ptr<SDlgBaseWnd> owner_;
+};
+
+TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
+  tw::SetFocus(owner_->GetHwnd());
+  ScriptedBaseDialog dlg;
+  Rect maskRect;
+  bool maskVisible = false, ownerDisabled = false, listed = false;
+  const tw::ui::OffscreenSurface* shot = nullptr;
+  int maskInk = 0;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    SDlgBaseWnd* mask = d.GetMaskWindow();
+    ASSERT_NE(mask, nullptr);
+    maskRect = mask->GetWindowRect();
+    maskVisible = mask->IsVisible();
+    ownerDisabled = !owner_->IsWindowEnabled();
+    listed = CDlgRecallMgr::Instance().IsListed(&d);
+    shot = twtest::Snapshot(*mask);
+    if (shot) maskInk = twtest::CountInk(*shot, {20, 20, 300, 200}, {0, 0, 0, 0});
+    d.EndDialog(kDlgEndOk);
+  };
+  EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndOk);
+  // A translucent owner draws its frame inside its rectangle.
+  EXPECT_EQ(maskRect, (Rect{200, 100, 600, 400}));
+  EXPECT_TRUE(maskVisible);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(listed);
+  EXPECT_GT(maskInk, 50000);  // the dimming colour over the whole region
+  EXPECT_EQ(dlg.GetMaskWindow(), nullptr);
+  EXPECT_TRUE(owner_->IsWindowEnabled());
+  EXPECT_EQ(tw::GetFocus(), owner_->GetHwnd());
+  EXPECT_EQ(tw::GetForegroundWindow(), owner_->GetHwnd());
+}
+
+TEST_F(DlgBase, MaskAlsoCoversTheFrameAroundAnOpaqueOwner) {
+  SDlgBaseWnd opaque(L"LAYOUT:dlg_sample_controls");
+  ASSERT_NE(opaque.Create(), nullptr);
+  opaque.MoveWindow(200, 100, 400, 300);
+  opaque.ShowWindow(tw::SW_SHOWNORMAL);
+  ScriptedBaseDialog dlg;
+  Rect maskRect;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    maskRect = d.GetMaskWindow()->GetWindowRect();
+    d.EndDialog(kDlgEndOk);
+  };
+  dlg.DoModal(opaque.GetHwnd());
+  EXPECT_EQ(maskRect, (Rect{193, 93, 607, 407}));
+}
+
+TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
+  ScriptedBaseDialog dlg;
+  Rect moved;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    owner_->MoveWindow(300, 150, 500, 320);
+    d.SendMessage(tw::WM_TIMER, TIMER_MASK_FOLLOW, 0);
+    moved = d.GetMaskWindow()->GetWindowRect();
+    d.EndDialog(kDlgEndCancel);
+  };
+  EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndCancel);
+  EXPECT_EQ(moved, (Rect{300, 150, 800, 470}));
+}
+
+TEST_F(DlgBase, WithoutOwnerThereIsNoMaskAndTheOwnerIsLeftAlone) {
+  // A disabled window that is not the owner stays disabled, and focus stays.
+  owner_->EnableWindow(false);
+  tw::SetFocus(owner_->GetHwnd());
+  ScriptedBaseDialog dlg;
+  bool hadMask = true;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    hadMask = d.GetMaskWindow() != nullptr;
+    d.EndDialog(kDlgEndClose);
+  };
+  EXPECT_EQ(dlg.DoModal(nullptr), kDlgEndClose);
+  EXPECT_FALSE(hadMask);
+  EXPECT_FALSE(owner_->IsWindowEnabled());
+  EXPECT_EQ(tw::GetFocus(), owner_->GetHwnd());
+}
+
+TEST_F(DlgBase, EndingAnOlderDialogEndsTheNewerOneFirstWithCodeHundred) {
+  CDlgRecallMgr::Instance().AddOwnerWindow(owner_->GetHwnd());
+  ScriptedBaseDialog a, b;
+  int codeB = 0;
+  bool ownerEnabledInB = true, bListedAfterA = true;
+  a.script = [&](ScriptedBaseDialog& da) {
+    b.script = [&](ScriptedBaseDialog&) {
+      ownerEnabledInB = owner_->IsWindowEnabled();
+      da.EndDialog(kDlgEndOk);
+      bListedAfterA = CDlgRecallMgr::Instance().IsListed(&b);
+    };
+    codeB = b.DoModal(da.GetHwnd());
+  };
+  EXPECT_EQ(a.DoModal(owner_->GetHwnd()), kDlgEndOk);
+  EXPECT_EQ(codeB, kDlgEndRecalled);
+  EXPECT_FALSE(ownerEnabledInB);
+  EXPECT_FALSE(bListedAfterA);
+  EXPECT_TRUE(owner_->IsWindowEnabled());
+}
+
+TEST_F(DlgBase, RecalledFromTheRegistryItEndsWithHundred) {
+  ScriptedBaseDialog dlg;
+  dlg.script = [&](ScriptedBaseDialog& d) { EXPECT_EQ(d.Close(), kDlgEndRecalled); };
+  EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndRecalled);
+}
+
+TEST_F(DlgBase, TakesTheScaleOfItsMonitor) {
+  struct Case {
+    int dpiPercent;
+    int scale;
+  } cases[] = {{100, 100}, {150, 150}, {125, 125}, {114, 100}, {320, 300}};
+  for (const auto& c : cases) {
+    tw::ui::test::Offscreen(*app_).SetDpiPercent(c.dpiPercent);
+    ScriptedBaseDialog dlg;
+    int scale = 0;
+    tw::ui::Size size;
+    dlg.script = [&](ScriptedBaseDialog& d) {
+      scale = d.GetScale();
+      size = d.GetSize();
+      d.EndDialog(kDlgEndOk);
+    };
+    dlg.DoModal(nullptr);
+    EXPECT_EQ(scale, c.scale) << c.dpiPercent;
+    EXPECT_EQ(size.cx, 400 * c.scale / 100) << c.dpiPercent;
+  }
+}
+
+TEST_F(DlgBase, DpiChangeRescalesAtTheSuggestedPlace) {
+  SDlgBaseWnd wnd(L"LAYOUT:dlg_sample");
+  ASSERT_NE(wnd.Create(), nullptr);
+  Rect suggested{50, 60, 0, 0};
+  wnd.SendMessage(tw::ui::WM_DPICHANGED, static_cast<tw::WPARAM>(144) << 16 | 144,
+                  reinterpret_cast<tw::LPARAM>(&suggested));
+  EXPECT_EQ(wnd.GetScale(), 150);
+  EXPECT_EQ(wnd.GetWindowRect(), (Rect{50, 60, 650, 510}));
+}
+
+TEST_F(DlgBase, DisplayChangeGrowsAShrunkWindowOnlyUpToTheScreen) {
+  SDlgBaseWnd wnd(L"LAYOUT:dlg_sample");
+  ASSERT_NE(wnd.Create(), nullptr);
+  struct Case {
+    Rect before;
+    int screenW, screenH;
+    Rect after;
+  } cases[] = {
+      {{10, 20, 210, 120}, 1920, 1080, {10, 20, 410, 320}},   // back to the layout size
+      {{10, 20, 210, 120}, 300, 250, {10, 20, 310, 270}},     // held to the screen
+      {{10, 20, 510, 120}, 1920, 1080, {10, 20, 510, 320}},   // wider than the layout: width kept
+      {{10, 20, 110, 400}, 1920, 1080, {10, 20, 110, 400}},   // as high as the layout: left alone
+  };
+  for (const auto& c : cases) {
+    wnd.MoveWindow(c.before.left, c.before.top, c.before.Width(), c.before.Height());
+    wnd.SendMessage(tw::ui::WM_DISPLAYCHANGE, 32, static_cast<tw::LPARAM>(c.screenH) << 16 | c.screenW);
+    EXPECT_EQ(wnd.GetWindowRect(), c.after);
+  }
+}
+
+}  // namespace
