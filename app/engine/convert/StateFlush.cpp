@@ -1,5 +1,11 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace {
+
+constexpr const char* kNothingToConvert = "源文件中没有可转换的音频或视频数据";
+
+}  // namespace
+
 int32_t StateFlush::StateHandle(MCStateMachine* m) {
   int result = 0;
   const int prev = m->previousState;
@@ -24,6 +30,13 @@ int32_t StateFlush::StateHandle(MCStateMachine* m) {
       m->packet->pts = m->packet->dts = 0;
     }
     if (slot == -1) {
+      if (m->packetsWritten[kMCVideoSlot] + m->packetsWritten[kMCAudioSlot] == 0) {
+        // No picture and no sample: a file no player reads is no success.
+        m->error.Set(AVERROR_INVALIDDATA, "StateFlush::StateHandle");
+        m->error.message = kNothingToConvert;
+        next = MC_STATE_ERROR;
+        return AVERROR_INVALIDDATA;
+      }
       result = m->muxer->WriteTrailer();
       next = result < 0 ? MC_STATE_ERROR : MC_STATE_STOP;
       return result;

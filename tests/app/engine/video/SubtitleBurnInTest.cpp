@@ -79,6 +79,26 @@ TEST(SubtitleBurnIn, EmbeddedTextSubtitlesAreBurntWhenTheOutputCannotCarryThem) 
   EXPECT_GT(SubtitleArea(out), 18);
 }
 
+// Transport streams and many other files start their clock late; the cues
+// keep their place relative to the picture.
+TEST(SubtitleBurnIn, EmbeddedTextFollowsASourceThatStartsLate) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string srt = folder + "/s.srt";
+  FILE* f = std::fopen(srt.c_str(), "w");
+  std::fputs("1\n00:00:00,500 --> 00:00:01,500\nWWWWWWWWWWWWWWW\n\n", f);
+  std::fclose(f);
+  const std::string in = folder + "/late.mkv";
+  ASSERT_TRUE(fixtures::RunFfmpeg("-i " + BlackVideo() + " -i " + srt +
+                                  " -map 0 -map 1 -c:v copy -c:s ass -output_ts_offset 5 " + in));
+  MCConvertParam p = Software();
+  p.burnSubtitles = true;
+  const std::string out = folder + "/out.mp4";
+  MCConvertTask task;
+  ASSERT_EQ(task.Convert(in, out, p), 0) << task.GetError().message;
+  EXPECT_GT(SubtitleArea(out), 18);
+  EXPECT_LT(probe::LumaAt(out, 1.8, 0, 160, 320, 80), 18);
+}
+
 TEST(SubtitleStreams, TextSubtitlesTravelAsAStreamWhereTheContainerTakesThem) {
   const std::string folder = fixtures::NewFolder();
   const std::string srt = folder + "/s.srt";
