@@ -106,14 +106,12 @@ TEST(MCAudioConvertBase, EffectThatIsNotAvailableIsNamedAsSuch) {
   if (AudioEffectAvailable(AE_EFFECT_SPLEETER, nullptr)) GTEST_SKIP() << "separation works here";
   auto dec = AudioContext(AV_SAMPLE_FMT_FLTP, 44100, 2, 0);
   auto enc = AudioContext(AV_SAMPLE_FMT_FLTP, 44100, 2, 1152);
-  MCEffectParam effects;
-  IAEArg* arg = RAE::__gnrArg();
-  effects.audioEffects.emplace_back(AE_EFFECT_SPLEETER, arg);
+  MCEffectParam effects;  // owns the argument store
+  effects.audioEffects.emplace_back(AE_EFFECT_SPLEETER, RAE::__gnrArg());
   MCAudioConvertBase stage{effects};
   EXPECT_EQ(stage.InitConvert(dec.get(), enc.get(), -1), AVERROR(ENOSYS));
   EXPECT_EQ(stage.error.code, AVERROR(ENOSYS));
   EXPECT_EQ(stage.error.message, "所选音效在本机不可用");
-  RAE::__releaseArg(&arg);
 }
 
 TEST(MCAudioConvertBase, GapsAreFilledWithSilenceInBoundedPieces) {
