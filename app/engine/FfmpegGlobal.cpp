@@ -17,7 +17,8 @@ namespace {
 // Encoder statistics and driver probing are chatter at info level; what
 // the libraries warn about goes to the program's debug output.
 void RouteLog(void* avcl, int level, const char* format, va_list args) {
-  if (level > av_log_get_level()) return;
+  // The high bits of the level carry a colour, not a severity.
+  if ((level & 0xff) > av_log_get_level()) return;
   // A line may arrive in pieces; the prefix belongs to its first piece only.
   thread_local int printPrefix = 1;
   char line[1024];

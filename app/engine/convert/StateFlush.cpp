@@ -30,8 +30,13 @@ int32_t StateFlush::StateHandle(MCStateMachine* m) {
       m->packet->pts = m->packet->dts = 0;
     }
     if (slot == -1) {
-      if (m->packetsWritten[kMCVideoSlot] + m->packetsWritten[kMCAudioSlot] == 0) {
-        // No picture and no sample: a file no player reads is no success.
+      // An output with pictures or sound needs at least one of them; one of
+      // subtitles only needs a cue.
+      const auto& written = m->packetsWritten;
+      int64_t carried = written[kMCVideoSlot] + written[kMCAudioSlot];
+      if (!m->outStreams[kMCVideoSlot] && !m->outStreams[kMCAudioSlot]) carried += written[kMCSubtitleSlot];
+      if (carried == 0) {
+        // A file no player reads is no success.
         m->error.Set(AVERROR_INVALIDDATA, "StateFlush::StateHandle");
         m->error.message = kNothingToConvert;
         next = MC_STATE_ERROR;
