@@ -255,9 +255,13 @@ void SDlgFileDeCompress::ShowEntries(std::vector<ArchiveEntry*> rows) {
   tw::shell::SMCListViewEx* list = List();
   if (!list) return;
   if (adapter_) {
+    // Another folder: nothing in it is chosen, not even by the press that
+    // opened it.
+    list->EndPointerGesture();
     adapter_->SetEntries(rows);
     adapter_->NotifyChanged();
     list->SetScrollPos(true, 0);
+    list->SetSel(-1);
     return;
   }
   adapter_ = std::make_shared<CZipAdpter>(rows);

@@ -107,6 +107,42 @@ TEST_F(ExtractDialog, ASelectionMadeWithClicksExtractsExactlyThoseEntries) {
   EXPECT_EQ(written, (std::vector<std::string>{"browse.zip", "top/file2.txt", "top/文件夹/数据.txt"}));
 }
 
+// The double-clicked row's place must not stay chosen in the folder it
+// opens: there it would name a row the user never picked.
+TEST_F(ExtractDialog, AFolderChangeClearsTheSelection) {
+  for (int mode : {SDlgFileDeCompress::kModePreview, SDlgFileDeCompress::kModeDialog}) {
+    SCOPED_TRACE(mode);
+    record_.reset();
+    Open({CopyOf("browse.zip")}, mode);
+    if (mode == SDlgFileDeCompress::kModeDialog) Command(L"layout_file_preview");
+    ASSERT_TRUE(WaitListed());
+    DoubleClickRow(RowOf(L"top"));
+    {
+      // Row 1 of "top"; row 1 of "Alpha" is its file. The hand slips a row
+      // down before it lets go.
+      const int row = RowOf(L"Alpha");
+      const tw::ui::Point p = RowPoint(row), below = RowPoint(row + 1);
+      ClickRow(row);
+      dialog_->InjectMouse(tw::ui::WM_LBUTTONDBLCLK, p, tw::ui::MK_LBUTTON);
+      dialog_->InjectMouse(tw::ui::WM_MOUSEMOVE, below, tw::ui::MK_LBUTTON);
+      dialog_->InjectMouse(tw::ui::WM_LBUTTONUP, below, 0);
+      tw::PumpPendingMessages();
+    }
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"..", L"x.txt"}));
+    EXPECT_TRUE(dialog_->Adapter()->GetSelection().empty());
+    EXPECT_EQ(dialog_->List()->GetSel(), -1);
+    DoubleClickRow(0);
+    DoubleClickRow(0);  // row 0 of "top" is its go-up row; row 0 of the root is "top"
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"top", L"readme.md", L"übersicht.txt"}));
+    EXPECT_TRUE(dialog_->Adapter()->GetSelection().empty());
+    EXPECT_EQ(dialog_->List()->GetSel(), -1);
+    Command(mode == SDlgFileDeCompress::kModePreview ? L"btn_file_Decompress_Preview" : L"btn_file_Decompress");
+    ASSERT_NE(record_, nullptr);
+    EXPECT_TRUE(record_->items.empty());
+    dialog_.reset();
+  }
+}
+
 TEST_F(ExtractDialog, NothingSelectedExtractsEverything) {
   Open({CopyOf("browse.zip")}, SDlgFileDeCompress::kModePreview);
   ASSERT_TRUE(WaitListed());
