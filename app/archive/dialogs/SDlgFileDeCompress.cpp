@@ -195,7 +195,9 @@ void SDlgFileDeCompress::StartListing() {
     return;
   }
   listFormat_ = format;
-  stagedFormat_ = *format == sz::Formats::BZip2 || *format == sz::Formats::Dmg;
+  // A disk image is listed as itself but extracted through its largest
+  // member; a compressed tar is listed and extracted as the tar inside.
+  stagedFormat_ = *format == sz::Formats::Dmg;
   const tw::HWND self = GetHwnd();
   // The worker holds only the window handle: a post to a window that is gone fails.
   ArchiveListing::Callbacks callbacks{
