@@ -275,6 +275,7 @@ void SDlgFileDeCompress::OpenRow(int row) {
   ArchiveEntry* folder = nullptr;
   if (!OpenedFolder(adapter_->EntryAt(row), folder)) return;
   ShowEntries(FolderRows(listing_.Tree(), folder));
+  ReportLayout();
 }
 
 void SDlgFileDeCompress::SetCustomFolder(bool custom) {
