@@ -105,7 +105,9 @@ void Session::TearDown() {
     const std::string dir = twtest::BinaryDir() + "/tests/e2e-failures";
     std::filesystem::create_directories(dir);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string shot = dir + "/" + info->test_suite_name() + "." + info->name() + ".png";
+    std::string file = std::string(info->test_suite_name()) + "." + info->name() + ".png";
+    std::replace(file.begin(), file.end(), '/', '-');  // parameterised names
+    const std::string shot = dir + "/" + file;
     if (Screenshot(shot)) std::cerr << "screenshot of the failure: " << shot << "\n";
     for (const Program& p : programs_) std::cerr << "--- output of TWZip " << p.pid << ":\n" << Log(p);
   }

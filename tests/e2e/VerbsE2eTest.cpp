@@ -194,25 +194,45 @@ TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   EXPECT_FALSE(twtest::Exists(Root() + "/notes_1.txt"));
 }
 
-TEST_F(Verbs, ExtractHereTarGzAnd7z) {
-  ::mkdir((Root() + "/t").c_str(), 0700);
-  ::mkdir((Root() + "/s").c_str(), 0700);
-  twtest::WriteFile(Root() + "/t/one.txt", "one");
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-czf", Root() + "/pack.tar.gz", "-C", Root() + "/t", "one.txt"}));
-  twtest::WriteFile(Root() + "/s/two.txt", "two");
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", Root() + "/pack.7z", Root() + "/s/two.txt"}));
-  for (const char* archive : {"pack.tar.gz", "pack.7z"}) {
-    SCOPED_TRACE(archive);
-    const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/" + archive)});
+// Compressed tars come out as their tree in one step, whatever compressor
+// they went through; "extract to separate folders" names the folder without
+// ".tar"; a 7z beside them is unchanged.
+TEST_F(Verbs, ExtractHereCompressedTarsAnd7z) {
+  const struct {
+    const char* archive;
+    const char* tarOption;
+  } tars[] = {{"pack.tar.gz", "-z"},      {"pack.tgz", "-z"},  {"pack.tar.zst", "--zstd"},
+              {"pack.tar.lz", "--lzip"},  {"pack.tar.Z", "-Z"}};
+  for (const auto& t : tars) {
+    SCOPED_TRACE(t.archive);
+    const std::string folder = Root() + "/" + t.archive + ".d";
+    ::mkdir(folder.c_str(), 0700);
+    ::mkdir((folder + "/t").c_str(), 0700);
+    twtest::WriteFile(folder + "/t/one.txt", std::string("one of ") + t.archive);
+    ASSERT_TRUE(twtest::RunProgram(
+        {"/usr/bin/tar", t.tarOption, "-cf", folder + "/" + t.archive, "-C", folder + "/t", "one.txt"}));
+    std::filesystem::remove_all(folder + "/t");
+    const std::string name = WriteList({tw::Utf8ToWideLossy(folder + "/" + t.archive)});
     Program& p = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
     CloseFinishView(p, "^Extraction progress$");
     ASSERT_TRUE(WaitExit(p));
+    EXPECT_EQ(twtest::ReadFile(folder + "/one.txt"), std::string("one of ") + t.archive);
+    EXPECT_FALSE(twtest::Exists(folder + "/pack.tar"));
   }
-  // A compressed tar comes out as the tar, as every single stream does.
-  ASSERT_TRUE(twtest::Exists(Root() + "/pack.tar"));
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-xf", Root() + "/pack.tar", "-C", Root() + "/s"}));
-  EXPECT_EQ(twtest::ReadFile(Root() + "/s/one.txt"), "one");
-  EXPECT_EQ(twtest::ReadFile(Root() + "/two.txt"), "two");
+  ::mkdir((Root() + "/s").c_str(), 0700);
+  twtest::WriteFile(Root() + "/s/two.txt", "two");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-cJf", Root() + "/s/pack.tar.xz", "-C", Root() + "/s", "two.txt"}));
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", Root() + "/s/pack.7z", Root() + "/s/two.txt"}));
+  std::filesystem::remove(Root() + "/s/two.txt");
+  for (const char* archive : {"pack.tar.xz", "pack.7z"}) {
+    SCOPED_TRACE(archive);
+    const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/s/" + archive)});
+    Program& p = Start({"extractseparatefolder", name}, {"TW_REPORT_ELEMENTS=1"});
+    CloseFinishView(p, "^Extraction progress$");
+    ASSERT_TRUE(WaitExit(p));
+  }
+  EXPECT_EQ(twtest::ReadFile(Root() + "/s/pack/two.txt"), "two");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/s/pack(1)/two.txt"), "two");
 }
 
 // The preview window of "previewzip": two files chosen with real clicks

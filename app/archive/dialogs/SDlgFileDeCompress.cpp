@@ -195,7 +195,9 @@ void SDlgFileDeCompress::StartListing() {
     return;
   }
   listFormat_ = format;
-  stagedFormat_ = *format == sz::Formats::BZip2 || *format == sz::Formats::Dmg;
+  // A disk image is listed as itself but extracted through its largest
+  // member; a compressed tar is listed and extracted as the tar inside.
+  stagedFormat_ = *format == sz::Formats::Dmg;
   const tw::HWND self = GetHwnd();
   // The worker holds only the window handle: a post to a window that is gone fails.
   ArchiveListing::Callbacks callbacks{
@@ -255,9 +257,13 @@ void SDlgFileDeCompress::ShowEntries(std::vector<ArchiveEntry*> rows) {
   tw::shell::SMCListViewEx* list = List();
   if (!list) return;
   if (adapter_) {
+    // Another folder: nothing in it is chosen, not even by the press that
+    // opened it.
+    list->EndPointerGesture();
     adapter_->SetEntries(rows);
     adapter_->NotifyChanged();
     list->SetScrollPos(true, 0);
+    list->SetSel(-1);
     return;
   }
   adapter_ = std::make_shared<CZipAdpter>(rows);
@@ -269,6 +275,7 @@ void SDlgFileDeCompress::OpenRow(int row) {
   ArchiveEntry* folder = nullptr;
   if (!OpenedFolder(adapter_->EntryAt(row), folder)) return;
   ShowEntries(FolderRows(listing_.Tree(), folder));
+  ReportLayout();
 }
 
 void SDlgFileDeCompress::SetCustomFolder(bool custom) {

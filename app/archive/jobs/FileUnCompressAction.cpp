@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/archive/CompressedStream.h"
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
 #include "app/archive/jobs/JobUsage.h"
@@ -112,14 +113,14 @@ std::wstring FileUnCompressAction::FolderFor(std::size_t i) const {
       }
       if (severalArchives_) {
         CreateFolderPath(folder);
-        folder = Join(folder, TitleOf(archive));
+        folder = Join(folder, ContentsTitle(archive));
       } else {
         CreateFolderPath(FolderOf(folder));
       }
       return MakeUniqueFolder(folder);
     }
     case 1: {
-      std::wstring folder = Join(FolderOf(archives_.front()), TitleOf(archives_.front()));
+      std::wstring folder = Join(FolderOf(archives_.front()), ContentsTitle(archives_.front()));
       if (!IsFolder(folder)) CreateFolderPath(folder);
       return folder;
     }
@@ -129,7 +130,7 @@ std::wstring FileUnCompressAction::FolderFor(std::size_t i) const {
       return folder;
     }
     default:
-      return MakeUniqueFolder(Join(FolderOf(archive), TitleOf(archive)));
+      return MakeUniqueFolder(Join(FolderOf(archive), ContentsTitle(archive)));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/archive/jobs/FileUnCompressAction.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -52,7 +53,7 @@ class FileUnCompressActionTest : public ::testing::Test {
 };
 
 TEST_F(FileUnCompressActionTest, ExtractHereEveryFormatThenTheTemporaryFolderGoes) {
-  for (const char* name : {"x.7z", "x.zip", "x.tar.gz"}) {
+  for (const char* name : {"x.7z", "x.zip", "x.tar.gz", "x.tar.lz"}) {
     SCOPED_TRACE(name);
     TempFolder here;
     fs::copy_file(Fixture(name), here / name);
@@ -65,17 +66,38 @@ TEST_F(FileUnCompressActionTest, ExtractHereEveryFormatThenTheTemporaryFolderGoe
     record.launchedFromShell = true;
     job->Start({tw::Utf8ToWideLossy(here / name)}, record);
     job->Wait();
-    // A compressed tar comes out as the tar, as any single stream does.
-    if (std::string(name) == "x.tar.gz") {
-      EXPECT_EQ(ReadFile(here / "x.tar"), ReadFile(Fixture("x.tar")));
-    } else {
-      EXPECT_TRUE(SameTree(here.Path()));
-    }
+    EXPECT_TRUE(SameTree(here.Path()));
+    EXPECT_FALSE(fs::exists(here / "x.tar"));
     EXPECT_TRUE(job->Progress().Errors().empty());
     EXPECT_EQ(job->Progress().Shown(), 100);
     EXPECT_TRUE(ui->selected.empty() && ui->opened.empty());
     job.reset();
     EXPECT_FALSE(fs::exists(temp));
+  }
+}
+
+// "Extract to a folder of its name" and "extract to separate folders": a
+// compressed tar's folder is named without ".tar" and holds the tar's tree.
+TEST_F(FileUnCompressActionTest, ACompressedTarGetsAFolderOfItsTitle) {
+  for (int mode : {1, 3}) {
+    for (const char* name : {"x.tar.xz", "x.tgz"}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + name);
+      TempFolder here;
+      fs::copy_file(Fixture(name), here / name);
+      ui = std::make_shared<FakeJobUi>();
+      job = std::make_unique<FileUnCompressAction>(ui);
+      FileUnCompressParam record;
+      record.mode = mode;
+      record.launchedFromShell = true;
+      job->Start({tw::Utf8ToWideLossy(here / name)}, record);
+      job->Wait();
+      EXPECT_TRUE(job->Progress().Errors().empty());
+      EXPECT_TRUE(SameTree(here / "x"));
+      std::vector<std::string> made;
+      for (const auto& e : fs::directory_iterator(here.Path())) made.push_back(e.path().filename().string());
+      std::sort(made.begin(), made.end());
+      EXPECT_EQ(made, (std::vector<std::string>{"x", name}));
+    }
   }
 }
 
