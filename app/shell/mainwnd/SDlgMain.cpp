@@ -312,14 +312,13 @@ void SDlgMain::RegisterDropTargets() {
 // --- command lines --------------------------------------------------------------
 
 void SDlgMain::StartCommandLineListener() {
-  listener_ = std::make_unique<CCommandLineListener>([this](CommandLineElements args) {
-    QueueCommandLine(std::move(args));
-  });
+  listener_ = std::make_unique<CCommandLineListener>(
+      [this](CommandLineElements args) { return QueueCommandLine(std::move(args)); });
   if (!listener_->Start()) {
     listener_.reset();
     return;
   }
-  sharedMemory_ = PublishHandOverPort(listener_->Port());
+  sharedMemory_ = PublishHandOverChannel({listener_->Port(), listener_->Token()});
   if (!sharedMemory_) {
     tw::OutputDebugText("hand-over: the port cannot be published; later instances cannot reach this one\n");
     listener_->Stop();
@@ -341,13 +340,13 @@ void SDlgMain::SetCommandLine(const CommandLineElements& args) {
   }
 }
 
-void SDlgMain::QueueCommandLine(CommandLineElements args) {
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(std::move(args));
-  }
+bool SDlgMain::QueueCommandLine(CommandLineElements args) {
+  std::lock_guard lock(queueMutex_);
+  if (queue_.size() >= kMaxQueuedCommandLines) return false;
   // wParam 1: this message takes the oldest queued command line.
-  tw::PostMessage(GetHwnd(), UM_DISPATCH_COMMAND_LINE, 1, 0);
+  if (!tw::PostMessage(GetHwnd(), UM_DISPATCH_COMMAND_LINE, 1, 0)) return false;
+  queue_.push_back(std::move(args));
+  return true;
 }
 
 void SDlgMain::DispatchCommandLine() {

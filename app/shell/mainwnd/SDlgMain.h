@@ -50,8 +50,11 @@ class SDlgMain : public SDlgBaseWnd {
   // Fewer than two elements clear the stored command line.
   void SetCommandLine(const CommandLineElements& args);
   const CommandLineElements& GetCommandLine() const { return commandLine_; }
-  // Any thread: queues a command line and posts UM_DISPATCH_COMMAND_LINE.
-  void QueueCommandLine(CommandLineElements args);
+  // Any thread: queues a command line and posts UM_DISPATCH_COMMAND_LINE;
+  // false (nothing queued) when kMaxQueuedCommandLines wait already or the
+  // window is gone.
+  bool QueueCommandLine(CommandLineElements args);
+  static constexpr std::size_t kMaxQueuedCommandLines = 16;
   // Acts on the stored command line (the verb dispatch installs itself with
   // SetCommandLineHandler; until then the request is logged and the window
   // brought forward).

@@ -78,7 +78,8 @@ TEST_F(MainWindow, ShowsTitleVersionAndBarsInEnglish) {
   EXPECT_FALSE(main->FindChildByName(L"btn_update")->IsVisible());  // no newer version known
   EXPECT_NE(main->TrayIcon(), nullptr);
   EXPECT_NE(main->ListenerPort(), 0);
-  EXPECT_EQ(ReadHandOverPort(), main->ListenerPort());
+  ASSERT_TRUE(ReadHandOverChannel());
+  EXPECT_EQ(ReadHandOverChannel()->port, main->ListenerPort());
 }
 
 TEST_F(MainWindow, ChineseWithoutPacks) {
@@ -108,13 +109,35 @@ TEST_F(MainWindow, AVerbStartsMinimisedAndEveryQueuedCommandLineIsDispatchedOnce
                       {L"compressimage", L"list0"}, {L"extract", L"list1"}, {L"extracthere", L"list2"}}));
 }
 
+// Command lines from other instances wait in a bounded queue: a flood is
+// refused, not turned into a window per frame.
+TEST_F(MainWindow, QueuedCommandLinesAreBounded) {
+  std::vector<CommandLineElements> seen;
+  SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
+  SDlgMain* main = Start();
+  tw::PumpPendingMessages();
+  seen.clear();
+  for (std::size_t i = 0; i < SDlgMain::kMaxQueuedCommandLines; ++i) {
+    EXPECT_TRUE(main->QueueCommandLine({L"extract", L"list" + std::to_wstring(i)})) << i;
+  }
+  EXPECT_FALSE(main->QueueCommandLine({L"extract", L"one too many"}));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(seen.size(), SDlgMain::kMaxQueuedCommandLines);
+  EXPECT_EQ(seen.back(), (CommandLineElements{L"extract", L"list15"}));
+  // Once dispatched, there is room again.
+  EXPECT_TRUE(main->QueueCommandLine({L"extract", L"again"}));
+  tw::PumpPendingMessages();
+  EXPECT_EQ(seen.back(), (CommandLineElements{L"extract", L"again"}));
+}
+
 TEST_F(MainWindow, SecondInstanceFrameReachesTheDispatch) {
   std::vector<CommandLineElements> seen;
   SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
   Start();
   tw::PumpPendingMessages();
   seen.clear();
-  ASSERT_TRUE(SendCommandLineToRunningInstance({L"doubleClickFile", L"/tmp/a.zip"}));
+  ASSERT_EQ(HandOverToRunningInstance({L"doubleClickFile", L"/tmp/a.zip"}, 5000, [] { return true; }),
+            HandOverResult::kDelivered);
   for (int i = 0; i < 500 && seen.empty(); ++i) {
     tw::PumpPendingMessages();
     usleep(2000);
