@@ -365,6 +365,32 @@ void SDlgMain::DispatchCommandLine() {
   }
 }
 
+bool SDlgMain::UserHasSomethingOpen() const {
+  return (IsVisible() && !tw::IsIconic(GetHwnd())) || CurrentPage() || !handles_.empty() ||
+         CDlgRecallMgr::Instance().DialogCount() != 0;
+}
+
+void SDlgMain::NothingToDo(const std::wstring& reason) {
+  tw::OutputDebugText(L"TWZip: the command line cannot be used: " + TrText(reason) + L"\n");
+  if (UserHasSomethingOpen() || closing_) return;
+  if (auto prompt = GetUserPrompt()) {
+    prompt->ShowTip({L"TollwickZip", {TrText(reason)}, TrText(L"确定"), L""});
+  }
+  // The tip's loop went on dispatching: something may have come meanwhile.
+  if (!GetHwnd() || UserHasSomethingOpen() || closing_) return;
+  StopCommandLineListener();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (!queue_.empty()) {
+      // Taken before the channel closed: serve them, and stay reachable.
+      StartCommandLineListener();
+      return;
+    }
+  }
+  closing_ = true;
+  tw::PostQuitMessage(kExitNothingToDo);
+}
+
 tw::LRESULT SDlgMain::OnCopyData(const tw::COPYDATASTRUCT* data) {
   // Only the inline record: its text travels in the record itself.
   if (!data || data->dwData != COPYDATA_COMMAND_LINE) {

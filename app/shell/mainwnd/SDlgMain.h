@@ -85,6 +85,15 @@ class SDlgMain : public SDlgBaseWnd {
   std::size_t HandleCount() const { return handles_.size(); }
   bool IsClosing() const { return closing_; }
   void SetClosing() { closing_ = true; }
+  // A command line could not be used. When the user has this window open
+  // (shown and not minimised), a page is current or a job or dialog runs,
+  // only a debug line says why. Otherwise the instance was started for that
+  // command line and has nothing to show: a tip says why, and then, if still
+  // nothing came (no job, no queued command line, no window opened), the
+  // program ends with kExitNothingToDo. The hand-over channel is withdrawn
+  // first, so a later start waits and takes over instead of being lost.
+  void NothingToDo(const std::wstring& reason);
+  static constexpr int kExitNothingToDo = 2;
   ICompressPart* CurrentPage() const { return parts_ ? parts_->Current() : nullptr; }
   // ModuleIndex of the last successful switch; 0 for the home view.
   int CurrentModule() const { return parts_ ? parts_->CurrentModule() : 0; }
@@ -129,6 +138,7 @@ class SDlgMain : public SDlgBaseWnd {
   void SetHover(const std::wstring& name, bool hover);
   void RegisterDropTargets();
   void StartCommandLineListener();
+  bool UserHasSomethingOpen() const;
   void StopCommandLineListener();
   void ReleaseAllHandles();
 

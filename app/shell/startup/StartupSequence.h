@@ -19,6 +19,7 @@
 #include "app/shell/handover/CommandLineFrame.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 
+inline constexpr int kExitBadArguments = 2;  // before the sequence: see ProgramArguments
 inline constexpr int kExitNoDisplay = 3;
 inline constexpr int kExitHandOverFailed = 4;
 inline constexpr int kExitNoLock = 5;
