@@ -105,7 +105,9 @@ void Session::TearDown() {
     const std::string dir = twtest::BinaryDir() + "/tests/e2e-failures";
     std::filesystem::create_directories(dir);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string shot = dir + "/" + info->test_suite_name() + "." + info->name() + ".png";
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised names
+    const std::string shot = dir + "/" + name + ".png";
     if (Screenshot(shot)) std::cerr << "screenshot of the failure: " << shot << "\n";
     for (const Program& p : programs_) std::cerr << "--- output of TWZip " << p.pid << ":\n" << Log(p);
   }
@@ -117,8 +119,44 @@ void Session::TearDown() {
       WaitChild(p.pid, 5000);
     }
   }
+  if (windowManager_ > 0) {
+    ::kill(windowManager_, SIGTERM);
+    if (!WaitChild(windowManager_, 10000)) {
+      ::kill(windowManager_, SIGKILL);
+      WaitChild(windowManager_, 5000);
+    }
+  }
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
+}
+
+bool Session::StartWindowManager() {
+  if (!twtest::Exists("/usr/bin/openbox") || !twtest::Exists("/usr/bin/xprop")) return false;
+  tw::SpawnOptions options;
+  options.program = "/usr/bin/openbox";
+  options.argv = {"/usr/bin/openbox", "--sm-disable"};
+  options.in = tw::kNullStream;
+  options.out = tw::kNullStream;
+  options.err = tw::kNullStream;
+  if (tw::SpawnProcess(options, windowManager_) != 0) return false;
+  // Ready once it names its check window on the root window.
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    if (WindowProperty("-root", "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string Session::WindowProperty(const std::string& windowId, const std::string& property) {
+  std::vector<std::string> argv = {"/usr/bin/xprop"};
+  if (windowId == "-root") {
+    argv.push_back("-root");
+  } else {
+    argv.insert(argv.end(), {"-id", windowId});
+  }
+  argv.push_back(property);
+  return RunCapture(argv, 5000).value_or("");
 }
 
 std::string Session::TWZipPath() const { return twtest::BinaryDir() + "/bin/TWZip"; }

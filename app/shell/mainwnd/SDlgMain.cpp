@@ -374,7 +374,7 @@ void SDlgMain::NothingToDo(const std::wstring& reason) {
   tw::OutputDebugText(L"TWZip: the command line cannot be used: " + TrText(reason) + L"\n");
   if (UserHasSomethingOpen() || closing_) return;
   if (auto prompt = GetUserPrompt()) {
-    prompt->ShowTip({L"TollwickZip", {TrText(reason)}, TrText(L"确定"), L""});
+    prompt->ShowTip({TrText(L"提示"), {TrText(reason)}, TrText(L"确定"), L""});
   }
   // The tip's loop went on dispatching: something may have come meanwhile.
   if (!GetHwnd() || UserHasSomethingOpen() || closing_) return;
