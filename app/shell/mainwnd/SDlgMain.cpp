@@ -16,6 +16,7 @@
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/FailedFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
+#include "app/shell/mainwnd/CDropWalker.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
@@ -93,11 +94,16 @@ class MainDropTarget : public tw::ui::IDropTarget {
         tw::OutputDebugText("drop: a path that is not UTF-8 was skipped\n");
         continue;
       }
-      if (target_ == kCompressDialogTarget) {
+      if (target_ == kCompressDialogTarget || target_ == kExtractDialogTarget) {
         files->push_back(*wide);
       } else {
         CollectFiles(wide->c_str(), *files);
       }
+    }
+    if (target_ == kExtractDialogTarget) {
+      // Folders may be large: walked on a thread of their own.
+      main_.WalkDropped(std::move(*files), target_);
+      return;
     }
     if (!tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), target_)) return;
     files.release();  // the main window frees it
@@ -212,6 +218,7 @@ void SDlgMain::DeleteInstance() {
 }
 
 SDlgMain::~SDlgMain() {
+  dropWalker_.reset();
   SetFailedFilesContactAction(nullptr);
   ReleaseAllHandles();
   StopCommandLineListener();
@@ -363,6 +370,11 @@ void SDlgMain::DispatchCommandLine() {
     ShowWindow(tw::SW_SHOWNORMAL);
     ForceForeground(GetHwnd());
   }
+}
+
+void SDlgMain::WalkDropped(std::vector<std::wstring> dropped, int target) {
+  if (!dropWalker_) dropWalker_ = std::make_unique<CDropWalker>();
+  dropWalker_->Start(std::move(dropped), GetHwnd(), target);
 }
 
 bool SDlgMain::UserHasSomethingOpen() const {

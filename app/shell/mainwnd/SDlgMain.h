@@ -26,6 +26,7 @@
 
 class ArchiveJobUi;
 class CCommandLineListener;
+class CDropWalker;
 class CSharedMemory;
 class SPartCaptionOvs;
 class SPartBottomOvs;
@@ -73,6 +74,9 @@ class SDlgMain : public SDlgBaseWnd {
   // While an archive dialog is being opened (or runs modally), a release
   // with the exit flag does not end the program.
   void SetOpeningDialog(bool opening) { openingDialog_ = opening; }
+  // Files dropped on the extract target: folders become the archives found
+  // under them, off this thread; UM_OPEN_FILES follows.
+  void WalkDropped(std::vector<std::wstring> dropped, int target);
   // Runs the loading dialog for a target (modal); false when one runs already.
   bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
   SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
@@ -163,6 +167,7 @@ class SDlgMain : public SDlgBaseWnd {
   std::deque<CommandLineElements> queue_;  // guarded by queueMutex_
   std::unique_ptr<CCommandLineListener> listener_;
   std::unique_ptr<CSharedMemory> sharedMemory_;
+  std::unique_ptr<CDropWalker> dropWalker_;
 };
 
 // The copy-data record of a command line: the elements, each as UTF-16 with
