@@ -25,17 +25,9 @@ class ArchivePreview : public Session, public ::testing::WithParamInterface<Desk
     Session::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (GetParam() == Desktop::Openbox) {
-      if (!twtest::Exists("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
-      wm_ = std::make_unique<Openbox>();
-      ASSERT_TRUE(wm_->Running()) << "openbox did not take the screen";
+      ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
     }
   }
-  // The failure's screenshot is taken under the manager, then it ends.
-  void TearDown() override {
-    Session::TearDown();
-    wm_.reset();
-  }
-
   // Files below the folder, relative and sorted.
   static std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> out;
@@ -72,8 +64,6 @@ class ArchivePreview : public Session, public ::testing::WithParamInterface<Desk
     }
     return chosen;
   }
-
-  std::unique_ptr<Openbox> wm_;
 };
 
 // The person's way: "extract to", tick "delete the archives", open the

@@ -119,8 +119,26 @@ void Session::TearDown() {
       WaitChild(p.pid, 5000);
     }
   }
+  windowManager_.reset();  // after the failure's screenshot, taken under it
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
+}
+
+bool Session::StartWindowManager() {
+  if (!twtest::Exists("/usr/bin/openbox") || !twtest::Exists("/usr/bin/xprop")) return false;
+  windowManager_ = std::make_unique<Openbox>();
+  return windowManager_->Running();
+}
+
+std::string Session::WindowProperty(const std::string& windowId, const std::string& property) {
+  std::vector<std::string> argv = {"/usr/bin/xprop"};
+  if (windowId == "-root") {
+    argv.push_back("-root");
+  } else {
+    argv.insert(argv.end(), {"-id", windowId});
+  }
+  argv.push_back(property);
+  return RunCapture(argv, 5000).value_or("");
 }
 
 std::string Session::TWZipPath() const { return twtest::BinaryDir() + "/bin/TWZip"; }
