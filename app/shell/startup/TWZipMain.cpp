@@ -1,7 +1,12 @@
 // The entry of TWZip.
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <memory>
 
 #include "app/shell/startup/CStartupSteps.h"
+#include "app/shell/verbs/VerbDispatch.h"
 #include "platform/base/TextCodec.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +16,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   CommandLineElements args;
   for (int i = 1; i < argc; ++i) args.push_back(tw::Utf8ToWideLossy(argv[i]));
+  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+  if (cwd) MakeCommandLinePathsAbsolute(args, tw::Utf8ToWideLossy(cwd.get()));
   CStartupSteps steps;
   return RunStartup(steps, args);
 }

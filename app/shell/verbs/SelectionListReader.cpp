@@ -88,7 +88,8 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     }
     const std::wstring decoded = Base64ToWide(wideLine);
     if (decoded.empty()) continue;
-    if (!WithinPathLimit(decoded)) {
+    // A relative line has no folder it could be read against.
+    if (!WithinPathLimit(decoded) || decoded.front() != L'/') {
       result.rejected.push_back(decoded);
     } else if (std::find(result.accepted.begin(), result.accepted.end(), decoded) == result.accepted.end()) {
       result.accepted.push_back(decoded);

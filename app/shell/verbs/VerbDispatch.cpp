@@ -38,6 +38,13 @@ void ToModule(IVerbHost& host, int module, std::vector<std::wstring> paths) {
 
 }  // namespace
 
+void MakeCommandLinePathsAbsolute(CommandLineElements& commandLine, const std::wstring& workingFolder) {
+  if (commandLine.size() < 2 || LookUpVerb(commandLine[0]).action != VerbAction::kDoubleClickFile) return;
+  std::wstring& path = commandLine[1];
+  if (path.empty() || path.front() == L'/' || workingFolder.empty() || workingFolder.front() != L'/') return;
+  path = (workingFolder.back() == L'/' ? workingFolder : workingFolder + L'/') + path;
+}
+
 std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstring& name) {
   SelectionList list = ReadSelectionList(host.ListFolder(), name);
   if (!list.rejected.empty()) host.ShowFailedFiles(list.rejected);
@@ -57,6 +64,10 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
       tw::OutputDebugText("verb: an unknown verb was ignored\n");
       return;
     case VerbAction::kDoubleClickFile:
+      if (argument.empty() || argument.front() != L'/') {
+        tw::OutputDebugText("verb: a relative path was refused\n");
+        return;
+      }
       if (host.DoubleClickSetting() == 0) {
         host.Jobs().StartExtractJob({argument}, ExtractRecord(verb.value));
       } else {

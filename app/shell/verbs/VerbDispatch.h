@@ -29,6 +29,11 @@ class IVerbHost {
   virtual IArchiveJobs& Jobs() = 0;
 };
 
+// A path argument is read relative to the folder the user started in, which
+// only the starting process knows: it makes it absolute before any hand-over.
+void MakeCommandLinePathsAbsolute(CommandLineElements& commandLine, const std::wstring& workingFolder);
+
+// A relative path argument is refused: its base folder is unknown here.
 void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine);
 
 // Reads and deletes the named list; rejected paths go to the failed-files

@@ -227,6 +227,24 @@ TEST_F(FileCompressActionTest, LeftOutSourcesAreToldAndKept) {
   EXPECT_TRUE(fs::is_regular_file(tw::WideToUtf8Lossy(job.Outputs()[0])));
 }
 
+// Each failed source of a one-archive-per-source run is its own failure,
+// named by the archive it was to become.
+TEST_F(FileCompressActionTest, FailuresBelongToTheirSource) {
+  FileCompressParam record;
+  record.mode = 0;
+  record.archivePerItem = true;
+  Run({W("in/gone1"), W("in/gone2"), W("in/gone3")}, record);
+  std::vector<int> items;
+  std::vector<std::wstring> paths;
+  for (const auto& e : job.Progress().Errors()) {
+    EXPECT_TRUE(e.failed);
+    items.push_back(e.item);
+    paths.push_back(e.path);
+  }
+  EXPECT_EQ(items, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(paths, (std::vector<std::wstring>{W("in/gone1.zip"), W("in/gone2.zip"), W("in/gone3.zip")}));
+}
+
 TEST(FileCompressActionTexts, EngineMessagesMapToFixedTexts) {
   struct {
     const wchar_t* message;

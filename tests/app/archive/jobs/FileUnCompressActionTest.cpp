@@ -209,20 +209,32 @@ TEST_F(FileUnCompressActionTest, DamagedArchivesEndWithAMessageAndNothingPartial
   EXPECT_TRUE(fs::exists(work / "in/cut.7z"));
 }
 
+// Every item's fate: inside under its normalised name, or listed as left out.
 TEST_F(FileUnCompressActionTest, HostileItemsStayInsideAndAreListed) {
-  for (const char* name : {"evil.zip", "evil.tar"}) {
+  const std::map<std::string, std::map<std::string, std::string>> fates = {
+      {"evil.zip",
+       {{"evil1.txt", "escaped 1"}, {"tmp/", ""}, {"tmp/evil2.txt", "escaped 2"}, {"a/", ""},
+        {"a/evil3.txt", "escaped 3"}, {"evil4.txt", "escaped 4"}, {"C_/", ""}, {"C_/evil5.txt", "escaped 5"},
+        {"lnk/", ""}, {"lnk/evil6.txt", "escaped 6"}, {"good.txt", "good"}, {"setuid.sh", "#!/bin/sh\n"}}},
+      {"evil.tar",
+       {{"evil1.txt", "escaped 1"}, {"tmp/", ""}, {"tmp/evil2.txt", "escaped 2"}, {"lnk/", ""},
+        {"lnk/evil3.txt", "escaped 3"}, {"abs/", ""}, {"abs/evil4.txt", "escaped 4"}, {"good.txt", "good"}}},
+  };
+  for (const auto& [name, fate] : fates) {
     SCOPED_TRACE(name);
     TempFolder root;
     fs::create_directories(root / "in");
-    fs::copy_file(Fixture(name), root / (std::string("in/") + name));
+    fs::copy_file(Fixture(name), root / ("in/" + name));
     ui = std::make_shared<FakeJobUi>();
     job = std::make_unique<FileUnCompressAction>(ui);
     FileUnCompressParam record;
     record.mode = 2;
-    job->Start({tw::Utf8ToWideLossy(root / (std::string("in/") + name))}, record);
+    job->Start({tw::Utf8ToWideLossy(root / ("in/" + name))}, record);
     job->Wait();
     for (const auto& entry : fs::directory_iterator(root.Path())) EXPECT_EQ(entry.path().filename(), "in");
-    EXPECT_EQ(ReadFile(root / "in/good.txt"), "good");
+    auto listing = Listing(root / "in");
+    listing.erase(name);
+    EXPECT_EQ(listing, fate);
     bool listed = false;
     for (const auto& e : job->Progress().Errors()) listed |= e.text.starts_with(L"skipped");
     EXPECT_TRUE(listed);

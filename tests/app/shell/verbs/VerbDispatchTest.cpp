@@ -142,6 +142,32 @@ TEST_F(VerbDispatchTest, DoubleClickFileFollowsTheSettingAndReadsNoList) {
   EXPECT_TRUE(ListExists(name));
 }
 
+// A path is made absolute where the user started; one that arrives relative
+// has no known base and is refused, as a relative line of a list is.
+TEST_F(VerbDispatchTest, RelativePathsBecomeAbsoluteWhereTheyStartAndAreRefusedLater) {
+  struct Case {
+    CommandLineElements in;
+    CommandLineElements out;
+  } cases[] = {
+      {{L"doubleClickFile", L"rel.zip"}, {L"doubleClickFile", L"/w/d/rel.zip"}},
+      {{L"doubleClickFile", L"../up.zip"}, {L"doubleClickFile", L"/w/d/../up.zip"}},
+      {{L"doubleClickFile", L"/a/x.zip"}, {L"doubleClickFile", L"/a/x.zip"}},
+      {{L"extracthere", L"Abcdefghijklmnop"}, {L"extracthere", L"Abcdefghijklmnop"}},
+  };
+  for (auto& c : cases) {
+    MakeCommandLinePathsAbsolute(c.in, L"/w/d");
+    EXPECT_EQ(c.in, c.out);
+  }
+  host_.doubleClick = 0;
+  DispatchVerb(host_, {L"doubleClickFile", L"rel.zip"});
+  EXPECT_TRUE(host_.jobs.calls.empty());
+  const std::wstring name = WriteList({L"/a/x.zip", L"rel.zip"});
+  DispatchVerb(host_, {L"extracthere", name});
+  ASSERT_EQ(1u, host_.jobs.calls.size());
+  EXPECT_EQ(std::vector<std::wstring>{L"/a/x.zip"}, host_.jobs.calls[0].paths);
+  EXPECT_EQ(std::vector<std::wstring>{L"rel.zip"}, host_.failed);
+}
+
 TEST_F(VerbDispatchTest, TooLongPathsGoToTheFailedFilesDialog) {
   // 200 UTF-16 units pass, 201 do not; a character outside the BMP counts twice.
   const std::wstring ok = L"/" + std::wstring(199, L'a');
