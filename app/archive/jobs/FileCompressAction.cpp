@@ -50,9 +50,9 @@ void FileCompressAction::RequestRelease() {
   ui_->PostToMain(UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(GetWindow()), record_.exitWhenDone ? 1 : 0);
 }
 
-std::wstring FileCompressAction::GetOutputFolder() const {
+std::wstring FileCompressAction::GetOutputFolder() {
   const std::wstring base = OutputBase(record_.customFolder ? record_.folder : FolderOf(sources_.front()));
-  CreateFolderPath(base);
+  madeFolders_ = MakeFolders(base);
   return base;
 }
 
@@ -177,6 +177,8 @@ void FileCompressAction::Run() {
     }
     if (!record_.exitWhenDone && ui_) ui_->PostToMain(UM_RESTORE_MAIN_WINDOW, 0, 0);
     if (cancelled) {
+      // A cancelled job leaves nothing it made; the stopped archive is gone already.
+      RemoveEmptyFolders(madeFolders_);
       RequestRelease();
       return;
     }

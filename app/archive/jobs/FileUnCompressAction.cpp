@@ -184,19 +184,18 @@ void FileUnCompressAction::Run() {
   Finish(dialog);
 }
 
-void FileUnCompressAction::Made(const std::wstring& path) { made_.push_back(path); }
+void FileUnCompressAction::Made(const std::wstring& path) { made_.push_back({path, false}); }
 
 void FileUnCompressAction::MakeFolderChain(const std::wstring& folder) {
-  if (folder.empty() || IsFolder(folder)) return;
-  std::wstring first = folder;
-  for (std::wstring up = FolderOf(folder); !up.empty() && !Exists(up); up = FolderOf(up)) first = up;
-  if (CreateFolderPath(folder)) Made(first);
+  for (const auto& made : MakeFolders(folder)) made_.push_back({made, true});
 }
 
 void FileUnCompressAction::RemoveMade(std::size_t from) {
   for (std::size_t i = made_.size(); i > from; --i) {
-    const std::wstring& path = made_[i - 1];
-    if (IsFolder(path)) {
+    const std::wstring& path = made_[i - 1].path;
+    if (made_[i - 1].shared) {
+      RemoveEmptyFolders({path});
+    } else if (IsFolder(path)) {
       DeleteFolder(path);
     } else if (Exists(path)) {
       ShellDeleteFile(path);

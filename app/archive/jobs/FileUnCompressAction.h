@@ -87,7 +87,11 @@ class FileUnCompressAction : public IWindowHandle {
   std::map<std::wstring, std::wstring> renamedTops_;      // top folder in the temporary folder -> its "top(N)"
   std::vector<std::pair<std::wstring, std::wstring>> renames_;  // "rename all" items of the temporary group
   std::map<std::wstring, std::wstring> topLevelFolders_;
-  std::vector<std::wstring> made_;  // what this job made, oldest first
+  struct MadePath {
+    std::wstring path;
+    bool shared;  // an output folder other jobs may fill too: removed only when empty
+  };
+  std::vector<MadePath> made_;  // what this job made, oldest first
   bool whole_ = true;               // every item of every archive came out, as itself
   bool passwordRefused_ = false;    // for the archive in work
   std::wstring tempFolder_;

@@ -1,10 +1,12 @@
 #include "app/archive/jobs/JobPaths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/SafeWriter.h"
@@ -96,6 +98,20 @@ void MoveTreeInto(const std::wstring& from, const std::wstring& to,
     }
   }
   if (ec) failed(to);
+}
+
+std::vector<std::wstring> MakeFolders(const std::wstring& folder) {
+  std::vector<std::wstring> missing;
+  for (std::wstring up = folder; !up.empty() && !Exists(up); up = FolderOf(up)) missing.insert(missing.begin(), up);
+  if (missing.empty() || !CreateFolderPath(folder)) return {};
+  return missing;
+}
+
+void RemoveEmptyFolders(const std::vector<std::wstring>& folders) {
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    const auto os = tw::WideToUtf8Strict(*it);
+    if (os) ::rmdir(os->c_str());  // fails, as it should, on a folder that is not empty
+  }
 }
 
 void DeletePaths(const std::vector<std::wstring>& paths) {

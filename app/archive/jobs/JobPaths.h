@@ -31,6 +31,11 @@ std::wstring LandingPath(const std::wstring& itemPath);
 // place is taken, stays where it is and is told to `failed` by its target.
 void MoveTreeInto(const std::wstring& from, const std::wstring& to,
                   const std::function<void(const std::wstring&)>& failed);
+// Creates a missing folder with its parents; the folders it made, outermost first.
+std::vector<std::wstring> MakeFolders(const std::wstring& folder);
+// Removes each of these folders that is empty, innermost first: a folder
+// another job writes into as well stays.
+void RemoveEmptyFolders(const std::vector<std::wstring>& folders);
 // Deletes each path silently: a folder with its contents, anything else that exists as itself.
 void DeletePaths(const std::vector<std::wstring>& paths);
 

@@ -153,6 +153,7 @@ TEST_F(FileCompressActionTest, CancelPostsOneReleaseAndLeavesNoArchive) {
   std::string big(8 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
   std::ofstream(work / "in/big.bin", std::ios::binary) << big;
+  GlobalSetting::Instance().doneCreatDir = true;  // the job makes its output folder
   job.paused = true;  // the stop question is open
   FileCompressParam record;
   record.preset = 1;
@@ -164,7 +165,7 @@ TEST_F(FileCompressActionTest, CancelPostsOneReleaseAndLeavesNoArchive) {
   job.RequestRelease();  // a second request posts nothing
   EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
   EXPECT_TRUE(fs::exists(work / "in/big.bin"));
-  EXPECT_FALSE(fs::exists(work / "in/big.7z"));
+  EXPECT_FALSE(fs::exists(work / "in/TollwickZip"));  // nothing it made is left
   EXPECT_TRUE(job.Progress().Errors().empty());
 }
 
