@@ -176,6 +176,36 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
   EXPECT_EQ(twtest::ReadFile(Root() + "/more.txt"), "more secret text");
 }
 
+// Escape in the password prompt ends that archive: nothing of it is left,
+// neither its folders nor its files that need no password.
+TEST_F(Verbs, ACancelledPasswordPromptLeavesNothing) {
+  ::mkdir((Root() + "/src").c_str(), 0700);
+  ::mkdir((Root() + "/src/dir").c_str(), 0700);
+  ::mkdir((Root() + "/src/dir/sub").c_str(), 0700);
+  ::mkdir((Root() + "/src/dir/sub/deeper").c_str(), 0700);
+  twtest::WriteFile(Root() + "/src/dir/empty.txt", "");
+  twtest::WriteFile(Root() + "/src/dir/secret.txt", "the secret text");
+  const std::string archive = Root() + "/out/locked.7z";
+  ::mkdir((Root() + "/out").c_str(), 0700);
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", "-psecret", archive, Root() + "/src/dir"}));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string dialog = WaitForWindow("^Enter the archive password$");
+  ASSERT_FALSE(dialog.empty());
+  auto geometry = WindowGeometry(dialog);
+  ASSERT_TRUE(geometry);
+  ASSERT_TRUE(WaitForLog(first, "element add_password "));
+  const Rect edit = Elements(first)["add_password"];
+  // Keys go to the window under the pointer (no window manager): point into the edit.
+  Click(geometry->left + edit.CentreX(), geometry->top + edit.CentreY());
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Escape"}));
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Root() + "/out")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"locked.7z"});
+}
+
 TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   const std::string archive = Root() + "/new.zip";
   ASSERT_TRUE(WriteZip(archive, {{"notes.txt", "from the zip"}}));
