@@ -89,7 +89,8 @@ TEST_F(Verbs, StopConfirmedInTheProgressWindowLeavesNothingAndEndsTheProgram) {
   const std::string archive = MakeSlowArchive(Root());
   ASSERT_TRUE(twtest::Exists(archive));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
-  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  // Into a folder of its own, which the job makes first.
+  Program& first = Start({"extractseparatefolder", name}, {"TW_REPORT_ELEMENTS=1"});
   const std::string window = WaitForWindow("^Extraction progress$");
   ASSERT_FALSE(window.empty()) << "no progress window";
   ASSERT_TRUE(WaitForLog(first, "element tiph.btn_cancel"));
@@ -104,7 +105,7 @@ TEST_F(Verbs, StopConfirmedInTheProgressWindowLeavesNothingAndEndsTheProgram) {
   MovePointer(tipRect->CentreX(), tipRect->CentreY());
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
   ASSERT_TRUE(WaitExit(first)) << "the stopped job ends the program";
-  EXPECT_FALSE(twtest::Exists(Root() + "/big.txt")) << "no partial output";
+  EXPECT_FALSE(twtest::Exists(Root() + "/big")) << "nothing the job made is left, its folder neither";
   EXPECT_TRUE(twtest::Exists(archive));
   int leftovers = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Root() + "/data/TWZip/temp")) {
