@@ -66,7 +66,7 @@ class FileUnCompressAction : public IWindowHandle {
   void OnError(const std::wstring& message, const std::wstring& archive);
   // Records a path this job made, for removal on cancel.
   void Made(const std::wstring& path);
-  // Creates a missing folder with its parents, recording the first one made.
+  // Creates a missing folder with its parents, recording each one made as shared.
   void MakeFolderChain(const std::wstring& folder);
   // Removes what this job made, newest first, from entry `from` on.
   void RemoveMade(std::size_t from);

@@ -61,6 +61,22 @@ bool IsFolderNoFollow(const std::wstring& path) {
   return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Every byte of one descriptor into another; false on any read or write failure.
+bool CopyContents(int in, int out) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
 bool IsNamed(const dirent* e, const char* name) { return std::string_view(e->d_name) == name; }
 
 // The names in one folder, in the order the file system lists them; the
@@ -166,23 +182,7 @@ bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
     ::close(in);
     return false;
   }
-  bool whole = true;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; done < n && whole;) {
-      const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) whole = false;
-      else done += w;
-    }
-    if (!whole) break;
-  }
+  bool whole = CopyContents(in, out);
   ::close(in);
   whole = whole && ::fchmod(out, st.st_mode & 0777) == 0;
   whole = ::close(out) == 0 && whole;
