@@ -1,5 +1,7 @@
 #include "app/archive/FileBit7zHandle.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "app/core/files/FolderOps.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
+#include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 
 namespace sz = tw::sevenzip;
@@ -169,7 +172,11 @@ void FileBit7zHandle::Compress(const std::vector<std::wstring>& sources, const s
     sz::OperationCallbacks callbacks;
     BindKitCallbacks(callbacks);
     callbacks.skipped = [this](std::wstring path) {
-      if (noteCallback) noteCallback(sz::ItemNote{0, path, sz::ItemNoteKind::SkippedDevice, {}});
+      if (!noteCallback) return;
+      const auto os = tw::WideToUtf8Strict(path);
+      struct stat st {};
+      const bool link = os && lstat(os->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+      noteCallback(sz::ItemNote{0, path, link ? sz::ItemNoteKind::SkippedLink : sz::ItemNoteKind::SkippedDevice, {}});
     };
     compressor->Compress(sources, archive, callbacks);
   } catch (const std::exception& e) {
@@ -260,7 +267,12 @@ void FileBit7zHandle::RunExtraction(std::wstring archive, const std::wstring& ou
   if (!ChooseFormat(archive)) return;
   // Checks and writes work on absolute paths: free space of a relative one is unknown.
   archive = AbsolutePath(archive);
-  const std::wstring outputFolder = AbsolutePath(outputFolderIn.empty() ? GetDesktopDir() : outputFolderIn);
+  // An output folder nobody named is an error, never a guess.
+  if (outputFolderIn.empty()) {
+    ReportKitError(sz::ArchiveError(sz::ErrorCode::CannotCreateOutputFolder), archive);
+    return;
+  }
+  const std::wstring outputFolder = AbsolutePath(outputFolderIn);
   const std::wstring tempFolder = AbsolutePath(tempFolderIn);
   try {
     if (IsCompressedStream(*format))
@@ -355,7 +367,9 @@ void FileBit7zHandle::ExtractFrom(const std::wstring& source, const std::wstring
     ExtractGroup(*reader, outputFolder, outputGroup, callbacks, archive);
   }
   if (!tempGroup.empty()) {
+    // Its items are moved on to the output folder: that needs the room too.
     if (!CheckFreeSpace(*reader, tempGroup, tempFolder, archive)) return;
+    if (!CheckFreeSpace(*reader, tempGroup, outputFolder, archive)) return;
     phase = 2;
     ExtractGroup(*reader, tempFolder, tempGroup, callbacks, archive);
     if (itemsDoneCallback) itemsDoneCallback(true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -190,12 +191,6 @@ TEST_F(FileBit7zHandleTest, LaterVolumesMissingEndWithTheVolumeErrorAndNoFile) {
     EXPECT_EQ(files, 0u) << "no partial file is left";
     handle.ResetOptions();
   }
-}
-
-TEST_F(FileBit7zHandleTest, EmptyOutputFolderMeansTheDesktop) {
-  handle.Extract(FixtureW("plain.txt.gz"), L"");
-  EXPECT_TRUE(errors.empty());
-  EXPECT_TRUE(FileExists(folders.Root() / "Desktop/plain.txt"));
 }
 
 TEST_F(FileBit7zHandleTest, Bzip2StreamsAreUnpackedTwiceThroughAPrivateFolder) {
@@ -472,6 +467,24 @@ TEST_F(FileBit7zHandleTest, FreeSpaceCountsEachGroupAgainstItsFolder) {
   handle.ExtractItems(FixtureW("x.7z"), Out(), Out("temp"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
+}
+
+// The temporary group ends in the output folder: its room there counts too.
+TEST_F(FileBit7zHandleTest, TheTemporaryGroupAlsoNeedsRoomInTheOutputFolder) {
+  std::map<std::wstring, std::uint64_t> free = {{Out(), 100}, {Out("temp"), 1000000}};
+  handle.freeSpaceProbe = [&](const std::wstring& folder) { return free.at(folder); };
+  handle.SetItemCallback([](ExtractItemData) { return TempGroup; });
+  handle.ExtractItems(FixtureW("x.7z"), Out(), Out("temp"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
+}
+
+// An output folder nobody named is an error, never the Desktop.
+TEST_F(FileBit7zHandleTest, AnEmptyOutputFolderIsAnError) {
+  handle.Extract(FixtureW("x.7z"), L"");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::CannotCreateOutputFolder));
+  EXPECT_TRUE(fs::is_empty(folders.Root() / "Desktop"));
 }
 
 // Declared sizes that add up beyond 64 bits never wrap to a small need.
