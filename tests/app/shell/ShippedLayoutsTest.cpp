@@ -3,9 +3,12 @@
 // registered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/shell/classes/ShellClasses.h"
+#include "platform/ui/controls/SEdit.h"
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/paint/Canvas.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -22,7 +25,31 @@ void ForEachShown(SWindow& w, const std::function<void(SWindow&)>& visit) {
 }
 
 // "layout element: text (needs N px, has M px)" for every single-line text
-// that the layout gives less room than the text needs at the scale.
+// under `w` that its element gives less room than the text needs.
+std::string ClippedUnder(SWindow& top, const std::wstring& layout) {
+  std::string out;
+  ForEachShown(top, [&](SWindow& w) {
+    std::wstring text = w.GetWindowText();
+    // An empty edit box shows its cue text in the same room.
+    if (auto* edit = dynamic_cast<tw::ui::SEdit*>(&w); edit && text.empty()) text = edit->GetCueText();
+    const auto format = w.GetTextFormat();
+    if (text.empty() || format.multiLine || format.ellipsis) return;
+    const int needs = tw::ui::Canvas::MeasureText(text, w.GetFont(), w.GetScale(), false).cx;
+    // A layout that runs out of room places elements beyond their
+    // parent's content, where they are cut.
+    tw::ui::Rect room = w.GetTextRect();
+    for (SWindow* p = w.GetParent(); p; p = p->GetParent()) room.right = std::min(room.right, p->GetContentRect().right);
+    const int has = std::max(0, room.Width());
+    if (needs > has) {
+      out += tw::ui::Narrow(layout + L" " + w.GetName() + L": " + text) + " (needs " + std::to_string(needs) +
+             " px, has " + std::to_string(has) + " px)\n";
+    }
+  });
+  return out;
+}
+
+// The same for every layout as it opens, and for each part it opens hidden
+// (shown by the code later) once that part is shown.
 std::string ClippedTexts(tw::ui::UiApp& app, int scale) {
   std::string out;
   for (const wchar_t* type : {L"LAYOUT", L"LAYOUTGLOBAL"}) {
@@ -32,17 +59,22 @@ std::string ClippedTexts(tw::ui::UiApp& app, int scale) {
       if (!node || tw::ui::IEquals(node->tag, L"include")) continue;
       tw::ui::SHostWnd host(typed);
       if (!host.CreateFromLayout(scale) || !host.GetRoot()) continue;
-      ForEachShown(*host.GetRoot(), [&](SWindow& w) {
-        const auto& text = w.GetWindowText();
-        const auto format = w.GetTextFormat();
-        if (text.empty() || format.multiLine || format.ellipsis) return;
-        const int needs = tw::ui::Canvas::MeasureText(text, w.GetFont(), w.GetScale(), false).cx;
-        const int has = w.GetContentRect().Width();
-        if (needs > has) {
-          out += tw::ui::Narrow(typed + L" " + w.GetName() + L": " + text) + " (needs " + std::to_string(needs) +
-                 " px, has " + std::to_string(has) + " px)\n";
-        }
-      });
+      out += ClippedUnder(*host.GetRoot(), typed);
+      std::vector<std::wstring> hidden;
+      std::function<void(SWindow&)> collect = [&](SWindow& w) {
+        if (!w.IsVisible() && !w.GetName().empty()) hidden.push_back(w.GetName());
+        for (const auto& c : w.Children()) collect(*c);
+      };
+      collect(*host.GetRoot());
+      for (const auto& part : hidden) {
+        tw::ui::SHostWnd shown(typed);
+        if (!shown.CreateFromLayout(scale)) continue;
+        SWindow* w = shown.GetRoot()->FindChildByName(part);
+        if (!w || !w->GetParent() || !w->GetParent()->IsVisible(true)) continue;
+        w->SetVisible(true);
+        shown.UpdateLayout();
+        out += ClippedUnder(*w, typed);
+      }
     }
   }
   return out;
