@@ -278,11 +278,20 @@ TEST_F(ExtractDialog, TheCustomFolderIsRememberedForTheExtractSideOnly) {
   Open({a, a}, SDlgFileDeCompress::kModeDialog);
   EXPECT_FALSE(dialog_->IsCustomFolder());
   EXPECT_TRUE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
+  // "Source folder": the box shows the archive's folder, where the files go.
+  const std::wstring archiveFolder = a.substr(0, a.rfind(L'/'));
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), archiveFolder);
   dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
   Command(L"rd_path_auto");
   EXPECT_FALSE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
   Command(L"btn_fileDecompress_sel");
   const std::wstring chosen = tw::Utf8ToWideLossy((root / "chosen").string());
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
+  dialog_->FindChildByName(L"rd_path_original")->SetCheck(true);
+  Command(L"rd_path_original");
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), archiveFolder);
+  dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
+  Command(L"rd_path_auto");
   EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
   dialog_->FindChildByName(L"check_done_singlefile")->SetCheck(true);
   Command(L"btn_file_Decompress");
