@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/shell/classes/ShellClasses.h"
@@ -115,6 +116,37 @@ TEST(ShippedLayouts, LoadCleanlyWithTheProgramsClasses) {
   std::wstring errors;
   for (const auto& e : app->Errors()) errors += e.Text() + L"\n";
   EXPECT_TRUE(errors.empty()) << tw::ui::Narrow(errors);
+}
+
+// Skins are one table for the whole program: a layout's skin replaces one of
+// the same name from any other layout, so a name means one skin everywhere.
+TEST(ShippedLayouts, ASkinNameMeansOneSkinEverywhere) {
+  auto app = tw::ui::test::MakeApp();
+  std::map<std::wstring, std::pair<std::wstring, std::wstring>> seen;  // name: definition, where
+  std::string clashes;
+  for (const wchar_t* type : {L"LAYOUT", L"LAYOUTGLOBAL", L"UIDEFGLOBAL"}) {
+    for (const auto& name : app->Resources().Names(type)) {
+      auto node = app->LoadLayout(std::wstring(type) + L":" + name);
+      const tw::ui::LayoutNode* skins = node ? node->Child(L"skin") : nullptr;
+      if (!skins) continue;
+      for (const auto& skin : skins->children) {
+        const std::wstring* skinName = skin.Attr(L"name");
+        if (!skinName) continue;
+        std::map<std::wstring, std::wstring> attrs;
+        for (const auto& a : skin.attrs) attrs[tw::ui::ToLowerAscii(a.name)] = a.value;
+        attrs.erase(L"name");
+        std::wstring definition = skin.tag;
+        for (const auto& [k, v] : attrs) definition += L" " + k + L"=" + v;
+        auto [it, added] = seen.try_emplace(*skinName, definition, skin.Where());
+        if (!added && it->second.first != definition) {
+          clashes += tw::ui::Narrow(*skinName + L": " + it->second.second + L" " + it->second.first + L" / " +
+                                    skin.Where() + L" " + definition) + "\n";
+        }
+      }
+    }
+  }
+  EXPECT_GT(seen.size(), 10u);
+  EXPECT_EQ(clashes, "");
 }
 
 }  // namespace
