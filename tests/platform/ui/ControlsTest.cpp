@@ -37,12 +37,12 @@ class Controls : public ::testing::Test {
 };
 
 // An icon is drawn from the picture made for its size on screen, never
-// stretched up from a smaller one (a 16 px icon at 150 % takes the 32 px one).
+// stretched up from a smaller one (a 16 px icon at 150 % takes the 24 px one).
 TEST(IconElement, TakesThePictureForItsScaledSize) {
   auto app = test::MakeApp();
   const struct {
     int scale, window, picture;
-  } cases[] = {{100, 16, 16}, {150, 24, 32}, {200, 32, 32}, {300, 48, 64}};
+  } cases[] = {{100, 16, 16}, {150, 24, 24}, {200, 32, 32}, {300, 48, 48}};
   for (const auto& c : cases) {
     SHostWnd host(L"icon");
     ASSERT_TRUE(host.CreateFromLayoutText("<SOUI size=\"100,100\"><root><icon name=\"i\" src=\"ICON_LOGO:16\"/></root></SOUI>",
