@@ -79,8 +79,8 @@ TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
     d.EndDialog(kDlgEndOk);
   };
   EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndOk);
-  // A translucent owner draws its frame inside its rectangle.
-  EXPECT_EQ(maskRect, (Rect{200, 100, 600, 400}));
+  // A translucent owner draws its shadow inside its rectangle: the mask covers its body.
+  EXPECT_EQ(maskRect, (Rect{207, 107, 593, 393}));
   EXPECT_TRUE(maskVisible);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(listed);
@@ -116,7 +116,23 @@ TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
     d.EndDialog(kDlgEndCancel);
   };
   EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndCancel);
-  EXPECT_EQ(moved, (Rect{300, 150, 800, 470}));
+  EXPECT_EQ(moved, (Rect{307, 157, 793, 463}));
+}
+
+TEST_F(DlgBase, MaskCoversTheBodyOfAnOwnerAtItsScale) {
+  SDlgBaseWnd scaled(L"LAYOUT:dlg_sample");
+  ASSERT_NE(scaled.Create(nullptr, 150), nullptr);
+  scaled.MoveWindow(200, 100, 600, 450);
+  scaled.ShowWindow(tw::SW_SHOWNORMAL);
+  ScriptedBaseDialog dlg;
+  Rect maskRect;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    maskRect = d.GetMaskWindow()->GetWindowRect();
+    d.EndDialog(kDlgEndOk);
+  };
+  dlg.DoModal(scaled.GetHwnd());
+  // The 7-pixel shadow is 11 pixels at 150 %.
+  EXPECT_EQ(maskRect, (Rect{211, 111, 789, 539}));
 }
 
 TEST_F(DlgBase, WithoutOwnerThereIsNoMaskAndTheOwnerIsLeftAlone) {
