@@ -16,6 +16,7 @@
 #include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/widgets/SCtrlIConEx.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/paint/Canvas.h"
 #include "tests/app/archive/dialogs/ExtractDialogFixture.h"
 #include "tests/app/archive/dialogs/ask/DialogDriver.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
@@ -41,6 +42,28 @@ class ExtractDialog : public ExtractDialogFixture {
     return p ? p->FindChildByName(name) : nullptr;
   }
 };
+
+// The row that leads up one level says so in full, in the preview window
+// and in the extract dialog's narrower list, at 100 % and 150 %.
+TEST_F(ExtractDialog, TheGoUpRowFitsItsCell) {
+  for (const int mode : {SDlgFileDeCompress::kModePreview, SDlgFileDeCompress::kModeDialog}) {
+    for (const int scale : {100, 150}) {
+      Open({FixtureW("browse.zip")}, mode);
+      dialog_->SetScale(scale);
+      if (mode == SDlgFileDeCompress::kModeDialog) Command(L"layout_file_preview");
+      ASSERT_TRUE(WaitListed());
+      DoubleClickRow(RowOf(L"top"));
+      ASSERT_EQ(Names().front(), L"..");
+      dialog_->UpdateLayout();
+      tw::ui::SWindow* cell = Cell(0, L"filename");
+      ASSERT_NE(cell, nullptr);
+      const int needs = tw::ui::Canvas::MeasureText(cell->GetWindowText(), cell->GetFont(), cell->GetScale(), false).cx;
+      EXPECT_LE(needs, cell->GetTextRect().Width()) << tw::ui::Narrow(cell->GetWindowText()) << " mode " << mode
+                                                    << " at " << scale << " %";
+      dialog_.reset();
+    }
+  }
+}
 
 TEST_F(ExtractDialog, PreviewBrowsesNestedUnicodeFoldersDownAndUpByDoubleClick) {
   Open({FixtureW("browse.zip")}, SDlgFileDeCompress::kModePreview);
