@@ -91,19 +91,25 @@ TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
   EXPECT_EQ(tw::GetForegroundWindow(), owner_->GetHwnd());
 }
 
-TEST_F(DlgBase, MaskAlsoCoversTheFrameAroundAnOpaqueOwner) {
-  SDlgBaseWnd opaque(L"LAYOUT:dlg_sample_controls");
-  ASSERT_NE(opaque.Create(), nullptr);
-  opaque.MoveWindow(200, 100, 400, 300);
-  opaque.ShowWindow(tw::SW_SHOWNORMAL);
+// The mask's rectangle while a dialog runs over an owner made from the
+// layout at the scale and placed at `place`.
+Rect MaskOver(const wchar_t* layout, int scale, const Rect& place) {
+  SDlgBaseWnd owner(layout);
+  EXPECT_NE(owner.Create(nullptr, scale), nullptr);
+  owner.MoveWindow(place.left, place.top, place.Width(), place.Height());
+  owner.ShowWindow(tw::SW_SHOWNORMAL);
   ScriptedBaseDialog dlg;
   Rect maskRect;
   dlg.script = [&](ScriptedBaseDialog& d) {
     maskRect = d.GetMaskWindow()->GetWindowRect();
     d.EndDialog(kDlgEndOk);
   };
-  dlg.DoModal(opaque.GetHwnd());
-  EXPECT_EQ(maskRect, (Rect{193, 93, 607, 407}));
+  dlg.DoModal(owner.GetHwnd());
+  return maskRect;
+}
+
+TEST_F(DlgBase, MaskAlsoCoversTheFrameAroundAnOpaqueOwner) {
+  EXPECT_EQ(MaskOver(L"LAYOUT:dlg_sample_controls", 100, {200, 100, 600, 400}), (Rect{193, 93, 607, 407}));
 }
 
 TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
@@ -120,19 +126,8 @@ TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
 }
 
 TEST_F(DlgBase, MaskCoversTheBodyOfAnOwnerAtItsScale) {
-  SDlgBaseWnd scaled(L"LAYOUT:dlg_sample");
-  ASSERT_NE(scaled.Create(nullptr, 150), nullptr);
-  scaled.MoveWindow(200, 100, 600, 450);
-  scaled.ShowWindow(tw::SW_SHOWNORMAL);
-  ScriptedBaseDialog dlg;
-  Rect maskRect;
-  dlg.script = [&](ScriptedBaseDialog& d) {
-    maskRect = d.GetMaskWindow()->GetWindowRect();
-    d.EndDialog(kDlgEndOk);
-  };
-  dlg.DoModal(scaled.GetHwnd());
   // The 7-pixel shadow is 11 pixels at 150 %.
-  EXPECT_EQ(maskRect, (Rect{211, 111, 789, 539}));
+  EXPECT_EQ(MaskOver(L"LAYOUT:dlg_sample", 150, {200, 100, 800, 550}), (Rect{211, 111, 789, 539}));
 }
 
 TEST_F(DlgBase, WithoutOwnerThereIsNoMaskAndTheOwnerIsLeftAlone) {
