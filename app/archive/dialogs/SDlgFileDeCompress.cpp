@@ -283,11 +283,22 @@ void SDlgFileDeCompress::SetCustomFolder(bool custom) {
   if (auto* w = FindChildByName(L"rd_path_original")) w->SetCheck(!custom);
   if (auto* w = FindChildByName(L"rd_path_auto")) w->SetCheck(custom);
   if (auto* w = FindChildByName(L"output_path_select")) w->EnableWindow(custom);
+  ShowOutputFolder();
 }
 
 void SDlgFileDeCompress::SetOutputFolder(const std::wstring& folder) {
   folder_ = folder.empty() ? GetDesktopDir() : folder;
-  shownFolder_ = archivejobs::OutputBase(folder_);
+  ShowOutputFolder();
+}
+
+std::wstring SDlgFileDeCompress::OutputParent() const {
+  return customFolder_ || archives_.empty() ? folder_ : archivejobs::FolderOf(archives_.front());
+}
+
+void SDlgFileDeCompress::ShowOutputFolder() {
+  // The box names where the files go: with "source folder" that is beside
+  // the (first) archive, not the custom folder kept for later.
+  shownFolder_ = archivejobs::OutputBase(OutputParent());
   if (auto* edit = FindChildByName(L"edit_fileDecompress_dir")) {
     edit->SetWindowText(shownFolder_);
     edit->SetToolTipText(shownFolder_);
@@ -306,7 +317,7 @@ void SDlgFileDeCompress::PickFolder() {
 
 void SDlgFileDeCompress::OpenShownFolder() {
   // The shown folder may not exist yet ("TollwickZip" is made by the job).
-  const std::wstring folder = archivejobs::IsFolder(shownFolder_) ? shownFolder_ : folder_;
+  const std::wstring folder = archivejobs::IsFolder(shownFolder_) ? shownFolder_ : OutputParent();
   if (!OpenFolderInExplorer(GetHwnd(), folder)) tw::OutputDebugText(L"extract dialog: the folder could not be opened\n");
 }
 

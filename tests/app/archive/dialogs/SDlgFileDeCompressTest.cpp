@@ -16,6 +16,7 @@
 #include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/widgets/SCtrlIConEx.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/paint/Canvas.h"
 #include "tests/app/archive/dialogs/ExtractDialogFixture.h"
 #include "tests/app/archive/dialogs/ask/DialogDriver.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
@@ -59,6 +60,28 @@ class ExtractDialog : public ExtractDialogFixture {
     return p ? p->FindChildByName(name) : nullptr;
   }
 };
+
+// The row that leads up one level says so in full, in the preview window
+// and in the extract dialog's narrower list, at 100 % and 150 %.
+TEST_F(ExtractDialog, TheGoUpRowFitsItsCell) {
+  for (const int mode : {SDlgFileDeCompress::kModePreview, SDlgFileDeCompress::kModeDialog}) {
+    for (const int scale : {100, 150}) {
+      Open({FixtureW("browse.zip")}, mode);
+      dialog_->SetScale(scale);
+      if (mode == SDlgFileDeCompress::kModeDialog) Command(L"layout_file_preview");
+      ASSERT_TRUE(WaitListed());
+      DoubleClickRow(RowOf(L"top"));
+      ASSERT_EQ(Names().front(), L"..");
+      dialog_->UpdateLayout();
+      tw::ui::SWindow* cell = Cell(0, L"filename");
+      ASSERT_NE(cell, nullptr);
+      const int needs = tw::ui::Canvas::MeasureText(cell->GetWindowText(), cell->GetFont(), cell->GetScale(), false).cx;
+      EXPECT_LE(needs, cell->GetTextRect().Width()) << tw::ui::Narrow(cell->GetWindowText()) << " mode " << mode
+                                                    << " at " << scale << " %";
+      dialog_.reset();
+    }
+  }
+}
 
 TEST_F(ExtractDialog, PreviewBrowsesNestedUnicodeFoldersDownAndUpByDoubleClick) {
   Open({FixtureW("browse.zip")}, SDlgFileDeCompress::kModePreview);
@@ -337,11 +360,20 @@ TEST_F(ExtractDialog, TheCustomFolderIsRememberedForTheExtractSideOnly) {
   Open({a, a}, SDlgFileDeCompress::kModeDialog);
   EXPECT_FALSE(dialog_->IsCustomFolder());
   EXPECT_TRUE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
+  // "Source folder": the box shows the archive's folder, where the files go.
+  const std::wstring archiveFolder = a.substr(0, a.rfind(L'/'));
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), archiveFolder);
   dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
   Command(L"rd_path_auto");
   EXPECT_FALSE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
   Command(L"btn_fileDecompress_sel");
   const std::wstring chosen = tw::Utf8ToWideLossy((root / "chosen").string());
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
+  dialog_->FindChildByName(L"rd_path_original")->SetCheck(true);
+  Command(L"rd_path_original");
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), archiveFolder);
+  dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
+  Command(L"rd_path_auto");
   EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
   dialog_->FindChildByName(L"check_done_singlefile")->SetCheck(true);
   Command(L"btn_file_Decompress");
