@@ -62,6 +62,8 @@ class CPCompressAdapter : public SMcAdapterBaseEx {
   std::wstring HeaderText();
   // Shows HeaderText in the header set with SetHeader.
   void UpdateHeaderText();
+  // The list view draws its rows again (progress, states).
+  void RedrawRows() { NotifyInvalidated(); }
 
   // Any may be null; the page sets them once, before the first row is drawn.
   void SetHeader(ui::SHeaderCtrl* header) { header_ = header; }

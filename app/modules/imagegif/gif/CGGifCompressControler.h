@@ -23,6 +23,7 @@ class CGGifCompressControler : public CPIControler, public CPMissionCreateFactor
   std::unique_ptr<TMission<CPInfoItem>> CreateMission(const InfoItemPtr& item) override;
 
   CGGifOutParam& Settings() { return settings_; }
+  const CGGifOutParam& Settings() const { return settings_; }
   CPMissionManager& Missions() { return missions_; }
 
  private:
