@@ -16,6 +16,7 @@
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
+#include "app/ui/windows/ElementReport.h"
 #include "platform/base/NumberParse.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/controls/SEdit.h"
@@ -110,10 +111,8 @@ void CGGifCompressPart::OnInit() {
   ShowListState();
   if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutdirText());
   adapter_->UpdateHeaderText();
-  if (initialised_) {
-    adapter_->RedrawRows();
-    return;
-  }
+  adapter_->ReloadRows();
+  if (initialised_) return;
   CGGifOutParam& s = controller_.Settings();
   auto* combo = part_ ? part_->FindChildByName2<SComboBoxEx>(L"cbx_compresslevel") : nullptr;
   if (combo) {
@@ -222,11 +221,22 @@ void CGGifCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
 
 bool CGGifCompressPart::OnShow(int, std::intptr_t) {
   tw::SetTimer(main_.GetHwnd(), kPageRedrawTimer, 1000);
+  shownPending_ = true;
   return true;
 }
 
 void CGGifCompressPart::OnTimer(tw::UINT_PTR id) {
-  if (id == kPageRedrawTimer) adapter_->RedrawRows();
+  if (id != kPageRedrawTimer) return;
+  if (shownPending_) {
+    // The main window shows the page only after OnShow: the first tick
+    // builds the rows at the list's real size.
+    shownPending_ = false;
+    adapter_->ReloadRows();
+    main_.UpdateLayout();
+    ReportElementsIfAsked(main_);
+    return;
+  }
+  adapter_->RedrawRows();
 }
 
 void CGGifCompressPart::Refresh() {

@@ -77,6 +77,7 @@ class CGGifCompressPart : public ICompressPart {
   bool initialised_ = false;
   bool running_ = false;
   bool closing_ = false;
+  bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
   int succeeded_ = 0;
   int finished_ = 0;
   int cancelled_ = 0;
