@@ -60,7 +60,7 @@ class GifDropTarget : public tw::ui::IDropTarget {
  private:
   void Hover(bool on) {
     if (!hint_ || !hint_->IsVisible()) return;
-    hint_->SetAttribute(L"state", on ? L"hover" : L"normal");
+    hint_->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
     hint_->Invalidate();
   }
   CGGifCompressPart& page_;

@@ -4,6 +4,7 @@
 // Everything runs on the UI thread except LoadFiles (the loading dialog's
 // thread, through the adapter's locked AddFile) and the clear-list thread,
 // which only reads the two busy indicators and posts to the main window.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,7 +75,7 @@ class CGGifCompressPart : public ICompressPart {
 
   tw::ui::SHostWnd& main_;
   tw::ui::SWindow* part_;
-  bool initialised_ = false;
+  std::atomic<bool> initialised_{false};  // read by LoadFiles on the loading thread
   bool running_ = false;
   bool closing_ = false;
   bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
