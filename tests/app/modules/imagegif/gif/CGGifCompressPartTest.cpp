@@ -175,6 +175,20 @@ TEST_F(GifPage, StartRunsEveryItemAndShowsTheSummary) {
   EXPECT_EQ(twtest::ReadGifFacts((work / "b_1.gif").string()).frames, 2);
 }
 
+TEST_F(GifPage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
+  Open();
+  Touch(root / "not-a-folder");
+  page->Controler().Settings().outputType = 1;
+  page->Controler().Settings().outdir = W(root / "not-a-folder/out") + L"/";
+  page->AddFiles({Gif("a.gif", {16, 16, 7, 1, false}), Gif("b.gif", {16, 16, 7, 1, false})});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
+  Click(L"btn_convert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
+  ASSERT_FALSE(prompt->tips.empty());
+  EXPECT_EQ(prompt->tips.back().lines.front(), L"压缩失败: 共2个文件");
+  for (const auto& item : page->Adapter().Items()) EXPECT_EQ(item->result.load(), 2);
+}
+
 TEST_F(GifPage, AddingClearingAndLeavingAreRefusedDuringARun) {
   Open();
   page->AddFiles({Gif("big.gif", {1000, 1000, 7, 30, false})});
