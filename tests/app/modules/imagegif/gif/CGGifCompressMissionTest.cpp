@@ -154,6 +154,24 @@ TEST_F(GifMission, UnreadableGifsFailAndLeaveNoOutput) {
   }
 }
 
+TEST_F(GifMission, AVanishedSourceOrANameWithoutATextFormFails) {
+  auto vanished = Item("gone.gif", {16, 16, 7, 1, false});
+  std::filesystem::remove(work / "gone.gif");
+  auto unnamed = std::make_shared<CPInfoItem>(W(work) + L"/bad\xD800name.gif");
+  {
+    std::lock_guard lock(unnamed->mutex);
+    unnamed->width = unnamed->height = 16;
+    unnamed->analysed = true;
+  }
+  const auto posts = Run({vanished, unnamed});
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0].w, kMissionFailed);
+  EXPECT_EQ(posts[1].w, kMissionFailed);
+  EXPECT_EQ(vanished->result.load(), 2);
+  EXPECT_EQ(unnamed->result.load(), 2);
+  EXPECT_TRUE(twtest::ListDir(work.string()).empty());
+}
+
 TEST_F(GifMission, NoGainKeepsTheSourcesBytes) {
   controller->Settings().compresslevel = 3;
   controller->Settings().pixratio = 100;
