@@ -73,7 +73,8 @@ void SDlgFileComSet::Init() {
   if (auto* radio = FindChildByName(settings.doubleclickfile != 0 ? L"rd_preview_file" : L"rd_direct_uncompress")) {
     radio->SetCheck(true);
   }
-  UpdateLayout();
+  // The window's height was measured before the type rows were made.
+  Resize(GetLayoutSize(GetScale()));
 }
 
 std::map<std::wstring, bool> SDlgFileComSet::Ticked() const {

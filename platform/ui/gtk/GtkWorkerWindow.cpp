@@ -122,6 +122,10 @@ void GtkWorkerWindow::Show(bool visible, bool activate) {
   if (gtk_) system_.RunOnGtkThread([&] { gtk_->Show(visible, activate); });
 }
 
+void GtkWorkerWindow::Raise() {
+  if (gtk_) system_.RunOnGtkThread([&] { gtk_->Raise(); });
+}
+
 void GtkWorkerWindow::SetBounds(const Rect& screen) {
   if (gtk_) system_.RunOnGtkThread([&] { gtk_->SetBounds(screen); });
   Invalidate();

@@ -18,6 +18,8 @@ class INativeWindow {
  public:
   virtual ~INativeWindow() = default;
   virtual void Show(bool visible, bool activate) = 0;
+  // Puts a shown window above the others without activating it.
+  virtual void Raise() = 0;
   // Screen rectangle of the whole window.
   virtual void SetBounds(const Rect& screen) = 0;
   virtual void SetTopmost(bool topmost) = 0;

@@ -16,7 +16,8 @@ namespace tw::ui {
 class OffscreenWindow : public INativeWindow {
  public:
   explicit OffscreenWindow(SHostWnd& host) : host_(host) {}
-  void Show(bool visible, bool) override { visible_ = visible; }
+  void Show(bool visible, bool) override;
+  void Raise() override;
   void SetBounds(const Rect& screen) override { bounds_ = screen; }
   void SetTopmost(bool topmost) override { topmost_ = topmost; }
   void SetOpacity(std::uint8_t alpha) override { opacity_ = alpha; }
@@ -25,6 +26,9 @@ class OffscreenWindow : public INativeWindow {
   void BeginMoveDrag(Point screen) override;
 
   bool Visible() const { return visible_; }
+  // Windows stack in the order they were last shown or raised: the greater
+  // the later, the higher.
+  std::uint64_t StackOrder() const { return stackOrder_; }
   Rect Bounds() const { return bounds_; }
   bool Topmost() const { return topmost_; }
   std::uint8_t Opacity() const { return opacity_; }
@@ -42,6 +46,7 @@ class OffscreenWindow : public INativeWindow {
   SHostWnd& host_;
   OffscreenSurface surface_;
   bool visible_ = false;
+  std::uint64_t stackOrder_ = 0;
   Rect bounds_;
   bool topmost_ = false;
   std::uint8_t opacity_ = 255;
