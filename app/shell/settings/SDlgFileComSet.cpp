@@ -6,6 +6,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/shell/settings/FileAssociations.h"
+#include "app/ui/windows/ElementReport.h"
 #include "app/ui/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/registry/Registry.h"
@@ -75,6 +76,7 @@ void SDlgFileComSet::Init() {
   }
   // The window's height was measured before the type rows were made.
   Resize(GetLayoutSize(GetScale()));
+  ReportElementsIfAsked(*this);
 }
 
 std::map<std::wstring, bool> SDlgFileComSet::Ticked() const {
