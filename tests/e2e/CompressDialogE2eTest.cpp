@@ -20,21 +20,9 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   twtest::WriteFile(folder + "/report.txt", std::string(20000, 'r'));
   Program& program = Start({}, {"TW_REPORT_ELEMENTS=1"});
-  const std::string main = WaitForMainWindow();
-  ASSERT_FALSE(main.empty());
-  ASSERT_TRUE(WaitForLog(program, "element file_compress_handle"));
-  const auto mainRect = WindowGeometry(main);
-  ASSERT_TRUE(mainRect);
-
-  // The chooser: the path typed into its location entry, then its Open
-  // button (bottom right; Return may go to the entry's completion first).
-  const auto before = VisibleWindows();
-  ClickElement(program, *mainRect, "file_compress_handle");
-  const std::string chooser = WaitForNewWindow(before);
-  ASSERT_FALSE(chooser.empty()) << "no file chooser";
-  const std::string dialog = ChooseInFileChooser(chooser, folder + "/report.txt", "^Compress files$");
+  // The chooser: the path typed into its location entry, then its Open button.
+  const std::string dialog = OpenCompressDialog(program, folder + "/report.txt");
   ASSERT_FALSE(dialog.empty()) << "no compress dialog";
-  ASSERT_TRUE(WaitForLog(program, "element btn_file_compress"));
   const auto dialogRect = WindowGeometry(dialog);
   ASSERT_TRUE(dialogRect);
 

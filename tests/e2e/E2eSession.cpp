@@ -299,6 +299,20 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
   return window;
 }
 
+std::string Session::OpenCompressDialog(const Program& p, const std::string& file) {
+  const std::string main = WaitForMainWindow();
+  if (main.empty() || !WaitForLog(p, "element file_compress_handle")) return {};
+  const auto mainRect = WindowGeometry(main);
+  if (!mainRect) return {};
+  const auto before = VisibleWindows();
+  ClickElement(p, *mainRect, "file_compress_handle");
+  const std::string chooser = WaitForNewWindow(before);
+  if (chooser.empty()) return {};
+  const std::string dialog = ChooseInFileChooser(chooser, file, "^Compress files$");
+  if (dialog.empty() || !WaitForLog(p, "element btn_file_compress")) return {};
+  return dialog;
+}
+
 std::string Session::WaitForWindow(const std::string& namePattern, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {

@@ -72,6 +72,10 @@ class Session : public ::testing::Test {
   // Answers a GTK file chooser with the path typed into its location entry,
   // until a window named like `next` appears; that window, or empty.
   std::string ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next);
+  // From the home view of a started program: its add-files button, the file
+  // answered in the chooser, and the compress dialog that opens for it; the
+  // dialog's window, or empty.
+  std::string OpenCompressDialog(const Program& p, const std::string& file);
   // The first visible window whose name matches the pattern, waited for;
   // empty when none appeared.
   std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);

@@ -154,16 +154,8 @@ TEST_P(CompressResult, TheFinishViewStaysAboveTheMainWindowThatComesBack) {
   Program& program = Start({}, Env());
   const std::string main = WaitForMainWindow();
   ASSERT_FALSE(main.empty());
-  ASSERT_TRUE(WaitForLog(program, "element file_compress_handle"));
-  const auto mainRect = WindowGeometry(main);
-  ASSERT_TRUE(mainRect);
-  const auto before = VisibleWindows();
-  ClickElement(program, *mainRect, "file_compress_handle");
-  const std::string chooser = WaitForNewWindow(before);
-  ASSERT_FALSE(chooser.empty()) << "no file chooser";
-  const std::string dialog = ChooseInFileChooser(chooser, folder + "/report.txt", "^Compress files$");
+  const std::string dialog = OpenCompressDialog(program, folder + "/report.txt");
   ASSERT_FALSE(dialog.empty()) << "no compress dialog";
-  ASSERT_TRUE(WaitForLog(program, "element btn_file_compress"));
   const auto dialogRect = WindowGeometry(dialog);
   ASSERT_TRUE(dialogRect);
   ClickElement(program, *dialogRect, "btn_file_compress");
