@@ -19,6 +19,7 @@
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/controls/STabCtrl.h"
 #include "platform/ui/paint/Scale.h"
+#include "platform/win/Messages.h"
 
 namespace {
 
@@ -99,8 +100,11 @@ void SDlgTipH::StepAsideFromOthers() {
   std::vector<tw::ui::Point> taken;
   {
     std::lock_guard lock(gOpenMutex);
+    // Only windows of this thread: another thread's window moves on its own.
     for (const SDlgTipH* other : OpenProgressWindows()) {
-      if (other->IsVisible()) taken.push_back({other->GetWindowRect().left, other->GetWindowRect().top});
+      const tw::HWND hwnd = other->GetHwnd();
+      if (!hwnd || tw::GetWindowThreadProcessId(hwnd, nullptr) != tw::GetCurrentThreadId() || !other->IsVisible()) continue;
+      taken.push_back({other->GetWindowRect().left, other->GetWindowRect().top});
     }
   }
   const int step = tw::ui::ScaleByDpi(kCascadeStep, GetScale());
