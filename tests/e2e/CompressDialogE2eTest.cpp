@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <set>
-#include <sstream>
 #include <thread>
 
 #include "tests/e2e/E2eSession.h"
@@ -15,69 +13,16 @@
 namespace e2e {
 namespace {
 
-class CompressDialogE2e : public Session {
- protected:
-  std::set<std::string> VisibleWindows() {
-    std::set<std::string> ids;
-    if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, 3000)) {
-      std::istringstream lines(*out);
-      for (std::string id; lines >> id;) ids.insert(id);
-    }
-    return ids;
-  }
-  // A window that was not visible before, waited for.
-  std::string WaitForNewWindow(const std::set<std::string>& before, int timeoutMs = 30000) {
-    for (int waited = 0; waited < timeoutMs; waited += 200) {
-      for (const auto& id : VisibleWindows()) {
-        if (!before.count(id)) return id;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
-  }
-  void Key(const std::string& keys) { EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "--clearmodifiers", keys})); }
-  void Type(const std::string& text) {
-    EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", "30", text}, 30000));
-  }
-};
+using CompressDialogE2e = Session;
 
 TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
   const std::string folder = Root() + "/work";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   twtest::WriteFile(folder + "/report.txt", std::string(20000, 'r'));
   Program& program = Start({}, {"TW_REPORT_ELEMENTS=1"});
-  const std::string main = WaitForMainWindow();
-  ASSERT_FALSE(main.empty());
-  ASSERT_TRUE(WaitForLog(program, "element file_compress_handle"));
-  const auto mainRect = WindowGeometry(main);
-  ASSERT_TRUE(mainRect);
-
-  // The chooser: the path typed into its location entry, then its Open
-  // button (bottom right; Return may go to the entry's completion first).
-  const auto before = VisibleWindows();
-  ClickElement(program, *mainRect, "file_compress_handle");
-  const std::string chooser = WaitForNewWindow(before);
-  ASSERT_FALSE(chooser.empty()) << "no file chooser";
-  const auto chooserRect = WindowGeometry(chooser);
-  ASSERT_TRUE(chooserRect);
-  // Keys typed before the location entry has the focus are lost on a busy
-  // machine; the chooser then says the folder does not exist: Return
-  // dismisses that (the pointer is over the message) and the path goes again.
-  std::string dialog;
-  for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-    MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
-    if (attempt > 0) Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Key("ctrl+l");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    Key("ctrl+a");
-    Type(folder + "/report.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    Click(chooserRect->right - 50, chooserRect->bottom - 23);
-    dialog = WaitForWindow("^Compress files$", 15000);
-  }
+  // The chooser: the path typed into its location entry, then its Open button.
+  const std::string dialog = OpenCompressDialog(program, folder + "/report.txt");
   ASSERT_FALSE(dialog.empty()) << "no compress dialog";
-  ASSERT_TRUE(WaitForLog(program, "element btn_file_compress"));
   const auto dialogRect = WindowGeometry(dialog);
   ASSERT_TRUE(dialogRect);
 
