@@ -120,35 +120,41 @@ TEST(SafeWriterTest, UncommittedFileLeavesNothingAndCommitReplacesAtomically) {
 }
 
 // A folder the writer already went through, swapped for a link between two
-// items, must not lead the next item outside: at any depth of the chain.
+// items, must not lead the next item outside: at any depth of the chain,
+// whether the kernel resolves the path or the writer walks it.
 TEST(SafeWriterTest, FolderSwappedForALinkBetweenItemsIsNotFollowed) {
   const std::vector<std::string> swapped[] = {{"d"}, {"d", "e"}};
-  for (const auto& folder : swapped) {
-    TempFolder work;
-    const std::string out = work / "out";
-    std::filesystem::create_directories(work / "outside");
-    SafeWriter writer(out);
-    auto first = writer.CreateFile({"d", "e", "a.txt"}, std::nullopt, 0644, std::nullopt);
-    first->Write("a", 1);
-    first->Commit();
-    writer.MakeFolder({"d", "e", "sub"});
-    std::string relative;
-    for (const std::string& piece : folder) relative += "/" + piece;
-    std::filesystem::rename(out + relative, work / "moved");
-    ASSERT_EQ(symlink((work / "outside").c_str(), (out + relative).c_str()), 0);
+  for (const bool walk : {false, true}) {
+    for (const auto& folder : swapped) {
+      testing::ResolveByWalk(walk);
+      SCOPED_TRACE(walk ? "walked piece by piece" : "resolved by the kernel");
+      TempFolder work;
+      const std::string out = work / "out";
+      std::filesystem::create_directories(work / "outside");
+      SafeWriter writer(out);
+      auto first = writer.CreateFile({"d", "e", "a.txt"}, std::nullopt, 0644, std::nullopt);
+      first->Write("a", 1);
+      first->Commit();
+      writer.MakeFolder({"d", "e", "sub"});
+      std::string relative;
+      for (const std::string& piece : folder) relative += "/" + piece;
+      std::filesystem::rename(out + relative, work / "moved");
+      ASSERT_EQ(symlink((work / "outside").c_str(), (out + relative).c_str()), 0);
 
-    try {
-      writer.CreateFile({"d", "e", "b.txt"}, std::nullopt, 0644, std::nullopt)->Commit();
-      ADD_FAILURE() << "a file was made through the link at " << relative;
-    } catch (const ArchiveError& e) {
-      EXPECT_EQ(e.Code(), ErrorCode::UnsafeItem) << relative;
+      try {
+        writer.CreateFile({"d", "e", "b.txt"}, std::nullopt, 0644, std::nullopt)->Commit();
+        ADD_FAILURE() << "a file was made through the link at " << relative;
+      } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::UnsafeItem) << relative;
+      }
+      EXPECT_THROW(writer.MakeFolder({"d", "e", "sub", "deeper"}), ArchiveError) << relative;
+      EXPECT_TRUE(std::filesystem::is_empty(work / "outside")) << relative;
+      // Nor does the item follow the folder to where it was moved.
+      EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(work / "moved"), {}),
+                folder.size() == 1 ? 3 : 2)
+          << relative;
+      testing::ResolveByWalk(false);
     }
-    EXPECT_THROW(writer.MakeFolder({"d", "e", "sub", "deeper"}), ArchiveError) << relative;
-    EXPECT_TRUE(std::filesystem::is_empty(work / "outside")) << relative;
-    // Nor does the item follow the folder to where it was moved.
-    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(work / "moved"), {}),
-              folder.size() == 1 ? 3 : 2)
-        << relative;
   }
 }
 
