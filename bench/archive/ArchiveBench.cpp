@@ -342,6 +342,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (std::string(argv[1]).rfind("--extract", 0) == 0) return ExtractOnce(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known, also into a file
   const std::string folder = fs::absolute(argv[1]).string();
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::stoul(argv[2])) : std::thread::hardware_concurrency();
   const int rounds = argc > 3 ? std::stoi(argv[3]) : 3;
