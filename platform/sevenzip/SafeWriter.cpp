@@ -235,6 +235,7 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
   if (file->fd_ >= 0) {
     file->rootFd_ = rootFd_;
     file->directPath_ = std::move(path);
+    file->direct_ = true;
     file->setMode_ = !umask_ || (file->mode_ & *umask_) != 0;
     return file;
   }
@@ -242,6 +243,17 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
   // folder to make, a link in the way or a refusal: decided by the walk.
   file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
   if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
+  file->fd_ = openat(file->folderFd_, file->finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     file->mode_);
+  if (file->fd_ >= 0) {
+    file->direct_ = true;
+    file->setMode_ = !umask_ || (file->mode_ & *umask_) != 0;
+    return file;
+  }
+  // A name the file system refuses (too long, not allowed) fails this item
+  // only; a full disk fails them all.
+  if (errno != EEXIST)
+    throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
   for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
     char name[40];
     std::snprintf(name, sizeof name, ".tw-%08x%08x.part", RandomUInt32(), RandomUInt32());
@@ -251,8 +263,6 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
     else if (errno != EEXIST)
       break;
   }
-  // A name the file system refuses (too long, not allowed) fails this item
-  // only; a full disk fails them all.
   if (file->fd_ < 0)
     throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
   return file;
@@ -265,7 +275,7 @@ SafeFile::~SafeFile() {
 
 void SafeFile::Discard() {
   struct stat mine {};
-  const bool known = fd_ >= 0 && !directPath_.empty() && fstat(fd_, &mine) == 0;
+  const bool known = fd_ >= 0 && direct_ && fstat(fd_, &mine) == 0;
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;
@@ -274,9 +284,9 @@ void SafeFile::Discard() {
     unlinkat(folderFd_, tempName_.c_str(), 0);
     tempName_.clear();
   }
-  if (!directPath_.empty()) {
+  if (direct_) {
     RemoveDirect(known ? &mine : nullptr);
-    directPath_.clear();
+    direct_ = false;
   }
 }
 
@@ -284,15 +294,18 @@ void SafeFile::Discard() {
 // open as when it was made; a file someone put there meanwhile stays.
 void SafeFile::RemoveDirect(const struct stat* mine) {
   const std::size_t slash = directPath_.rfind('/');
-  const int folder = slash == std::string::npos
-                         ? dup(rootFd_)
-                         : OpenBeneath(rootFd_, directPath_.substr(0, slash), O_RDONLY | O_DIRECTORY);
+  int opened = -1;
+  int folder = folderFd_;
+  if (folder < 0)
+    folder = slash == std::string::npos
+                 ? rootFd_
+                 : (opened = OpenBeneath(rootFd_, directPath_.substr(0, slash), O_RDONLY | O_DIRECTORY));
   if (folder < 0) return;
   struct stat there {};
   if (fstatat(folder, finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
       (!mine || (there.st_dev == mine->st_dev && there.st_ino == mine->st_ino)))
     unlinkat(folder, finalName_.c_str(), 0);
-  close(folder);
+  if (opened >= 0) close(opened);
 }
 
 void SafeFile::Write(const void* data, std::size_t size) {
@@ -324,7 +337,7 @@ void SafeFile::Write(const void* data, std::size_t size) {
 
 void SafeFile::Commit() {
   if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
-  const bool direct = !directPath_.empty();
+  const bool direct = direct_;
   // A target that is the archive being read stays untouched. A file made
   // under its own name had no target.
   struct stat target {};
@@ -356,7 +369,7 @@ void SafeFile::Commit() {
     throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
   }
   if (direct) {
-    directPath_.clear();
+    direct_ = false;
     return;
   }
   // rename replaces a link at the target itself, never what it points to.

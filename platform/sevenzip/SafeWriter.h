@@ -115,7 +115,8 @@ class SafeFile {
   int rootFd_ = -1;    // the writer's, for a file made under its final name
   int folderFd_ = -1;  // for a file written beside its target
   int fd_ = -1;
-  std::string directPath_;  // below the output folder, while a file made under its final name is partial
+  std::string directPath_;  // below the output folder, when made there without a folder descriptor
+  bool direct_ = false;     // made under its final name and not yet complete
   std::string tempName_;
   bool setMode_ = true;  // the mode is set at the end (the creation mask may have taken bits)
   std::string finalName_;
