@@ -1,19 +1,29 @@
-// Compares the 7-Zip front with the 7zz program on one folder, in one run:
-// compress to 7z (LZMA2, level 5) and to zip (deflate, level 5) with the same
-// thread count, then extract each archive. Prints time ratios (ours / 7zz)
-// and size ratios; then the same through the archive engine front the jobs
-// use (FileBit7zHandle), to show the job-level cost; last the jobs
-// themselves, compress-here and extract-here (FileCompressAction and
-// FileUnCompressAction with no windows), against 7zz with the same format,
-// level and the library's own thread choice on both sides; and an
-// extract-here over its own result answered "skip all", against the first.
+// Compares the 7-Zip front with the 7zz program, in one run, on two trees:
+// the given folder and a tree of 100,000 small files that the bench makes
+// (and deletes). For each: compress to 7z (LZMA2, level 5) and to zip
+// (deflate, level 5) with the same thread count, then extract each archive.
+// Prints time ratios (ours / 7zz) and size ratios; then the same through the
+// archive engine front the jobs use (FileBit7zHandle), to show the job-level
+// cost; last the jobs themselves, compress-here and extract-here
+// (FileCompressAction and FileUnCompressAction with no windows), against 7zz
+// with the same format, level and the library's own thread choice on both
+// sides; and an extract-here over its own result answered "skip all",
+// against the first. Where strace is installed, each extraction is run once
+// more under it, on both sides, and the system calls per item are printed.
 // Usage: archive_bench <folder> [threads] [rounds]
+// (archive_bench --extract <7z|zip> <archive> <output folder> and
+// archive_bench --extract-here <archive> are one extraction each, the steps
+// that run under strace.)
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,12 +45,13 @@ using tw::sevenzip::ArchiveReader;
 using tw::sevenzip::InFormat;
 namespace Formats = tw::sevenzip::Formats;
 
-// The reference tool by absolute path, its output to /dev/null.
+// The reference tool and the tracer by absolute path, their output to /dev/null.
 constexpr const char* k7zz = "/usr/bin/7zz";
+constexpr const char* kStrace = "/usr/bin/strace";
 
-bool RunTool(const std::vector<std::string>& args) {
+bool Run(const char* program, const std::vector<std::string>& args) {
   tw::SpawnOptions options;
-  options.program = k7zz;
+  options.program = program;
   options.argv = args;
   options.out = tw::kNullStream;
   pid_t pid = 0;
@@ -48,6 +59,8 @@ bool RunTool(const std::vector<std::string>& args) {
   int exitCode = 0;
   return tw::WaitProcess(pid, exitCode) && exitCode == 0;
 }
+
+bool RunTool(const std::vector<std::string>& args) { return Run(k7zz, args); }
 
 // Best time of several rounds; prepare runs before each round, untimed.
 double Time(int rounds, const std::function<void()>& prepare, const std::function<bool()>& work) {
@@ -64,6 +77,77 @@ double Time(int rounds, const std::function<void()>& prepare, const std::functio
   }
   return best;
 }
+
+// A folder to compare on and its number of entries, itself included: each
+// is one archive item.
+struct Tree {
+  std::string path;
+  std::size_t items = 0;
+};
+
+Tree MeasureTree(const std::string& path) {
+  Tree tree{path, 1};
+  for (auto it = fs::recursive_directory_iterator(path); it != fs::recursive_directory_iterator(); ++it) ++tree.items;
+  return tree;
+}
+
+// 100 folders of 1,000 text files each, 20 to 2,000 bytes of words: the
+// per-item cost of extraction outweighs the codec's here.
+Tree MakeSmallFileTree(const std::string& path) {
+  static const char* const kWords[] = {"static", "const", "int", "return", "struct", "void", "char", "unsigned",
+                                       "if", "else", "for", "while", "size_t", "define", "include", "namespace"};
+  std::mt19937 random(44);
+  std::string text;
+  for (int top = 0; top < 10; ++top) {
+    for (int sub = 0; sub < 10; ++sub) {
+      const fs::path folder = fs::path(path) / ("d" + std::to_string(top)) / ("s" + std::to_string(sub));
+      fs::create_directories(folder);
+      for (int n = 0; n < 1000; ++n) {
+        const std::size_t size = 20 + random() % 1981;
+        text.clear();
+        while (text.size() < size) text += std::string(kWords[random() % 16]) + (random() % 8 ? " " : "\n");
+        text.resize(size);
+        std::ofstream(folder / ("f" + std::to_string(n) + ".txt"), std::ios::binary) << text;
+      }
+    }
+  }
+  return MeasureTree(path);
+}
+
+// The calls strace -c counted for the whole command, or -1.
+long CountSyscalls(const std::vector<std::string>& command, const std::string& work) {
+  if (access(kStrace, X_OK) != 0) return -1;
+  const std::string report = work + "/strace.txt";
+  std::vector<std::string> args = {"strace", "-f", "-c", "-o", report, "--"};
+  args.insert(args.end(), command.begin(), command.end());
+  if (!Run(kStrace, args)) return -1;
+  // The last line: "100.00 <seconds> <usecs/call> <calls> [<errors>] total".
+  std::ifstream in(report);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (line.find("total") != std::string::npos) last = line;
+  fs::remove(report);
+  std::istringstream fields(last);
+  std::string percent, seconds, perCall;
+  long calls = -1;
+  fields >> percent >> seconds >> perCall >> calls;
+  return fields ? calls : -1;
+}
+
+// The tool's argument vector with its argv[0] replaced by its path.
+std::vector<std::string> WithProgram(const char* program, std::vector<std::string> args) {
+  args.front() = program;
+  return args;
+}
+
+void PrintSyscalls(const char* label, const Tree& tree, long ours, long theirs) {
+  if (ours < 0 || theirs < 0) return;
+  const double items = static_cast<double>(tree.items);
+  std::printf("%-4s extract  syscalls/item %.1f vs %.1f\n", label, static_cast<double>(ours) / items,
+              static_cast<double>(theirs) / items);
+}
+
+std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
 // The archive engine front: level 5, solid 7z, all item decisions "output".
 double HandleCompress(const char* type, const std::string& folder, const std::string& archive, int rounds) {
@@ -90,8 +174,19 @@ double HandleExtract(const std::string& archive, const std::string& out, int rou
   });
 }
 
-void Compare(const char* label, const InFormat& format, const char* type, const std::string& folder,
-             const std::string& work, unsigned threads, int rounds) {
+bool ExtractWithReader(const std::string& archive, const InFormat& format, const std::string& out) {
+  try {
+    ArchiveReader(tw::Utf8ToWideLossy(archive), format).Extract(tw::Utf8ToWideLossy(out));
+    return true;
+  } catch (const tw::sevenzip::ArchiveError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+}
+
+void Compare(const char* label, const InFormat& format, const char* type, const Tree& tree, const std::string& work,
+             unsigned threads, int rounds) {
+  const std::string& folder = tree.path;
   const std::string ours = work + "/ours." + type;
   const std::string theirs = work + "/7zz." + type;
   auto clean = [&](const std::string& path) { return [path] { fs::remove_all(path); }; };
@@ -112,24 +207,23 @@ void Compare(const char* label, const InFormat& format, const char* type, const 
     return RunTool({"7zz", "a", std::string("-t") + type, "-mx=5", "-mmt=" + std::to_string(threads), theirs, folder});
   });
   const std::string oursOut = work + "/ours-out", theirOut = work + "/7zz-out";
-  const double oursExtract = Time(rounds, clean(oursOut), [&] {
-    try {
-      ArchiveReader(tw::Utf8ToWideLossy(ours), format).Extract(tw::Utf8ToWideLossy(oursOut));
-      return true;
-    } catch (const tw::sevenzip::ArchiveError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return false;
-    }
-  });
-  const double theirExtract = Time(rounds, clean(theirOut), [&] {
-    return RunTool({"7zz", "x", "-y", "-mmt=" + std::to_string(threads), "-o" + theirOut, theirs});
-  });
+  const std::vector<std::string> theirExtractArgs = {"7zz", "x", "-y", "-mmt=" + std::to_string(threads),
+                                                     "-o" + theirOut, theirs};
+  const double oursExtract = Time(rounds, clean(oursOut), [&] { return ExtractWithReader(ours, format, oursOut); });
+  const double theirExtract = Time(rounds, clean(theirOut), [&] { return RunTool(theirExtractArgs); });
   const double oursSize = static_cast<double>(fs::file_size(ours));
   const double theirSize = static_cast<double>(fs::file_size(theirs));
   std::printf("%-4s compress %.3fs vs %.3fs  time ratio %.3f  size ratio %.4f (%.0f vs %.0f bytes)\n", label,
               oursCompress, theirCompress, oursCompress / theirCompress, oursSize / theirSize, oursSize, theirSize);
   std::printf("%-4s extract  %.3fs vs %.3fs  time ratio %.3f\n", label, oursExtract, theirExtract,
               oursExtract / theirExtract);
+  fs::remove_all(oursOut);
+  fs::remove_all(theirOut);
+  const long oursCalls = CountSyscalls({SelfPath(), "--extract", type, ours, oursOut}, work);
+  const long theirCalls = CountSyscalls(WithProgram(k7zz, theirExtractArgs), work);
+  PrintSyscalls(label, tree, oursCalls, theirCalls);
+  fs::remove_all(oursOut);
+  fs::remove_all(theirOut);
   // The handle uses the library's own thread choice, as the jobs do.
   const std::string handled = work + "/handle." + type;
   const double handleCompress = HandleCompress(type, folder, handled, rounds);
@@ -137,6 +231,8 @@ void Compare(const char* label, const InFormat& format, const char* type, const 
   std::printf("%-4s handle   compress ratio %.3f  extract ratio %.3f  size ratio %.4f\n", label,
               handleCompress / theirCompress, handleExtract / theirExtract,
               static_cast<double>(fs::file_size(handled)) / theirSize);
+  for (const std::string& path : {ours, theirs, handled, work + "/handle-out", work + "/handle-out-temp"})
+    fs::remove_all(path);
 }
 
 // The jobs' windows, absent: nothing is asked and nothing is shown.
@@ -167,10 +263,21 @@ bool Succeeded(JobProgress& progress, bool hadError) {
   return !hadError;
 }
 
+// Extract-here: unpacks beside the archive.
+bool ExtractHere(const std::string& archive) {
+  FileUnCompressAction job(std::make_shared<NoWindows>());
+  FileUnCompressParam record;
+  record.mode = 2;
+  job.Start({tw::Utf8ToWideLossy(archive)}, record);
+  job.Wait();
+  return Succeeded(job.Progress(), job.HadError());
+}
+
 // Compress-here writes "<title>.zip" beside its source at level 1 (deflate,
 // not solid), so it works on a copy of the folder; extract-here unpacks
 // beside the archive.
-void CompareJobs(const std::string& folder, const std::string& work, int rounds) {
+void CompareJobs(const Tree& tree, const std::string& work, int rounds) {
+  const std::string& folder = tree.path;
   const std::string title = fs::path(folder).filename().string();
   const std::string copy = work + "/jobs-src/" + title;
   fs::create_directories(work + "/jobs-src");
@@ -192,16 +299,12 @@ void CompareJobs(const std::string& folder, const std::string& work, int rounds)
     return RunTool({"7zz", "a", "-tzip", "-mx=1", theirs, copy});
   });
   const std::string oursOut = work + "/jobs/" + title, theirOut = work + "/7zz-jobs-out";
+  const std::vector<std::string> theirExtractArgs = {"7zz", "x", "-y", "-o" + theirOut, theirs};
   const double oursExtract = Time(rounds, [&] { fs::remove_all(oursOut); }, [&] {
-    FileUnCompressAction job(std::make_shared<NoWindows>());
-    FileUnCompressParam record;
-    record.mode = 2;
-    job.Start({tw::Utf8ToWideLossy(ours)}, record);
-    job.Wait();
-    return Succeeded(job.Progress(), job.HadError()) && fs::is_directory(oursOut);
+    return ExtractHere(ours) && fs::is_directory(oursOut);
   });
   const double theirExtract = Time(rounds, [&] { fs::remove_all(theirOut); }, [&] {
-    return RunTool({"7zz", "x", "-y", "-o" + theirOut, theirs});
+    return RunTool(theirExtractArgs);
   });
   const double oursSize = static_cast<double>(fs::file_size(ours));
   const double theirSize = static_cast<double>(fs::file_size(theirs));
@@ -209,6 +312,35 @@ void CompareJobs(const std::string& folder, const std::string& work, int rounds)
               oursCompress, theirCompress, oursCompress / theirCompress, oursSize / theirSize, oursSize, theirSize);
   std::printf("jobs extract-here  %.3fs vs %.3fs  time ratio %.3f\n", oursExtract, theirExtract,
               oursExtract / theirExtract);
+  fs::remove_all(oursOut);
+  fs::remove_all(theirOut);
+  const long oursCalls = CountSyscalls({SelfPath(), "--extract-here", ours}, work);
+  const long theirCalls = CountSyscalls(WithProgram(k7zz, theirExtractArgs), work);
+  if (oursCalls >= 0 && theirCalls >= 0)
+    std::printf("jobs extract-here  syscalls/item %.1f vs %.1f\n",
+                static_cast<double>(oursCalls) / static_cast<double>(tree.items),
+                static_cast<double>(theirCalls) / static_cast<double>(tree.items));
+  for (const std::string& path : {oursOut, theirOut, ours, theirs, work + "/jobs-src"}) fs::remove_all(path);
+}
+
+void CompareAll(const Tree& tree, const std::string& work, unsigned threads, int rounds) {
+  std::printf("folder %s (%zu items), %u threads, best of %d rounds\n", tree.path.c_str(), tree.items, threads,
+              rounds);
+  if (!std::getenv("TW_BENCH_JOBS_ONLY")) {
+    Compare("7z", Formats::SevenZip, "7z", tree, work, threads, rounds);
+    Compare("zip", Formats::Zip, "zip", tree, work, threads, rounds);
+  }
+  CompareJobs(tree, work, rounds);
+}
+
+// One extraction for the tracer: "--extract <7z|zip> <archive> <output>" or
+// "--extract-here <archive>".
+int ExtractOnce(int argc, char** argv) {
+  const std::string mode = argv[1];
+  if (mode == "--extract-here" && argc == 3) return ExtractHere(argv[2]) ? 0 : 1;
+  if (mode != "--extract" || argc != 5) return 2;
+  const std::string type = argv[2];
+  return ExtractWithReader(argv[3], type == "7z" ? Formats::SevenZip : Formats::Zip, argv[4]) ? 0 : 1;
 }
 
 // A solid 7z whose files sit at its top, extracted beside itself, then again
@@ -258,19 +390,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <folder> [threads] [rounds]\n", argv[0]);
     return 2;
   }
+  if (std::string(argv[1]).rfind("--extract", 0) == 0) return ExtractOnce(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known, also into a file
   const std::string folder = fs::absolute(argv[1]).string();
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::stoul(argv[2])) : std::thread::hardware_concurrency();
   const int rounds = argc > 3 ? std::stoi(argv[3]) : 3;
   std::string work = (fs::temp_directory_path() / "tw-archive-bench-XXXXXX").string();
   if (!mkdtemp(work.data())) return 1;
-  std::printf("folder %s, %u threads, best of %d rounds\n", folder.c_str(), threads, rounds);
-  if (!std::getenv("TW_BENCH_JOBS_ONLY")) {
-    Compare("7z", Formats::SevenZip, "7z", folder, work, threads, rounds);
-    Compare("zip", Formats::Zip, "zip", folder, work, threads, rounds);
-  }
-  // The jobs keep their temporary folders below the data folder: a private one here.
+  // The jobs keep their temporary folders below the data folder: a private
+  // one here, inherited by the traced runs.
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
-  CompareJobs(folder, work, rounds);
+  CompareAll(MeasureTree(folder), work, threads, rounds);
+  const std::string small = work + "/small/tree";
+  CompareAll(MakeSmallFileTree(small), work, threads, rounds);
   CompareSkipAll(work, rounds);
   fs::remove_all(work);
   return 0;

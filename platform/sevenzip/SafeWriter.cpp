@@ -1,13 +1,16 @@
 #include "platform/sevenzip/SafeWriter.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/base/RandomSource.h"
 #include "platform/base/TextCodec.h"
@@ -19,11 +22,51 @@ namespace {
 constexpr unsigned kFolderMode = 0755;
 
 std::atomic<std::int64_t> g_writeBudget{-1};  // bytes any writer may still write; -1: no limit
+std::atomic<bool> g_walkOnly{false};          // writers made now resolve piece by piece
 
 unsigned FolderMode(unsigned mode) { return (mode & 0755) | 0700; }
 
 int OpenFolderAt(int parent, const char* name) {
   return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Opens a relative path below a folder in one call, refusing a link at any
+// of its pieces and any way out of the folder: the same checks as a walk
+// piece by piece with O_NOFOLLOW, done by the kernel. -1 with errno when
+// the path does not open that way (ENOSYS where the kernel lacks the call,
+// EAGAIN when a rename elsewhere raced it); the caller then walks.
+int OpenBeneath(int folder, const std::string& path, int flags, unsigned mode = 0) {
+  open_how how {};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how));
+}
+
+std::string JoinPieces(const std::vector<std::string>& pieces, std::size_t count) {
+  std::string path;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) path += '/';
+    path += pieces[i];
+  }
+  return path;
+}
+
+// The process's file creation mask, read without changing it; none when
+// the kernel does not tell.
+std::optional<unsigned> CurrentUmask() {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[4096];
+  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  buffer[n] = '\0';
+  const char* line = std::strstr(buffer, "\nUmask:");
+  if (!line) return std::nullopt;
+  unsigned mask = 0;
+  if (std::sscanf(line + 7, "%o", &mask) != 1) return std::nullopt;
+  return mask;
 }
 
 // Creates every missing folder of an absolute or relative path. Links among
@@ -56,7 +99,7 @@ bool IsDriveLetter(const std::wstring& piece) {
 
 }  // namespace
 
-SafeWriter::SafeWriter(const std::string& outputFolderUtf8) {
+SafeWriter::SafeWriter(const std::string& outputFolderUtf8) : beneath_(!g_walkOnly), umask_(CurrentUmask()) {
   if (outputFolderUtf8.empty()) throw ArchiveError(ErrorCode::CannotCreateOutputFolder);
   rootFd_ = open(outputFolderUtf8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd_ < 0 && errno == ENOENT && CreateFolderChain(outputFolderUtf8))
@@ -88,22 +131,46 @@ std::vector<std::string> SafeWriter::NormalizePath(const std::wstring& itemPath)
 
 void SafeWriter::ProtectFile(dev_t device, ino_t inode) { protected_.emplace_back(device, inode); }
 
-int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t count, bool create) {
+int SafeWriter::Beneath(const std::string& path, int flags, unsigned mode) {
+  if (!beneath_) {
+    errno = ENOSYS;
+    return -1;
+  }
+  const int fd = OpenBeneath(rootFd_, path, flags, mode);
+  if (fd < 0 && errno == ENOSYS) beneath_ = false;
+  return fd;
+}
+
+int SafeWriter::MakeFolderAt(int parent, const std::string& name, bool* made) {
+  const bool created = mkdirat(parent, name.c_str(), kFolderMode) == 0;
+  if (!created && errno != EEXIST) return -1;
+  const int fd = OpenFolderAt(parent, name.c_str());
+  struct stat st {};
+  if (created && fd >= 0 && fstat(fd, &st) == 0) madeFolders_.emplace_back(st.st_dev, st.st_ino);
+  if (made) *made = created && fd >= 0;
+  return fd;
+}
+
+int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t count, bool create, bool* made) {
+  if (made) *made = false;
+  if (count == 0) return dup(rootFd_);
+  // Items come folder by folder, so the folder most often exists, or only
+  // its last piece is missing: one call each. Anything else is walked.
+  int fd = Beneath(JoinPieces(pieces, count), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) return fd;
+  if (errno == ENOENT && create) {
+    const int parent = count == 1 ? dup(rootFd_) : Beneath(JoinPieces(pieces, count - 1), O_RDONLY | O_DIRECTORY);
+    if (parent >= 0) {
+      fd = MakeFolderAt(parent, pieces[count - 1], made);
+      close(parent);
+      if (fd >= 0) return fd;
+    }
+  }
   int current = dup(rootFd_);
   if (current < 0) return -1;
   for (std::size_t i = 0; i < count; ++i) {
     int next = OpenFolderAt(current, pieces[i].c_str());
-    if (next < 0 && errno == ENOENT && create) {
-      if (mkdirat(current, pieces[i].c_str(), kFolderMode) != 0 && errno != EEXIST) {
-        const int error = errno;
-        close(current);
-        errno = error;
-        return -1;
-      }
-      next = OpenFolderAt(current, pieces[i].c_str());
-      struct stat st {};
-      if (next >= 0 && fstat(next, &st) == 0) madeFolders_.emplace_back(st.st_dev, st.st_ino);
-    }
+    if (next < 0 && errno == ENOENT && create) next = MakeFolderAt(current, pieces[i], i + 1 == count ? made : nullptr);
     const int error = errno;
     close(current);
     errno = error;
@@ -114,11 +181,12 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
 }
 
 void SafeWriter::MakeFolder(const std::vector<std::string>& pieces, std::optional<unsigned> mode) {
-  const int fd = OpenFolder(pieces, pieces.size(), true);
+  bool made = false;
+  const int fd = OpenFolder(pieces, pieces.size(), true, &made);
   if (fd < 0) throw ArchiveError(FolderFailure(errno));
   struct stat st {};
-  if (mode && fstat(fd, &st) == 0 &&
-      std::find(madeFolders_.begin(), madeFolders_.end(), std::make_pair(st.st_dev, st.st_ino)) != madeFolders_.end())
+  if (mode && (made || (fstat(fd, &st) == 0 && std::find(madeFolders_.begin(), madeFolders_.end(),
+                                                          std::make_pair(st.st_dev, st.st_ino)) != madeFolders_.end())))
     fchmod(fd, FolderMode(*mode));  // a mode that cannot be set leaves the folder usable
   close(fd);
 }
@@ -153,14 +221,39 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
                                                  long mtimeNanoseconds) {
   if (pieces.empty()) throw ArchiveError(ErrorCode::UnsafeItem);
   std::unique_ptr<SafeFile> file(new SafeFile());
-  file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
-  if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
   file->finalName_ = pieces.back();
   file->limit_ = declaredSize;
   file->mode_ = mode & 0775;
   file->mtime_ = mtimeSeconds;
   file->mtimeNanoseconds_ = mtimeNanoseconds;
   file->protected_ = &protected_;
+  // A name nothing holds yet is made under that name, exclusively: there is
+  // no user's file to keep whole, so no temporary copy is needed. The mode
+  // is set again at the end only when the creation mask took bits from it.
+  std::string path = JoinPieces(pieces, pieces.size());
+  file->fd_ = Beneath(path, O_WRONLY | O_CREAT | O_EXCL, file->mode_);
+  if (file->fd_ >= 0) {
+    file->rootFd_ = rootFd_;
+    file->directPath_ = std::move(path);
+    file->direct_ = true;
+    file->setMode_ = !umask_ || (file->mode_ & *umask_) != 0;
+    return file;
+  }
+  // A name taken (a user's file is replaced by rename of a complete copy), a
+  // folder to make, a link in the way or a refusal: decided by the walk.
+  file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
+  if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
+  file->fd_ = openat(file->folderFd_, file->finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     file->mode_);
+  if (file->fd_ >= 0) {
+    file->direct_ = true;
+    file->setMode_ = !umask_ || (file->mode_ & *umask_) != 0;
+    return file;
+  }
+  // A name the file system refuses (too long, not allowed) fails this item
+  // only; a full disk fails them all.
+  if (errno != EEXIST)
+    throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
   for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
     char name[40];
     std::snprintf(name, sizeof name, ".tw-%08x%08x.part", RandomUInt32(), RandomUInt32());
@@ -170,8 +263,6 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
     else if (errno != EEXIST)
       break;
   }
-  // A name the file system refuses (too long, not allowed) fails this item
-  // only; a full disk fails them all.
   if (file->fd_ < 0)
     throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
   return file;
@@ -183,6 +274,8 @@ SafeFile::~SafeFile() {
 }
 
 void SafeFile::Discard() {
+  struct stat mine {};
+  const bool known = fd_ >= 0 && direct_ && fstat(fd_, &mine) == 0;
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;
@@ -191,6 +284,28 @@ void SafeFile::Discard() {
     unlinkat(folderFd_, tempName_.c_str(), 0);
     tempName_.clear();
   }
+  if (direct_) {
+    RemoveDirect(known ? &mine : nullptr);
+    direct_ = false;
+  }
+}
+
+// The partial file under its final name goes, reached by the same checked
+// open as when it was made; a file someone put there meanwhile stays.
+void SafeFile::RemoveDirect(const struct stat* mine) {
+  const std::size_t slash = directPath_.rfind('/');
+  int opened = -1;
+  int folder = folderFd_;
+  if (folder < 0)
+    folder = slash == std::string::npos
+                 ? rootFd_
+                 : (opened = OpenBeneath(rootFd_, directPath_.substr(0, slash), O_RDONLY | O_DIRECTORY));
+  if (folder < 0) return;
+  struct stat there {};
+  if (fstatat(folder, finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+      (!mine || (there.st_dev == mine->st_dev && there.st_ino == mine->st_ino)))
+    unlinkat(folder, finalName_.c_str(), 0);
+  if (opened >= 0) close(opened);
 }
 
 void SafeFile::Write(const void* data, std::size_t size) {
@@ -222,9 +337,11 @@ void SafeFile::Write(const void* data, std::size_t size) {
 
 void SafeFile::Commit() {
   if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
-  // A target that is the archive being read stays untouched.
+  const bool direct = direct_;
+  // A target that is the archive being read stays untouched. A file made
+  // under its own name had no target.
   struct stat target {};
-  if (fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (!direct && fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
     for (const auto& [device, inode] : *protected_) {
       if (target.st_dev == device && target.st_ino == inode) {
         Discard();
@@ -236,7 +353,7 @@ void SafeFile::Commit() {
       throw ArchiveError(ErrorCode::UnsafeItem);
     }
   }
-  if (fchmod(fd_, mode_) != 0) {
+  if (setMode_ && fchmod(fd_, mode_) != 0) {
     Discard();
     throw ArchiveError(ErrorCode::WriteFailed);
   }
@@ -251,6 +368,10 @@ void SafeFile::Commit() {
     Discard();
     throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
   }
+  if (direct) {
+    direct_ = false;
+    return;
+  }
   // rename replaces a link at the target itself, never what it points to.
   if (renameat(folderFd_, tempName_.c_str(), folderFd_, finalName_.c_str()) != 0) {
     Discard();
@@ -263,6 +384,7 @@ namespace testing {
 void FailWritesAfter(std::optional<std::uint64_t> bytes) {
   g_writeBudget = bytes ? static_cast<std::int64_t>(*bytes) : -1;
 }
+void ResolveByWalk(bool walk) { g_walkOnly = walk; }
 }  // namespace testing
 
 }  // namespace tw::sevenzip

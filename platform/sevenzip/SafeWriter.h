@@ -2,17 +2,23 @@
 // The one writer of archive items. Every extraction goes through it:
 // - an item path is normalised once: split on "/" and "\", empty, "." and
 //   ".." pieces dropped, so a leading "/" or a drive ("C:") means nothing;
-// - every folder below the output folder is walked from a folder descriptor
-//   and opened with O_NOFOLLOW, so no existing link leads outside;
+// - every path below the output folder is resolved from the output folder's
+//   descriptor with no link followed at any piece and no way out (openat2
+//   with RESOLVE_BENEATH|RESOLVE_NO_SYMLINKS, else a walk piece by piece with
+//   O_NOFOLLOW), for every item anew: no descriptor of a folder is kept from
+//   one item to the next, so a folder swapped for a link meanwhile is caught;
 // - only regular files and folders are made, never links or device nodes;
-// - a file is written as a new temporary file (O_CREAT|O_EXCL|O_NOFOLLOW)
-//   beside its target and renamed into place when complete; any failure, a
-//   full disk included, removes the partial file;
+// - a file whose name is free is made under that name (O_CREAT|O_EXCL); a
+//   file whose name is taken is written as a new temporary file beside it
+//   and renamed into place when complete, so a user's file is only ever
+//   replaced whole; any failure, a full disk included, removes the partial
+//   file;
 // - a file may not grow beyond its declared size, and the archive being
 //   read is never replaced;
 // - file permission bits are at most 0775 (never set-id or world-writable);
 //   a folder the writer makes keeps its item's bits up to 0755, always with
 //   the owner's rwx so that its contents can be written.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -60,10 +66,19 @@ class SafeWriter {
 
  private:
   // A descriptor of the folder of these pieces below the output folder,
-  // created as needed; -1 when a piece is not a real folder.
-  int OpenFolder(const std::vector<std::string>& pieces, std::size_t count, bool create);
+  // created as needed (made: whether its last piece was made now); -1 when
+  // a piece is not a real folder.
+  int OpenFolder(const std::vector<std::string>& pieces, std::size_t count, bool create, bool* made = nullptr);
+  // Makes and opens the folder name in parent, -1 when it cannot be made or
+  // is not a real folder.
+  int MakeFolderAt(int parent, const std::string& name, bool* made);
+  // Opens a relative path below the output folder in one call, or -1 (the
+  // caller then walks; ENOSYS: the kernel cannot, and is not asked again).
+  int Beneath(const std::string& path, int flags, unsigned mode = 0);
 
   int rootFd_ = -1;
+  bool beneath_ = true;
+  std::optional<unsigned> umask_;  // the creation mask when the writer began; none: unknown
   std::vector<std::pair<dev_t, ino_t>> protected_;
   std::vector<std::pair<dev_t, ino_t>> madeFolders_;
 };
@@ -72,11 +87,15 @@ namespace testing {
 // Makes every write of any writer fail with a full disk once this many bytes
 // were written in all (none: no limit).
 void FailWritesAfter(std::optional<std::uint64_t> bytes);
+// Makes writers made from now on resolve paths piece by piece, as on a
+// kernel without openat2.
+void ResolveByWalk(bool walk);
 }  // namespace testing
 
+// A file ends before the writer that made it.
 class SafeFile {
  public:
-  ~SafeFile();  // removes the temporary file unless committed
+  ~SafeFile();  // removes the partial file unless committed
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
 
@@ -91,10 +110,15 @@ class SafeFile {
   friend class SafeWriter;
   SafeFile() = default;
   void Discard();
+  void RemoveDirect(const struct stat* mine);
 
-  int folderFd_ = -1;
+  int rootFd_ = -1;    // the writer's, for a file made under its final name
+  int folderFd_ = -1;  // for a file written beside its target
   int fd_ = -1;
+  std::string directPath_;  // below the output folder, when made there without a folder descriptor
+  bool direct_ = false;     // made under its final name and not yet complete
   std::string tempName_;
+  bool setMode_ = true;  // the mode is set at the end (the creation mask may have taken bits)
   std::string finalName_;
   std::optional<std::uint64_t> limit_;
   std::uint64_t written_ = 0;

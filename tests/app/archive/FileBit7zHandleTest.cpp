@@ -388,12 +388,12 @@ TEST_F(FileBit7zHandleTest, CancelMidItemStopsAndRemovesThePartialFile) {
   tw::testing::WriteFile(work / "big.bin", std::string(8 << 20, 'c'));
   handle.Compress({tw::Utf8ToWideLossy(work / "big.bin")}, Out("big.zip"), FormatZip);
   ASSERT_TRUE(errors.empty());
-  // Stop only once part of the item is on disk.
+  // Stop only once part of the item is on disk (under whatever name).
   bool partial = false;
   handle.SetProgressCallback([&](double) {
     if (fs::exists(work / "out"))
       for (const auto& entry : fs::directory_iterator(work / "out"))
-        partial = partial || (entry.path().filename().string().rfind(".tw-", 0) == 0 && entry.file_size() > 0);
+        partial = partial || (entry.is_regular_file() && entry.file_size() > 0);
     return !partial;
   });
   handle.SetItemCallback([](ExtractItemData) { return OutputGroup; });
@@ -577,7 +577,7 @@ TEST_F(FileBit7zHandleTest, AStopIsStickyAndEndsTheItemInWork) {
   handle.SetProgressCallback([&](double) {
     if (fs::exists(work / "x")) {
       for (const auto& entry : fs::directory_iterator(work / "x"))
-        if (entry.path().filename().string().rfind(".tw-", 0) == 0 && entry.file_size() > 0) sawPartial = true;
+        if (entry.is_regular_file() && entry.file_size() > 0) sawPartial = true;
     }
     if (sawPartial) handle.keepGoing = false;
     return true;

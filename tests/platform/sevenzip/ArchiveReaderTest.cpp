@@ -183,8 +183,17 @@ TEST(ArchiveReaderTest, DamagedDataIsAFailureAndLeavesNoPartialFile) {
   EXPECT_EQ(std::string(ErrorMessage(ErrorCode::TestDataError)), "Failed to test the archive: Data error.");
   const std::string out = work / "out";
   EXPECT_NE(ErrorCodeOf([&] { reader.Extract(Utf8ToWideLossy(out)); }), ErrorCode::Aborted);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+  // Every file left is whole: the one of the intact archive.
+  const std::string intact = work / "intact";
+  ArchiveReader(FixtureW("x.7z"), Formats::SevenZip).Extract(Utf8ToWideLossy(intact));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
     EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(ReadFile(entry.path().string()),
+                ReadFile((std::filesystem::path(intact) / std::filesystem::relative(entry.path(), out)).string()))
+          << entry.path();
+    }
+  }
 }
 
 TEST(ArchiveReaderTest, NameTheFileSystemRefusesFailsOnlyThatItem) {

@@ -119,6 +119,86 @@ TEST(SafeWriterTest, UncommittedFileLeavesNothingAndCommitReplacesAtomically) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1);
 }
 
+// A folder the writer already went through, swapped for a link between two
+// items, must not lead the next item outside: at any depth of the chain,
+// whether the kernel resolves the path or the writer walks it.
+TEST(SafeWriterTest, FolderSwappedForALinkBetweenItemsIsNotFollowed) {
+  const std::vector<std::string> swapped[] = {{"d"}, {"d", "e"}};
+  for (const bool walk : {false, true}) {
+    for (const auto& folder : swapped) {
+      testing::ResolveByWalk(walk);
+      SCOPED_TRACE(walk ? "walked piece by piece" : "resolved by the kernel");
+      TempFolder work;
+      const std::string out = work / "out";
+      std::filesystem::create_directories(work / "outside");
+      SafeWriter writer(out);
+      auto first = writer.CreateFile({"d", "e", "a.txt"}, std::nullopt, 0644, std::nullopt);
+      first->Write("a", 1);
+      first->Commit();
+      writer.MakeFolder({"d", "e", "sub"});
+      std::string relative;
+      for (const std::string& piece : folder) relative += "/" + piece;
+      std::filesystem::rename(out + relative, work / "moved");
+      ASSERT_EQ(symlink((work / "outside").c_str(), (out + relative).c_str()), 0);
+
+      try {
+        writer.CreateFile({"d", "e", "b.txt"}, std::nullopt, 0644, std::nullopt)->Commit();
+        ADD_FAILURE() << "a file was made through the link at " << relative;
+      } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::UnsafeItem) << relative;
+      }
+      EXPECT_THROW(writer.MakeFolder({"d", "e", "sub", "deeper"}), ArchiveError) << relative;
+      EXPECT_TRUE(std::filesystem::is_empty(work / "outside")) << relative;
+      // Nor does the item follow the folder to where it was moved.
+      EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(work / "moved"), {}),
+                folder.size() == 1 ? 3 : 2)
+          << relative;
+      testing::ResolveByWalk(false);
+    }
+  }
+}
+
+// A new file gets its item's mode within 0775 whatever the process's umask,
+// its time, and nothing when it is not committed; a link at its name is
+// replaced, never written through.
+TEST(SafeWriterTest, NewFilesGetTheirModeAndTimeAndReplaceALinkAtTheirName) {
+  TempFolder work;
+  const std::string out = work / "out";
+  std::filesystem::create_directories(out);
+  tw::testing::WriteFile(work / "target.txt", "outside");
+  ASSERT_EQ(symlink((work / "target.txt").c_str(), (out + "/link.txt").c_str()), 0);
+  const mode_t oldMask = umask(027);
+  SafeWriter writer(out);
+  const struct {
+    const char* name;
+    unsigned mode;
+    unsigned expected;
+  } cases[] = {{"plain.txt", 0644, 0644}, {"group.txt", 0664, 0664}, {"tool", 0755, 0755},
+               {"setid", 06777, 0775},    {"link.txt", 0644, 0644}};
+  for (const auto& c : cases) {
+    auto file = writer.CreateFile({c.name}, 3, c.mode, 1000000000, 5);
+    file->Write("new", 3);
+    file->Commit();
+  }
+  {
+    auto dropped = writer.CreateFile({"dropped.txt"}, std::nullopt, 0644, std::nullopt);
+    dropped->Write("x", 1);
+  }
+  umask(oldMask);
+  for (const auto& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(lstat((out + "/" + c.name).c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << c.name;
+    EXPECT_EQ(st.st_mtim.tv_nsec, 5) << c.name;
+    EXPECT_EQ(ReadFile(out + "/" + c.name), "new") << c.name;
+  }
+  EXPECT_EQ(ReadFile(work / "target.txt"), "outside");
+  EXPECT_FALSE(FileExists(out + "/dropped.txt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), std::size(cases));
+}
+
 TEST(SafeWriterTest, TheArchiveBeingReadIsNeverReplaced) {
   TempFolder work;
   std::filesystem::copy_file(tw::testing::Fixture("plain.txt.gz"), work / "plain.txt");
