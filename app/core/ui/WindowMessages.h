@@ -76,8 +76,8 @@ inline constexpr tw::UINT UM_RESTORE_MAIN_WINDOW = 0x4DE;
 // vector of paths (heap, the receiver frees it); target ModuleIndex.
 inline constexpr tw::UINT UM_OPEN_FILES = 0x536;
 // Posted; every LoadFiles at its end and the archive dialogs' drop -> main
-// window; the rejected-file list (not owned, the receiver copies it); target
-// ModuleIndex, or -1 when the target's list is empty.
+// window; new vector of the rejected names (heap, the receiver frees it);
+// target ModuleIndex, or -1 when the target's list is empty.
 inline constexpr tw::UINT UM_FILES_LOADED = 0x537;
 // Posted; a page's LoadFiles when rows were added -> main window; 0; 0; the
 // current page's Refresh.

@@ -564,11 +564,10 @@ bool SDlgMain::RunLoading(std::vector<std::wstring> files, int target, ILoadingF
   return true;
 }
 
-void SDlgMain::OnFilesLoaded(const std::vector<std::wstring>* rejected, int target) {
+void SDlgMain::OnFilesLoaded(std::vector<std::wstring>* rejected, int target) {
+  const std::unique_ptr<std::vector<std::wstring>> names(rejected);
   if (loadingDialog_ && loadingDialog_->IsRunning()) loadingDialog_->Close();
-  // A copy: the target may load again while the failed-files dialog runs.
-  const std::vector<std::wstring> names = rejected ? *rejected : std::vector<std::wstring>();
-  if (!names.empty()) ShowFailedFiles(names);
+  if (names && !names->empty()) ShowFailedFiles(*names);
   if (target == kCompressDialogTarget || target == kExtractDialogTarget) {
     if (FilesLoadedHandler()) FilesLoadedHandler()(*this, target);
     return;
@@ -648,7 +647,7 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       OnOpenFiles(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
       return 0;
     case UM_FILES_LOADED:
-      OnFilesLoaded(reinterpret_cast<const std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
+      OnFilesLoaded(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
       return 0;
     case UM_START_COMPRESS:
       OnStartCompress(reinterpret_cast<FileCompressParam*>(wParam), reinterpret_cast<std::vector<std::wstring>*>(lParam));

@@ -120,7 +120,8 @@ class SDlgMain : public SDlgBaseWnd {
   void OnStartCompress(FileCompressParam* record, std::vector<std::wstring>* paths);
   void OnStartExtract(FileUnCompressParam* record, std::vector<std::wstring>* paths);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
-  void OnFilesLoaded(const std::vector<std::wstring>* rejected, int target);
+  // Takes and frees the list.
+  void OnFilesLoaded(std::vector<std::wstring>* rejected, int target);
   void OfferModules();
   tw::ui::SWindow* FindById(int id) const;
   void SetHover(const std::wstring& name, bool hover);
