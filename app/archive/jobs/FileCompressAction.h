@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/archive/ArchiveParams.h"
+#include "app/archive/jobs/JobPaths.h"
 #include "app/archive/FileBit7zHandle.h"
 #include "app/archive/IWindowHandle.h"
 #include "app/archive/jobs/ArchiveJobUi.h"
@@ -63,6 +64,7 @@ class FileCompressAction : public IWindowHandle {
   std::vector<std::wstring> sources_;
   std::vector<std::wstring> outputs_;
   FileCompressParam record_;
+  archivejobs::JobSettings settings_;  // copied by Start
   JobProgress progress_;
   int itemIndex_ = 0;
   std::atomic<bool> hadError_{false};

@@ -53,6 +53,7 @@ FileUnCompressAction::~FileUnCompressAction() {
 void FileUnCompressAction::Start(const std::vector<std::wstring>& archives, const FileUnCompressParam& record) {
   archives_ = archives;
   record_ = record;
+  settings_ = JobSettings::Current();
   severalArchives_ = archives_.size() >= 2;
   if (worker_.joinable()) worker_.join();
   engine_ = std::make_unique<FileBit7zHandle>();
@@ -102,7 +103,7 @@ std::wstring FileUnCompressAction::MakeUniqueFolder(const std::wstring& path) {
 
 std::wstring FileUnCompressAction::FolderFor(std::size_t i) const {
   const std::wstring& archive = archives_[i];
-  auto base = [&] { return OutputBase(record_.customFolder ? record_.folder : FolderOf(archive)); };
+  auto base = [&] { return OutputBase(record_.customFolder ? record_.folder : FolderOf(archive), settings_.subfolder); };
   switch (record_.mode) {
     case 0: {
       std::wstring folder = base();
@@ -163,7 +164,7 @@ void FileUnCompressAction::Finish(bool dialog) {
   if (dialog && record_.deleteArchives && !hadError_) DeleteArchives();
   ReportUsage();
   progress_.Finish();
-  if (dialog && GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
+  if (dialog && settings_.openOutput && !hadError_) OpenOutputFolder();
   if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
 }
 

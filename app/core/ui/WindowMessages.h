@@ -82,8 +82,9 @@ inline constexpr tw::UINT UM_FILES_LOADED = 0x537;
 // Posted; a page's LoadFiles when rows were added -> main window; 0; 0; the
 // current page's Refresh.
 inline constexpr tw::UINT UM_PAGE_REFRESH = 0x538;
-// Posted; an archive dialog or job -> main window; the registered object;
-// 1 = end the program when nothing else is open; the main window deletes it.
+// Posted; an archive dialog or job -> main window; the id it was registered
+// under (its GetWindow); 1 = end the program when nothing else is open; the
+// main window deletes it.
 inline constexpr tw::UINT UM_RELEASE_WINDOW_HANDLE = 0x540;
 // Posted; the main window's initialisation (wParam 0) and the command-line
 // queue (wParam 1) -> main window; 0 or 1; 0; with 1 the oldest queued

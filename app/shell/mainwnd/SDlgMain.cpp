@@ -381,8 +381,11 @@ tw::LRESULT SDlgMain::OnCopyData(const tw::COPYDATASTRUCT* data) {
 
 void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
   if (!object) return;
-  object->SetWindow(reinterpret_cast<std::uintptr_t>(object));
-  handles_[object].reset(object);
+  // An id, not the address: a release queued for a deleted job must not
+  // match a new one that the allocator put at the same address.
+  const std::uintptr_t id = ++lastHandleId_;
+  object->SetWindow(id);
+  handles_[id].reset(object);
 }
 
 std::shared_ptr<ArchiveJobUi> SDlgMain::MakeJobUi() {
@@ -420,14 +423,10 @@ void SDlgMain::ReleaseAllHandles() {
   }
 }
 
-void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
-  // The pointer is only compared until it is found among our own.
-  for (auto it = handles_.begin(); it != handles_.end(); ++it) {
-    if (reinterpret_cast<tw::WPARAM>(it->first) == object) {
-      auto node = handles_.extract(it);
-      node.mapped()->Close();
-      break;
-    }
+void SDlgMain::OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone) {
+  if (auto it = handles_.find(static_cast<std::uintptr_t>(id)); it != handles_.end()) {
+    auto node = handles_.extract(it);
+    node.mapped()->Close();
   }
   if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
   if (!CurrentPage()) {

@@ -74,7 +74,8 @@ class SDlgMain : public SDlgBaseWnd {
   bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
   SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
 
-  // Takes ownership of an archive job or dialog until its release message.
+  // Takes ownership of an archive job or dialog until its release message,
+  // which carries the id given here (the object's GetWindow).
   void RegisterWindowHandle(IWindowHandle* object);
   // Creates, registers and starts an archive job (the verbs, the dialogs' messages).
   void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record);
@@ -113,7 +114,7 @@ class SDlgMain : public SDlgBaseWnd {
   tw::LRESULT OnInitDialog();
   tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
   bool OnCommand(int id);
-  void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
+  void OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone);
   // A job's link to its progress window.
   std::shared_ptr<ArchiveJobUi> MakeJobUi();
   // Take and free the sender's record and list.
@@ -138,7 +139,8 @@ class SDlgMain : public SDlgBaseWnd {
   std::unique_ptr<SPartCaptionOvs> captionHandler_;
   std::unique_ptr<SPartBottomOvs> bottomHandler_;
   int maskCount_ = 0;
-  std::map<IWindowHandle*, std::unique_ptr<IWindowHandle>> handles_;
+  std::map<std::uintptr_t, std::unique_ptr<IWindowHandle>> handles_;  // by id
+  std::uintptr_t lastHandleId_ = 0;
   bool closing_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;

@@ -2,6 +2,7 @@
 // Answers a job's requests as a test scripts them and records what it posts.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class FakeJobUi : public ArchiveJobUi {
     return answer;
   }
   NameConflictChoice AskNameConflict(const std::wstring& existing, const std::wstring& extracted) override {
+    if (onConflict) onConflict();
     std::lock_guard lock(mutex);
     conflicts.push_back(existing);
     extractedExisted.push_back(std::filesystem::exists(std::filesystem::path(std::string(extracted.begin(), extracted.end()))));
@@ -53,6 +55,8 @@ class FakeJobUi : public ArchiveJobUi {
   }
 
   bool finishView = true;
+  // Runs on the worker while a question is open, before the answer.
+  std::function<void()> onConflict;
   std::mutex mutex;
   std::vector<Post> posts;
   std::deque<std::wstring> passwords;

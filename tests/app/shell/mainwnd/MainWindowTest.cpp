@@ -182,15 +182,19 @@ TEST_F(MainWindow, ReleasedJobIsClosedAndTheLastOneOfAVerbEndsTheProgram) {
   auto* second = new FakeJob(&closed);
   main->RegisterWindowHandle(first);
   main->RegisterWindowHandle(second);
-  EXPECT_EQ(first->GetWindow(), reinterpret_cast<std::uintptr_t>(first));
+  EXPECT_NE(first->GetWindow(), second->GetWindow());
   tw::HWND hwnd = main->GetHwnd();
-  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(first), 1);
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(first->GetWindow()), 1);
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(tw::IsWindow(hwnd)) << "another job still runs";
-  // An unknown pointer only runs the exit test.
+  // A release of a job deleted earlier, whose address the allocator gave
+  // to the second job, or any unknown value, only runs the exit test.
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(second), 0);
   tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, 12345, 0);
-  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(second), 1);
+  tw::PumpPendingMessages();
+  EXPECT_EQ(closed, 1) << "a stale release closed a job matched by its address";
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(second->GetWindow()), 1);
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 2);
   EXPECT_FALSE(tw::IsWindow(hwnd));
