@@ -8,7 +8,6 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
@@ -314,7 +313,6 @@ std::wstring FileUnCompressAction::OnPasswordRequest() {
   request.archive = archives_[itemIndex_];
   request.library = engine_->library;
   request.format = engine_->format;
-  GlobalSetting::Instance().ClearArchivePassword();
   return ui_->AskPassword(request);
 }
 

@@ -17,7 +17,6 @@
 #include "app/archive/dialogs/ask/CJobAsks.h"
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/dialogs/ask/SDlgFileNameSampleHandle.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/base/TextCodec.h"
@@ -48,7 +47,6 @@ class AskDialogs : public ::testing::Test {
   void SetUp() override {
     app_ = tw::ui::test::MakeApp();
     SetTextTranslator([this](const std::wstring& t) { return app_->Tr(t); });
-    GlobalSetting::Instance().ClearArchivePassword();
   }
   void TearDown() override {
     SetTextTranslator(nullptr);
@@ -101,7 +99,6 @@ TEST_F(AskDialogs, PasswordFaceTypingTheEyeAndEsc) {
   EXPECT_EQ(dlg.DoModal(), kDlgEndClose);
   EXPECT_TRUE(seen);
   EXPECT_EQ(dlg.Password(), L"");
-  EXPECT_EQ(GlobalSetting::Instance().archivePassword, L"");
 }
 
 TEST_F(AskDialogs, WrongPasswordSaysSoThenTheRightOneIsAccepted) {
@@ -130,8 +127,6 @@ TEST_F(AskDialogs, WrongPasswordSaysSoThenTheRightOneIsAccepted) {
     });
     EXPECT_EQ(dlg.DoModal(), kDlgEndOk);
     EXPECT_EQ(dlg.Password(), L"right");
-    EXPECT_EQ(GlobalSetting::Instance().archivePassword, L"right");
-    GlobalSetting::Instance().ClearArchivePassword();
   }
 }
 
