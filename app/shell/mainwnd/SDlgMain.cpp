@@ -32,6 +32,7 @@
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
 
 namespace {
@@ -214,6 +215,7 @@ void SDlgMain::DeleteInstance() {
 SDlgMain::~SDlgMain() {
   SetFailedFilesContactAction(nullptr);
   ReleaseAllHandles();
+  releasedHandles_->clear();
   StopCommandLineListener();
   mask_.reset();
   if (gInstance == this) gInstance = nullptr;
@@ -417,16 +419,27 @@ void SDlgMain::OnStartExtract(FileUnCompressParam* record, std::vector<std::wstr
 }
 
 void SDlgMain::ReleaseAllHandles() {
-  while (!handles_.empty()) {
-    auto node = handles_.extract(handles_.begin());
-    node.mapped()->Close();
-  }
+  while (!handles_.empty()) DisposeHandle(std::move(handles_.extract(handles_.begin()).mapped()));
+}
+
+void SDlgMain::DisposeHandle(std::unique_ptr<IWindowHandle> handle) {
+  handle->Close();
+  // Released inside a nested loop (a question a dialog asks, a signal that
+  // closes the program meanwhile), the object may still have a frame below
+  // that loop: it is deleted once the thread is back in its outer loop.
+  releasedHandles_->push_back(std::move(handle));
+  tw::RunOutsideNestedLoops([released = std::weak_ptr(releasedHandles_)] {
+    auto list = released.lock();
+    if (!list) return;
+    // Taken out first: a destructor may release another object.
+    auto doomed = std::move(*list);
+    list->clear();
+  });
 }
 
 void SDlgMain::OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone) {
   if (auto it = handles_.find(static_cast<std::uintptr_t>(id)); it != handles_.end()) {
-    auto node = handles_.extract(it);
-    node.mapped()->Close();
+    DisposeHandle(std::move(handles_.extract(it).mapped()));
   }
   if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
   if (!CurrentPage()) {

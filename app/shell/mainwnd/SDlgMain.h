@@ -130,6 +130,8 @@ class SDlgMain : public SDlgBaseWnd {
   void StartCommandLineListener();
   void StopCommandLineListener();
   void ReleaseAllHandles();
+  // Closes a released object and deletes it outside any nested loop.
+  void DisposeHandle(std::unique_ptr<IWindowHandle> handle);
 
   bool initialised_ = false;
   SShellNotifyIcon* trayIcon_ = nullptr;
@@ -141,6 +143,9 @@ class SDlgMain : public SDlgBaseWnd {
   int maskCount_ = 0;
   std::map<std::uintptr_t, std::unique_ptr<IWindowHandle>> handles_;  // by id
   std::uintptr_t lastHandleId_ = 0;
+  // Closed objects waiting for the nested loops to end.
+  std::shared_ptr<std::vector<std::unique_ptr<IWindowHandle>>> releasedHandles_ =
+      std::make_shared<std::vector<std::unique_ptr<IWindowHandle>>>();
   bool closing_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;

@@ -30,6 +30,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/offscreen/OffscreenSurface.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
 #include "app/shell/classes/ShellClasses.h"
 #include "tests/app/ui/ProgramTestApp.h"
@@ -198,6 +199,67 @@ TEST_F(MainWindow, ReleasedJobIsClosedAndTheLastOneOfAVerbEndsTheProgram) {
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 2);
   EXPECT_FALSE(tw::IsWindow(hwnd));
+}
+
+// A registered object whose handler asks a question (a nested loop) and
+// goes on with itself once the answer is in, as the preview does when it
+// asks for a password.
+class AskingJob : public IWindowHandle {
+ public:
+  explicit AskingJob(bool* deleted) : deleted_(deleted) {}
+  ~AskingJob() override { *deleted_ = true; }
+  void Close() override {}
+  // Runs `meanwhile` inside the loop; whether the object still lived when
+  // the loop had returned.
+  bool Ask(const std::function<void()>& meanwhile) {
+    bool* deleted = deleted_;  // read without the object: it may be gone
+    tw::ModalLoop loop;
+    const tw::HWND helper = tw::CreateMessageWindow(L"TwTestAsk", L"", [&](tw::HWND, tw::UINT msg, tw::WPARAM, tw::LPARAM) {
+      if (msg == tw::WM_USER) {
+        meanwhile();
+        loop.End(1);
+      }
+      return tw::LRESULT{0};
+    });
+    tw::PostMessage(helper, tw::WM_USER, 0, 0);
+    loop.Run();
+    tw::DestroyWindow(helper);
+    return !*deleted;
+  }
+
+ private:
+  bool* deleted_;
+};
+
+TEST_F(MainWindow, AnObjectReleasedInsideItsOwnQuestionIsDeletedAfterIt) {
+  struct Case {
+    const char* what;
+    std::function<void(SDlgMain&, AskingJob&)> release;
+  };
+  const Case cases[] = {
+      {"the desktop ends the program", [](SDlgMain& main, AskingJob&) { main.CloseWithoutQuestion(); }},
+      {"its release is handled", [](SDlgMain& main, AskingJob& job) {
+         main.SendMessage(UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(job.GetWindow()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDlgMain* main = Start();
+    bool deleted = false;
+    auto* job = new AskingJob(&deleted);
+    main->RegisterWindowHandle(job);
+    EXPECT_TRUE(job->Ask([&] { c.release(*main, *job); })) << "deleted under its own question";
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(main->HandleCount(), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!deleted && std::chrono::steady_clock::now() < deadline) {
+      tw::PumpPendingMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(deleted) << "the released object was never deleted";
+    SDlgMain::DeleteInstance();
+    tw::PumpPendingMessages();
+  }
 }
 
 TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
