@@ -199,7 +199,6 @@ void FileCompressAction::OpenOutputFolder() {
   if (!ui_ || outputs_.empty()) return;
   for (const auto& output : outputs_) {
     if (IsFile(output)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       ui_->SelectInFileManager(output);
       return;
     }

@@ -338,7 +338,6 @@ void FileUnCompressAction::OpenOutputFolder() {
   if (!ui_) return;
   for (const auto& output : outputs_) {
     if (Exists(output)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       ui_->SelectInFileManager(output);
       return;
     }

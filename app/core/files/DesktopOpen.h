@@ -10,5 +10,6 @@
 // user is told with a tip. False when the folder could not be opened or made.
 bool OpenFolderInExplorer(tw::HWND owner, const std::wstring& folder);
 // Shows the file selected in the file manager (its D-Bus ShowItems), else
-// opens the file's folder.
+// opens the file's folder. Returns at once from any thread: the request runs
+// on the loop of GLib's default context (the GTK thread) without blocking it.
 void SelectInExplorer(tw::HWND owner, const std::wstring& path);
