@@ -36,6 +36,25 @@ class CompressDialogE2e : public Session {
     return {};
   }
   void Key(const std::string& keys) { EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "--clearmodifiers", keys})); }
+  // The region of the screen as it looks now.
+  std::string Look(const Rect& region) {
+    const std::string shot = Root() + "/look.png";
+    return Screenshot(shot) ? RegionPixels(shot, region) : std::string();
+  }
+  // Waits until the region differs from `before` and holds still for one
+  // more look (a window that draws in steps has finished); the last look, or
+  // empty at the deadline. An empty `before` waits only for stillness.
+  std::string WaitSettled(const Rect& region, const std::string& before = {}, int timeoutMs = 10000) {
+    std::string last;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string now = Look(region);
+      if (!now.empty() && now != before && now == last) return now;
+      last = std::move(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
   void Type(const std::string& text) {
     EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", "30", text}, 30000));
   }
@@ -60,19 +79,26 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
   ASSERT_FALSE(chooser.empty()) << "no file chooser";
   const auto chooserRect = WindowGeometry(chooser);
   ASSERT_TRUE(chooserRect);
-  // Keys typed before the location entry has the focus are lost on a busy
-  // machine; the chooser then says the folder does not exist: Return
-  // dismisses that (the pointer is over the message) and the path goes again.
+  // Keys typed before the chooser has drawn itself, or before its location
+  // entry is up, are lost on a busy machine: the path goes in only once the
+  // entry has appeared on the screen. Ctrl+L is pressed again when nothing
+  // changed (the key was lost); a path that still went wrong makes the
+  // chooser say the folder does not exist, which Return dismisses.
   std::string dialog;
   for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
     MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
     if (attempt > 0) Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Key("ctrl+l");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::string drawn = WaitSettled(*chooserRect);
+    ASSERT_FALSE(drawn.empty()) << "the chooser never held still";
+    bool located = false;
+    for (int press = 0; press < 5 && !located; ++press) {
+      Key("ctrl+l");
+      located = !WaitSettled(*chooserRect, drawn, 5000).empty();
+    }
+    ASSERT_TRUE(located) << "the location entry never appeared";
     Key("ctrl+a");
     Type(folder + "/report.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The typed keys come before the click in the display's queue.
     Click(chooserRect->right - 50, chooserRect->bottom - 23);
     dialog = WaitForWindow("^Compress files$", 15000);
   }
@@ -87,10 +113,19 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
   const Rect format = Elements(program).at("cbbx_compress_format");
   const auto withoutDropDown = VisibleWindows();
   ClickElement(program, *dialogRect, "cbbx_compress_format");
-  ASSERT_FALSE(WaitForNewWindow(withoutDropDown).empty()) << "the format list did not drop down";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string dropDown = WaitForNewWindow(withoutDropDown);
+  ASSERT_FALSE(dropDown.empty()) << "the format list did not drop down";
+  // The row is clicked once the list has drawn itself; the click closes it.
+  const auto listRect = WindowGeometry(dropDown);
+  ASSERT_TRUE(listRect);
+  ASSERT_FALSE(WaitSettled(*listRect).empty()) << "the format list never held still";
   Click(dialogRect->left + format.CentreX(), dialogRect->top + format.bottom + 1 + 24 + 12);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  bool closed = false;
+  for (int waited = 0; waited < 10000 && !closed; waited += 100) {
+    closed = !VisibleWindows().count(dropDown);
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(closed) << "the format list stayed open";
 
   // The password, typed twice.
   ClickElement(program, *dialogRect, "switch_password");

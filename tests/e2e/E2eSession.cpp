@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -246,27 +247,44 @@ bool Session::Screenshot(const std::string& path) {
   return RunCapture({"/usr/bin/import", "-window", "root", path}, 20000).has_value();
 }
 
-int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
-                const std::optional<Rect>& region) {
+namespace {
+
+// Calls `pixel` with each RGB pixel of the region (the whole picture when
+// none is given), row by row; false when the PNG cannot be read.
+bool VisitPixels(const std::string& png, const std::optional<Rect>& region,
+                 const std::function<void(const guchar*)>& pixel) {
   GError* error = nullptr;
   GdkPixbuf* pix = gdk_pixbuf_new_from_file(png.c_str(), &error);
   if (!pix) {
     g_clear_error(&error);
-    return -1;
+    return false;
   }
   const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
   const int w = gdk_pixbuf_get_width(pix), h = gdk_pixbuf_get_height(pix);
   const Rect area = region.value_or(Rect{0, 0, w, h});
   const guchar* data = gdk_pixbuf_read_pixels(pix);
-  int count = 0;
   for (int y = std::max(0, area.top); y < std::min(h, area.bottom); ++y) {
-    for (int x = std::max(0, area.left); x < std::min(w, area.right); ++x) {
-      const guchar* p = data + y * stride + x * n;
-      if (p[0] == r && p[1] == g && p[2] == b) ++count;
-    }
+    for (int x = std::max(0, area.left); x < std::min(w, area.right); ++x) pixel(data + y * stride + x * n);
   }
   g_object_unref(pix);
-  return count;
+  return true;
+}
+
+}  // namespace
+
+int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
+                const std::optional<Rect>& region) {
+  int count = 0;
+  const bool read = VisitPixels(png, region, [&](const guchar* p) {
+    if (p[0] == r && p[1] == g && p[2] == b) ++count;
+  });
+  return read ? count : -1;
+}
+
+std::string RegionPixels(const std::string& png, const Rect& region) {
+  std::string bytes;
+  VisitPixels(png, region, [&](const guchar* p) { bytes.append(reinterpret_cast<const char*>(p), 3); });
+  return bytes;
 }
 
 }  // namespace e2e

@@ -38,6 +38,9 @@ std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int 
 // -1 when the picture cannot be read.
 int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
                 const std::optional<Rect>& region = std::nullopt);
+// The RGB bytes of a region of a PNG, row by row (empty when it cannot be
+// read): two looks at the screen compare equal when nothing there changed.
+std::string RegionPixels(const std::string& png, const Rect& region);
 
 class Session : public ::testing::Test {
  protected:
