@@ -207,8 +207,12 @@ TEST_F(SettingsDialog, ARepairAskedWhileOneRunsNeverWaitsForIt) {
   ReclaimLostAssociations();
   EXPECT_EQ(logText(), "start\n") << "the second request waited for the first repair to end";
   twtest::WriteFile(release.string(), "");
+  // Waiting asks once more (the stand-in repairs nothing): that request runs
+  // after the others, or joins the one still waiting.
   ReclaimLostAssociations(true);
-  EXPECT_EQ(logText(), "start\nend\nstart\nend\n") << "the later request runs once after the first";
+  const std::string runs = logText();
+  EXPECT_TRUE(runs == "start\nend\nstart\nend\n" || runs == "start\nend\nstart\nend\nstart\nend\n")
+      << "the later requests run one at a time after the first: " << runs;
 }
 
 }  // namespace
