@@ -1,8 +1,12 @@
 #include "app/core/files/DesktopOpen.h"
 
 #include <gio/gio.h>
-#include <memory>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
@@ -39,7 +43,15 @@ bool LaunchUri(const std::string& path) {
 // "Select in the file manager": its D-Bus ShowItems, else the folder opened.
 // Every step is asynchronous and runs on the thread of GLib's default context
 // (the GTK thread), whose loop delivers the answers; nothing waits for the bus.
+// Requests alive anywhere in their chain, so the program can let them finish
+// before it ends.
+std::atomic<int> gPendingRequests{0};
+
 struct ShowRequest {
+  ShowRequest() { ++gPendingRequests; }
+  ShowRequest(const ShowRequest& other) : uri(other.uri), folder(other.folder) { ++gPendingRequests; }
+  ShowRequest& operator=(const ShowRequest&) = delete;
+  ~ShowRequest() { --gPendingRequests; }
   std::string uri;
   std::string folder;
 };
@@ -108,4 +120,12 @@ void SelectInExplorer(tw::HWND /*owner*/, const std::wstring& path) {
   g_source_set_callback(source, &StartShow, request.release(), &DeleteShowRequest);
   g_source_attach(source, g_main_context_default());
   g_source_unref(source);
+}
+
+bool FinishDesktopRequests(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (gPendingRequests.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return gPendingRequests.load() == 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Showing folders and files in the desktop's file manager. The owner window
 // has no meaning for the desktop's handlers; it is kept for callers.
+#include <chrono>
 #include <string>
 
 #include "platform/win/WinTypes.h"
@@ -13,3 +14,7 @@ bool OpenFolderInExplorer(tw::HWND owner, const std::wstring& folder);
 // opens the file's folder. Returns at once from any thread: the request runs
 // on the loop of GLib's default context (the GTK thread) without blocking it.
 void SelectInExplorer(tw::HWND owner, const std::wstring& path);
+// On the GTK thread after its loop has ended: runs GLib's default context
+// until the requests above have finished, at most `limit`. False when some
+// were still under way.
+bool FinishDesktopRequests(std::chrono::milliseconds limit);
