@@ -8,15 +8,7 @@
 #include "audioeffect/SampleBuffer.h"
 #include "audioeffect/effects/EffectFactory.h"
 
-#include <mutex>
-
-extern "C" {
-#include <libavutil/log.h>
-}
-
 namespace {
-
-void SilentLog(void*, int, const char*, va_list) {}
 
 template <typename T>
 void Release(T** object) {
@@ -31,9 +23,8 @@ void Release(T** object) {
 namespace RAE {
 
 IAEEffect* __gnrEffect(AEEffectType type) {
-  // FFmpeg's log output would otherwise reach the user's terminal.
-  static std::once_flag silenced;
-  std::call_once(silenced, [] { av_log_set_callback(SilentLog); });
+  // FFmpeg's log stays the program's to route: the engine sends warnings
+  // to its debug output, and a library that replaced it would hide them.
   switch (type) {
     case AE_EFFECT_RSMPL:
       return new CEffectRsmpl();

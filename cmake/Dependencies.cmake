@@ -30,6 +30,7 @@ tw_pkg(fluidsynth fluidsynth)
 tw_pkg(cdio libcdio libcdio_cdda libcdio_paranoia)
 tw_pkg(magickpp Magick++)
 tw_pkg(gif libgif)
+tw_pkg(lzma liblzma)
 
 # Ghostscript ships no pkg-config file.
 find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)

@@ -38,7 +38,8 @@ const BitInFormat* FormatFromTypeName(std::wstring typeName) {
       {L"vhd", &F::Vhd},         {L"xar", &F::Xar},         {L"z", &F::Z},           {L"lzh", &F::Lzh},
       {L"ntfs", &F::Ntfs},       {L"nsis", &F::Nsis},       {L"cramfs", &F::CramFS}, {L"tar", &F::Tar},
       {L"gpt", &F::GPT},         {L"fat", &F::Fat},         {L"hfs", &F::Hfs},       {L"ext", &F::Ext},
-      {L"iso", &F::Iso},         {L"udf", &F::Udf},         {L"crx", &F::Zip},
+      {L"iso", &F::Iso},         {L"udf", &F::Udf},         {L"crx", &F::Zip},       {L"zstd", &F::Zstd},
+      {L"lzip", &F::Lzip},
   };
   const auto found = kTable.find(AsciiLower(std::move(typeName)));
   return found == kTable.end() ? nullptr : found->second;
@@ -95,7 +96,8 @@ const std::map<std::wstring, int>& ArchiveExtensionList() {
          {L".zip", L".rar", L".7z", L".tar", L".wim", L".bz2", L".gz", L".xz", L".apfs", L".ar", L".arj",
           L".cab", L".cpio", L".cramfs", L".dmg", L".ext", L".fat", L".gpt", L".hfs", L".ihex", L".iso",
           L".lzh", L".lzma", L".mbr", L".nsis", L".ntfs", L".qcow2", L".rpm", L".squashfs", L".udf", L".uefi",
-          L".vdi", L".vhd", L".vhdx", L".vmdk", L".xar", L".z", L".jar", L".001", L".z01", L".crx"})
+          L".vdi", L".vhd", L".vhdx", L".vmdk", L".xar", L".z", L".jar", L".001", L".z01", L".crx",
+          L".tgz", L".txz", L".zst", L".lz"})
       list.emplace(extension, 0);
     return list;
   }();

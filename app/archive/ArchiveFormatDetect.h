@@ -33,5 +33,5 @@ const BitInFormat* ExtractionFormat(std::wstring& path);
 // (pack.7z.003 -> pack.7z.001 when that exists), else the empty string.
 std::wstring ResolveFirstVolume(const std::wstring& path);
 
-// The 41 lower-case archive extensions, with their dot, as a set.
+// The 45 lower-case archive extensions, with their dot, as a set.
 const std::map<std::wstring, int>& ArchiveExtensionList();

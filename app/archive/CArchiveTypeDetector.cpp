@@ -110,6 +110,8 @@ CArchiveTypeDetector::CArchiveTypeDetector()
           {Pack({0x1F, 0x9D}), L"Z"},
           {Pack({0x1F, 0xA0}), L"Z"},
           {Pack({0x43, 0x72, 0x32, 0x34}), L"Crx"},
+          {Pack({0x28, 0xB5, 0x2F, 0xFD}), L"Zstd"},
+          {Pack({0x4C, 0x5A, 0x49, 0x50, 0x01}), L"Lzip"},
       } {}
 
 bool CArchiveTypeDetector::Detect(const std::wstring& path, std::wstring& typeName) const {

@@ -1,5 +1,7 @@
 #include "app/archive/FileBit7zHandle.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -7,11 +9,13 @@
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
+#include "app/archive/CompressedStream.h"
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
+#include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 
 namespace sz = tw::sevenzip;
@@ -20,22 +24,6 @@ namespace {
 
 const wchar_t* const kNoFormat = L"没有支持的解压的格式";
 const wchar_t* const kExtractFailed = L"解压失败";
-
-// A random folder below the data folder's "temp" for one operation's
-// temporary files, removed with its contents when the operation ends.
-class ScopedWorkFolder {
- public:
-  ScopedWorkFolder() : path_(GetDataDir() + L"temp/" + RandomAlnumString(16)) {
-    if (!CreateFolderPath(path_)) throw sz::ArchiveError(sz::ErrorCode::CannotCreateOutputFolder);
-  }
-  ~ScopedWorkFolder() { DeleteFolder(path_); }
-  ScopedWorkFolder(const ScopedWorkFolder&) = delete;
-  ScopedWorkFolder& operator=(const ScopedWorkFolder&) = delete;
-  const std::wstring& Path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
 
 std::wstring FileNameOf(const std::wstring& path) {
   const std::size_t slash = path.rfind(L'/');
@@ -52,13 +40,6 @@ bool PassesThroughStage(sz::ErrorCode code) {
   return code == sz::ErrorCode::Aborted || code == sz::ErrorCode::DiskFull ||
          code == sz::ErrorCode::PasswordNotDefined || IsWrongPassword(code);
 }
-
-// A bzip2 stream holds a tar by its name or by the tar magic of its start.
-bool IsTarName(const std::wstring& archive) {
-  const std::wstring lower = AsciiLower(archive);
-  return EndsWith(lower, L".tar.bz2") || EndsWith(lower, L".tbz2") || EndsWith(lower, L".tbz");
-}
-bool HasTarMagic(const std::string& head) { return head.size() >= 262 && head.compare(257, 5, "ustar") == 0; }
 
 }  // namespace
 
@@ -191,7 +172,11 @@ void FileBit7zHandle::Compress(const std::vector<std::wstring>& sources, const s
     sz::OperationCallbacks callbacks;
     BindKitCallbacks(callbacks);
     callbacks.skipped = [this](std::wstring path) {
-      if (noteCallback) noteCallback(sz::ItemNote{0, path, sz::ItemNoteKind::SkippedDevice, {}});
+      if (!noteCallback) return;
+      const auto os = tw::WideToUtf8Strict(path);
+      struct stat st {};
+      const bool link = os && lstat(os->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+      noteCallback(sz::ItemNote{0, path, link ? sz::ItemNoteKind::SkippedLink : sz::ItemNoteKind::SkippedDevice, {}});
     };
     compressor->Compress(sources, archive, callbacks);
   } catch (const std::exception& e) {
@@ -282,10 +267,15 @@ void FileBit7zHandle::RunExtraction(std::wstring archive, const std::wstring& ou
   if (!ChooseFormat(archive)) return;
   // Checks and writes work on absolute paths: free space of a relative one is unknown.
   archive = AbsolutePath(archive);
-  const std::wstring outputFolder = AbsolutePath(outputFolderIn.empty() ? GetDesktopDir() : outputFolderIn);
+  // An output folder nobody named is an error, never a guess.
+  if (outputFolderIn.empty()) {
+    ReportKitError(sz::ArchiveError(sz::ErrorCode::CannotCreateOutputFolder), archive);
+    return;
+  }
+  const std::wstring outputFolder = AbsolutePath(outputFolderIn);
   const std::wstring tempFolder = AbsolutePath(tempFolderIn);
   try {
-    if (*format == sz::Formats::BZip2)
+    if (IsCompressedStream(*format))
       ExtractSingleStream(archive, outputFolder, tempFolder, withItems);
     else if (*format == sz::Formats::Dmg)
       ExtractDiskImage(archive, outputFolder, tempFolder, withItems);
@@ -377,7 +367,9 @@ void FileBit7zHandle::ExtractFrom(const std::wstring& source, const std::wstring
     ExtractGroup(*reader, outputFolder, outputGroup, callbacks, archive);
   }
   if (!tempGroup.empty()) {
+    // Its items are moved on to the output folder: that needs the room too.
     if (!CheckFreeSpace(*reader, tempGroup, tempFolder, archive)) return;
+    if (!CheckFreeSpace(*reader, tempGroup, outputFolder, archive)) return;
     phase = 2;
     ExtractGroup(*reader, tempFolder, tempGroup, callbacks, archive);
     if (itemsDoneCallback) itemsDoneCallback(true);
@@ -401,18 +393,11 @@ void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std
                                           const std::wstring& tempFolder, bool withItems) {
   // Only a tar inside is unpacked again; any other stream is the file itself
   // and goes the direct way, like every archive.
-  bool tar = IsTarName(archive);
-  if (!tar) {
-    sz::ArchiveReader stream(archive, sz::Formats::BZip2);
-    tar = stream.ItemsCount() == 1 && HasTarMagic(stream.ReadHead(0, 512));
-  }
-  if (!tar) return ExtractFrom(archive, archive, outputFolder, tempFolder, withItems);
+  const sz::InFormat& stream = *format;
+  if (!StreamHoldsTar(archive, stream)) return ExtractFrom(archive, archive, outputFolder, tempFolder, withItems);
   ScopedWorkFolder work;
   const std::wstring innerName = sz::DefaultItemName(archive);
-  sz::OperationCallbacks stage;
-  stage.progress = [this](std::uint64_t) { return StageProgress(); };
-  sz::ArchiveReader stream(archive, sz::Formats::BZip2);
-  stream.Extract(work.Path(), {}, stage, [&](const sz::ArchiveItem&) { return innerName; });
+  UnpackStream(archive, stream, work.Path(), innerName, [this] { return StageProgress(); });
   ExtractStage(work.Path() + L"/" + innerName, archive, outputFolder, tempFolder, withItems);
 }
 

@@ -7,8 +7,8 @@
 // no format fits, the front's own code for its errors. Progress is a ratio
 // from 0 to 1; a false answer abandons the operation.
 //
-// Temporary files of an operation (the tar inside a bzip2 stream, a disk
-// image's member) live in a random folder of their own below the data
+// Temporary files of an operation (the tar inside a compressed stream, a
+// disk image's member) live in a random folder of their own below the data
 // folder's "temp", removed on every way out; what is inside them is then
 // extracted like any archive (item decisions, checks, progress and stop).
 //

@@ -5,7 +5,8 @@
 // use (FileBit7zHandle), to show the job-level cost; last the jobs
 // themselves, compress-here and extract-here (FileCompressAction and
 // FileUnCompressAction with no windows), against 7zz with the same format,
-// level and the library's own thread choice on both sides.
+// level and the library's own thread choice on both sides; and an
+// extract-here over its own result answered "skip all", against the first.
 // Usage: archive_bench <folder> [threads] [rounds]
 #include <stdlib.h>
 
@@ -151,6 +152,14 @@ class NoWindows : public ArchiveJobUi {
   bool ShowsFinishView() const override { return true; }
 };
 
+// Answers every question with "skip all".
+class SkipAllWindows : public NoWindows {
+ public:
+  NameConflictChoice AskNameConflict(const std::wstring&, const std::wstring&) override {
+    return NameConflictChoice::SkipAll;
+  }
+};
+
 bool Succeeded(JobProgress& progress, bool hadError) {
   for (const auto& error : progress.Errors()) {
     std::fprintf(stderr, "%s: %s\n", tw::WideToUtf8Lossy(error.path).c_str(), tw::WideToUtf8Lossy(error.text).c_str());
@@ -202,6 +211,46 @@ void CompareJobs(const std::string& folder, const std::string& work, int rounds)
               oursExtract / theirExtract);
 }
 
+// A solid 7z whose files sit at its top, extracted beside itself, then again
+// over that result: after the first "skip all" every later conflict is
+// decided in the one extraction pass, so the second run is no slower than
+// the first (deciding them one by one decodes the solid block again each time).
+void CompareSkipAll(const std::string& work, int rounds) {
+  const std::string flat = work + "/flat", out = work + "/skipall";
+  const std::string archive = out + "/top.7z";
+  fs::create_directories(flat);
+  fs::create_directories(out);
+  // 1,500 files of 30 KB of text each.
+  std::vector<std::string> args = {"7zz", "a", "-ms=on", "-mx=5", archive};
+  std::string text;
+  for (int i = 0; text.size() < 30000; ++i) text += "line " + std::to_string(i * 7919 % 10007) + " of the bench\n";
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = flat + "/f" + std::to_string(i) + ".txt";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) std::exit(1);
+    std::fprintf(f, "%d\n%s", i, text.c_str());
+    std::fclose(f);
+    args.push_back(name);
+  }
+  if (!RunTool(args)) std::exit(1);
+  const auto extract = [&](std::shared_ptr<ArchiveJobUi> ui) {
+    FileUnCompressAction job(std::move(ui));
+    FileUnCompressParam record;
+    record.mode = 2;
+    job.Start({tw::Utf8ToWideLossy(archive)}, record);
+    job.Wait();
+    return Succeeded(job.Progress(), job.HadError());
+  };
+  const auto clear = [&] {
+    for (const auto& entry : fs::directory_iterator(out))
+      if (entry.path() != archive) fs::remove_all(entry.path());
+  };
+  const double fresh = Time(rounds, clear, [&] { return extract(std::make_shared<NoWindows>()); });
+  const double skipped = Time(rounds, [] {}, [&] { return extract(std::make_shared<SkipAllWindows>()); });
+  std::printf("jobs extract-here over itself, skip all %.3fs vs fresh %.3fs  time ratio %.3f\n", skipped, fresh,
+              skipped / fresh);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +271,7 @@ int main(int argc, char** argv) {
   // The jobs keep their temporary folders below the data folder: a private one here.
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
   CompareJobs(folder, work, rounds);
+  CompareSkipAll(work, rounds);
   fs::remove_all(work);
   return 0;
 }

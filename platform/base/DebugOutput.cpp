@@ -9,7 +9,9 @@ namespace tw {
 
 void OutputDebugText(std::string_view text) {
   // One write call per line keeps lines from threads apart.
+  if (text.empty()) return;
   std::string line(text);
+  if (line.back() != '\n') line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

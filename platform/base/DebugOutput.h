@@ -1,5 +1,6 @@
 #pragma once
-// Debugger output lines; on Linux they go to standard error.
+// Debugger output lines; on Linux they go to standard error, each text as one
+// line (a newline is added when the text has none).
 #include <string_view>
 
 namespace tw {

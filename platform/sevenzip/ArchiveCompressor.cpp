@@ -56,12 +56,16 @@ void AddFolder(const std::string& folder, const std::wstring& prefix, std::vecto
     const std::string source = folder + "/" + name;
     struct stat linkSt {}, st {};
     if (lstat(source.c_str(), &linkSt) != 0 || stat(source.c_str(), &st) != 0) {
-      if (S_ISLNK(linkSt.st_mode)) continue;  // a dangling link holds nothing to store
-      throw ArchiveError(ErrorCode::CannotReadSource);
+      if (!S_ISLNK(linkSt.st_mode)) throw ArchiveError(ErrorCode::CannotReadSource);
+      if (callbacks.skipped) callbacks.skipped(Utf8ToWideLossy(source));  // a dangling link holds nothing to store
+      continue;
     }
     const std::wstring inArchive = prefix.empty() ? Utf8ToWideLossy(name) : prefix + L"/" + Utf8ToWideLossy(name);
     if (S_ISDIR(st.st_mode)) {
-      if (S_ISLNK(linkSt.st_mode)) continue;
+      if (S_ISLNK(linkSt.st_mode)) {
+        if (callbacks.skipped) callbacks.skipped(Utf8ToWideLossy(source));
+        continue;
+      }
       items.push_back(MakeItem(source, inArchive, st));
       AddFolder(source, inArchive, items, callbacks);
     } else if (S_ISREG(st.st_mode)) {

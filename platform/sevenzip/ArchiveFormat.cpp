@@ -31,7 +31,8 @@ constexpr std::array kExtensions{
     ExtensionRow{L"hfs", &Formats::Hfs},       ExtensionRow{L"hfsx", &Formats::Hfs},
     ExtensionRow{L"ihex", &Formats::IHex},     ExtensionRow{L"iso", &Formats::Iso},
     ExtensionRow{L"jar", &Formats::Zip},       ExtensionRow{L"lha", &Formats::Lzh},
-    ExtensionRow{L"lzh", &Formats::Lzh},       ExtensionRow{L"lzma", &Formats::Lzma},
+    ExtensionRow{L"lz", &Formats::Lzip},       ExtensionRow{L"lzh", &Formats::Lzh},
+    ExtensionRow{L"lzma", &Formats::Lzma},
     ExtensionRow{L"lzma86", &Formats::Lzma86}, ExtensionRow{L"macho", &Formats::Macho},
     ExtensionRow{L"mbr", &Formats::Mbr},       ExtensionRow{L"msi", &Formats::Compound},
     ExtensionRow{L"mslz", &Formats::Mslz},     ExtensionRow{L"mub", &Formats::Mub},
@@ -44,14 +45,15 @@ constexpr std::array kExtensions{
     ExtensionRow{L"tar", &Formats::Tar},       ExtensionRow{L"taz", &Formats::Z},
     ExtensionRow{L"tbz", &Formats::BZip2},     ExtensionRow{L"tbz2", &Formats::BZip2},
     ExtensionRow{L"te", &Formats::TE},         ExtensionRow{L"tgz", &Formats::GZip},
-    ExtensionRow{L"txz", &Formats::Xz},        ExtensionRow{L"udf", &Formats::Udf},
+    ExtensionRow{L"tlz", &Formats::Lzip},      ExtensionRow{L"txz", &Formats::Xz},
+    ExtensionRow{L"tzst", &Formats::Zstd},     ExtensionRow{L"udf", &Formats::Udf},
     ExtensionRow{L"uefi", &Formats::Uefi},     ExtensionRow{L"vdi", &Formats::VDI},
     ExtensionRow{L"vhd", &Formats::Vhd},       ExtensionRow{L"vhdx", &Formats::Vhdx},
     ExtensionRow{L"vmdk", &Formats::VMDK},     ExtensionRow{L"wim", &Formats::Wim},
     ExtensionRow{L"xar", &Formats::Xar},       ExtensionRow{L"xlsx", &Formats::Zip},
     ExtensionRow{L"xz", &Formats::Xz},         ExtensionRow{L"z", &Formats::Z},
     ExtensionRow{L"z01", &Formats::Zip},       ExtensionRow{L"zip", &Formats::Zip},
-    ExtensionRow{L"zipx", &Formats::Zip},
+    ExtensionRow{L"zipx", &Formats::Zip},      ExtensionRow{L"zst", &Formats::Zstd},
 };
 
 constexpr bool IsSorted() {
@@ -66,7 +68,8 @@ static_assert(IsSorted(), "extension table must stay sorted");
 // rest in table order.
 constexpr std::array kAll{
     &Formats::Iso,    &Formats::Udf,     &Formats::Zip,    &Formats::SevenZip, &Formats::Rar5,
-    &Formats::Rar,    &Formats::BZip2,   &Formats::GZip,   &Formats::Xz,       &Formats::Tar,
+    &Formats::Rar,    &Formats::BZip2,   &Formats::GZip,   &Formats::Xz,       &Formats::Zstd,
+    &Formats::Tar,
     &Formats::Wim,    &Formats::Cab,     &Formats::Arj,    &Formats::Z,        &Formats::Lzh,
     &Formats::Cpio,   &Formats::Rpm,     &Formats::Deb,    &Formats::Xar,      &Formats::Chm,
     &Formats::Nsis,   &Formats::SquashFS, &Formats::CramFS, &Formats::Ext,     &Formats::Fat,

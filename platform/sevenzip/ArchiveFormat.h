@@ -39,6 +39,7 @@ inline constexpr InFormat Lzma{0x0A, L"Lzma", false};
 inline constexpr InFormat Lzma86{0x0B, L"Lzma86", false};
 inline constexpr InFormat Xz{0x0C, L"Xz", true};
 inline constexpr InFormat Ppmd{0x0D, L"Ppmd", false};
+inline constexpr InFormat Zstd{0x0E, L"Zstd", false};
 inline constexpr InFormat APFS{0xC3, L"APFS", false};
 inline constexpr InFormat Vhdx{0xC4, L"Vhdx", false};
 inline constexpr InFormat Ext{0xC7, L"Ext", false};
@@ -79,6 +80,9 @@ inline constexpr InFormat Deb{0xEC, L"Deb", false};
 inline constexpr InFormat Cpio{0xED, L"Cpio", false};
 inline constexpr InFormat Tar{0xEE, L"Tar", true};
 inline constexpr InFormat GZip{0xEF, L"GZip", true};
+// Not a handler of the library, which has none for lzip: LzipStream reads
+// it, and the library refuses the id. Kept out of automatic detection.
+inline constexpr InFormat Lzip{0xFF, L"Lzip", false};
 }  // namespace Formats
 
 // The format that opens files of a lower-case extension without its dot, or

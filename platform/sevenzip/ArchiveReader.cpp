@@ -41,7 +41,7 @@ std::wstring DefaultItemName(const std::wstring& archivePath) {
   for (wchar_t& c : extension)
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   name.erase(dot);
-  for (const wchar_t* tar : {L"tgz", L"taz", L"tbz", L"tbz2", L"txz", L"tlz"})
+  for (const wchar_t* tar : {L"tgz", L"taz", L"tbz", L"tbz2", L"txz", L"tlz", L"tzst"})
     if (extension == tar) return name + L".tar";
   return name;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -87,17 +88,38 @@ bool HasUnicodePath(const unsigned char* extra, std::size_t length, const std::s
   return false;
 }
 
-std::wstring Latin1(const std::string& bytes) {
-  std::wstring out;
-  for (unsigned char b : bytes) out.push_back(static_cast<wchar_t>(b));
-  return out;
+// Separators as the library shows them, no trailing one.
+template <typename Text>
+Text Comparable(Text name) {
+  for (auto& c : name)
+    if (c == '\\') c = '/';
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  return name;
 }
 
-std::wstring Comparable(std::wstring name) {
-  for (wchar_t& c : name)
-    if (c == L'\\') c = L'/';
-  while (!name.empty() && name.back() == L'/') name.pop_back();
-  return name;
+// The bytes a name the library decoded came from, for either way it
+// decodes legacy bytes: one character per byte (outside a UTF-8 locale), or
+// as UTF-8 whose stray bytes become U+EF80..U+EFFF (in a UTF-8 locale).
+// Empty when the name is neither.
+std::vector<std::string> SourceBytesOf(const std::wstring& name) {
+  std::string perByte, escaped;
+  bool latin1 = true, utf8 = true;
+  for (wchar_t c : name) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x100) perByte.push_back(static_cast<char>(u));
+    else latin1 = false;
+    if (u >= 0xEF80 && u <= 0xEFFF) {
+      escaped.push_back(static_cast<char>(u - 0xEF00));
+    } else if (auto bytes = WideToUtf8Strict(std::wstring(1, c))) {
+      escaped += *bytes;
+    } else {
+      utf8 = false;
+    }
+  }
+  std::vector<std::string> out;
+  if (latin1) out.push_back(Comparable(perByte));
+  if (utf8) out.push_back(Comparable(escaped));
+  return out;
 }
 
 }  // namespace
@@ -167,17 +189,13 @@ std::wstring ZipStoredNames::NameOf(std::uint32_t index, const std::wstring& lib
   if (ascii) return libraryName;
   // The table belongs to this listing only when the library's name is a
   // decoding of these very bytes.
+  const std::vector<std::string> sources = SourceBytesOf(libraryName);
+  if (std::find(sources.begin(), sources.end(), Comparable(entry.bytes)) == sources.end()) return libraryName;
   const std::optional<std::wstring> utf8 = Utf8ToWideStrict(entry.bytes);
-  const std::wstring seen = Comparable(libraryName);
-  if (seen != Comparable(Latin1(entry.bytes)) && !(utf8 && seen == Comparable(*utf8))) return libraryName;
   std::optional<std::wstring> decoded = utf8 ? utf8 : CodePageToWide(entry.bytes, "GBK");
   if (!decoded) return libraryName;
-  // Keep the library's form of separators and trailing slash.
-  std::wstring name = *decoded;
-  for (wchar_t& c : name)
-    if (c == L'\\') c = L'/';
-  while (!name.empty() && name.back() == L'/') name.pop_back();
-  return name;
+  // In the library's form of separators, without a trailing one.
+  return Comparable(*decoded);
 }
 
 }  // namespace tw::sevenzip

@@ -2,8 +2,8 @@
 // The names a zip stores, read from its central directory, so that a name
 // stored in a legacy code page can be told apart from one stored as UTF-8
 // (flag bit 11 or an Info-ZIP Unicode path field): the library decodes the
-// former with the process's locale or byte by byte, and hands both over
-// looking alike.
+// former byte by byte, or, once it met a UTF-8 locale, as UTF-8 whose stray
+// bytes become private-use characters, and hands both over looking alike.
 #include <cstdint>
 #include <optional>
 #include <string>

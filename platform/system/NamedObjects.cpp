@@ -17,16 +17,24 @@ bool MakePrivateFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
 std::string NamedObjectPath(const std::string& name, const std::string& suffix) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)
     return {};
   std::string folder = RuntimeDir();
-  if (folder.empty()) {
+  // A runtime folder that is missing, shared or another user's (after su or
+  // sudo -E, in containers) would let others see or take our locks.
+  if (!IsPrivateFolder(folder)) {
     const std::string data = DataHomeDir();
     if (data.empty()) return {};
     folder = data + "/TWZip";
-    if (!MakePrivateFolder(folder)) return {};
+    if (!MakePrivateFolder(folder) || !IsPrivateFolder(folder)) return {};
   }
   return folder + "/" + name + suffix;
 }

@@ -160,6 +160,9 @@ class SWindow {
   Rect GetClientRect() const;
   // Where children and text go: the client rectangle less the padding.
   Rect GetContentRect() const;
+  // Where the element draws its own text: the content rectangle, less what
+  // the class draws beside the text (a check mark).
+  virtual Rect GetTextRect() const { return GetContentRect(); }
   Rect GetPaddingPx() const;
   Rect GetMarginPx() const;
   Rect GetExtendPx() const;

@@ -106,7 +106,9 @@ void Session::TearDown() {
     const std::string dir = twtest::BinaryDir() + "/tests/e2e-failures";
     std::filesystem::create_directories(dir);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string shot = dir + "/" + info->test_suite_name() + "." + info->name() + ".png";
+    std::string file = std::string(info->test_suite_name()) + "." + info->name() + ".png";
+    std::replace(file.begin(), file.end(), '/', '-');  // parameterised names
+    const std::string shot = dir + "/" + file;
     if (Screenshot(shot)) std::cerr << "screenshot of the failure: " << shot << "\n";
     for (const Program& p : programs_) std::cerr << "--- output of TWZip " << p.pid << ":\n" << Log(p);
   }
@@ -118,8 +120,26 @@ void Session::TearDown() {
       WaitChild(p.pid, 5000);
     }
   }
+  windowManager_.reset();  // after the failure's screenshot, taken under it
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
+}
+
+bool Session::StartWindowManager() {
+  if (!twtest::Exists("/usr/bin/openbox") || !twtest::Exists("/usr/bin/xprop")) return false;
+  windowManager_ = std::make_unique<Openbox>();
+  return windowManager_->Running();
+}
+
+std::string Session::WindowProperty(const std::string& windowId, const std::string& property) {
+  std::vector<std::string> argv = {"/usr/bin/xprop"};
+  if (windowId == "-root") {
+    argv.push_back("-root");
+  } else {
+    argv.insert(argv.end(), {"-id", windowId});
+  }
+  argv.push_back(property);
+  return RunCapture(argv, 5000).value_or("");
 }
 
 std::string Session::TWZipPath() const { return twtest::BinaryDir() + "/bin/TWZip"; }

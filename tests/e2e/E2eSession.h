@@ -11,9 +11,12 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/WindowManager.h"
 
 namespace e2e {
 
@@ -78,6 +81,12 @@ class Session : public ::testing::Test {
   // Waits for the finish view of the progress window and closes it.
   void CloseFinishView(const Program& p, const std::string& titlePattern);
 
+  // Starts a window manager (openbox) on the display and waits until it
+  // manages windows; it ends with the test. False when it cannot run.
+  bool StartWindowManager();
+  // X property of a window (or of the root window for "-root"), as xprop prints it.
+  std::string WindowProperty(const std::string& windowId, const std::string& property);
+
   // The folder the file-manager extension writes its selection lists to.
   std::string ListFolder() const { return root_ + "/data/TWZip/temp/"; }
   // Writes a selection list of the paths there; its name.
@@ -86,6 +95,7 @@ class Session : public ::testing::Test {
  private:
   std::string root_;
   std::deque<Program> programs_;  // stable: tests hold references
+  std::unique_ptr<Openbox> windowManager_;
 };
 
 }  // namespace e2e

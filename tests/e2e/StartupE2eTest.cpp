@@ -87,29 +87,79 @@ TEST_F(Startup, SecondInstanceHandsOverAndEnds) {
   EXPECT_EQ(Log(third).find("command line"), std::string::npos);
 }
 
+// Opening several archives at once starts one process per file at the same
+// moment: every command line reaches the one instance that wins, however
+// early the others come while it is still starting.
+TEST_F(Startup, TenSimultaneousStartsAllReachOneInstance) {
+  std::vector<std::string> names;
+  std::vector<Program*> programs;
+  for (int i = 0; i < 10; ++i) {
+    names.push_back("Simultaneous" + std::to_string(1000 + i));  // 16 letters and digits, no such list
+    programs.push_back(&Start({"compressimage", names.back()}));
+  }
+  Program* running = nullptr;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  std::vector<bool> ended(programs.size(), false);
+  int endedCount = 0;
+  while (endedCount < 9 && std::chrono::steady_clock::now() < end) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      if (!ended[i] && WaitExit(*programs[i], 0)) {
+        ended[i] = true;
+        ++endedCount;
+        EXPECT_EQ(programs[i]->exitCode, 0) << Log(*programs[i]);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(endedCount, 9) << "exactly one instance keeps running";
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (!ended[i]) running = programs[i];
+  }
+  ASSERT_NE(running, nullptr);
+  for (const std::string& name : names) {
+    EXPECT_TRUE(WaitForLog(*running, "command line: \"compressimage\" \"" + name + "\"", 30000)) << name;
+  }
+}
+
+// A client that knows the port but not the running instance's token (a web
+// page's request, say) is refused, and a real hand-over still gets through.
 TEST_F(Startup, HostileClientsDoNotStopARealHandOver) {
   Program& first = Start({});
   ASSERT_FALSE(WaitForMainWindow().empty());
-  const std::uint16_t port = ReadHandOverPort();
-  ASSERT_NE(port, 0);
+  const auto channel = ReadHandOverChannel();
+  ASSERT_TRUE(channel);
+  const std::uint16_t port = channel->port;
   const int idle = twtest::ConnectLoopback(port);
   ASSERT_GE(idle, 0);
   const int garbage = twtest::ConnectLoopback(port);
   const std::string junk = "\x01 no frame here, not even UTF-16 \xFF";
   ASSERT_EQ(::send(garbage, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
   const int huge = twtest::ConnectLoopback(port);
-  std::string big("/\0/\0|\0|\0", 8);
+  std::string big = channel->token + std::string("/\0/\0|\0|\0", 8);
   big.append(70 * 1024, 'a');
   (void)::send(huge, big.data(), big.size(), MSG_NOSIGNAL);
   EXPECT_TRUE(WaitForLog(first, "frame larger than 64 KiB"));
+
+  // The frame as the body of a browser's request.
+  const std::string frame = *EncodeCommandLineFrame({L"doubleClickFile", L"/tmp/posted.zip"});
+  const std::string http = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://attacker.example\r\n"
+                           "Content-Type: text/plain\r\nContent-Length: " + std::to_string(frame.size()) + "\r\n\r\n";
+  const int post = twtest::ConnectLoopback(port);
+  ASSERT_GE(post, 0);
+  const std::string request = (http.size() % 2 ? http + " " : http) + frame;
+  ASSERT_EQ(::send(post, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  ::shutdown(post, SHUT_WR);
+  EXPECT_TRUE(WaitForLog(first, "not this instance's token"));
 
   Program& second = Start({"compressgif", "Zz9yXx8wVv7uTt6s"});
   ASSERT_TRUE(WaitExit(second));
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_TRUE(WaitForLog(first, "command line: \"compressgif\" \"Zz9yXx8wVv7uTt6s\""));
+  EXPECT_EQ(Log(first).find("posted.zip"), std::string::npos) << "the posted command line was taken";
   ::close(idle);
   ::close(garbage);
   ::close(huge);
+  ::close(post);
 }
 
 TEST_F(Startup, EndsCleanlyWhenTheDesktopAsks) {
@@ -118,7 +168,7 @@ TEST_F(Startup, EndsCleanlyWhenTheDesktopAsks) {
   ASSERT_EQ(::kill(first.pid, SIGTERM), 0);
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(first.exitCode, 0) << Log(first);
-  EXPECT_EQ(ReadHandOverPort(), 0) << "the port outlived the program";
+  EXPECT_FALSE(ReadHandOverChannel()) << "the port outlived the program";
 }
 
 TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {

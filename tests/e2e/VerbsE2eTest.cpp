@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,7 +21,21 @@
 namespace e2e {
 namespace {
 
-using Verbs = Session;
+class Verbs : public Session {
+ protected:
+  // Waits for the password dialog and points into its edit (keys go to the
+  // window under the pointer when no window manager runs); the point, on screen.
+  std::optional<std::pair<int, int>> PointIntoPasswordEdit(const Program& p) {
+    const std::string dialog = WaitForWindow("^Enter the archive password$");
+    if (dialog.empty()) return std::nullopt;
+    const auto geometry = WindowGeometry(dialog);
+    if (!geometry || !WaitForLog(p, "element add_password ")) return std::nullopt;
+    const Rect edit = Elements(p)["add_password"];
+    const std::pair<int, int> point{geometry->left + edit.CentreX(), geometry->top + edit.CentreY()};
+    Click(point.first, point.second);
+    return point;
+  }
+};
 
 // Writes a zip of the (name, text) entries with Python's zipfile.
 bool WriteZip(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -89,7 +104,8 @@ TEST_F(Verbs, StopConfirmedInTheProgressWindowLeavesNothingAndEndsTheProgram) {
   const std::string archive = MakeSlowArchive(Root());
   ASSERT_TRUE(twtest::Exists(archive));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
-  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  // Into a folder of its own, which the job makes first.
+  Program& first = Start({"extractseparatefolder", name}, {"TW_REPORT_ELEMENTS=1"});
   const std::string window = WaitForWindow("^Extraction progress$");
   ASSERT_FALSE(window.empty()) << "no progress window";
   ASSERT_TRUE(WaitForLog(first, "element tiph.btn_cancel"));
@@ -104,7 +120,7 @@ TEST_F(Verbs, StopConfirmedInTheProgressWindowLeavesNothingAndEndsTheProgram) {
   MovePointer(tipRect->CentreX(), tipRect->CentreY());
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
   ASSERT_TRUE(WaitExit(first)) << "the stopped job ends the program";
-  EXPECT_FALSE(twtest::Exists(Root() + "/big.txt")) << "no partial output";
+  EXPECT_FALSE(twtest::Exists(Root() + "/big")) << "nothing the job made is left, its folder neither";
   EXPECT_TRUE(twtest::Exists(archive));
   int leftovers = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Root() + "/data/TWZip/temp")) {
@@ -152,12 +168,10 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
                                   Root() + "/src/more.txt"}));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
-  const std::string dialog = WaitForWindow("^Enter the archive password$");
-  ASSERT_FALSE(dialog.empty());
-  auto geometry = WindowGeometry(dialog);
+  const auto edit = PointIntoPasswordEdit(first);
+  ASSERT_TRUE(edit);
+  const auto geometry = WindowGeometry(WaitForWindow("^Enter the archive password$"));
   ASSERT_TRUE(geometry);
-  ASSERT_TRUE(WaitForLog(first, "element add_password "));
-  const Rect edit = Elements(first)["add_password"];
   // The red line of a refused password (its glyphs' cores as drawn): none
   // before the first try.
   const std::string shot = Root() + "/password.png";
@@ -166,8 +180,6 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
     return ColorPixels(shot, 0xF7, 0x3A, 0x3A, *geometry);
   };
   EXPECT_EQ(redPixels(), 0);
-  // Keys go to the window under the pointer (no window manager): point into the edit.
-  Click(geometry->left + edit.CentreX(), geometry->top + edit.CentreY());
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "wrong"}));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
   // The wrong one is refused: the red line appears and the dialog stays. The
@@ -181,7 +193,7 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
   ASSERT_FALSE(WaitForWindow("^Enter the archive password$", 2000).empty());
   EXPECT_FALSE(twtest::Exists(Root() + "/secret.txt"));
   // The right one goes through.
-  Click(geometry->left + edit.CentreX() + 10, geometry->top + edit.CentreY());
+  Click(edit->first + 10, edit->second);
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "ctrl+a", "BackSpace"}));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "secret"}));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
@@ -189,6 +201,29 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(twtest::ReadFile(Root() + "/secret.txt"), "the secret text");
   EXPECT_EQ(twtest::ReadFile(Root() + "/more.txt"), "more secret text");
+}
+
+// Escape in the password prompt ends that archive: nothing of it is left,
+// neither its folders nor its files that need no password.
+TEST_F(Verbs, ACancelledPasswordPromptLeavesNothing) {
+  ::mkdir((Root() + "/src").c_str(), 0700);
+  ::mkdir((Root() + "/src/dir").c_str(), 0700);
+  ::mkdir((Root() + "/src/dir/sub").c_str(), 0700);
+  ::mkdir((Root() + "/src/dir/sub/deeper").c_str(), 0700);
+  twtest::WriteFile(Root() + "/src/dir/empty.txt", "");
+  twtest::WriteFile(Root() + "/src/dir/secret.txt", "the secret text");
+  const std::string archive = Root() + "/out/locked.7z";
+  ::mkdir((Root() + "/out").c_str(), 0700);
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", "-psecret", archive, Root() + "/src/dir"}));
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
+  ASSERT_TRUE(PointIntoPasswordEdit(first));
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Escape"}));
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Root() + "/out")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"locked.7z"});
 }
 
 TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
@@ -209,25 +244,45 @@ TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   EXPECT_FALSE(twtest::Exists(Root() + "/notes_1.txt"));
 }
 
-TEST_F(Verbs, ExtractHereTarGzAnd7z) {
-  ::mkdir((Root() + "/t").c_str(), 0700);
-  ::mkdir((Root() + "/s").c_str(), 0700);
-  twtest::WriteFile(Root() + "/t/one.txt", "one");
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-czf", Root() + "/pack.tar.gz", "-C", Root() + "/t", "one.txt"}));
-  twtest::WriteFile(Root() + "/s/two.txt", "two");
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", Root() + "/pack.7z", Root() + "/s/two.txt"}));
-  for (const char* archive : {"pack.tar.gz", "pack.7z"}) {
-    SCOPED_TRACE(archive);
-    const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/" + archive)});
+// Compressed tars come out as their tree in one step, whatever compressor
+// they went through; "extract to separate folders" names the folder without
+// ".tar"; a 7z beside them is unchanged.
+TEST_F(Verbs, ExtractHereCompressedTarsAnd7z) {
+  const struct {
+    const char* archive;
+    const char* tarOption;
+  } tars[] = {{"pack.tar.gz", "-z"},      {"pack.tgz", "-z"},  {"pack.tar.zst", "--zstd"},
+              {"pack.tar.lz", "--lzip"},  {"pack.tar.Z", "-Z"}};
+  for (const auto& t : tars) {
+    SCOPED_TRACE(t.archive);
+    const std::string folder = Root() + "/" + t.archive + ".d";
+    ::mkdir(folder.c_str(), 0700);
+    ::mkdir((folder + "/t").c_str(), 0700);
+    twtest::WriteFile(folder + "/t/one.txt", std::string("one of ") + t.archive);
+    ASSERT_TRUE(twtest::RunProgram(
+        {"/usr/bin/tar", t.tarOption, "-cf", folder + "/" + t.archive, "-C", folder + "/t", "one.txt"}));
+    std::filesystem::remove_all(folder + "/t");
+    const std::string name = WriteList({tw::Utf8ToWideLossy(folder + "/" + t.archive)});
     Program& p = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
     CloseFinishView(p, "^Extraction progress$");
     ASSERT_TRUE(WaitExit(p));
+    EXPECT_EQ(twtest::ReadFile(folder + "/one.txt"), std::string("one of ") + t.archive);
+    EXPECT_FALSE(twtest::Exists(folder + "/pack.tar"));
   }
-  // A compressed tar comes out as the tar, as every single stream does.
-  ASSERT_TRUE(twtest::Exists(Root() + "/pack.tar"));
-  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-xf", Root() + "/pack.tar", "-C", Root() + "/s"}));
-  EXPECT_EQ(twtest::ReadFile(Root() + "/s/one.txt"), "one");
-  EXPECT_EQ(twtest::ReadFile(Root() + "/two.txt"), "two");
+  ::mkdir((Root() + "/s").c_str(), 0700);
+  twtest::WriteFile(Root() + "/s/two.txt", "two");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-cJf", Root() + "/s/pack.tar.xz", "-C", Root() + "/s", "two.txt"}));
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/7zz", "a", "-bso0", Root() + "/s/pack.7z", Root() + "/s/two.txt"}));
+  std::filesystem::remove(Root() + "/s/two.txt");
+  for (const char* archive : {"pack.tar.xz", "pack.7z"}) {
+    SCOPED_TRACE(archive);
+    const std::string name = WriteList({tw::Utf8ToWideLossy(Root() + "/s/" + archive)});
+    Program& p = Start({"extractseparatefolder", name}, {"TW_REPORT_ELEMENTS=1"});
+    CloseFinishView(p, "^Extraction progress$");
+    ASSERT_TRUE(WaitExit(p));
+  }
+  EXPECT_EQ(twtest::ReadFile(Root() + "/s/pack/two.txt"), "two");
+  EXPECT_EQ(twtest::ReadFile(Root() + "/s/pack(1)/two.txt"), "two");
 }
 
 // The preview window of "previewzip": two files chosen with real clicks

@@ -18,6 +18,8 @@ class TempHome : public testing::Test {
            ("tw-core-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(root);
     for (const char* d : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(root / d);
+    // As private as a real runtime folder, or locks would not go there.
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
     ::setenv("HOME", (root / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/archive/CompressedStream.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
@@ -67,6 +68,15 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
   std::wstring error;
   std::wstring asked;
   try {
+    // A compressed tar shows the tar's items, as its extraction gives them.
+    std::optional<ScopedWorkFolder> work;
+    if (IsCompressedStream(format) && StreamHoldsTar(path, format)) {
+      work.emplace();
+      const std::wstring inner = tw::sevenzip::DefaultItemName(path);
+      UnpackStream(path, format, work->Path(), inner, [this] { return tree_.running.load(); });
+      path = work->Path() + L"/" + inner;
+      format = tw::sevenzip::Formats::Tar;
+    }
     tw::sevenzip::ArchiveReader reader(
         path, format, password_,
         [&] {

@@ -106,8 +106,15 @@ void SDlgFileCompress::SetOutputFolder(std::wstring path) {
   // A stored folder that is not absolute would land wherever the program
   // happens to run: the settings file is outside input, so it counts as none.
   if (path.empty() || path.front() != L'/') path = GetDesktopDir();
-  shownFolder_ = archivejobs::OutputBase(path);
   folder_ = path;
+  ShowOutputFolder();
+}
+
+void SDlgFileCompress::ShowOutputFolder() {
+  // The box names where the archive goes: with "source folder" that is
+  // beside the (first) file, not the custom folder kept for later.
+  const bool besideSource = !customFolder_ && !files_->empty();
+  shownFolder_ = archivejobs::OutputBase(besideSource ? GetFolderOfPath(files_->front(), false) : folder_);
   if (auto* edit = FindChildByName(L"edit_filecompress_dir")) {
     edit->SetWindowText(shownFolder_);
     edit->SetAttribute(L"tip", shownFolder_);
@@ -204,6 +211,7 @@ void SDlgFileCompress::OnPresetRadio(const std::wstring& name) {
 void SDlgFileCompress::OnOutputRadio(const std::wstring& name) {
   customFolder_ = name == L"rd_path_auto";
   Enable(L"output_path_select", customFolder_);
+  ShowOutputFolder();
 }
 
 void SDlgFileCompress::OnFormatChanged() {

@@ -51,6 +51,7 @@ class SDlgFileCompress : public SDlgBase, public ILoadingFilePart {
  private:
   void Init();
   void SetOutputFolder(std::wstring path);
+  void ShowOutputFolder();
   void OnPresetRadio(const std::wstring& name);
   void OnOutputRadio(const std::wstring& name);
   void OnFormatChanged();

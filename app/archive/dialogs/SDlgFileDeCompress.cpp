@@ -194,7 +194,9 @@ void SDlgFileDeCompress::StartListing() {
     return;
   }
   listFormat_ = format;
-  stagedFormat_ = *format == sz::Formats::BZip2 || *format == sz::Formats::Dmg;
+  // A disk image is listed as itself but extracted through its largest
+  // member; a compressed tar is listed and extracted as the tar inside.
+  stagedFormat_ = *format == sz::Formats::Dmg;
   const tw::HWND self = GetHwnd();
   // The worker holds only the window handle: a post to a window that is gone fails.
   ArchiveListing::Callbacks callbacks{
@@ -253,9 +255,13 @@ void SDlgFileDeCompress::ShowEntries(std::vector<ArchiveEntry*> rows) {
   tw::shell::SMCListViewEx* list = List();
   if (!list) return;
   if (adapter_) {
+    // Another folder: nothing in it is chosen, not even by the press that
+    // opened it.
+    list->EndPointerGesture();
     adapter_->SetEntries(rows);
     adapter_->NotifyChanged();
     list->SetScrollPos(true, 0);
+    list->SetSel(-1);
     return;
   }
   adapter_ = std::make_shared<CZipAdpter>(rows);
@@ -267,6 +273,7 @@ void SDlgFileDeCompress::OpenRow(int row) {
   ArchiveEntry* folder = nullptr;
   if (!OpenedFolder(adapter_->EntryAt(row), folder)) return;
   ShowEntries(FolderRows(listing_.Tree(), folder));
+  ReportLayout();
 }
 
 void SDlgFileDeCompress::SetCustomFolder(bool custom) {
@@ -274,11 +281,22 @@ void SDlgFileDeCompress::SetCustomFolder(bool custom) {
   if (auto* w = FindChildByName(L"rd_path_original")) w->SetCheck(!custom);
   if (auto* w = FindChildByName(L"rd_path_auto")) w->SetCheck(custom);
   if (auto* w = FindChildByName(L"output_path_select")) w->EnableWindow(custom);
+  ShowOutputFolder();
 }
 
 void SDlgFileDeCompress::SetOutputFolder(const std::wstring& folder) {
   folder_ = folder.empty() ? GetDesktopDir() : folder;
-  shownFolder_ = archivejobs::OutputBase(folder_);
+  ShowOutputFolder();
+}
+
+std::wstring SDlgFileDeCompress::OutputParent() const {
+  return customFolder_ || archives_.empty() ? folder_ : archivejobs::FolderOf(archives_.front());
+}
+
+void SDlgFileDeCompress::ShowOutputFolder() {
+  // The box names where the files go: with "source folder" that is beside
+  // the (first) archive, not the custom folder kept for later.
+  shownFolder_ = archivejobs::OutputBase(OutputParent());
   if (auto* edit = FindChildByName(L"edit_fileDecompress_dir")) {
     edit->SetWindowText(shownFolder_);
     edit->SetToolTipText(shownFolder_);
@@ -297,7 +315,7 @@ void SDlgFileDeCompress::PickFolder() {
 
 void SDlgFileDeCompress::OpenShownFolder() {
   // The shown folder may not exist yet ("TollwickZip" is made by the job).
-  const std::wstring folder = archivejobs::IsFolder(shownFolder_) ? shownFolder_ : folder_;
+  const std::wstring folder = archivejobs::IsFolder(shownFolder_) ? shownFolder_ : OutputParent();
   if (!OpenFolderInExplorer(GetHwnd(), folder)) tw::OutputDebugText(L"extract dialog: the folder could not be opened\n");
 }
 

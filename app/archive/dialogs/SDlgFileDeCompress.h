@@ -86,6 +86,9 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   void OpenShownFolder();
   void SetOutputFolder(const std::wstring& folder);
   void SetCustomFolder(bool custom);
+  // The folder the output goes into (before the optional subfolder).
+  std::wstring OutputParent() const;
+  void ShowOutputFolder();
   void CloseByUser();
   void Release();
   void ShowEntries(std::vector<ArchiveEntry*> rows);

@@ -1,5 +1,7 @@
 #include "app/archive/jobs/FileCompressAction.h"
 
+#include <algorithm>
+
 #include "app/archive/jobs/JobPaths.h"
 #include "app/archive/jobs/JobUsage.h"
 #include "app/core/files/FileOps.h"
@@ -31,6 +33,7 @@ void FileCompressAction::Start(const std::vector<std::wstring>& sources, const F
   engine_->SetFileCallback([](std::wstring) {});
   engine_->SetErrorCallback(
       [this](int, const std::wstring& message, std::wstring path) { OnError(message, path); });
+  engine_->SetNoteCallback([this](const tw::sevenzip::ItemNote& note) { OnNote(note); });
   progress_.SetArchiveCount(record_.mode == 0 && record_.archivePerItem ? static_cast<int>(sources_.size()) : 1);
   if (ui_) ui_->OpenProgress(*this, record_.exitWhenDone);
   // Cleared here, not on the worker, so a stop that comes before the worker runs holds.
@@ -47,9 +50,9 @@ void FileCompressAction::RequestRelease() {
   ui_->PostToMain(UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(GetWindow()), record_.exitWhenDone ? 1 : 0);
 }
 
-std::wstring FileCompressAction::GetOutputFolder() const {
+std::wstring FileCompressAction::GetOutputFolder() {
   const std::wstring base = OutputBase(record_.customFolder ? record_.folder : FolderOf(sources_.front()), settings_.subfolder);
-  CreateFolderPath(base);
+  madeFolders_ = MakeFolders(base);
   return base;
 }
 
@@ -121,7 +124,15 @@ bool FileCompressAction::OnProgress(double ratio) {
 void FileCompressAction::OnError(const std::wstring& message, const std::wstring& path) {
   if (cancelled) return;
   hadError_ = true;
-  progress_.AddError(path, ErrorText(message, record_.volumeSize != -1));
+  // A failure without a path is the archive's in work.
+  progress_.AddError(path.empty() && !outputs_.empty() ? outputs_.back() : path,
+                     ErrorText(message, record_.volumeSize != -1));
+}
+
+void FileCompressAction::OnNote(const tw::sevenzip::ItemNote& note) {
+  leftOut_.push_back(note.path);
+  progress_.AddNote(note.path, note.kind == tw::sevenzip::ItemNoteKind::SkippedLink ? L"skipped: link"
+                                                                                     : L"skipped: device");
 }
 
 void FileCompressAction::CompressOne(const std::vector<std::wstring>& list, const std::wstring& folder,
@@ -156,6 +167,7 @@ void FileCompressAction::Run() {
       for (std::size_t i = 0; i < sources_.size() && !cancelled; ++i) {
         engine_->ResetOptions();
         itemIndex_ = static_cast<int>(i);
+        progress_.SetCurrentItem(itemIndex_);
         CompressOne({sources_[i]}, folder, true);
       }
     } else {
@@ -165,6 +177,8 @@ void FileCompressAction::Run() {
     }
     if (!record_.exitWhenDone && ui_) ui_->PostToMain(UM_RESTORE_MAIN_WINDOW, 0, 0);
     if (cancelled) {
+      // A cancelled job leaves nothing it made; the stopped archive is gone already.
+      RemoveEmptyFolders(madeFolders_);
       RequestRelease();
       return;
     }
@@ -189,7 +203,29 @@ void FileCompressAction::Run() {
   }
 }
 
-void FileCompressAction::DeleteSources() { DeletePaths(sources_); }
+namespace {
+bool Within(const std::wstring& path, const std::wstring& folder) {
+  return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == L'/');
+}
+}  // namespace
+
+void FileCompressAction::DeleteSources() {
+  // Only archives written whole stand in for their sources.
+  for (const auto& output : outputs_)
+    if (!IsFile(output)) return;
+  std::vector<std::wstring> archived;
+  for (std::wstring source : sources_) {
+    while (source.size() > 1 && source.back() == L'/') source.pop_back();
+    const auto inside = [&](const std::wstring& path) { return Within(path, source); };
+    // The new archive is never deleted, nor what was not stored.
+    if (std::any_of(outputs_.begin(), outputs_.end(), inside)) {
+      progress_.AddNote(source, L"kept: holds the archive");
+    } else if (std::none_of(leftOut_.begin(), leftOut_.end(), inside)) {
+      archived.push_back(source);
+    }
+  }
+  DeletePaths(archived);
+}
 
 void FileCompressAction::ReportUsage() {
   ReportJobUsage(TrText(L"立即压缩"), {{L"function_module", L"compress"}, {L"export_format", formatName_}});

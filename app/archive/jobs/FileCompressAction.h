@@ -51,10 +51,13 @@ class FileCompressAction : public IWindowHandle {
 
  private:
   void Run();
-  std::wstring GetOutputFolder() const;
+  // The output folder, made when missing (then removed again on cancel).
+  std::wstring GetOutputFolder();
   void CompressOne(const std::vector<std::wstring>& list, const std::wstring& output, bool withPassword);
   bool OnProgress(double ratio);
   void OnError(const std::wstring& message, const std::wstring& path);
+  void OnNote(const tw::sevenzip::ItemNote& note);
+  // Deletes the sources that were archived whole and hold no output.
   void DeleteSources();
   void ReportUsage();
 
@@ -63,6 +66,8 @@ class FileCompressAction : public IWindowHandle {
   std::thread worker_;
   std::vector<std::wstring> sources_;
   std::vector<std::wstring> outputs_;
+  std::vector<std::wstring> leftOut_;  // what the compressor did not store
+  std::vector<std::wstring> madeFolders_;  // the output folders this job made
   FileCompressParam record_;
   archivejobs::JobSettings settings_;  // copied by Start
   JobProgress progress_;

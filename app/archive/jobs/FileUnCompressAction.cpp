@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/archive/ArchiveDiskSpace.h"
+#include "app/archive/CompressedStream.h"
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
 #include "app/archive/jobs/JobUsage.h"
@@ -16,6 +18,8 @@ using namespace archivejobs;
 
 namespace {
 constexpr std::size_t kMaxOutputs = 10;
+const wchar_t* const kItemFailed = L"解压失败";
+const wchar_t* const kNoPassword = L"未输入压缩包密码";
 
 const wchar_t* NoteText(tw::sevenzip::ItemNoteKind kind) {
   switch (kind) {
@@ -50,9 +54,12 @@ FileUnCompressAction::~FileUnCompressAction() {
 }
 
 void FileUnCompressAction::Start(const std::vector<std::wstring>& archives, const FileUnCompressParam& record) {
-  archives_ = archives;
+  // Read, decided and written against one place whatever the working folder.
+  archives_.clear();
+  for (const auto& archive : archives) archives_.push_back(AbsolutePath(archive));
   record_ = record;
   settings_ = JobSettings::Current();
+  if (record_.customFolder) record_.folder = AbsolutePath(record_.folder);
   severalArchives_ = archives_.size() >= 2;
   if (worker_.joinable()) worker_.join();
   engine_ = std::make_unique<FileBit7zHandle>();
@@ -100,56 +107,76 @@ std::wstring FileUnCompressAction::MakeUniqueFolder(const std::wstring& path) {
   return candidate;
 }
 
-std::wstring FileUnCompressAction::FolderFor(std::size_t i) const {
+std::wstring FileUnCompressAction::FolderFor(std::size_t i) {
   const std::wstring& archive = archives_[i];
+  // An output folder nobody named stays empty: the engine refuses it.
+  if (record_.customFolder && record_.folder.empty()) return L"";
   auto base = [&] { return OutputBase(record_.customFolder ? record_.folder : FolderOf(archive), settings_.subfolder); };
+  auto unique = [&](const std::wstring& path) {
+    const std::wstring folder = MakeUniqueFolder(path);
+    Made(folder);
+    return folder;
+  };
   switch (record_.mode) {
     case 0: {
       std::wstring folder = base();
       if (!record_.folderPerArchive) {
-        if (!IsFolder(folder)) CreateFolderPath(folder);
+        MakeFolderChain(folder);
         return folder;
       }
       if (severalArchives_) {
-        CreateFolderPath(folder);
-        folder = Join(folder, TitleOf(archive));
+        MakeFolderChain(folder);
+        folder = Join(folder, ContentsTitle(archive));
       } else {
-        CreateFolderPath(FolderOf(folder));
+        MakeFolderChain(FolderOf(folder));
       }
-      return MakeUniqueFolder(folder);
+      return unique(folder);
     }
     case 1: {
-      std::wstring folder = Join(FolderOf(archives_.front()), TitleOf(archives_.front()));
-      if (!IsFolder(folder)) CreateFolderPath(folder);
+      std::wstring folder = Join(FolderOf(archives_.front()), ContentsTitle(archives_.front()));
+      MakeFolderChain(folder);
       return folder;
     }
     case 2: {
       std::wstring folder = FolderOf(archives_.front());
-      if (!IsFolder(folder)) CreateFolderPath(folder);
+      MakeFolderChain(folder);
       return folder;
     }
     default:
-      return MakeUniqueFolder(Join(FolderOf(archive), TitleOf(archive)));
+      return unique(Join(FolderOf(archive), ContentsTitle(archive)));
   }
 }
 
-void FileUnCompressAction::ExtractOne(std::size_t i, const std::wstring& folder) {
+void FileUnCompressAction::ExtractOne(std::size_t i) {
   itemIndex_ = i;
+  progress_.SetCurrentItem(static_cast<int>(i));
   progress_.SetCurrentFile(NameOf(archives_[i]));
+  const std::size_t madeBefore = made_.size();
+  const std::wstring folder = FolderFor(i);
   currentOutput_ = folder;
+  passwordRefused_ = false;
+  // A selection is never the whole archive.
+  if (i == 0 && !record_.items.empty()) whole_ = false;
   if (i == 0 && severalArchives_) outputs_.push_back(folder);
   if (!record_.password.empty()) engine_->extractPassword = record_.password;
   engine_->ExtractItems(archives_[i], folder, tempFolder_);
+  if (!cancelled) SettleArchive();
+  conflicts_.clear();
+  renamedTops_.clear();
+  renames_.clear();
   engine_->ResetOptions();
   if (cancelled) engine_->keepGoing = false;
+  // A refused password ends this archive; what was made for it goes.
+  if (passwordRefused_ && !cancelled) RemoveMade(madeBefore);
   topLevelFolders_.clear();
 }
 
 void FileUnCompressAction::Run() {
   const bool dialog = record_.mode == 0;
   for (std::size_t i = 0; i < archives_.size(); ++i) {
-    ExtractOne(i, FolderFor(i));
+    ExtractOne(i);
     if (cancelled) {
+      RemoveMade(0);
       if (dialog && !record_.launchedFromShell && ui_) ui_->PostToMain(UM_RESTORE_MAIN_WINDOW, 0, 0);
       RequestRelease();
       return;
@@ -158,9 +185,30 @@ void FileUnCompressAction::Run() {
   Finish(dialog);
 }
 
+void FileUnCompressAction::Made(const std::wstring& path) { made_.push_back({path, false}); }
+
+void FileUnCompressAction::MakeFolderChain(const std::wstring& folder) {
+  for (const auto& made : MakeFolders(folder)) made_.push_back({made, true});
+}
+
+void FileUnCompressAction::RemoveMade(std::size_t from) {
+  for (std::size_t i = made_.size(); i > from; --i) {
+    const std::wstring& path = made_[i - 1].path;
+    if (made_[i - 1].shared) {
+      RemoveEmptyFolders({path});
+    } else if (IsFolder(path)) {
+      DeleteFolder(path);
+    } else if (Exists(path)) {
+      ShellDeleteFile(path);
+    }
+  }
+  if (made_.size() > from) made_.resize(from);
+}
+
 void FileUnCompressAction::Finish(bool dialog) {
   if (dialog && !record_.launchedFromShell && ui_) ui_->PostToMain(UM_RESTORE_MAIN_WINDOW, 0, 0);
-  if (dialog && record_.deleteArchives && !hadError_) DeleteArchives();
+  // The archive may be the only copy of what did not come out.
+  if (dialog && record_.deleteArchives && !hadError_ && whole_) DeleteArchives();
   ReportUsage();
   progress_.Finish();
   if (dialog && settings_.openOutput && !hadError_) OpenOutputFolder();
@@ -183,31 +231,54 @@ int FileUnCompressAction::OnItem(const ExtractItemData& item) {
       !std::binary_search(record_.items.begin(), record_.items.end(), item.index)) {
     return Skip;
   }
-  const auto slash = item.path.find(L'/');
-  if (slash == std::wstring::npos && !item.isFolder) {
-    const std::wstring target = Join(currentOutput_, item.path);
-    AddOutput(target);
-    if (Exists(target)) {
-      conflicts_[target] = tempFolder_ + item.path;
-      return ExtractAlone;
+  const std::wstring path = LandingPath(item.path);
+  if (path.empty()) {
+    // Nothing of the name is left: the output folder itself, or a file with no place.
+    if (!item.isFolder) {
+      whole_ = false;
+      progress_.AddNote(item.path, L"skipped: no name");
     }
-    return OutputGroup;
-  }
-  const std::wstring top = Join(currentOutput_, slash == std::wstring::npos ? item.path : item.path.substr(0, slash));
-  const std::wstring rest = slash == std::wstring::npos ? std::wstring() : item.path.substr(slash + 1);
-  auto found = topLevelFolders_.find(top);
-  if (found == topLevelFolders_.end()) {
-    found = topLevelFolders_.emplace(top, Exists(top) ? MakeUniqueFolder(top) : top).first;
-  }
-  const std::wstring finalPath = rest.empty() ? found->second : Join(found->second, rest);
-  if (item.isFolder) {
-    AddOutput(found->second);
-    if (!IsFolder(finalPath)) CreateFolderPath(finalPath);
     return Skip;
   }
-  if (found->second == top) return OutputGroup;
-  moves_[finalPath] = tempFolder_ + item.path;
-  return TempGroup;
+  const auto slash = path.find(L'/');
+  if (slash == std::wstring::npos && !item.isFolder) return OnTopLevelFile(path);
+  const std::wstring topName = path.substr(0, slash);
+  const std::wstring top = Join(currentOutput_, topName);
+  auto found = topLevelFolders_.find(top);
+  if (found == topLevelFolders_.end()) {
+    std::wstring place = top;
+    if (Exists(top)) {
+      place = MakeUniqueFolder(top);
+      renamedTops_[Join(tempFolder_, topName)] = place;
+    }
+    Made(place);
+    found = topLevelFolders_.emplace(top, place).first;
+  }
+  if (item.isFolder) AddOutput(found->second);
+  // Folders too: the writer makes them with their modes, or the move does.
+  return found->second == top ? OutputGroup : TempGroup;
+}
+
+int FileUnCompressAction::OnTopLevelFile(const std::wstring& path) {
+  const std::wstring target = Join(currentOutput_, path);
+  const std::wstring copy = Join(tempFolder_, path);
+  AddOutput(target);
+  if (!Exists(target)) {
+    Made(target);
+    return OutputGroup;
+  }
+  // An answer for all decides here, in the one extraction pass.
+  if (renameAll_) {
+    renames_.emplace_back(target, copy);
+    return TempGroup;
+  }
+  if (replaceAll_ && !skipAll_) return OutputGroup;  // the writer renames a complete file over it
+  if (skipAll_) {
+    whole_ = false;
+    return Skip;
+  }
+  conflicts_[target] = copy;
+  return ExtractAlone;
 }
 
 void FileUnCompressAction::OnItemsExtracted(bool group) {
@@ -217,26 +288,44 @@ void FileUnCompressAction::OnItemsExtracted(bool group) {
   }
 }
 
+void FileUnCompressAction::SettleArchive() {
+  ResolveNameConflicts(true);
+  for (const auto& [target, copy] : conflicts_) {
+    OnError(kItemFailed, target);
+    if (Exists(copy)) ShellDeleteFile(copy);
+  }
+  conflicts_.clear();
+}
+
 bool FileUnCompressAction::ResolveNameConflicts(bool group) {
   if (group) {
-    for (const auto& [finalPath, temporary] : moves_) {
-      if (IsFile(temporary)) {
-        CreateFolderPath(FolderOf(finalPath));
-        ShellMoveFile(temporary, finalPath);
+    for (const auto& [temporary, place] : renamedTops_) {
+      MoveTreeInto(temporary, place, [this](const std::wstring& target) { OnError(kItemFailed, target); });
+      if (Exists(temporary)) DeleteFolder(temporary);
+    }
+    renamedTops_.clear();
+    for (const auto& [target, copy] : renames_) {
+      if (IsFile(copy)) {
+        RenameExtracted(target, copy);
+        ShellDeleteFile(copy);
+      } else {
+        OnError(kItemFailed, target);
       }
     }
-    moves_.clear();
+    renames_.clear();
     return false;
   }
   bool stop = false;
-  std::wstring lastCopy;
   for (const auto& [target, copy] : conflicts_) {
-    lastCopy = copy;
-    if (renameAll_) {
+    if (stop) break;
+    if (!IsFile(copy)) {
+      OnError(kItemFailed, target);  // the item never came out: nothing to decide
+    } else if (renameAll_) {
       RenameExtracted(target, copy);
     } else if (replaceAll_ && !skipAll_) {
       ReplaceExisting(target, copy);
     } else if (skipAll_) {
+      whole_ = false;
     } else {
       const NameConflictChoice choice = ui_ ? ui_->AskNameConflict(target, copy) : NameConflictChoice::Rename;
       switch (choice) {
@@ -248,8 +337,10 @@ bool FileUnCompressAction::ResolveNameConflicts(bool group) {
           break;
         case NameConflictChoice::SkipAll:
           skipAll_ = true;
+          whole_ = false;
           break;
         case NameConflictChoice::Skip:
+          whole_ = false;
           break;
         case NameConflictChoice::RenameAll:
           renameAll_ = true;
@@ -263,9 +354,9 @@ bool FileUnCompressAction::ResolveNameConflicts(bool group) {
           break;
       }
     }
-    if (stop) break;
   }
-  if (!lastCopy.empty() && Exists(lastCopy)) ShellDeleteFile(lastCopy);
+  for (const auto& [target, copy] : conflicts_)
+    if (Exists(copy)) ShellDeleteFile(copy);
   conflicts_.clear();
   return stop;
 }
@@ -277,7 +368,7 @@ void FileUnCompressAction::RenameExtracted(const std::wstring& target, const std
     OnError(L"系统无法打开指定的设备或文件", target);
     return;
   }
-  ShellDeleteFile(renamed);
+  Made(renamed);
   if (!CopyFileReplace(copy, renamed)) {
     OnError(L"系统无法打开指定的设备或文件", target);
     return;
@@ -297,13 +388,16 @@ void FileUnCompressAction::ReplaceExisting(const std::wstring& target, const std
 }
 
 void FileUnCompressAction::OnError(const std::wstring& message, const std::wstring& archive) {
-  if (cancelled) return;
+  // After a refused password the archive's end is that refusal, told once.
+  if (cancelled || passwordRefused_) return;
   hadError_ = true;
   progress_.AddError(archive, ErrorText(message));
 }
 
 void FileUnCompressAction::OnNote(const tw::sevenzip::ItemNote& note) {
-  // Left-out items are listed with the failures but do not count as one.
+  // Left-out items are listed with the failures but do not count as one;
+  // the archive then holds what no output does.
+  if (note.kind != tw::sevenzip::ItemNoteKind::Renamed) whole_ = false;
   progress_.AddNote(note.path, NoteText(note.kind));
 }
 
@@ -313,7 +407,15 @@ std::wstring FileUnCompressAction::OnPasswordRequest() {
   request.archive = archives_[itemIndex_];
   request.library = engine_->library;
   request.format = engine_->format;
-  return ui_->AskPassword(request);
+  std::wstring answer = ui_->AskPassword(request);
+  if (answer.empty() && !cancelled) {
+    // A cancelled prompt ends this archive: nothing more of it is written.
+    hadError_ = true;
+    progress_.AddError(request.archive, kNoPassword);
+    passwordRefused_ = true;
+    engine_->keepGoing = false;
+  }
+  return answer;
 }
 
 void FileUnCompressAction::DeleteArchives() { DeletePaths(archives_); }

@@ -3,7 +3,9 @@
 // Every item gets a decision so that nothing existing is overwritten
 // silently: a top-level file whose name exists goes to the job's temporary
 // folder and the user decides; a top-level folder whose name exists is
-// filled under a free "name(N)" instead.
+// filled under a free "name(N)" instead, through the temporary folder.
+// Decisions use the item's path as the safe writer lands it, so the job and
+// the writer agree on every place. A cancelled job removes what it made.
 #include <atomic>
 #include <map>
 #include <memory>
@@ -49,15 +51,26 @@ class FileUnCompressAction : public IWindowHandle {
 
  private:
   void Run();
-  void ExtractOne(std::size_t index, const std::wstring& folder);
-  std::wstring FolderFor(std::size_t index) const;
+  void ExtractOne(std::size_t index);
+  // The output folder of an archive, made when missing.
+  std::wstring FolderFor(std::size_t index);
   bool OnProgress(double ratio);
   int OnItem(const ExtractItemData& item);
   void OnItemsExtracted(bool group);
   bool ResolveNameConflicts(bool group);
+  int OnTopLevelFile(const std::wstring& path);
+  // Moves the temporary group to its places; then drops conflicts whose item
+  // never came out, each told as failed.
+  void SettleArchive();
   void RenameExtracted(const std::wstring& target, const std::wstring& copy);
   void ReplaceExisting(const std::wstring& target, const std::wstring& copy);
   void OnError(const std::wstring& message, const std::wstring& archive);
+  // Records a path this job made, for removal on cancel.
+  void Made(const std::wstring& path);
+  // Creates a missing folder with its parents, recording each one made as shared.
+  void MakeFolderChain(const std::wstring& folder);
+  // Removes what this job made, newest first, from entry `from` on.
+  void RemoveMade(std::size_t from);
   void OnNote(const tw::sevenzip::ItemNote& note);
   std::wstring OnPasswordRequest();
   void AddOutput(const std::wstring& path);
@@ -72,9 +85,17 @@ class FileUnCompressAction : public IWindowHandle {
   FileUnCompressParam record_;
   archivejobs::JobSettings settings_;  // copied by Start
   JobProgress progress_;
-  std::map<std::wstring, std::wstring> conflicts_;
-  std::map<std::wstring, std::wstring> moves_;
+  std::map<std::wstring, std::wstring> conflicts_;        // existing target -> its copy, extracted alone
+  std::map<std::wstring, std::wstring> renamedTops_;      // top folder in the temporary folder -> its "top(N)"
+  std::vector<std::pair<std::wstring, std::wstring>> renames_;  // "rename all" items of the temporary group
   std::map<std::wstring, std::wstring> topLevelFolders_;
+  struct MadePath {
+    std::wstring path;
+    bool shared;  // an output folder other jobs may fill too: removed only when empty
+  };
+  std::vector<MadePath> made_;  // what this job made, oldest first
+  bool whole_ = true;               // every item of every archive came out, as itself
+  bool passwordRefused_ = false;    // for the archive in work
   std::wstring tempFolder_;
   std::wstring currentOutput_;
   std::vector<std::wstring> outputs_;

@@ -1,10 +1,15 @@
 #include "app/archive/jobs/JobPaths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/SafeWriter.h"
 
 namespace archivejobs {
 
@@ -67,6 +72,53 @@ bool IsFolder(const std::wstring& path) {
 bool IsFile(const std::wstring& path) {
   struct stat st {};
   return Stat(path, st) && S_ISREG(st.st_mode);
+}
+
+std::wstring LandingPath(const std::wstring& itemPath) {
+  std::wstring path;
+  for (const std::string& piece : tw::sevenzip::SafeWriter::NormalizePath(itemPath)) {
+    if (!path.empty()) path += L'/';
+    path += tw::Utf8ToWideLossy(piece);
+  }
+  return path;
+}
+
+void MoveTreeInto(const std::wstring& from, const std::wstring& to,
+                  const std::function<void(const std::wstring&)>& failed) {
+  namespace fs = std::filesystem;
+  const auto source = tw::WideToUtf8Strict(from);
+  if (!source || !IsFolder(from)) return;
+  std::error_code ec;
+  fs::create_directories(tw::WideToUtf8Strict(to).value_or(std::string()), ec);
+  fs::directory_iterator entries(*source, ec);
+  for (; !ec && entries != fs::directory_iterator(); entries.increment(ec)) {
+    const std::wstring name = tw::Utf8ToWideLossy(entries->path().filename().string());
+    const std::wstring sourcePath = Join(from, name);
+    const std::wstring targetPath = Join(to, name);
+    std::error_code kind;
+    const fs::file_status status = entries->symlink_status(kind);
+    if (fs::is_directory(status)) {
+      MoveTreeInto(sourcePath, targetPath, failed);
+    } else if (fs::is_regular_file(status)) {
+      // Never onto something there: the target folder is this job's own.
+      if (Exists(targetPath) || !ShellMoveFile(sourcePath, targetPath)) failed(targetPath);
+    }
+  }
+  if (ec) failed(to);
+}
+
+std::vector<std::wstring> MakeFolders(const std::wstring& folder) {
+  std::vector<std::wstring> missing;
+  for (std::wstring up = folder; !up.empty() && !Exists(up); up = FolderOf(up)) missing.insert(missing.begin(), up);
+  if (missing.empty() || !CreateFolderPath(folder)) return {};
+  return missing;
+}
+
+void RemoveEmptyFolders(const std::vector<std::wstring>& folders) {
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    const auto os = tw::WideToUtf8Strict(*it);
+    if (os) ::rmdir(os->c_str());  // fails, as it should, on a folder that is not empty
+  }
 }
 
 void DeletePaths(const std::vector<std::wstring>& paths) {

@@ -1,5 +1,6 @@
 #pragma once
 // Path pieces the jobs share. Separators are '/'.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ std::wstring OutputBase(const std::wstring& folder, bool subfolder);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool IsFile(const std::wstring& path);
+// Where the safe writer lands an archive item below the output folder: the
+// item's path through the writer's own normalisation, pieces joined by '/';
+// empty when nothing of it remains. Every decision about an item uses this.
+std::wstring LandingPath(const std::wstring& itemPath);
+// Moves every file below `from` to the same place below `to`, making the
+// folders on the way (empty ones too). A file whose move fails, or whose
+// place is taken, stays where it is and is told to `failed` by its target.
+void MoveTreeInto(const std::wstring& from, const std::wstring& to,
+                  const std::function<void(const std::wstring&)>& failed);
+// Creates a missing folder with its parents; the folders it made, outermost first.
+std::vector<std::wstring> MakeFolders(const std::wstring& folder);
+// Removes each of these folders that is empty, innermost first: a folder
+// another job writes into as well stays.
+void RemoveEmptyFolders(const std::vector<std::wstring>& folders);
 // Deletes each path silently: a folder with its contents, anything else that exists as itself.
 void DeletePaths(const std::vector<std::wstring>& paths);
 

@@ -36,14 +36,19 @@ double JobProgress::Shown() const {
   return shown_;
 }
 
+void JobProgress::SetCurrentItem(int item) {
+  std::lock_guard lock(mutex_);
+  currentItem_ = item;
+}
+
 void JobProgress::AddError(std::wstring path, std::wstring text) {
   std::lock_guard lock(mutex_);
-  errors_.push_back({std::move(path), std::move(text), true});
+  errors_.push_back({std::move(path), std::move(text), true, currentItem_});
 }
 
 void JobProgress::AddNote(std::wstring path, std::wstring text) {
   std::lock_guard lock(mutex_);
-  errors_.push_back({std::move(path), std::move(text), false});
+  errors_.push_back({std::move(path), std::move(text), false, currentItem_});
 }
 
 std::vector<JobError> JobProgress::Errors() const {

@@ -10,6 +10,7 @@ struct JobError {
   std::wstring path;
   std::wstring text;  // a key of the fixed table, translated when shown
   bool failed = true;  // false: an item left out or renamed, told but not a failure
+  int item = 0;        // the job's archive or source it belongs to: failures count by it
 };
 
 class JobProgress {
@@ -23,6 +24,8 @@ class JobProgress {
   // The run is over: shows 100 when at most 100 is shown.
   void Finish();
   double Shown() const;
+  // The job's archive or source that entries added from now on belong to.
+  void SetCurrentItem(int item);
   void AddError(std::wstring path, std::wstring text);
   // An item that did not come out as itself; listed, not counted as failed.
   void AddNote(std::wstring path, std::wstring text);
@@ -32,6 +35,7 @@ class JobProgress {
   mutable std::mutex mutex_;
   int archiveCount_ = 0;
   std::wstring currentFile_;
+  int currentItem_ = 0;
   double shown_ = 0;
   std::vector<JobError> errors_;
 };

@@ -187,12 +187,13 @@ void SDlgTipH::ShowFinishView() {
   show(L"btn_help", false);
   show(L"btn_ok", false);
 
-  // One entry per failed path, the last message kept; items that were left
-  // out or renamed are listed but are no failures.
-  std::map<std::wstring, std::wstring> failed;
+  // One failure per archive or source of the job, whatever its messages
+  // (the last one kept); items that were left out or renamed are listed but
+  // are no failures.
+  std::map<int, std::wstring> failed;
   std::map<std::wstring, std::wstring> listed;
   for (const JobError& e : progress->Errors()) {
-    if (e.failed) failed[e.path] = TrText(e.text);
+    if (e.failed) failed[e.item] = TrText(e.text);
     listed[e.path] = TrText(e.text);
   }
   const int count = progress->ArchiveCount();

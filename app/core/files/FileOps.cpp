@@ -1,6 +1,8 @@
 #include "app/core/files/FileOps.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <cstdio>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/core/files/OsPath.h"
+#include "platform/base/RandomSource.h"
 
 namespace fs = std::filesystem;
 
@@ -52,16 +55,26 @@ bool CopyTree(const fs::path& from, const fs::path& to) {
   return !ec;
 }
 
-bool PathExistsNoFollow(const std::wstring& path) {
-  const auto os = ToOsPath(path);
-  struct stat st{};
-  return os && !os->empty() && ::lstat(os->c_str(), &st) == 0;
-}
-
 bool IsFolderNoFollow(const std::wstring& path) {
   const auto os = ToOsPath(path);
   struct stat st{};
   return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Every byte of one descriptor into another; false on any read or write failure.
+bool CopyContents(int in, int out) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
 }
 
 bool IsNamed(const dirent* e, const char* name) { return std::string_view(e->d_name) == name; }
@@ -141,8 +154,44 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
 bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   // A folder at the target is never replaced by a file copy.
   if (IsFolderNoFollow(to)) return false;
-  if (PathExistsNoFollow(to) && !ShellDeleteFile(to)) return false;
-  return ShellCopyFile(from, to);
+  const auto src = ToOsPath(from);
+  const auto dst = ToOsPath(to);
+  if (!src || !dst || src->empty() || dst->empty() || dst->back() == '/') return false;
+  // O_NONBLOCK: a FIFO named as the source must not block; only a regular file is copied.
+  const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st{};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  // The copy is made complete under a temporary name beside the target and
+  // then renamed over it, so the old file stays whole until the new one is.
+  const std::size_t slash = dst->rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : dst->substr(0, slash + 1);
+  std::string temporary;
+  int out = -1;
+  for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, ".tw-%08x%08x.part", tw::RandomUInt32(), tw::RandomUInt32());
+    temporary = folder + name;
+    out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool whole = CopyContents(in, out);
+  ::close(in);
+  whole = whole && ::fchmod(out, st.st_mode & 0777) == 0;
+  whole = ::close(out) == 0 && whole;
+  // rename replaces a link at the target itself, never what it points to.
+  if (!whole || ::rename(temporary.c_str(), dst->c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool CollectFiles(const wchar_t* path, std::vector<std::wstring>& files) {

@@ -13,8 +13,10 @@ bool ShellDeleteFile(const std::wstring& path);
 // anything else at the target is replaced. Folders are copied recursively.
 bool ShellCopyFile(const std::wstring& from, const std::wstring& to);
 bool ShellMoveFile(const std::wstring& from, const std::wstring& to);
-// Replaces a file or link at the target with a copy; a folder at the target
-// is refused and left as it is.
+// Replaces a file or link at the target with a copy of a regular file: the
+// copy is written beside the target and renamed over it, so a failed copy
+// leaves the old file as it was. A folder at the target is refused and left
+// as it is.
 bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
 
 // Appends a file's path, or every file below a folder (depth first, in the

@@ -53,7 +53,12 @@ void SetUpdaterFolder(const std::string& folder) {
 bool CheckForUpdate(tw::HWND /*owner*/, const std::wstring& serviceBase, bool interactive) {
   IProductService& service = GetProductService();
   const std::wstring latest = service.GetLatestVersion();
-  if (latest.empty() || CompareVersions(latest, service.GetLocalVersion()) <= 0) {
+  if (latest.empty()) {
+    // Without an update source nothing is known about newer versions.
+    if (interactive) ShowTip(TrText(L"未设置更新服务器，无法检查更新"), TrText(L"确认"), L"");
+    return false;
+  }
+  if (CompareVersions(latest, service.GetLocalVersion()) <= 0) {
     if (interactive) ShowTip(TrText(L"当前已是最新版！"), TrText(L"确认"), L"");
     return false;
   }

@@ -13,14 +13,25 @@ CSingleExe& CSingleExe::Instance() {
   return guard;
 }
 
-bool CSingleExe::IsFirstInstance() {
+CSingleExe::Role CSingleExe::TakeRole() {
   Release();
   const auto name = ToOsPath(mutexName);
-  if (!name) return false;
+  if (!name) return Role::NoLock;
   mutex = std::make_unique<tw::CNamedLock>();
-  const auto result = mutex->TryAcquire(*name);
-  if (result == tw::CNamedLock::Result::Acquired) return true;
-  if (result == tw::CNamedLock::Result::Failed) return false;
+  switch (mutex->TryAcquire(*name)) {
+    case tw::CNamedLock::Result::Acquired:
+      return Role::First;
+    case tw::CNamedLock::Result::HeldElsewhere:
+      return Role::Later;
+    case tw::CNamedLock::Result::Failed:
+      break;
+  }
+  return Role::NoLock;
+}
+
+bool CSingleExe::IsFirstInstance() {
+  const Role role = TakeRole();
+  if (role != Role::Later) return role == Role::First;
   if (activate) {
     if (tw::HWND running = FindWindowTimeout(windowClass, windowTitle, waitMs < 0 ? 0u : static_cast<unsigned>(waitMs)))
       ForceForeground(running);

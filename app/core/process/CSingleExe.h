@@ -19,6 +19,11 @@ class CSingleExe {
   // The process-wide guard.
   static CSingleExe& Instance();
 
+  enum class Role { First, Later, NoLock };
+  // First: this process now holds the lock. Later: another process holds it.
+  // NoLock: the lock cannot be taken at all (no usable folder for it).
+  Role TakeRole();
+  // TakeRole() == First; activates a running instance's window when asked.
   virtual bool IsFirstInstance();
   virtual bool CloseMutex();
   virtual bool Uninit();

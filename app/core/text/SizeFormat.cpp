@@ -12,6 +12,8 @@ std::wstring FormatFileSize(std::uint64_t bytes) {
     rest = bytes % 1024;
     bytes >>= 10;
   }
+  // A byte count is a whole number; only the larger units carry a tenth.
+  if (unit == 0) return FormatWString(L"%lld %s", bytes, kUnits[unit]);
   return FormatWString(L"%lld.%d %s", bytes, static_cast<int>(rest / 102 > 9 ? 9 : rest / 102), kUnits[unit]);
 }
 

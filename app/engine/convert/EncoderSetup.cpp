@@ -152,6 +152,21 @@ bool Listed(const T* list, T value, T end) {
   return false;
 }
 
+// Opening an encoder rebuilds the layout from the older channel fields
+// whenever they are set (avcodec_parameters_to_context fills them), so they
+// must tell the same as the final layout.
+void SyncOldChannelFields(AVCodecContext* ctx) {
+#if FF_API_OLD_CHANNEL_LAYOUT
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  ctx->channels = ctx->ch_layout.nb_channels;
+  ctx->channel_layout = ctx->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? ctx->ch_layout.u.mask : 0;
+#pragma GCC diagnostic pop
+#else
+  (void)ctx;
+#endif
+}
+
 void SetUpAudio(AVCodecContext* ctx, const AVCodec* codec) {
   if (ctx->sample_rate <= 0) ctx->sample_rate = 44100;
   if (codec && codec->ch_layouts && codec->ch_layouts[0].nb_channels) {
@@ -202,6 +217,7 @@ void SetUpAudio(AVCodecContext* ctx, const AVCodec* codec) {
     ctx->sample_fmt = AV_SAMPLE_FMT_S16;
     ctx->sample_rate = 8000;
   }
+  SyncOldChannelFields(ctx);
   const int second =
       av_samples_get_buffer_size(nullptr, ctx->ch_layout.nb_channels, ctx->sample_rate, ctx->sample_fmt, 1);
   if (second > 0 && ctx->bit_rate / 8 > second) ctx->bit_rate = static_cast<int64_t>(second) * 8;

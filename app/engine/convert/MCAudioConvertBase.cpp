@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCAudioConvertBase.h"
 
+#include "app/engine/AudioEffectAvailability.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -13,6 +15,7 @@ namespace {
 // Silence is written in pieces of this many samples at most.
 constexpr int64_t kSilenceChunk = 8192;
 constexpr int64_t kMaxGap = 2147483646;
+constexpr const char* kEffectNotAvailable = "所选音效在本机不可用";
 
 }  // namespace
 
@@ -49,6 +52,8 @@ int MCAudioConvertBase::InitConvert(const AVCodecContext* decoder, const AVCodec
   outChannels = encoder->ch_layout.nb_channels;
   outSampleRate = encoder->sample_rate;
   frameSize = encoder->frame_size < 1 ? 2048 : encoder->frame_size;
+  shortLastFrame = encoder->codec && (encoder->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME |
+                                                                      AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
   silenceLeft = 0;
   if (heldFrame) av_frame_unref(heldFrame.get());
   return ConfigureFilter(settings);
@@ -78,6 +83,13 @@ int MCAudioConvertBase::ConfigureFilter(MCEffectParam s) {
   fresh->frameSize = frameSize;
   fresh->running = true;
   if (linker->EnableAll(true) != 0) {
+    for (const auto& [type, arg] : s.audioEffects) {
+      if (!AudioEffectAvailable(type, arg)) {
+        error.Set(AVERROR(ENOSYS), kPlace);
+        error.message = kEffectNotAvailable;
+        return AVERROR(ENOSYS);
+      }
+    }
     error.Set(-5, kPlace);
     return -5;
   }
@@ -194,7 +206,7 @@ int MCAudioConvertBase::GetFrameConvert(AVFrame* out) {
   } else {
     if (available <= 0) return AVERROR_EOF;
     pulled = linker->PullFrame(static_cast<int>(current->frameSize), true);
-    if (pulled) pulled->nb_samples = static_cast<int>(current->frameSize);
+    if (pulled && !shortLastFrame) pulled->nb_samples = static_cast<int>(current->frameSize);
   }
   if (!pulled) {
     error.Set(-5, kPlace);

@@ -60,6 +60,8 @@ public:
   int32_t outChannels = 0;
   int32_t outSampleRate = 0;
   int32_t frameSize = 0;
+  // The encoder takes a shorter last frame, so the end is not padded.
+  bool shortLastFrame = false;
   int64_t nextPts = 0;
   std::shared_ptr<MCAudioFilter> filter;
 

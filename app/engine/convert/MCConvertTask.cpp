@@ -90,6 +90,14 @@ int MCConvertTask::Merge(std::vector<std::string> inputs, const std::string& out
   return Finish(Utf8ToWString(inputs.back()));
 }
 
+namespace {
+
+// A source may hold more than its header promised; the count never shows
+// more than the whole, so the closing 100/100 is never "lower".
+int64_t Clamped(int64_t done, int64_t total) { return total > 0 && done > total ? total : done; }
+
+}  // namespace
+
 bool MCConvertTask::Filter(int64_t& storedDone, int64_t& storedTotal, int64_t done, int64_t total) {
   if (!progress || run.load() == 0) return false;
   const double before = static_cast<double>(storedDone) / static_cast<double>(storedTotal);
@@ -101,11 +109,13 @@ bool MCConvertTask::Filter(int64_t& storedDone, int64_t& storedTotal, int64_t do
 }
 
 bool MCConvertTask::ReportProgress(std::wstring name, int64_t done, int64_t total) {
+  done = Clamped(done, total);
   if (!Filter(convertDone, convertTotal, done, total)) return false;
   return progress->OnProgress(displayName.empty() ? name : displayName, done, total);
 }
 
 bool MCConvertTask::ReportReadProgress(std::wstring name, int64_t done, int64_t total) {
+  done = Clamped(done, total);
   if (!Filter(readDone, readTotal, done, total)) return false;
   return progress->OnReadProgress(displayName.empty() ? name : displayName, done, total);
 }

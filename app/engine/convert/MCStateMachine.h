@@ -120,6 +120,8 @@ public:
   std::array<BsfContextPtr, kMCSlots> bitstreamFilters;
   std::array<bool, kMCSlots> filterEngaged{};
   std::array<bool, kMCSlots> streamCopy{};
+  // Packets handed to the muxer, per slot.
+  std::array<int64_t, kMCSlots> packetsWritten{};
   std::unique_ptr<MCImageConvertBase> videoConverter;
   std::unique_ptr<MCAudioConvertBase> audioConverter;
   MCConvertParam param;

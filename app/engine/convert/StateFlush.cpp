@@ -1,5 +1,11 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace {
+
+constexpr const char* kNothingToConvert = "源文件中没有可转换的音频或视频数据";
+
+}  // namespace
+
 int32_t StateFlush::StateHandle(MCStateMachine* m) {
   int result = 0;
   const int prev = m->previousState;
@@ -24,6 +30,18 @@ int32_t StateFlush::StateHandle(MCStateMachine* m) {
       m->packet->pts = m->packet->dts = 0;
     }
     if (slot == -1) {
+      // An output with pictures or sound needs at least one of them; one of
+      // subtitles only needs a cue.
+      const auto& written = m->packetsWritten;
+      int64_t carried = written[kMCVideoSlot] + written[kMCAudioSlot];
+      if (!m->outStreams[kMCVideoSlot] && !m->outStreams[kMCAudioSlot]) carried += written[kMCSubtitleSlot];
+      if (carried == 0) {
+        // A file no player reads is no success.
+        m->error.Set(AVERROR_INVALIDDATA, "StateFlush::StateHandle");
+        m->error.message = kNothingToConvert;
+        next = MC_STATE_ERROR;
+        return AVERROR_INVALIDDATA;
+      }
       result = m->muxer->WriteTrailer();
       next = result < 0 ? MC_STATE_ERROR : MC_STATE_STOP;
       return result;

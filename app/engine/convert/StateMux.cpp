@@ -43,6 +43,7 @@ int32_t StateMux::StateHandle(MCStateMachine* m) {
       av_packet_ref(&out->attached_pic, pkt);
     }
     result = m->muxer->WritePacket(pkt);
+    if (result >= 0) ++m->packetsWritten[slot];
     if (!m->param.strictCopyWrite && m->streamCopy[slot] && result != AVERROR(ENOSPC)) result = 0;
   }
   if (result < 0) {

@@ -74,18 +74,40 @@ struct EncoderParameters {
   AVRational timeBase{0, 1};
 };
 
+// Whether the output's muxer stores the codec. FLAC in MP4 is refused as
+// experimental when the header is written, although the query accepts it.
+bool ContainerTakes(const AVOutputFormat* format, int codec) {
+  if (avformat_query_codec(format, static_cast<AVCodecID>(codec), FF_COMPLIANCE_NORMAL) == 0) return false;
+  if (codec != AV_CODEC_ID_FLAC) return true;
+  for (const char* name : {"mp4", "ipod", "ismv", "psp"}) {
+    if (std::strcmp(format->name, name) == 0) return false;
+  }
+  return true;
+}
+
 int MakeEncoderParameters(MCStateMachine* m, int defaultCodec, AVStream* in, EncoderParameters& out) {
+  constexpr const char* kPlace = "StateInit::StateHandle";
   const MCConvertParam& p = m->param;
   const AVCodecParameters* ip = in->codecpar;
   const int type = ip->codec_type;
   int codec = (type >= 0 && type < 5 && p.codecIds[type] != 0) ? p.codecIds[type] : defaultCodec;
+  // A codec asked for that the container cannot hold gives way to the
+  // container's own.
+  if (codec != defaultCodec && !ContainerTakes(m->OutputContext()->oformat, codec)) codec = defaultCodec;
   const AVCodec* encoder = avcodec_find_encoder(static_cast<AVCodecID>(codec));
   AVMediaType encType = encoder ? encoder->type : AVMEDIA_TYPE_UNKNOWN;
   if (!encoder && codec == ip->codec_id) {
     const AVCodec* decoder = avcodec_find_decoder(static_cast<AVCodecID>(codec));
     if (decoder) encType = decoder->type;
   }
-  if (encType == AVMEDIA_TYPE_UNKNOWN || encType != type) return AVERROR(EINVAL);
+  if (encType == AVMEDIA_TYPE_UNKNOWN) {
+    m->error.Set(AVERROR_ENCODER_NOT_FOUND, kPlace);
+    return AVERROR_ENCODER_NOT_FOUND;
+  }
+  if (encType != type) {
+    m->error.Set(AVERROR(EINVAL), kPlace);
+    return AVERROR(EINVAL);
+  }
   ParametersPtr par(avcodec_parameters_alloc());
   if (!par) return AVERROR(ENOMEM);
   par->codec_id = static_cast<AVCodecID>(codec);
@@ -130,7 +152,8 @@ int MakeEncoderParameters(MCStateMachine* m, int defaultCodec, AVStream* in, Enc
     par->sample_rate = rate;
     par->bit_rate = bitRate;
     av_channel_layout_default(&par->ch_layout, channels > 0 ? channels : 2);
-    if (codec == AV_CODEC_ID_FLAC && p.flacLevel != 0) {
+    // Only a level the encoder knows; a bit rate in this field is no level.
+    if (codec == AV_CODEC_ID_FLAC && p.flacLevel > 0 && p.flacLevel <= 12) {
       av_dict_set(&opts, "compression_level", std::to_string(p.flacLevel).c_str(), 0);
     } else if (codec == AV_CODEC_ID_VORBIS && p.vorbisQuality != 0) {
       av_dict_set(&opts, "global_quality", std::to_string(p.vorbisQuality * 118).c_str(), 0);
@@ -243,6 +266,7 @@ int SetUpStreams(MCStateMachine* m, MCEffectParam& effects, std::string& embedde
   AVFormatContext* ic = m->InputContext();
   const int best[5] = {m->demuxer->videoIndex, m->demuxer->audioIndex, -1,
                        m->demuxer->subtitleIndex, -1};
+  const bool subtitleChosen = p.streamIndexes[kMCSubtitleSlot] >= 0;
   for (int t : {0, 1, 3}) {
     if (p.streamIndexes[t] < 0) p.streamIndexes[t] = best[t];
   }
@@ -281,10 +305,19 @@ int SetUpStreams(MCStateMachine* m, MCEffectParam& effects, std::string& embedde
       if (guess.den > guess.num) p.correctTimestamps = false;
     }
     const int type = ip->codec_type;
-    const bool copyCandidate = p.allowStreamCopy && type >= 0 && type < 5 && p.codecIds[type] == ip->codec_id;
+    const bool copyCandidate = p.allowStreamCopy && type >= 0 && type < 5 &&
+                               ip->codec_id != AV_CODEC_ID_NONE && p.codecIds[type] == ip->codec_id;
     if (!copyCandidate) {
       MCDeCoderBase trial;
-      if (OpenDecoder(trial, in) != 0) continue;
+      result = OpenDecoder(trial, in);
+      if (result != 0) {
+        // A subtitle stream nobody chose (teletext in a broadcast file, say)
+        // is left out; a wanted stream that cannot be read fails the run
+        // rather than vanish from a file reported as converted.
+        if (slot == kMCSubtitleSlot && !subtitleChosen) continue;
+        m->error.Set(result, "StateInit::StateHandle");
+        return result;
+      }
     }
     if (slot == kMCVideoSlot) {
       if (ip->width == 0 || ip->height == 0) continue;
@@ -421,6 +454,8 @@ int SetUpConverters(MCStateMachine* m, const MCEffectParam& effects, std::string
     } else if (m->encoders[kMCVideoSlot] && m->decoders[kMCVideoSlot]) {
       m->videoConverter = std::make_unique<MCImageConvertBase>(effects, embedded);
       m->videoConverter->streamRotation = streamRotation;
+      // The demuxer moved every time stamp back by the start time.
+      if (p.correctTimestamps) m->videoConverter->sourceClockStart = m->startTime;
       const AVCodecParameters* op = m->outStreams[kMCVideoSlot]->codecpar;
       if (op->codec_id == AV_CODEC_ID_GIF && op->format == AV_PIX_FMT_PAL8) {
         m->videoConverter->gifOutput = true;

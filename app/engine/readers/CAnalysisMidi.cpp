@@ -1,11 +1,14 @@
 #include "app/engine/readers/CAnalysisMidi.h"
 
+#include "app/engine/readers/MidiSong.h"
 #include "app/engine/readers/WavFile.h"
 
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr int kBlockFrames = 1024;
+// Larger files are no songs the player could render in any sensible time.
+constexpr std::streamoff kMaxMidiBytes = 64 << 20;
 
 void LogToStandardError(int, const char* message, void*) {
   std::fprintf(stderr, "fluidsynth: %s\n", message);
@@ -34,6 +39,16 @@ void QuietFluidSynth() {
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+MidiSong ReadSongFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() > kMaxMidiBytes) return {};
+  const std::streamoff size = in.tellg();
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return {};
+  return ReadMidiSong(bytes);
 }
 
 struct SettingsDeleter {
@@ -95,14 +110,23 @@ bool CAnalysisMidi::Render(WavWriter& wav) {
   fluid_player_set_playback_callback(player.get(), fluid_midi_router_handle_midi_event,
                                      router.get());
   // A pipe in place of the file would block the player's read; a file that
-  // is no MIDI file would still render a block of silence.
-  if (!IsRegularFile(source_) || !fluid_is_midifile(source_.c_str()) ||
-      fluid_player_add(player.get(), source_.c_str()) != FLUID_OK ||
+  // is no MIDI file, or a damaged one, would still render a block of silence.
+  if (!IsRegularFile(source_) || !fluid_is_midifile(source_.c_str())) return false;
+  const MidiSong song = ReadSongFile(source_);
+  if (!song.valid) {
+    message_ = "MIDI文件已损坏，无法读取";
+    return false;
+  }
+  if (fluid_player_add(player.get(), source_.c_str()) != FLUID_OK ||
       fluid_player_play(player.get()) != FLUID_OK) {
     return false;
   }
+  // A huge delta time would otherwise render silence up to the WAV limit.
+  const int64_t limit = MidiRenderFrames(song, sample_rate_);
   std::vector<int16_t> block(static_cast<size_t>(kBlockFrames) * channels_);
-  while (running_.load() && fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
+  for (int64_t frames = 0; frames < limit && running_.load() &&
+                           fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING;
+       frames += kBlockFrames) {
     if (fluid_synth_write_s16(synth.get(), kBlockFrames, block.data(), 0, 2, block.data(), 1, 2) !=
             FLUID_OK ||
         !wav.Append(block.data(), block.size() * sizeof(int16_t))) {

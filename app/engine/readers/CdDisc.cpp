@@ -29,6 +29,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The name a FILE line gives: quoted, or one word as libcdio reads it;
+// empty when there is none.
+std::string CueFileName(const std::string& rest) {
+  const size_t from = rest.find_first_not_of(" \t");
+  if (from == std::string::npos) return {};
+  if (rest[from] == '"') {
+    const size_t close = rest.find('"', from + 1);
+    return close == std::string::npos ? std::string() : rest.substr(from + 1, close - from - 1);
+  }
+  const size_t end = rest.find_first_of(" \t\r", from);
+  return rest.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
 // The one CUE sheet beside the stub, when every file it names is a regular
 // file (libcdio would block on a pipe); empty otherwise.
 std::string CueBeside(const fs::path& stub) {
@@ -45,10 +58,9 @@ std::string CueBeside(const fs::path& stub) {
   for (std::string line; std::getline(cue, line);) {
     const size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || Lower(line.substr(at, 5)) != "file ") continue;
-    const size_t open = line.find('"', at);
-    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-    if (close == std::string::npos) return {};
-    const fs::path named = found.parent_path() / line.substr(open + 1, close - open - 1);
+    const std::string name = CueFileName(line.substr(at + 5));
+    if (name.empty()) return {};
+    const fs::path named = found.parent_path() / name;
     if (!IsRegularFile(named)) return {};
   }
   return found.string();

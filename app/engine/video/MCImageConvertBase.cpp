@@ -127,7 +127,8 @@ int MCImageConvertBase::ConfigureFilter() {
   f.timeBase = inputTimeBase;
   if (interlaced) f.AddDeinterlace();
   if (!embeddedSubtitleFile.empty()) {
-    result = f.AddSubtitleSource(embeddedSubtitleFile.c_str(), inputWidth, inputHeight, sampleAspect);
+    result = f.AddSubtitleSource(embeddedSubtitleFile.c_str(), inputWidth, inputHeight, sampleAspect,
+                                 sourceClockStart);
     if (result != 0) return fail(result);
   }
   if (colourRed != 0 || colourGreen != 0 || colourBlue != 0) {
@@ -148,6 +149,11 @@ int MCImageConvertBase::ConfigureFilter() {
       AVRational sar = sampleAspect;
       if (sar.num == 0 || (sar.num < 0) != (sar.den < 0)) sar = AVRational{1, 1};
       const AVRational dar = av_mul_q(sar, AVRational{f.width, std::max(f.height, 1)});
+      // Rounding an odd size down to even changes the shape by less than a
+      // pixel: bars would only cover picture.
+      const double fullWidth = dar.den ? static_cast<double>(outputHeight) * dar.num / dar.den : 0;
+      const double fullHeight = dar.num ? static_cast<double>(outputWidth) * dar.den / dar.num : 0;
+      const bool sameShape = std::fabs(fullWidth - outputWidth) < 1.0 || std::fabs(fullHeight - outputHeight) < 1.0;
       int64_t w = dar.den ? av_rescale(outputHeight, dar.num, dar.den) & ~1LL : outputWidth;
       int64_t h = outputHeight;
       if (w > outputWidth) {
@@ -156,9 +162,13 @@ int MCImageConvertBase::ConfigureFilter() {
       }
       w = std::max<int64_t>(w, 1);
       h = std::max<int64_t>(h, 1);
-      f.AddScale(static_cast<int32_t>(w), static_cast<int32_t>(h));
-      f.AddPad(outputWidth, outputHeight, static_cast<int32_t>((outputWidth - w) / 2),
-               static_cast<int32_t>((outputHeight - h) / 2));
+      if (sameShape) {
+        f.AddScale(outputWidth, outputHeight);
+      } else {
+        f.AddScale(static_cast<int32_t>(w), static_cast<int32_t>(h));
+        f.AddPad(outputWidth, outputHeight, static_cast<int32_t>((outputWidth - w) / 2),
+                 static_cast<int32_t>((outputHeight - h) / 2));
+      }
     } else {
       f.AddScale(outputWidth, outputHeight);
     }

@@ -50,6 +50,8 @@ public:
   std::string subtitleFile;
   int32_t rotation = 0;
   int32_t streamRotation = 0;
+  // Where the source's clock stood at the frames' time 0 (microseconds).
+  int64_t sourceClockStart = 0;
   int32_t cropX = -1;
   int32_t cropY = -1;
   int32_t cropWidth = -1;

@@ -1,5 +1,6 @@
 #include "app/engine/video/MCVideoFilter.h"
 
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -20,7 +21,7 @@ std::string Name(const char* prefix, int k) { return prefix + std::to_string(k);
 MCVideoFilter::~MCVideoFilter() = default;
 
 int MCVideoFilter::AddSubtitleSource(const char* path, int32_t videoWidth, int32_t videoHeight,
-                                     AVRational sampleAspect) {
+                                     AVRational sampleAspect, int64_t clockStart) {
   if (!graph) return 0;
   if (!path) return AVERROR(EINVAL);
   auto src = std::make_unique<MCSubtitleSource>();
@@ -32,7 +33,7 @@ int MCVideoFilter::AddSubtitleSource(const char* path, int32_t videoWidth, int32
   if (src->demuxer.subtitleIndex < 0) return AVERROR_STREAM_NOT_FOUND;
   const AVStream* stream = ctx->streams[src->demuxer.subtitleIndex];
   const AVCodecDescriptor* desc = avcodec_descriptor_get(stream->codecpar->codec_id);
-  if (desc && (desc->props & AV_CODEC_PROP_TEXT_SUB)) return AddTextSource(path);
+  if (desc && (desc->props & AV_CODEC_PROP_TEXT_SUB)) return AddTextSource(path, clockStart);
   return AddBitmapSource(std::move(src), videoWidth, videoHeight, sampleAspect);
 }
 
@@ -93,19 +94,37 @@ int MCVideoFilter::AddBitmapSource(std::unique_ptr<MCSubtitleSource> src, int32_
   return 0;
 }
 
-int MCVideoFilter::AddTextSource(const char* path) {
-  const std::string name = Name("subtitles", subtitleCount++);
+int MCVideoFilter::AddShift(int64_t micros, const std::string& name) {
+  // The shift is rounded to whole ticks of the link, so the way back
+  // restores every time stamp exactly.
+  char expr[96];
+  std::snprintf(expr, sizeof expr, "PTS%+lld*round(%lld/(1000000*TB))", micros < 0 ? -1LL : 1LL,
+                static_cast<long long>(micros < 0 ? -micros : micros));
+  AVFilterContext* shift = nullptr;
+  int result = avfilter_graph_create_filter(&shift, avfilter_get_by_name("setpts"), name.c_str(), expr,
+                                            nullptr, graph.get());
+  if (result >= 0) result = avfilter_link(head, 0, shift, 0);
+  if (result < 0) return result;
+  head = shift;
+  return 0;
+}
+
+int MCVideoFilter::AddTextSource(const char* path, int64_t clockStart) {
+  const int k = subtitleCount++;
+  const std::string name = Name("subtitles", k);
   const AVFilter* kind = avfilter_get_by_name("subtitles");
   if (!kind) return AVERROR_FILTER_NOT_FOUND;
+  int result = clockStart != 0 ? AddShift(clockStart, Name("toclock", k)) : 0;
+  if (result < 0) return result;
   AVFilterContext* filter = avfilter_graph_alloc_filter(graph.get(), kind, name.c_str());
   if (!filter) return AVERROR(ENOMEM);
   // The path is an option value, never part of a filter text.
-  int result = av_opt_set(filter, "filename", path, AV_OPT_SEARCH_CHILDREN);
+  result = av_opt_set(filter, "filename", path, AV_OPT_SEARCH_CHILDREN);
   if (result >= 0) result = avfilter_init_str(filter, nullptr);
   if (result >= 0) result = avfilter_link(head, 0, filter, 0);
   if (result < 0) return result;
   head = filter;
-  return 0;
+  return clockStart != 0 ? AddShift(-clockStart, Name("fromclock", k)) : 0;
 }
 
 int MCVideoFilter::ReadSubtitle(MCSubtitleSource& src, AVSubtitle* subtitle) {

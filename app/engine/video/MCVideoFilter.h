@@ -52,9 +52,11 @@ public:
   virtual ~MCVideoFilter();
 
   // Adds a subtitle source between the source (or the last subtitle filter)
-  // and the description; 0 or an FFmpeg error.
+  // and the description; 0 or an FFmpeg error. `clockStart` (microseconds)
+  // is where the file's clock stood at the frames' time 0: the text
+  // renderer reads cue times on the file's own clock.
   int AddSubtitleSource(const char* path, int32_t videoWidth, int32_t videoHeight,
-                        AVRational sampleAspect);
+                        AVRational sampleAspect, int64_t clockStart = 0);
   // Pushes one decoded frame (its references move into the graph) and
   // every bitmap canvas up to its time.
   int PushFrame(AVFrame* frame);
@@ -77,7 +79,9 @@ public:
 private:
   int AddBitmapSource(std::unique_ptr<MCSubtitleSource> src, int32_t videoWidth,
                       int32_t videoHeight, AVRational sampleAspect);
-  int AddTextSource(const char* path);
+  int AddTextSource(const char* path, int64_t clockStart);
+  // Appends a setpts step that moves frames by `micros` on their own clock.
+  int AddShift(int64_t micros, const std::string& name);
   int ReadSubtitle(MCSubtitleSource& src, AVSubtitle* subtitle);
 };
 

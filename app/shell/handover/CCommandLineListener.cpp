@@ -16,6 +16,7 @@
 
 #include "app/shell/handover/PeerOwner.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/RandomSource.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ struct Connection {
   Clock::time_point deadline;
   CommandLineFrameReader reader;
 };
+
+std::string NewToken() {
+  std::string token;
+  while (token.size() < kHandOverTokenBytes) {
+    const std::uint32_t value = tw::RandomUInt32();
+    token.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  token.resize(kHandOverTokenBytes);
+  return token;
+}
 
 // Closes with a reset, so the sender learns its frame was refused.
 void Abort(int fd) {
@@ -57,6 +68,7 @@ CCommandLineListener::~CCommandLineListener() { Stop(); }
 
 bool CCommandLineListener::Start() {
   if (IsRunning()) return true;
+  token_ = NewToken();
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listenFd_ < 0) {
     Debug(std::string("socket failed: ") + std::strerror(errno));
@@ -150,17 +162,24 @@ void CCommandLineListener::Run() {
         char buf[4096];
         const ssize_t n = ::recv(conns[i].fd, buf, sizeof buf, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) {
-          drop(i, n < 0 ? std::string("receive failed: ") + std::strerror(errno) : std::string());
+        if (n < 0) {
+          drop(i, std::string("receive failed: ") + std::strerror(errno));
           continue;
         }
-        std::vector<CommandLineElements> frames;
-        const int badBefore = conns[i].reader.BadFrames();
-        const auto status = conns[i].reader.Feed(std::string_view(buf, static_cast<std::size_t>(n)), frames);
-        if (conns[i].reader.BadFrames() != badBefore) Debug("frame dropped: not UTF-16LE");
-        for (auto& frame : frames) sink_(std::move(frame));
-        if (status == CommandLineFrameReader::Status::kOversize) {
-          drop(i, "connection dropped: frame larger than 64 KiB");
+        if (n == 0) {
+          // The sender has finished: its one frame, or nothing at all.
+          auto frame = conns[i].reader.Finish();
+          if (!frame) {
+            drop(i, "connection refused: " + conns[i].reader.Refusal());
+          } else if (!sink_(std::move(*frame))) {
+            drop(i, "command line refused: too many wait to be dispatched");
+          } else {
+            drop(i, std::string());
+          }
+          continue;
+        }
+        if (!conns[i].reader.Feed(std::string_view(buf, static_cast<std::size_t>(n)))) {
+          drop(i, "connection refused: " + conns[i].reader.Refusal());
           continue;
         }
       }
@@ -186,7 +205,8 @@ void CCommandLineListener::Run() {
         Debug("connection refused: too many open connections");
         Abort(fd);
       } else {
-        conns.push_back({fd, Clock::now() + std::chrono::milliseconds(options_.connectionTimeoutMs), {}});
+        conns.push_back({fd, Clock::now() + std::chrono::milliseconds(options_.connectionTimeoutMs),
+                         CommandLineFrameReader(token_)});
       }
     }
   }

@@ -8,22 +8,21 @@ namespace {
 constexpr std::string_view kStart{"/\0/\0|\0|\0", 8};
 constexpr std::string_view kEnd{"|\0|\0/\0/\0", 8};
 
-// The first even offset at or after `from` where `marker` starts.
-std::size_t FindAligned(std::string_view text, std::string_view marker, std::size_t from) {
-  for (std::size_t pos = text.find(marker, from); pos != std::string_view::npos; pos = text.find(marker, pos + 1)) {
+// Compares without stopping at the first difference, so the time taken
+// tells nothing about how much of a guessed token was right.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+// The first even offset at or after `from` where the end marker starts.
+std::size_t FindEnd(std::string_view frame, std::size_t from) {
+  for (std::size_t pos = frame.find(kEnd, from); pos != std::string_view::npos; pos = frame.find(kEnd, pos + 1)) {
     if (pos % 2 == 0) return pos;
   }
   return std::string_view::npos;
-}
-
-// How many trailing bytes could begin a start marker; they are kept.
-std::size_t MarkerPrefixAtEnd(std::string_view text) {
-  for (std::size_t n = kStart.size() - 1; n > 0; --n) {
-    if (text.size() >= n && (text.size() - n) % 2 == 0 && text.substr(text.size() - n) == kStart.substr(0, n)) {
-      return n;
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -52,36 +51,50 @@ CommandLineElements SplitCommandLinePayload(std::wstring_view payload) {
   return out;
 }
 
-CommandLineFrameReader::Status CommandLineFrameReader::Feed(std::string_view bytes, std::vector<CommandLineElements>& out) {
-  pending_.append(bytes);
-  while (true) {
-    std::string_view text = pending_;
-    const std::size_t start = FindAligned(text, kStart, 0);
-    if (start == std::string_view::npos) {
-      const std::size_t end = FindAligned(text, kEnd, 0);
-      if (end != std::string_view::npos) {
-        pending_.erase(0, end + kEnd.size());
-        continue;
-      }
-      const std::size_t keep = MarkerPrefixAtEnd(text);
-      // Keep the parity of the stream: an odd byte waits for its partner.
-      const std::size_t keepOdd = (keep == 0 && text.size() % 2 == 1) ? 1 : keep;
-      pending_.erase(0, pending_.size() - keepOdd);
-      return Status::kOk;
-    }
-    const std::size_t end = FindAligned(text, kEnd, start + kStart.size());
-    if (end == std::string_view::npos) {
-      if (start > 0) pending_.erase(0, start);
-      return pending_.size() > kMaxFrameBytes ? Status::kOversize : Status::kOk;
-    }
-    if (end + kEnd.size() - start > kMaxFrameBytes) return Status::kOversize;
-    const std::string_view payload = text.substr(start + kStart.size(), end - start - kStart.size());
-    if (auto wide = tw::Utf16LeToWide(payload)) {
-      out.push_back(SplitCommandLinePayload(*wide));
-    } else {
-      ++badFrames_;
-    }
-    pending_.erase(0, end + kEnd.size());
-  }
+CommandLineFrameReader::CommandLineFrameReader(std::string token) : token_(std::move(token)) {}
+
+bool CommandLineFrameReader::Refuse(std::string why) {
+  refusal_ = std::move(why);
+  pending_.clear();
+  return false;
 }
 
+bool CommandLineFrameReader::CheckSoFar() {
+  const std::string_view all = pending_;
+  if (all.size() < token_.size()) return true;
+  if (!SameBytes(all.substr(0, token_.size()), token_)) return Refuse("not this instance's token");
+  const std::string_view frame = all.substr(token_.size());
+  const std::size_t head = std::min(frame.size(), kStart.size());
+  if (frame.substr(0, head) != kStart.substr(0, head)) return Refuse("no frame right after the token");
+  const std::size_t end = FindEnd(frame, kStart.size());
+  if (end != std::string_view::npos && frame.size() > end + kEnd.size()) return Refuse("bytes after the frame");
+  if (frame.size() > kMaxFrameBytes) return Refuse("frame larger than 64 KiB");
+  return true;
+}
+
+bool CommandLineFrameReader::Feed(std::string_view bytes) {
+  if (!refusal_.empty()) return false;
+  pending_.append(bytes);
+  return CheckSoFar();
+}
+
+std::optional<CommandLineElements> CommandLineFrameReader::Finish() {
+  if (!refusal_.empty() || !CheckSoFar()) return std::nullopt;
+  if (pending_.size() < token_.size()) {
+    Refuse("the connection ended before the token");
+    return std::nullopt;
+  }
+  const std::string_view frame = std::string_view(pending_).substr(token_.size());
+  const std::size_t end = frame.size() >= kStart.size() ? FindEnd(frame, kStart.size()) : std::string_view::npos;
+  if (end == std::string_view::npos || end + kEnd.size() != frame.size()) {
+    Refuse("the connection ended without a whole frame");
+    return std::nullopt;
+  }
+  auto wide = tw::Utf16LeToWide(frame.substr(kStart.size(), end - kStart.size()));
+  if (!wide) {
+    Refuse("frame dropped: not UTF-16LE");
+    return std::nullopt;
+  }
+  pending_.clear();
+  return SplitCommandLinePayload(*wide);
+}

@@ -1,15 +1,17 @@
 #pragma once
-// The frame a later instance sends to the running one: the UTF-16LE bytes of
-// "//||", the command-line elements joined with "\n", and "||//". No length
-// prefix, no terminator.
+// What a later instance sends to the running one over one connection: the
+// running instance's token (random bytes it published in its 0600 port
+// file), then at once one frame, then the end of the stream. The frame is
+// the UTF-16LE bytes of "//||", the command-line elements joined with "\n",
+// and "||//".
 //
-// CommandLineFrameReader cuts frames out of one connection's byte stream. It
-// works on bytes, so a character split between two reads is kept whole, and
-// it keeps a possible start of a marker at the end of the buffer. Bytes that
-// belong to no frame are dropped: up to and including a lone end marker, or
-// all but a marker's possible beginning. A connection that holds more than
-// kMaxFrameBytes without a complete frame is refused, and a frame whose text
-// is not UTF-16LE (unpaired surrogate) is dropped.
+// The token proves the sender could read the port file: a program that only
+// knows the port (a web page's request, say) cannot send a command line.
+// CommandLineFrameReader takes one connection's bytes as they arrive and
+// decides once the sender has finished. Anything other than token + exactly
+// one frame is refused: bytes before the frame (junk, HTTP headers), a
+// second frame, a trailing byte, a frame that is not UTF-16LE, more than
+// kMaxFrameBytes.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 inline constexpr std::size_t kMaxFrameBytes = 64 * 1024;
+inline constexpr std::size_t kHandOverTokenBytes = 32;
 
 using CommandLineElements = std::vector<std::wstring>;
 
@@ -30,16 +33,22 @@ CommandLineElements SplitCommandLinePayload(std::wstring_view payload);
 
 class CommandLineFrameReader {
  public:
-  enum class Status { kOk, kOversize };
+  // `token`: the bytes every connection must start with.
+  explicit CommandLineFrameReader(std::string token);
 
-  // Appends received bytes; complete frames go to `out` in order. Frames
-  // that are not UTF-16LE are counted in badFrames and skipped.
-  Status Feed(std::string_view bytes, std::vector<CommandLineElements>& out);
+  // Takes received bytes; false once the connection is refused (Refusal()
+  // says why). A refusal is decided as early as the bytes allow.
+  bool Feed(std::string_view bytes);
+  // The sender has ended its stream: the one frame, or nullopt with Refusal().
+  std::optional<CommandLineElements> Finish();
+  const std::string& Refusal() const { return refusal_; }
   std::size_t PendingBytes() const { return pending_.size(); }
-  int BadFrames() const { return badFrames_; }
 
  private:
-  std::string pending_;
-  int badFrames_ = 0;
-};
+  bool Refuse(std::string why);
+  bool CheckSoFar();
 
+  std::string token_;
+  std::string pending_;
+  std::string refusal_;
+};

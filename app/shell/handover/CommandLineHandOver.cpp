@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/core/process/CSharedMemory.h"
 
@@ -44,30 +46,41 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<CSharedMemory> PublishHandOverPort(std::uint16_t port) {
-  auto memory = std::make_unique<CSharedMemory>(kHandOverSharedMemoryName, 4);
-  const std::int32_t value = port;
-  if (!memory->Create() || !memory->Write(&value, sizeof value)) return nullptr;
+constexpr int kChannelBytes = 4 + static_cast<int>(kHandOverTokenBytes);
+
+std::unique_ptr<CSharedMemory> PublishHandOverChannel(const HandOverChannel& channel) {
+  if (channel.token.size() != kHandOverTokenBytes) return nullptr;
+  auto memory = std::make_unique<CSharedMemory>(kHandOverSharedMemoryName, kChannelBytes);
+  std::string bytes(kChannelBytes, '\0');
+  const std::int32_t port = channel.port;
+  std::memcpy(bytes.data(), &port, sizeof port);
+  std::memcpy(bytes.data() + 4, channel.token.data(), kHandOverTokenBytes);
+  if (!memory->Create() || !memory->Write(bytes.data(), bytes.size())) return nullptr;
   return memory;
 }
 
-std::uint16_t ReadHandOverPort() {
-  CSharedMemory memory(kHandOverSharedMemoryName, 4);
-  std::int32_t value = 0;
-  if (!memory.Open() || !memory.Read(&value, sizeof value)) return 0;
-  return (value >= 1 && value <= 65535) ? static_cast<std::uint16_t>(value) : 0;
+std::optional<HandOverChannel> ReadHandOverChannel() {
+  CSharedMemory memory(kHandOverSharedMemoryName, kChannelBytes);
+  std::string bytes(kChannelBytes, '\0');
+  if (!memory.Open() || !memory.Read(bytes.data(), bytes.size())) return std::nullopt;
+  std::int32_t port = 0;
+  std::memcpy(&port, bytes.data(), sizeof port);
+  // A port of 0 is memory whose owner has not written it yet.
+  if (port < 1 || port > 65535) return std::nullopt;
+  return HandOverChannel{static_cast<std::uint16_t>(port), bytes.substr(4)};
 }
 
-bool SendCommandLineFrame(std::uint16_t port, const CommandLineElements& elements, int timeoutMs) {
+bool SendCommandLineFrame(const HandOverChannel& channel, const CommandLineElements& elements, int timeoutMs) {
   const auto frame = EncodeCommandLineFrame(elements);
-  if (!frame || port == 0) return false;
+  if (!frame || channel.port == 0) return false;
+  const std::string bytes = channel.token + *frame;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   Fd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (sock.get() < 0) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
+  addr.sin_port = htons(channel.port);
   if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     if (errno != EINPROGRESS || !WaitFor(sock.get(), POLLOUT, deadline)) return false;
     int err = 0;
@@ -75,8 +88,8 @@ bool SendCommandLineFrame(std::uint16_t port, const CommandLineElements& element
     if (::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
   }
   std::size_t sent = 0;
-  while (sent < frame->size()) {
-    const ssize_t n = ::send(sock.get(), frame->data() + sent, frame->size() - sent, MSG_NOSIGNAL);
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(sock.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -86,7 +99,7 @@ bool SendCommandLineFrame(std::uint16_t port, const CommandLineElements& element
     }
   }
   if (::shutdown(sock.get(), SHUT_WR) != 0) return false;
-  // The receiver closes once it has read everything; a reset means it refused.
+  // The receiver closes once it has taken the frame; a reset means it refused.
   while (WaitFor(sock.get(), POLLIN, deadline)) {
     char buf[64];
     const ssize_t n = ::recv(sock.get(), buf, sizeof buf, 0);
@@ -96,7 +109,18 @@ bool SendCommandLineFrame(std::uint16_t port, const CommandLineElements& element
   return false;
 }
 
-bool SendCommandLineToRunningInstance(const CommandLineElements& elements) {
-  const std::uint16_t port = ReadHandOverPort();
-  return port != 0 && SendCommandLineFrame(port, elements);
+HandOverResult HandOverToRunningInstance(const CommandLineElements& elements, int waitMs,
+                                         const std::function<bool()>& holderLives) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+  while (true) {
+    if (auto channel = ReadHandOverChannel()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (SendCommandLineFrame(*channel, elements, static_cast<int>(std::clamp<long long>(left, 1000, 5000)))) {
+        return HandOverResult::kDelivered;
+      }
+    }
+    if (!holderLives()) return HandOverResult::kHolderGone;
+    if (Clock::now() >= deadline) return HandOverResult::kFailed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }

@@ -16,6 +16,7 @@
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/FailedFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
+#include "app/shell/mainwnd/CDropWalker.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
@@ -94,11 +95,16 @@ class MainDropTarget : public tw::ui::IDropTarget {
         tw::OutputDebugText("drop: a path that is not UTF-8 was skipped\n");
         continue;
       }
-      if (target_ == kCompressDialogTarget) {
+      if (target_ == kCompressDialogTarget || target_ == kExtractDialogTarget) {
         files->push_back(*wide);
       } else {
         CollectFiles(wide->c_str(), *files);
       }
+    }
+    if (target_ == kExtractDialogTarget) {
+      // Folders may be large: walked on a thread of their own.
+      main_.WalkDropped(std::move(*files), target_);
+      return;
     }
     if (!tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), target_)) return;
     files.release();  // the main window frees it
@@ -213,6 +219,7 @@ void SDlgMain::DeleteInstance() {
 }
 
 SDlgMain::~SDlgMain() {
+  dropWalker_.reset();
   SetFailedFilesContactAction(nullptr);
   ReleaseAllHandles();
   releasedHandles_->clear();
@@ -314,14 +321,13 @@ void SDlgMain::RegisterDropTargets() {
 // --- command lines --------------------------------------------------------------
 
 void SDlgMain::StartCommandLineListener() {
-  listener_ = std::make_unique<CCommandLineListener>([this](CommandLineElements args) {
-    QueueCommandLine(std::move(args));
-  });
+  listener_ = std::make_unique<CCommandLineListener>(
+      [this](CommandLineElements args) { return QueueCommandLine(std::move(args)); });
   if (!listener_->Start()) {
     listener_.reset();
     return;
   }
-  sharedMemory_ = PublishHandOverPort(listener_->Port());
+  sharedMemory_ = PublishHandOverChannel({listener_->Port(), listener_->Token()});
   if (!sharedMemory_) {
     tw::OutputDebugText("hand-over: the port cannot be published; later instances cannot reach this one\n");
     listener_->Stop();
@@ -343,13 +349,13 @@ void SDlgMain::SetCommandLine(const CommandLineElements& args) {
   }
 }
 
-void SDlgMain::QueueCommandLine(CommandLineElements args) {
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(std::move(args));
-  }
+bool SDlgMain::QueueCommandLine(CommandLineElements args) {
+  std::lock_guard lock(queueMutex_);
+  if (queue_.size() >= kMaxQueuedCommandLines) return false;
   // wParam 1: this message takes the oldest queued command line.
-  tw::PostMessage(GetHwnd(), UM_DISPATCH_COMMAND_LINE, 1, 0);
+  if (!tw::PostMessage(GetHwnd(), UM_DISPATCH_COMMAND_LINE, 1, 0)) return false;
+  queue_.push_back(std::move(args));
+  return true;
 }
 
 void SDlgMain::DispatchCommandLine() {
@@ -366,6 +372,37 @@ void SDlgMain::DispatchCommandLine() {
     ShowWindow(tw::SW_SHOWNORMAL);
     ForceForeground(GetHwnd());
   }
+}
+
+void SDlgMain::WalkDropped(std::vector<std::wstring> dropped, int target) {
+  if (!dropWalker_) dropWalker_ = std::make_unique<CDropWalker>();
+  dropWalker_->Start(std::move(dropped), GetHwnd(), target);
+}
+
+bool SDlgMain::UserHasSomethingOpen() const {
+  return (IsVisible() && !tw::IsIconic(GetHwnd())) || CurrentPage() || !handles_.empty() ||
+         CDlgRecallMgr::Instance().DialogCount() != 0;
+}
+
+void SDlgMain::NothingToDo(const std::wstring& reason) {
+  tw::OutputDebugText(L"TWZip: the command line cannot be used: " + TrText(reason) + L"\n");
+  if (UserHasSomethingOpen() || closing_) return;
+  if (auto prompt = GetUserPrompt()) {
+    prompt->ShowTip({TrText(L"提示"), {TrText(reason)}, TrText(L"确定"), L""});
+  }
+  // The tip's loop went on dispatching: something may have come meanwhile.
+  if (!GetHwnd() || UserHasSomethingOpen() || closing_) return;
+  StopCommandLineListener();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (!queue_.empty()) {
+      // Taken before the channel closed: serve them, and stay reachable.
+      StartCommandLineListener();
+      return;
+    }
+  }
+  closing_ = true;
+  tw::PostQuitMessage(kExitNothingToDo);
 }
 
 tw::LRESULT SDlgMain::OnCopyData(const tw::COPYDATASTRUCT* data) {

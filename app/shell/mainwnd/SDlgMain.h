@@ -26,6 +26,7 @@
 
 class ArchiveJobUi;
 class CCommandLineListener;
+class CDropWalker;
 class CSharedMemory;
 class SPartCaptionOvs;
 class SPartBottomOvs;
@@ -50,8 +51,11 @@ class SDlgMain : public SDlgBaseWnd {
   // Fewer than two elements clear the stored command line.
   void SetCommandLine(const CommandLineElements& args);
   const CommandLineElements& GetCommandLine() const { return commandLine_; }
-  // Any thread: queues a command line and posts UM_DISPATCH_COMMAND_LINE.
-  void QueueCommandLine(CommandLineElements args);
+  // Any thread: queues a command line and posts UM_DISPATCH_COMMAND_LINE;
+  // false (nothing queued) when kMaxQueuedCommandLines wait already or the
+  // window is gone.
+  bool QueueCommandLine(CommandLineElements args);
+  static constexpr std::size_t kMaxQueuedCommandLines = 16;
   // Acts on the stored command line (the verb dispatch installs itself with
   // SetCommandLineHandler; until then the request is logged and the window
   // brought forward).
@@ -70,6 +74,9 @@ class SDlgMain : public SDlgBaseWnd {
   // While an archive dialog is being opened (or runs modally), a release
   // with the exit flag does not end the program.
   void SetOpeningDialog(bool opening) { openingDialog_ = opening; }
+  // Files dropped on the extract target: folders become the archives found
+  // under them, off this thread; UM_OPEN_FILES follows.
+  void WalkDropped(std::vector<std::wstring> dropped, int target);
   // Runs the loading dialog for a target (modal); false when one runs already.
   bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
   SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
@@ -83,6 +90,15 @@ class SDlgMain : public SDlgBaseWnd {
   std::size_t HandleCount() const { return handles_.size(); }
   bool IsClosing() const { return closing_; }
   void SetClosing() { closing_ = true; }
+  // A command line could not be used. When the user has this window open
+  // (shown and not minimised), a page is current or a job or dialog runs,
+  // only a debug line says why. Otherwise the instance was started for that
+  // command line and has nothing to show: a tip says why, and then, if still
+  // nothing came (no job, no queued command line, no window opened), the
+  // program ends with kExitNothingToDo. The hand-over channel is withdrawn
+  // first, so a later start waits and takes over instead of being lost.
+  void NothingToDo(const std::wstring& reason);
+  static constexpr int kExitNothingToDo = 2;
   ICompressPart* CurrentPage() const { return parts_ ? parts_->Current() : nullptr; }
   // ModuleIndex of the last successful switch; 0 for the home view.
   int CurrentModule() const { return parts_ ? parts_->CurrentModule() : 0; }
@@ -128,6 +144,7 @@ class SDlgMain : public SDlgBaseWnd {
   void SetHover(const std::wstring& name, bool hover);
   void RegisterDropTargets();
   void StartCommandLineListener();
+  bool UserHasSomethingOpen() const;
   void StopCommandLineListener();
   void ReleaseAllHandles();
   // Closes a released object and deletes it outside any nested loop.
@@ -158,6 +175,7 @@ class SDlgMain : public SDlgBaseWnd {
   std::deque<CommandLineElements> queue_;  // guarded by queueMutex_
   std::unique_ptr<CCommandLineListener> listener_;
   std::unique_ptr<CSharedMemory> sharedMemory_;
+  std::unique_ptr<CDropWalker> dropWalker_;
 };
 
 // The copy-data record of a command line: the elements, each as UTF-16 with

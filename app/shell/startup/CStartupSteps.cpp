@@ -106,14 +106,30 @@ void CStartupSteps::LoadLanguagePacks() {
 
 void CStartupSteps::LoadThemeTables() { app_->LoadGlobalTables(); }
 
-bool CStartupSteps::IsFirstInstance() {
+InstanceRole CStartupSteps::TakeInstanceRole() {
   CSingleExe& guard = CSingleExe::Instance();
   guard.mutexName = L"MUTEX_TWZip";
   guard.windowClass = L"MainClsTWZIP";
   SetSingleExeWindowTitle(L"TollwickZip");
-  guard.waitMs = 3000;
+  // How long a later instance waits for the running one's hand-over channel;
+  // a first instance on a busy machine takes seconds to open its window.
+  guard.waitMs = 30000;
   guard.activate = false;
-  return guard.IsFirstInstance();
+  switch (guard.TakeRole()) {
+    case CSingleExe::Role::First:
+      return InstanceRole::kFirst;
+    case CSingleExe::Role::Later:
+      return InstanceRole::kLater;
+    case CSingleExe::Role::NoLock:
+      break;
+  }
+  return InstanceRole::kNoLock;
+}
+
+void CStartupSteps::ReportNoLock() {
+  tw::OutputDebugText(
+      "TWZip: the single-instance lock cannot be taken (neither $XDG_RUNTIME_DIR nor the data folder is a usable "
+      "private folder of this user); TWZip does not start\n");
 }
 
 bool CStartupSteps::CheckInstallation() { return ::CheckInstallation(); }
@@ -159,10 +175,15 @@ int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
   return code;
 }
 
-bool CStartupSteps::HandOver(const CommandLineElements& args) { return SendCommandLineToRunningInstance(args); }
+HandOverResult CStartupSteps::HandOver(const CommandLineElements& args) {
+  CSingleExe& guard = CSingleExe::Instance();
+  // Taking the lock tells whether its holder still lives; whoever gets it
+  // keeps it and becomes the first instance.
+  return HandOverToRunningInstance(args, guard.waitMs, [&guard] { return guard.TakeRole() == CSingleExe::Role::Later; });
+}
 
 void CStartupSteps::ReportHandOverFailed() {
-  tw::OutputDebugText("TWZip: the running instance did not take the command line\n");
+  tw::OutputDebugText("TWZip: the running instance did not take the command line; it is lost\n");
 }
 
 void CStartupSteps::Teardown() {

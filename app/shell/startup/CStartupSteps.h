@@ -26,14 +26,15 @@ class CStartupSteps : public IStartupSteps {
   void LoadGlobalSetting() override;
   void LoadLanguagePacks() override;
   void LoadThemeTables() override;
-  bool IsFirstInstance() override;
+  InstanceRole TakeInstanceRole() override;
+  void ReportNoLock() override;
   bool CheckInstallation() override;
   void ShowIncompleteInstallation() override;
   void ReportNoDisplay() override;
   void CreateDataFolder() override;
   void CreateToastWindow() override;
   int RunMainWindow(const CommandLineElements& args) override;
-  bool HandOver(const CommandLineElements& args) override;
+  HandOverResult HandOver(const CommandLineElements& args) override;
   void ReportHandOverFailed() override;
   void Teardown() override;
 

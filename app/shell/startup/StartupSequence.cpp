@@ -2,12 +2,25 @@
 
 namespace {
 
+// How often a later instance may find the lock holder gone and try again.
+constexpr int kMaxRoleAttempts = 5;
+
 int RunRole(IStartupSteps& steps, const CommandLineElements& args, bool haveDisplay) {
-  if (!steps.IsFirstInstance()) {
+  for (int attempt = 0;; ++attempt) {
+    const InstanceRole role = steps.TakeInstanceRole();
+    if (role == InstanceRole::kFirst) break;
+    if (role == InstanceRole::kNoLock) {
+      steps.ReportNoLock();
+      return kExitNoLock;
+    }
     // A start without arguments while the program runs ends at once.
     if (args.empty()) return 0;
-    if (!steps.HandOver(args)) steps.ReportHandOverFailed();
-    return 0;
+    const HandOverResult result = steps.HandOver(args);
+    if (result == HandOverResult::kDelivered) return 0;
+    if (result == HandOverResult::kFailed || attempt + 1 == kMaxRoleAttempts) {
+      steps.ReportHandOverFailed();
+      return kExitHandOverFailed;
+    }
   }
   if (!haveDisplay) {
     steps.ReportNoDisplay();

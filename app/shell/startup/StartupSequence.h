@@ -7,14 +7,24 @@
 // packs, the theme tables, the single-instance guard. Then the first
 // instance checks its installation, makes the data folder and the toast
 // window and runs the main window; a later instance hands its command line
-// over and ends. Teardown runs on every path.
+// over and ends. When the instance holding the lock ends before it took
+// the command line, the later one tries to become the first itself. A lock
+// that cannot be taken at all is reported. Teardown runs on every path.
 //
 // Exit codes: the main window's loop result for a first instance that ran
 // it; kExitNoDisplay when the first instance has no display to open its
-// window on; 0 on every other path.
+// window on; kExitHandOverFailed when the command line reached no
+// instance; kExitNoLock when the single-instance lock cannot be taken; 0
+// on every other path.
 #include "app/shell/handover/CommandLineFrame.h"
+#include "app/shell/handover/CommandLineHandOver.h"
 
+inline constexpr int kExitBadArguments = 2;  // before the sequence: see ProgramArguments
 inline constexpr int kExitNoDisplay = 3;
+inline constexpr int kExitHandOverFailed = 4;
+inline constexpr int kExitNoLock = 5;
+
+enum class InstanceRole { kFirst, kLater, kNoLock };
 
 class IStartupSteps {
  public:
@@ -29,7 +39,8 @@ class IStartupSteps {
   virtual void LoadGlobalSetting() = 0;
   virtual void LoadLanguagePacks() = 0;
   virtual void LoadThemeTables() = 0;
-  virtual bool IsFirstInstance() = 0;
+  virtual InstanceRole TakeInstanceRole() = 0;
+  virtual void ReportNoLock() = 0;
   // First instance.
   virtual bool CheckInstallation() = 0;
   virtual void ShowIncompleteInstallation() = 0;
@@ -37,8 +48,8 @@ class IStartupSteps {
   virtual void CreateDataFolder() = 0;
   virtual void CreateToastWindow() = 0;
   virtual int RunMainWindow(const CommandLineElements& args) = 0;
-  // Later instance: true when the running instance took the command line.
-  virtual bool HandOver(const CommandLineElements& args) = 0;
+  // Later instance.
+  virtual HandOverResult HandOver(const CommandLineElements& args) = 0;
   virtual void ReportHandOverFailed() = 0;
   virtual void Teardown() = 0;
 };

@@ -36,7 +36,7 @@ class MainVerbHost : public IVerbHost {
     if (foreground) ForceForeground(main_.GetHwnd());
   }
   void Hide() override { main_.ShowWindow(tw::SW_HIDE); }
-  void SetClosing() override { main_.SetClosing(); }
+  void NothingToDo(const std::wstring& reason) override { main_.NothingToDo(reason); }
   void PostOpenFiles(std::vector<std::wstring> files, int module) override {
     auto heap = std::make_unique<std::vector<std::wstring>>(std::move(files));
     if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(heap.get()), module)) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <unordered_set>
 
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/PathText.h"
@@ -74,6 +75,7 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     bytes.clear();
   }
 
+  std::unordered_set<std::wstring> seen;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t end = bytes.find('\n', pos);
@@ -88,9 +90,11 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     }
     const std::wstring decoded = Base64ToWide(wideLine);
     if (decoded.empty()) continue;
-    if (!WithinPathLimit(decoded)) {
+    // A relative path would be resolved in this process's folder, not the
+    // writer's: it names no file we can know.
+    if (!WithinPathLimit(decoded) || decoded.front() != L'/') {
       result.rejected.push_back(decoded);
-    } else if (std::find(result.accepted.begin(), result.accepted.end(), decoded) == result.accepted.end()) {
+    } else if (seen.insert(decoded).second) {
       result.accepted.push_back(decoded);
     }
   }

@@ -8,7 +8,7 @@
 
 struct SelectionList {
   std::vector<std::wstring> accepted;  // in file order, without repeats
-  std::vector<std::wstring> rejected;  // paths of 201 UTF-16 units or more
+  std::vector<std::wstring> rejected;  // paths of 201 UTF-16 units or more, or not absolute
 };
 
 // The folder the lists live in, with its trailing separator; empty when the

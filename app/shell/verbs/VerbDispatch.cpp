@@ -55,8 +55,16 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
     case VerbAction::kUnknown:
       // Nothing is read or deleted for a verb nobody sends.
       tw::OutputDebugText("verb: an unknown verb was ignored\n");
+      host.NothingToDo(kReasonUnknownVerb);
       return;
     case VerbAction::kDoubleClickFile:
+      // The sender made its path absolute; a relative one would be resolved
+      // in this process's folder and could name another file.
+      if (argument.empty() || argument.front() != L'/') {
+        tw::OutputDebugText("verb: a path that is not absolute was refused\n");
+        host.NothingToDo(kReasonRelativePath);
+        return;
+      }
       if (host.DoubleClickSetting() == 0) {
         host.Jobs().StartExtractJob({argument}, ExtractRecord(verb.value));
       } else {
@@ -76,8 +84,7 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
   }
   const std::vector<std::wstring> paths = ReadSelectionListFile(host, argument);
   if (paths.empty()) {
-    // Nothing to do: a close request then ends the program without asking.
-    host.SetClosing();
+    host.NothingToDo(kReasonNoFiles);
     return;
   }
   if (!host.HasCurrentPage()) host.Hide();

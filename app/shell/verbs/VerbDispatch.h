@@ -20,7 +20,10 @@ class IVerbHost {
   virtual bool LeaveCurrentPage(int module, const std::vector<std::wstring>& files) = 0;
   virtual void ShowNormal(bool foreground) = 0;
   virtual void Hide() = 0;
-  virtual void SetClosing() = 0;
+  // The command line cannot be used; `reason` is a text for TrText. A window
+  // the user has open stays; an instance that was started for this command
+  // line and has nothing else to show says why and ends.
+  virtual void NothingToDo(const std::wstring& reason) = 0;
   virtual void PostOpenFiles(std::vector<std::wstring> files, int module) = 0;
   virtual void ShowFailedFiles(const std::vector<std::wstring>& paths) = 0;
   virtual void ReclaimAssociations() = 0;
@@ -30,6 +33,11 @@ class IVerbHost {
 };
 
 void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine);
+
+// The reasons DispatchVerb gives NothingToDo.
+inline constexpr wchar_t kReasonUnknownVerb[] = L"无法执行此命令：命令未知。";
+inline constexpr wchar_t kReasonNoFiles[] = L"无法执行此命令：没有找到要处理的文件。";
+inline constexpr wchar_t kReasonRelativePath[] = L"无法执行此命令：文件路径不是绝对路径。";
 
 // Reads and deletes the named list; rejected paths go to the failed-files
 // dialog.

@@ -209,8 +209,10 @@ bool CPCompressAdapter::StartAll() {
 
 std::wstring CPCompressAdapter::HeaderText() {
   const int n = GetCount();
-  if (n == 0) return ui::TrCurrent(L"   文件名称");
-  return tw::FormatWide(ui::TrCurrent(L"   文件名称（%d）"), n);
+  // The indent stays outside the translated text: pack entries are matched trimmed.
+  const std::wstring indent = L"   ";
+  if (n == 0) return indent + ui::TrCurrent(L"文件名称");
+  return indent + tw::FormatWide(ui::TrCurrent(L"文件名称（%d）"), n);
 }
 
 void CPCompressAdapter::UpdateHeaderText() {

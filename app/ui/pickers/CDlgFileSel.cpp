@@ -23,6 +23,7 @@ int CDlgFileSel::Show(tw::HWND owner) {
   if (!app) return kCancelled;
   tw::ui::PickRequest request;
   request.owner = owner;
+  request.title = TrText(folders_ ? L"选择文件夹" : L"选择文件");
   request.filters = filters_;
   request.folders = folders_;
   request.multiple = multiple_;

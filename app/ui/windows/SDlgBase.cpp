@@ -25,7 +25,13 @@ SDlgBase::~SDlgBase() {
 
 tw::ui::Rect SDlgBase::OwnerMaskRect(const tw::ui::SHostWnd& owner) {
   tw::ui::Rect r = owner.GetWindowRect();
-  if (!owner.IsTranslucent()) r = {r.left - 7, r.top - 7, r.right + 7, r.bottom + 7};
+  if (!owner.IsTranslucent()) return {r.left - 7, r.top - 7, r.right + 7, r.bottom + 7};
+  // A translucent owner draws its shadow inside its rectangle, in its root's
+  // padding (which grows with the scale): the mask covers the body only.
+  if (const tw::ui::SWindow* root = owner.GetRoot()) {
+    const tw::ui::Rect pad = root->GetPaddingPx();
+    r = {r.left + pad.left, r.top + pad.top, r.right - pad.right, r.bottom - pad.bottom};
+  }
   return r;
 }
 

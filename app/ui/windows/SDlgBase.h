@@ -39,8 +39,9 @@ class SDlgBase : public tw::ui::SHostDialog, public IDlgRecall {
 
  protected:
   tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
-  // Where the mask goes: the owner's rectangle, 7 pixels larger on each side
-  // when the owner is not translucent (its frame is drawn outside it).
+  // Where the mask goes: a translucent owner's body (its rectangle less the
+  // shadow its root's padding holds); an opaque owner's rectangle 7 pixels
+  // larger on each side (its frame is drawn outside it).
   static tw::ui::Rect OwnerMaskRect(const tw::ui::SHostWnd& owner);
   // Runs the toolkit's modal loop with the owner as it is.
   int RunModalLoop(tw::HWND owner) { return SHostDialog::DoModal(owner); }

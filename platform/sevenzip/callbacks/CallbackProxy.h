@@ -16,7 +16,8 @@ struct OperationCallbacks {
   std::function<void(std::wstring)> file;
   // The password, asked when the archive needs one; empty means refused.
   std::function<std::wstring()> password;
-  // A source left out of compression: not a regular file, folder or link to one.
+  // A source left out of compression: not a regular file or folder (a link to
+  // a folder, a dangling link, a pipe, a socket or a device).
   std::function<void(std::wstring)> skipped;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/SCheckBox.h"
 
+#include <algorithm>
+
 #include "platform/ui/layout/ValueParse.h"
 
 namespace tw::ui {
@@ -45,6 +47,12 @@ int SCheckBox::MarkSize() const {
   return ScalePx(kMarkSize);
 }
 
+Rect SCheckBox::GetTextRect() const {
+  Rect c = GetContentRect();
+  c.left = std::min(c.right, c.left + MarkSize() + ScalePx(kGap));
+  return c;
+}
+
 Size SCheckBox::MeasureContent(int widthHint) {
   int mark = MarkSize();
   Size text = GetWindowText().empty() ? Size{} : Canvas::MeasureText(GetWindowText(), GetFont(), GetScale(), false);
@@ -88,8 +96,7 @@ void SCheckBox::OnPaint(Canvas& canvas) {
     }
   }
   if (!GetWindowText().empty()) {
-    Rect textBox{box.right + ScalePx(kGap), c.top, c.right, c.bottom};
-    canvas.DrawText(GetWindowText(), textBox, GetFont(), GetScale(), GetTextColor(state), GetTextFormat());
+    canvas.DrawText(GetWindowText(), GetTextRect(), GetFont(), GetScale(), GetTextColor(state), GetTextFormat());
   }
 }
 

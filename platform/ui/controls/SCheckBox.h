@@ -9,6 +9,7 @@ namespace tw::ui {
 class SCheckBox : public SWindow {
  public:
   SCheckBox();
+  Rect GetTextRect() const override;
 
  protected:
   AttrResult OnAttribute(std::wstring_view name, std::wstring_view value) override;

@@ -16,14 +16,22 @@ AttrResult SIconWnd::OnAttribute(std::wstring_view name, std::wstring_view value
       size = *n;
       iconName = value.substr(0, colon);
     }
-    ImagePtr icon = App()->LoadIcon(iconName, size);
+    ImagePtr icon = App()->LoadIcon(iconName, ScalePx(size));
     if (!icon) return AttrResult::Refused;
     icon_ = std::move(icon);
+    name_ = std::wstring(iconName);
     size_ = size;
     Invalidate();
     return AttrResult::Ok;
   }
   return SWindow::OnAttribute(name, value);
+}
+
+void SIconWnd::OnScaleChanged(int scale) {
+  SWindow::OnScaleChanged(scale);
+  // The picture made for the size on screen: a smaller one stretched up looks jagged.
+  if (name_.empty() || !App()) return;
+  if (ImagePtr icon = App()->LoadIcon(name_, ScalePx(size_))) icon_ = std::move(icon);
 }
 
 Size SIconWnd::MeasureContent(int widthHint) {

@@ -134,6 +134,13 @@ void GtkNativeWindow::Show(bool visible, bool activate) {
   if (activate) gtk_window_present(GTK_WINDOW(window_));
 }
 
+void GtkNativeWindow::ShowMinimized() {
+  // Iconified before it is mapped, the window manager maps it iconic at once.
+  gtk_window_iconify(GTK_WINDOW(window_));
+  gtk_widget_show(window_);
+  gtk_im_context_set_client_window(im_, gtk_widget_get_window(window_));
+}
+
 void GtkNativeWindow::SetBounds(const Rect& screen) {
   settingBounds_ = true;
   gtk_window_move(GTK_WINDOW(window_), screen.left, screen.top);

@@ -36,6 +36,7 @@ class GtkNativeWindow : public INativeWindow {
   ~GtkNativeWindow() override;
 
   void Show(bool visible, bool activate) override;
+  void ShowMinimized() override;
   void SetBounds(const Rect& screen) override;
   void SetTopmost(bool topmost) override;
   void SetOpacity(std::uint8_t alpha) override;

@@ -122,6 +122,11 @@ void GtkWorkerWindow::Show(bool visible, bool activate) {
   if (gtk_) system_.RunOnGtkThread([&] { gtk_->Show(visible, activate); });
 }
 
+void GtkWorkerWindow::ShowMinimized() {
+  Invalidate();
+  if (gtk_) system_.RunOnGtkThread([&] { gtk_->ShowMinimized(); });
+}
+
 void GtkWorkerWindow::SetBounds(const Rect& screen) {
   if (gtk_) system_.RunOnGtkThread([&] { gtk_->SetBounds(screen); });
   Invalidate();

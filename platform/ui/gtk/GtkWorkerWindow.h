@@ -25,6 +25,7 @@ class GtkWorkerWindow : public INativeWindow {
   GtkWorkerWindow& operator=(const GtkWorkerWindow&) = delete;
 
   void Show(bool visible, bool activate) override;
+  void ShowMinimized() override;
   void SetBounds(const Rect& screen) override;
   void SetTopmost(bool topmost) override;
   void SetOpacity(std::uint8_t alpha) override;

@@ -18,6 +18,9 @@ class INativeWindow {
  public:
   virtual ~INativeWindow() = default;
   virtual void Show(bool visible, bool activate) = 0;
+  // Shown minimised: mapped, so the desktop lists it (on its task bar), but
+  // iconic. Without a window manager to honour that, it simply shows.
+  virtual void ShowMinimized() { Show(true, false); }
   // Screen rectangle of the whole window.
   virtual void SetBounds(const Rect& screen) = 0;
   virtual void SetTopmost(bool topmost) = 0;

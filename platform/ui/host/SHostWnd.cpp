@@ -402,9 +402,15 @@ void SHostWnd::ShowWindow(int command) {
   if (!hwnd_) return;
   bool wasShown = visible_;
   tw::ShowWindow(hwnd_, command);
-  bool shown = command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED;
+  const bool minimized = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
   visible_ = command != SW_HIDE;
-  if (native_) native_->Show(shown, command != SW_SHOWNOACTIVATE);
+  if (native_) {
+    if (minimized) {
+      native_->ShowMinimized();
+    } else {
+      native_->Show(visible_, command != SW_SHOWNOACTIVATE);
+    }
+  }
   if (root_ && wasShown != visible_) root_->NotifyShowChanged(visible_);
 }
 

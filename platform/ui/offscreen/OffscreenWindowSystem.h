@@ -16,7 +16,14 @@ namespace tw::ui {
 class OffscreenWindow : public INativeWindow {
  public:
   explicit OffscreenWindow(SHostWnd& host) : host_(host) {}
-  void Show(bool visible, bool) override { visible_ = visible; }
+  void Show(bool visible, bool) override {
+    visible_ = visible;
+    minimized_ = false;
+  }
+  void ShowMinimized() override {
+    visible_ = true;
+    minimized_ = true;
+  }
   void SetBounds(const Rect& screen) override { bounds_ = screen; }
   void SetTopmost(bool topmost) override { topmost_ = topmost; }
   void SetOpacity(std::uint8_t alpha) override { opacity_ = alpha; }
@@ -25,6 +32,7 @@ class OffscreenWindow : public INativeWindow {
   void BeginMoveDrag(Point screen) override;
 
   bool Visible() const { return visible_; }
+  bool Minimized() const { return minimized_; }
   Rect Bounds() const { return bounds_; }
   bool Topmost() const { return topmost_; }
   std::uint8_t Opacity() const { return opacity_; }
@@ -42,6 +50,7 @@ class OffscreenWindow : public INativeWindow {
   SHostWnd& host_;
   OffscreenSurface surface_;
   bool visible_ = false;
+  bool minimized_ = false;
   Rect bounds_;
   bool topmost_ = false;
   std::uint8_t opacity_ = 255;

@@ -80,7 +80,7 @@ TEST(DetectArchiveFormatTest, EveryFixtureByContent) {
       {"x.iso", &F::Iso},         {"x.udf.iso", &F::Udf},   {"x.squashfs", &F::SquashFS},
       {"x.ext", &F::Ext},         {"x.fat", &F::Fat},       {"x.qcow2", &F::QCow},  {"x.vmdk", &F::VMDK},
       {"x.vhd", &F::Vhd},         {"stored.rar", &F::Rar},  {"x.crx", &F::Zip},     {"doc.docx", &F::Zip},
-      {"vol.7z.001", &F::SevenZip},
+      {"vol.7z.001", &F::SevenZip}, {"x.tar.zst", &F::Zstd}, {"x.tar.lz", &F::Lzip},
   };
   for (const auto& c : cases) {
     const BitInFormat* found = DetectArchiveFormat(FixtureW(c.fixture), ContentOnly, false);
@@ -129,10 +129,11 @@ TEST(ResolveFirstVolumeTest, FindsTheFirstVolumeWhenPresent) {
   EXPECT_EQ(ResolveFirstVolume(tw::Utf8ToWideLossy(work / "backup.2023")), L"");
 }
 
-TEST(ArchiveExtensionListTest, HoldsTheFortyOneExtensions) {
+TEST(ArchiveExtensionListTest, HoldsTheFortyFiveExtensions) {
   const auto& list = ArchiveExtensionList();
-  EXPECT_EQ(list.size(), 41u);
-  for (const wchar_t* extension : {L".zip", L".crx", L".001", L".z01", L".qcow2"}) EXPECT_EQ(list.count(extension), 1u);
+  EXPECT_EQ(list.size(), 45u);
+  for (const wchar_t* extension : {L".zip", L".crx", L".001", L".z01", L".qcow2", L".tgz", L".txz", L".zst", L".lz"})
+    EXPECT_EQ(list.count(extension), 1u);
   EXPECT_EQ(list.count(L".ZIP"), 0u);
   EXPECT_EQ(list.count(L".docx"), 0u);
 }

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -191,12 +193,6 @@ TEST_F(FileBit7zHandleTest, LaterVolumesMissingEndWithTheVolumeErrorAndNoFile) {
   }
 }
 
-TEST_F(FileBit7zHandleTest, EmptyOutputFolderMeansTheDesktop) {
-  handle.Extract(FixtureW("plain.txt.gz"), L"");
-  EXPECT_TRUE(errors.empty());
-  EXPECT_TRUE(FileExists(folders.Root() / "Desktop/plain.txt"));
-}
-
 TEST_F(FileBit7zHandleTest, Bzip2StreamsAreUnpackedTwiceThroughAPrivateFolder) {
   handle.Extract(FixtureW("x.tar.bz2"), Out());
   EXPECT_TRUE(errors.empty());
@@ -209,6 +205,78 @@ TEST_F(FileBit7zHandleTest, Bzip2StreamsAreUnpackedTwiceThroughAPrivateFolder) {
   EXPECT_EQ(ReadFile(work / "plain/plain.txt"), ReadFile(Fixture("plain.txt")));
   EXPECT_EQ(files, std::vector<std::wstring>{L"plain.txt"});
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// Every single-stream compressor: a tar inside (by its name or by the tar
+// mark of its start) comes out as its tree in one step, item by item as the
+// job decides; any other stream is the one file it holds.
+TEST_F(FileBit7zHandleTest, CompressedTarsComeOutAsTheirTreeInOneStep) {
+  const std::string tree[] = {"src/a.txt", "src/sub/b.bin", "src/sub/deeper/c.txt"};
+  for (const char* name : {"x.tar.gz", "x.tgz", "x.tar.xz", "x.txz", "x.tar.zst", "x.tzst", "x.tar.lz", "x.tlz",
+                           "x.tar.Z", "x.taz", "x.tar.bz2", "x.tbz2", "pkg.tgz"}) {
+    for (bool items : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (items ? " item by item" : " whole"));
+      TempFolder out;
+      std::vector<std::wstring> asked;
+      handle.SetItemCallback([&](ExtractItemData data) {
+        asked.push_back(data.path);
+        return OutputGroup;
+      });
+      if (items)
+        handle.ExtractItems(FixtureW(name), out.PathW(), Out("temp"));
+      else
+        handle.Extract(FixtureW(name), out.PathW());
+      EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+      errors.clear();
+      for (const std::string& file : tree) EXPECT_EQ(ReadFile(out / file), ReadFile(Fixture(file))) << file;
+      std::vector<std::string> top;
+      for (const auto& e : fs::directory_iterator(out.Path())) top.push_back(e.path().filename().string());
+      EXPECT_EQ(top, std::vector<std::string>{"src"});
+      if (items) {
+        EXPECT_NE(std::find(asked.begin(), asked.end(), L"src/sub/b.bin"), asked.end());
+      }
+      EXPECT_TRUE(TempIsEmpty());
+    }
+  }
+  for (const char* name : {"plain.txt.gz", "plain.txt.xz", "plain.txt.zst", "plain.txt.Z", "plain.txt.bz2"}) {
+    SCOPED_TRACE(name);
+    TempFolder out;
+    handle.Extract(FixtureW(name), out.PathW());
+    EXPECT_TRUE(errors.empty());
+    errors.clear();
+    EXPECT_EQ(ReadFile(out / "plain.txt"), ReadFile(Fixture("plain.txt")));
+    EXPECT_TRUE(TempIsEmpty());
+  }
+}
+
+// Cut short or damaged inside the compressed stream, or stopped while the
+// stream is unpacked: a clear failure, nothing of the stage left behind.
+TEST_F(FileBit7zHandleTest, DamagedOrStoppedCompressedTarsEndCleanly) {
+  for (const char* name : {"x.tar.gz", "x.tar.xz", "x.tar.zst", "x.tar.lz", "x.tar.Z", "x.tar.bz2"}) {
+    const std::string bytes = ReadFile(Fixture(name));
+    std::string flipped = bytes;
+    for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) flipped[i] = static_cast<char>(~flipped[i]);
+    for (const auto& [kind, damaged] : {std::pair<const char*, std::string>{"truncated", bytes.substr(0, bytes.size() / 2)},
+                                        {"flipped", flipped}}) {
+      SCOPED_TRACE(std::string(name) + " " + kind);
+      TempFolder dir;
+      tw::testing::WriteFile(dir / name, damaged);
+      handle.Extract(tw::Utf8ToWideLossy(dir / name), Out(std::string("bad-") + kind + name));
+      EXPECT_FALSE(errors.empty());
+      errors.clear();
+      EXPECT_TRUE(TempIsEmpty());
+    }
+    SCOPED_TRACE(std::string(name) + " stopped");
+    handle.SetProgressCallback([](double) { return false; });
+    handle.Extract(FixtureW(name), Out(std::string("stopped-") + name));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::Aborted));
+    errors.clear();
+    EXPECT_FALSE(FileExists(work / (std::string("stopped-") + name + "/src/sub/b.bin")));
+    EXPECT_TRUE(TempIsEmpty());
+    handle.ResetOptions();
+    handle.SetProgressCallback([](double) { return true; });
+  }
 }
 
 // The inner tar lives in a folder of this operation alone: a file of the same
@@ -401,6 +469,24 @@ TEST_F(FileBit7zHandleTest, FreeSpaceCountsEachGroupAgainstItsFolder) {
   EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
 }
 
+// The temporary group ends in the output folder: its room there counts too.
+TEST_F(FileBit7zHandleTest, TheTemporaryGroupAlsoNeedsRoomInTheOutputFolder) {
+  std::map<std::wstring, std::uint64_t> free = {{Out(), 100}, {Out("temp"), 1000000}};
+  handle.freeSpaceProbe = [&](const std::wstring& folder) { return free.at(folder); };
+  handle.SetItemCallback([](ExtractItemData) { return TempGroup; });
+  handle.ExtractItems(FixtureW("x.7z"), Out(), Out("temp"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
+}
+
+// An output folder nobody named is an error, never the Desktop.
+TEST_F(FileBit7zHandleTest, AnEmptyOutputFolderIsAnError) {
+  handle.Extract(FixtureW("x.7z"), L"");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::CannotCreateOutputFolder));
+  EXPECT_TRUE(fs::is_empty(folders.Root() / "Desktop"));
+}
+
 // Declared sizes that add up beyond 64 bits never wrap to a small need.
 TEST(ArchiveDiskSpaceTest, SumsSaturateAndPathsBecomeAbsolute) {
   EXPECT_EQ(SaturatingAdd(UINT64_MAX - 1, 5), UINT64_MAX);
@@ -424,18 +510,9 @@ TEST_F(FileBit7zHandleTest, MultiMemberGzipComesOutWhole) {
   EXPECT_EQ(ReadFile(work / "out/multi"), expected);
 }
 
-TEST_F(FileBit7zHandleTest, ShortTarNamesGiveATarInside) {
-  // pkg.tgz stores no name; pkg.tbz2 goes through the bzip2 stage.
-  std::vector<std::wstring> asked;
-  handle.SetItemCallback([&](ExtractItemData data) {
-    asked.push_back(data.path);
-    return OutputGroup;
-  });
-  handle.ExtractItems(FixtureW("pkg.tgz"), Out(), Out("temp"));
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(asked, std::vector<std::wstring>{L"pkg.tar"});
-  EXPECT_EQ(ReadFile(work / "out/pkg.tar"), ReadFile(Fixture("x.tar")));
+TEST_F(FileBit7zHandleTest, ShortTarNamesNameATarInside) {
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/b.TXZ"), L"b.tar");
+  EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/b.tzst"), L"b.tar");
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/b.tar.gz"), L"b.tar");
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/notes.txt.bz2"), L"notes.txt");
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/.hidden"), L".hidden");

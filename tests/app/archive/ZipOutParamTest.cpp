@@ -69,4 +69,11 @@ TEST(IWindowHandleTest, StartsWithAllBitsAndTakesItsOwner) {
   EXPECT_EQ(handle.GetWindow(), reinterpret_cast<std::uintptr_t>(&handle));
 }
 
+// Releasing a dialog or job is routine: it leaves nothing on standard error.
+TEST(IWindowHandleTest, ReleaseWritesNothing) {
+  testing::internal::CaptureStderr();
+  { Handle handle; }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace

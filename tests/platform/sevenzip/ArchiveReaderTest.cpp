@@ -13,6 +13,7 @@
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 #include "tests/platform/sevenzip/ErrorCodeOf.h"
+#include "tests/platform/sevenzip/ZipNameCases.h"
 
 namespace tw::sevenzip {
 namespace {
@@ -129,34 +130,8 @@ TEST(ArchiveReaderTest, SingleStreamWithoutStoredNameTakesTheArchiveName) {
   EXPECT_TRUE(reader.Items()[0].path.empty());
 }
 
-// Legacy names (no UTF-8 flag, no Unicode path field) are read from their
-// bytes: UTF-8 when valid, else GBK; every other name is taken as stored.
-TEST(ArchiveReaderTest, ZipNamesOfEveryKindComeOutAsWritten) {
-  const struct {
-    const char* fixture;
-    std::vector<std::string> names;
-  } cases[] = {
-      {"gbk.zip", {"中文名.txt", "Müller.txt", "Привет.txt"}},
-      {"unicode-path.zip", {"Größe.txt"}},
-      {"utf8.zip", {"Größe.txt", "Müller.txt", "Привет.txt", "中文.txt", "\U0001F600.txt"}},
-      {"infozip.zip", {"Größe.txt", "Привет.txt", "中文.txt", "\U0001F600.txt"}},
-  };
-  for (const auto& c : cases) {
-    ArchiveReader reader(FixtureW(c.fixture), Formats::Zip);
-    std::vector<std::string> listed;
-    for (const ArchiveItem& item : reader.Items()) listed.push_back(WideToUtf8Lossy(item.path));
-    std::sort(listed.begin(), listed.end());
-    std::vector<std::string> expected = c.names;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(listed, expected) << c.fixture;
-    TempFolder out;
-    reader.Extract(out.PathW());
-    for (const std::string& name : c.names) EXPECT_TRUE(FileExists(out / name)) << c.fixture << " " << name;
-  }
-  TempFolder out;
-  ArchiveReader(FixtureW("gbk.zip"), Formats::Zip).Extract(out.PathW());
-  EXPECT_EQ(ReadFile(out / "中文名.txt"), "gbk name");
-}
+// This process never sets a locale: the library meets the C locale.
+TEST(ArchiveReaderTest, ZipNamesOfEveryKindComeOutAsWritten) { ExpectZipNamesComeOutAsWritten(); }
 
 // The program's own zips keep Latin, Cyrillic and Chinese names.
 TEST(ArchiveReaderTest, OwnZipNamesRoundTrip) {

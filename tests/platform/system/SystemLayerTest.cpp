@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/TestPaths.h"
 #include "platform/system/CNamedLock.h"
@@ -70,6 +71,41 @@ TEST_F(SystemLayer, WithoutRuntimeFolderObjectsLiveInThePrivateDataFolder) {
   EXPECT_EQ(fs::status(root / "data/TWZip").permissions() & fs::perms::all, fs::perms::owner_all);
   memory.Close();
   EXPECT_FALSE(fs::exists(root / "data/TWZip/M.shm"));  // the owner removes it
+}
+
+// A runtime folder others may enter or own (after su, sudo -E, in a
+// container) would let them see or take our locks: the private data folder
+// holds them instead; when that cannot be made either, no lock is taken.
+TEST_F(SystemLayer, RuntimeFolderThatIsNotPrivateIsNotUsed) {
+  const fs::path shared = root / "shared";
+  const fs::path foreign = root / "foreign";
+  fs::create_directories(shared);
+  fs::create_directories(foreign);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  fs::permissions(foreign, fs::perms::owner_all);
+  const bool canChown = ::chown(foreign.c_str(), 65534, 65534) == 0;
+  fs::create_directory_symlink(root / "runtime", root / "link");
+  struct Case {
+    fs::path runtime;
+    bool skip;
+  };
+  const Case cases[] = {{root / "missing", false}, {shared, false}, {foreign, !canChown}, {root / "link", false}};
+  for (const Case& c : cases) {
+    if (c.skip) continue;
+    SCOPED_TRACE(c.runtime.string());
+    ::setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+    tw::CNamedLock lock;
+    ASSERT_EQ(lock.TryAcquire("Fallback"), tw::CNamedLock::Result::Acquired);
+    EXPECT_TRUE(fs::exists(root / "data/TWZip/Fallback.lock"));
+    EXPECT_FALSE(fs::exists(c.runtime / "Fallback.lock"));
+    lock.Release();
+    fs::remove(root / "data/TWZip/Fallback.lock");
+  }
+  ::setenv("XDG_RUNTIME_DIR", (root / "missing").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (root / "a-file").c_str(), 1);
+  Touch(root / "a-file");
+  tw::CNamedLock lock;
+  EXPECT_EQ(lock.TryAcquire("Nowhere"), tw::CNamedLock::Result::Failed);
 }
 
 TEST_F(SystemLayer, InstallMakesPrivateFolderAndBomOnlyConfig) {

@@ -4,6 +4,7 @@
 #include "platform/ui/controls/SComboBase.h"
 #include "platform/ui/controls/SEdit.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
+#include "platform/ui/controls/SIconWnd.h"
 #include "platform/ui/controls/SListBox.h"
 #include "platform/ui/controls/SScrollView.h"
 #include "platform/ui/controls/SSliderBar.h"
@@ -34,6 +35,28 @@ class Controls : public ::testing::Test {
   std::unique_ptr<UiApp> app_;
   std::unique_ptr<test::RecordingHost> host_;
 };
+
+// An icon is drawn from the picture made for its size on screen, never
+// stretched up from a smaller one (a 16 px icon at 150 % takes the 24 px one).
+TEST(IconElement, TakesThePictureForItsScaledSize) {
+  auto app = test::MakeApp();
+  const struct {
+    int scale, window, picture;
+  } cases[] = {{100, 16, 16}, {150, 24, 24}, {200, 32, 32}, {300, 48, 48}};
+  for (const auto& c : cases) {
+    SHostWnd host(L"icon");
+    ASSERT_TRUE(host.CreateFromLayoutText("<SOUI size=\"100,100\"><root><icon name=\"i\" src=\"ICON_LOGO:16\"/></root></SOUI>",
+                                          c.scale));
+    auto* icon = host.FindChildByName2<SIconWnd>(L"i");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWindowRect().Width(), c.window) << c.scale;
+    ASSERT_TRUE(icon->GetIcon());
+    EXPECT_EQ(icon->GetIcon()->Width(), c.picture) << c.scale;
+    // A later scale change picks again.
+    host.SetScale(100);
+    EXPECT_EQ(icon->GetIcon()->Width(), 16) << c.scale;
+  }
+}
 
 TEST_F(Controls, CheckFlipsAndRadiosSetOneOfAGroup) {
   auto sample = std::make_unique<test::RecordingHost>(L"LAYOUT:dlg_sample");
@@ -138,7 +161,7 @@ TEST_F(Controls, ComboMayRefuseAChange) {
 
 TEST_F(Controls, EditTakesTypedTextWithItsRules) {
   auto* name = Get<SEdit>(L"edit_name");
-  EXPECT_EQ(name->GetCueText(), L"请输入名称");
+  EXPECT_EQ(name->GetCueText(), L"Enter a name");  // the layout's cue text, translated
   int changes = 0, focused = 0;
   name->SubscribeEvent(kEvtRENotify, [&](EventArgs& e) {
     const int code = static_cast<EventRENotify&>(e).code;

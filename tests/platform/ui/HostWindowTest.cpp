@@ -92,10 +92,13 @@ TEST_F(HostWindow, ShowMoveCentreTopmostOpacity) {
   EXPECT_EQ(native_->Opacity(), 128);
   SendMessage(host_->GetHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(IsIconic(host_->GetHwnd()));
-  EXPECT_FALSE(native_->Visible());
+  // Minimised is still mapped, so the desktop lists it.
+  EXPECT_TRUE(native_->Visible());
+  EXPECT_TRUE(native_->Minimized());
   SendMessage(host_->GetHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(IsIconic(host_->GetHwnd()));
   EXPECT_TRUE(native_->Visible());
+  EXPECT_FALSE(native_->Minimized());
   host_->ShowWindow(SW_HIDE);
   EXPECT_FALSE(host_->IsVisible());
 }

@@ -154,6 +154,31 @@ TEST(Render, MeasuresTextWithWrapping) {
   EXPECT_GE(lines.cy, one.cy * 2 - 2);
 }
 
+// Emoji in names (archive listings, conflict prompts) are drawn in colour
+// from the emoji font among the program's packages, not as missing glyphs.
+TEST(Render, EmojiDrawInColour) {
+  auto app = test::MakeApp();
+  app->Resources().AddMemory(L"LAYOUT", L"emoji",
+                             "<SOUI size=\"80,30\"><root colorBkgnd=\"#FFFFFF\">"
+                             "<text name=\"t\" pos=\"0,0,80,30\" font=\"size:20\" colorText=\"#000000\" "
+                             "text=\"\xF0\x9F\x8E\x89\xF0\x9F\x98\x80\"/>"
+                             "</root></SOUI>");
+  SHostWnd host(L"emoji");
+  ASSERT_TRUE(host.CreateFromLayout());
+  OffscreenSurface s;
+  ASSERT_TRUE(s.Render(host));
+  KeepSnapshot(s, "emoji.png");
+  int coloured = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const Color c = s.Pixel(x, y);
+      if (std::abs(c.r - c.g) > 40 || std::abs(c.g - c.b) > 40 || std::abs(c.r - c.b) > 40) ++coloured;
+    }
+  }
+  // Black text or a missing-glyph box has no colour at all.
+  EXPECT_GT(coloured, 100);
+}
+
 TEST(Render, EllipsisKeepsTextInsideItsBox) {
   auto app = test::MakeApp();
   app->Resources().AddMemory(L"LAYOUT", L"dots",

@@ -64,6 +64,10 @@ class SMCListViewEx : public ui::SWindow, private ui::IMessageFilter {
   // Where the rows are drawn: the client area less header and scroll bars.
   ui::Rect GetRowsArea() const { return rowsArea_; }
   bool IsBoxSelecting() const { return band_; }
+  // Ends a rubber band or a row drag under way: its rows were replaced (a
+  // double click that opened another folder), so the press must not go on
+  // choosing rows of the new ones.
+  void EndPointerGesture();
 
   // The adapter's notifications.
   void OnDataSetChanged();

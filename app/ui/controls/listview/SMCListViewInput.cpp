@@ -191,6 +191,11 @@ void SMCListViewEx::RowsButtonUp(Point pt, unsigned keys) {
   if (band_) EndBand();
 }
 
+void SMCListViewEx::EndPointerGesture() {
+  dragArmed_ = dragPrepared_ = dragMoved_ = false;
+  if (band_) EndBand();
+}
+
 void SMCListViewEx::EndBand() {
   band_ = false;
   if (timerRunning_) KillTimer(kAutoScrollTimer);

@@ -64,12 +64,18 @@ void SWitchControl::OnTimer(UINT_PTR id) {
 ui::Rect SWitchControl::GetThumbRect() const {
   ui::Rect c = GetContentRect();
   ui::SkinPtr thumb = Skin(L"thumbSkin");
-  int thumbW = thumb ? thumb->GetSkinSize().cx : c.Height();
+  const int pictureW = thumb ? thumb->GetSkinSize().cx : 0;
+  if (pictureW <= 0) {
+    // A knob without a picture (a drawn shape, or none) is a square as high
+    // as the track less the inset, kept inside the track at both ends.
+    c = c.Deflated({kInset, 0, kInset, 0});
+  }
+  const int thumbW = pictureW > 0 ? pictureW : std::max(0, c.Height() - 2 * kInset);
   long long range = static_cast<long long>(GetMax()) - GetMin();
   int offset = range > 0 ? static_cast<int>((c.Width() - thumbW) * (static_cast<long long>(GetValue()) - GetMin()) / range) : 0;
   int left = c.left + offset + leftMargin_;
   if (GetValue() == GetMax()) left -= rightMargin_;
-  return {left, c.top + 2, left + thumbW, std::max(c.top + 2, c.bottom - 2)};
+  return {left, c.top + kInset, left + thumbW, std::max(c.top + kInset, c.bottom - kInset)};
 }
 
 void SWitchControl::OnPaint(ui::Canvas& canvas) {

@@ -17,6 +17,8 @@ class SWitchControl : public ui::SSliderBar {
   static constexpr UINT_PTR kAnimationTimer = 38;
   // A zero interval never reaches the timer: it ticks at this instead.
   static constexpr UINT kMinTickMs = 10;
+  // Space between the track's edge and the knob.
+  static constexpr int kInset = 2;
 
   bool GetState() const { return state_; }
   bool IsAnimating() const { return animating_; }

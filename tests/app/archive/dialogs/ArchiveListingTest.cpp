@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -76,6 +77,40 @@ TEST(ArchiveListing, StopWhileListingCancelsAndLeavesNoTree) {
   ASSERT_TRUE(WaitFor(again.done));
   listing.Stop();
   EXPECT_FALSE(listing.Tree().entries.empty());
+}
+
+// A compressed tar lists the tar's tree, whatever compressor it went
+// through; a plain compressed file lists the one file.
+TEST(ArchiveListing, ACompressedTarListsTheTarsTree) {
+  const struct {
+    const char* fixture;
+    const tw::sevenzip::InFormat* format;
+  } cases[] = {{"x.tar.gz", &F::GZip}, {"x.txz", &F::Xz},    {"x.tar.zst", &F::Zstd},
+               {"x.tar.lz", &F::Lzip}, {"x.tar.Z", &F::Z},   {"x.tar.bz2", &F::BZip2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(FixtureW(c.fixture), *c.format, L"", out.Callbacks());
+    ASSERT_TRUE(WaitFor(out.done));
+    listing.Stop();
+    EXPECT_EQ(out.error, L"");
+    std::vector<ArchiveEntry*> top = FolderRows(listing.Tree(), nullptr);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->name, L"src");
+    std::vector<std::wstring> names;
+    for (ArchiveEntry* e : FolderRows(listing.Tree(), top[0])) names.push_back(e->goUp ? L".." : e->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"..", L"a.txt", L"empty", L"sub"}));
+  }
+  ArchiveListing listing;
+  Outcome out;
+  listing.Start(FixtureW("plain.txt.gz"), F::GZip, L"", out.Callbacks());
+  ASSERT_TRUE(WaitFor(out.done));
+  listing.Stop();
+  std::vector<ArchiveEntry*> top = FolderRows(listing.Tree(), nullptr);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]->name, L"plain.txt");
 }
 
 class EncryptedNames : public ::testing::Test {

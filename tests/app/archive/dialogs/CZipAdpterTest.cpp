@@ -114,7 +114,7 @@ TEST_F(Browser, FoldersFirstThenFilesInNaturalOrderAndBackUp) {
 TEST_F(Browser, RowsShowNameSizeAndTheGoUpRow) {
   Open(0);
   ASSERT_NE(Cell(0, L"filename"), nullptr);
-  EXPECT_EQ(Cell(0, L"filename")->GetWindowText(), L"Double-click to go up one level");  // English pack
+  EXPECT_EQ(Cell(0, L"filename")->GetWindowText(), L".. (up one level)");  // English pack
   EXPECT_EQ(Cell(0, L"filename")->GetAttribute(L"colorText"), L"#017FFF");
   EXPECT_EQ(Cell(0, L"size")->GetWindowText(), L"");
   EXPECT_EQ(Cell(0, L"datetime")->GetWindowText(), L"");

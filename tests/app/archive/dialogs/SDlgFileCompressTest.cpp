@@ -377,10 +377,13 @@ TEST_F(CompressDialog, TheFolderIsRememberedForTheNextDialogOnly) {
   fs::create_directories(work / "out");
   picker_->AddAnswer(std::vector<std::string>{work / "out/"});
   Run({W("in/a.txt")}, [&](SDlgFileCompress& d) -> std::optional<int> {
-    // The desktop until a folder was chosen once.
-    EXPECT_EQ(d.ShownFolder(), tw::Utf8ToWideLossy(folders.Root() / "Desktop"));
+    // "Source folder": the box shows the files' folder, where the archive goes.
+    EXPECT_EQ(d.ShownFolder(), W("in"));
+    EXPECT_EQ(d.FindChildByName(L"edit_filecompress_dir")->GetWindowText(), W("in"));
     EXPECT_FALSE(Enabled(d, L"btn_filecompress_sel"));
     Click(d, L"rd_path_auto");
+    // The custom folder is the desktop until one was chosen once.
+    EXPECT_EQ(d.ShownFolder(), tw::Utf8ToWideLossy(folders.Root() / "Desktop"));
     EXPECT_TRUE(Enabled(d, L"btn_filecompress_sel"));
     Click(d, L"btn_filecompress_sel");
     EXPECT_EQ(d.FindChildByName(L"edit_filecompress_dir")->GetWindowText(), W("out"));
@@ -401,9 +404,13 @@ TEST_F(CompressDialog, TheFolderIsRememberedForTheNextDialogOnly) {
 
   GlobalSetting::Instance().doneCreatDir = true;
   Run({W("in/a.txt")}, [&](SDlgFileCompress& d) -> std::optional<int> {
-    EXPECT_EQ(d.ShownFolder(), W("out/TollwickZip"));
     // The radios start at the sources' folder whatever was stored.
     EXPECT_TRUE(d.FindChildByName(L"rd_path_original")->IsChecked());
+    EXPECT_EQ(d.ShownFolder(), W("in/TollwickZip"));
+    Click(d, L"rd_path_auto");
+    EXPECT_EQ(d.ShownFolder(), W("out/TollwickZip"));
+    Click(d, L"rd_path_original");
+    EXPECT_EQ(d.ShownFolder(), W("in/TollwickZip"));
     Click(d, L"rd_path_auto");
     Click(d, L"btn_file_compress");
     return std::nullopt;
@@ -420,8 +427,8 @@ TEST_F(CompressDialog, AStoredFolderThatIsNotAbsoluteCountsAsNone) {
   saved.outputDir = L"relative/out";
   saved.Save();
   Run({W("in/a.txt")}, [&](SDlgFileCompress& d) -> std::optional<int> {
-    EXPECT_EQ(d.ShownFolder(), tw::Utf8ToWideLossy(folders.Root() / "Desktop"));
     Click(d, L"rd_path_auto");
+    EXPECT_EQ(d.ShownFolder(), tw::Utf8ToWideLossy(folders.Root() / "Desktop"));
     Click(d, L"btn_file_compress");
     return std::nullopt;
   });

@@ -16,6 +16,7 @@
 #include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/widgets/SCtrlIConEx.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/paint/Canvas.h"
 #include "tests/app/archive/dialogs/ExtractDialogFixture.h"
 #include "tests/app/archive/dialogs/ask/DialogDriver.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
@@ -36,11 +37,51 @@ class ExtractDialog : public ExtractDialogFixture {
     fs::copy_file(tw::testing::Fixture(fixture), to, fs::copy_options::overwrite_existing);
     return tw::Utf8ToWideLossy(to.string());
   }
+  // Runs the extract job the dialog started; the files below the work
+  // folder after it, sorted.
+  std::vector<std::string> RunStartedJob() {
+    auto ui = std::make_shared<FakeJobUi>();
+    {
+      FileUnCompressAction job(ui);
+      job.Start(*started_, *record_);
+      job.Wait();
+      EXPECT_FALSE(job.HadError());
+    }
+    const fs::path out = root / "work";
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(out)) {
+      if (e.is_regular_file()) written.push_back(fs::relative(e.path(), out).string());
+    }
+    std::sort(written.begin(), written.end());
+    return written;
+  }
   tw::ui::SWindow* Cell(int row, const wchar_t* name) {
     tw::shell::SItemPanel* p = dialog_->List()->GetItemPanel(row);
     return p ? p->FindChildByName(name) : nullptr;
   }
 };
+
+// The row that leads up one level says so in full, in the preview window
+// and in the extract dialog's narrower list, at 100 % and 150 %.
+TEST_F(ExtractDialog, TheGoUpRowFitsItsCell) {
+  for (const int mode : {SDlgFileDeCompress::kModePreview, SDlgFileDeCompress::kModeDialog}) {
+    for (const int scale : {100, 150}) {
+      Open({FixtureW("browse.zip")}, mode);
+      dialog_->SetScale(scale);
+      if (mode == SDlgFileDeCompress::kModeDialog) Command(L"layout_file_preview");
+      ASSERT_TRUE(WaitListed());
+      DoubleClickRow(RowOf(L"top"));
+      ASSERT_EQ(Names().front(), L"..");
+      dialog_->UpdateLayout();
+      tw::ui::SWindow* cell = Cell(0, L"filename");
+      ASSERT_NE(cell, nullptr);
+      const int needs = tw::ui::Canvas::MeasureText(cell->GetWindowText(), cell->GetFont(), cell->GetScale(), false).cx;
+      EXPECT_LE(needs, cell->GetTextRect().Width()) << tw::ui::Narrow(cell->GetWindowText()) << " mode " << mode
+                                                    << " at " << scale << " %";
+      dialog_.reset();
+    }
+  }
+}
 
 TEST_F(ExtractDialog, PreviewBrowsesNestedUnicodeFoldersDownAndUpByDoubleClick) {
   Open({FixtureW("browse.zip")}, SDlgFileDeCompress::kModePreview);
@@ -89,22 +130,63 @@ TEST_F(ExtractDialog, ASelectionMadeWithClicksExtractsExactlyThoseEntries) {
   EXPECT_EQ(1, releases_);
   EXPECT_EQ(1, releaseFlag_);
 
-  auto ui = std::make_shared<FakeJobUi>();
-  {
-    FileUnCompressAction job(ui);
-    job.Start(*started_, *record_);
-    job.Wait();
-    EXPECT_FALSE(job.HadError());
-  }
+  const std::vector<std::string> written = RunStartedJob();
   const fs::path out = root / "work";
   EXPECT_EQ(tw::testing::ReadFile((out / "top/file2.txt").string()), "top/file2.txttop/file2.txttop/file2.txt");
   EXPECT_TRUE(fs::exists(out / "top/文件夹/数据.txt"));
-  std::vector<std::string> written;
-  for (const auto& e : fs::recursive_directory_iterator(out)) {
-    if (e.is_regular_file()) written.push_back(fs::relative(e.path(), out).string());
-  }
-  std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"browse.zip", "top/file2.txt", "top/文件夹/数据.txt"}));
+}
+
+// The double-clicked row's place must not stay chosen in the folder it
+// opens: there it would name a row the user never picked.
+TEST_F(ExtractDialog, AFolderChangeClearsTheSelection) {
+  for (int mode : {SDlgFileDeCompress::kModePreview, SDlgFileDeCompress::kModeDialog}) {
+    SCOPED_TRACE(mode);
+    record_.reset();
+    Open({CopyOf("browse.zip")}, mode);
+    if (mode == SDlgFileDeCompress::kModeDialog) Command(L"layout_file_preview");
+    ASSERT_TRUE(WaitListed());
+    DoubleClickRow(RowOf(L"top"));
+    {
+      // Row 1 of "top"; row 1 of "Alpha" is its file. The hand slips a row
+      // down before it lets go.
+      const int row = RowOf(L"Alpha");
+      const tw::ui::Point p = RowPoint(row), below = RowPoint(row + 1);
+      ClickRow(row);
+      dialog_->InjectMouse(tw::ui::WM_LBUTTONDBLCLK, p, tw::ui::MK_LBUTTON);
+      dialog_->InjectMouse(tw::ui::WM_MOUSEMOVE, below, tw::ui::MK_LBUTTON);
+      dialog_->InjectMouse(tw::ui::WM_LBUTTONUP, below, 0);
+      tw::PumpPendingMessages();
+    }
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"..", L"x.txt"}));
+    EXPECT_TRUE(dialog_->Adapter()->GetSelection().empty());
+    EXPECT_EQ(dialog_->List()->GetSel(), -1);
+    DoubleClickRow(0);
+    DoubleClickRow(0);  // row 0 of "top" is its go-up row; row 0 of the root is "top"
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"top", L"readme.md", L"übersicht.txt"}));
+    EXPECT_TRUE(dialog_->Adapter()->GetSelection().empty());
+    EXPECT_EQ(dialog_->List()->GetSel(), -1);
+    Command(mode == SDlgFileDeCompress::kModePreview ? L"btn_file_Decompress_Preview" : L"btn_file_Decompress");
+    ASSERT_NE(record_, nullptr);
+    EXPECT_TRUE(record_->items.empty());
+    dialog_.reset();
+  }
+}
+
+// A compressed tar previews as the tar's tree; a choice in it extracts just
+// that from the tar.
+TEST_F(ExtractDialog, ACompressedTarIsBrowsedAndChosenFromAsItsTar) {
+  const std::wstring archive = CopyOf("x.tar.xz");
+  Open({archive}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"src"});
+  DoubleClickRow(RowOf(L"src"));
+  ClickRow(RowOf(L"a.txt"));
+  Command(L"btn_file_Decompress_Preview");
+  ASSERT_NE(record_, nullptr);
+  ASSERT_NE(started_, nullptr);
+  EXPECT_EQ(record_->items.size(), 1u);
+  EXPECT_EQ(RunStartedJob(), (std::vector<std::string>{"src/a.txt", "x.tar.xz"}));
 }
 
 TEST_F(ExtractDialog, NothingSelectedExtractsEverything) {
@@ -278,11 +360,20 @@ TEST_F(ExtractDialog, TheCustomFolderIsRememberedForTheExtractSideOnly) {
   Open({a, a}, SDlgFileDeCompress::kModeDialog);
   EXPECT_FALSE(dialog_->IsCustomFolder());
   EXPECT_TRUE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
+  // "Source folder": the box shows the archive's folder, where the files go.
+  const std::wstring archiveFolder = a.substr(0, a.rfind(L'/'));
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), archiveFolder);
   dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
   Command(L"rd_path_auto");
   EXPECT_FALSE(dialog_->FindChildByName(L"output_path_select")->IsDisabled());
   Command(L"btn_fileDecompress_sel");
   const std::wstring chosen = tw::Utf8ToWideLossy((root / "chosen").string());
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
+  dialog_->FindChildByName(L"rd_path_original")->SetCheck(true);
+  Command(L"rd_path_original");
+  EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), archiveFolder);
+  dialog_->FindChildByName(L"rd_path_auto")->SetCheck(true);
+  Command(L"rd_path_auto");
   EXPECT_EQ(dialog_->FindChildByName(L"edit_fileDecompress_dir")->GetWindowText(), chosen);
   dialog_->FindChildByName(L"check_done_singlefile")->SetCheck(true);
   Command(L"btn_file_Decompress");

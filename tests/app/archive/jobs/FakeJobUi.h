@@ -55,7 +55,7 @@ class FakeJobUi : public ArchiveJobUi {
   }
 
   bool finishView = true;
-  // Runs on the worker while a question is open, before the answer.
+  // Runs on the worker when a question comes, before it is answered.
   std::function<void()> onConflict;
   std::mutex mutex;
   std::vector<Post> posts;

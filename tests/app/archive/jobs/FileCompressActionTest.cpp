@@ -153,6 +153,7 @@ TEST_F(FileCompressActionTest, CancelPostsOneReleaseAndLeavesNoArchive) {
   std::string big(8 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
   std::ofstream(work / "in/big.bin", std::ios::binary) << big;
+  GlobalSetting::Instance().doneCreatDir = true;  // the job makes its output folder
   job.paused = true;  // the stop question is open
   FileCompressParam record;
   record.preset = 1;
@@ -164,8 +165,85 @@ TEST_F(FileCompressActionTest, CancelPostsOneReleaseAndLeavesNoArchive) {
   job.RequestRelease();  // a second request posts nothing
   EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 1);
   EXPECT_TRUE(fs::exists(work / "in/big.bin"));
-  EXPECT_FALSE(fs::exists(work / "in/big.7z"));
+  EXPECT_FALSE(fs::exists(work / "in/TollwickZip"));  // nothing it made is left
   EXPECT_TRUE(job.Progress().Errors().empty());
+}
+
+// The new archive is never deleted with the sources: a source that holds the
+// output stays.
+TEST_F(FileCompressActionTest, DeleteSourcesKeepsASourceThatHoldsTheArchive) {
+  struct Case {
+    const char* name;
+    const char* source;
+    bool customFolderIsSource;
+    bool subfolder;
+  } cases[] = {
+      {"custom folder is the source", "in/src", true, false},
+      {"default subfolder is the source", "in/TollwickZip", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(work / c.source);
+    std::ofstream(work / (std::string(c.source) + "/keep.txt")) << "precious";
+    GlobalSetting::Instance().doneCreatDir = c.subfolder;
+    ui = std::make_shared<FakeJobUi>();
+    FileCompressAction compress(ui);
+    FileCompressParam record;
+    record.mode = 0;
+    record.deleteSources = true;
+    record.customFolder = c.customFolderIsSource;
+    record.folder = W(c.source);
+    compress.Start({W(c.source)}, record);
+    compress.Wait();
+    ASSERT_EQ(compress.Outputs().size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(tw::WideToUtf8Lossy(compress.Outputs()[0])));
+    EXPECT_EQ(ReadFile(work / (std::string(c.source) + "/keep.txt")), "precious");
+  }
+}
+
+// What the compressor leaves out of a folder is told, and "delete sources"
+// keeps the folder that holds it.
+TEST_F(FileCompressActionTest, LeftOutSourcesAreToldAndKept) {
+  fs::create_directories(work / "elsewhere/photos");
+  std::ofstream(work / "elsewhere/photos/p.jpg") << "jpg";
+  fs::create_directory_symlink(work / "elsewhere/photos", work / "in/src/photos-link");
+  fs::create_symlink(work / "nowhere", work / "in/src/dangling");
+  ASSERT_EQ(::mkfifo((work / "in/src/pipe").c_str(), 0644), 0);
+  FileCompressParam record;
+  record.mode = 0;
+  record.deleteSources = true;
+  Run({W("in/src"), W("in/a.txt")}, record);
+  std::vector<std::wstring> told;
+  for (const auto& e : job.Progress().Errors()) {
+    EXPECT_FALSE(e.failed);
+    told.push_back(e.path);
+  }
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::wstring>{W("in/src/dangling"), W("in/src/photos-link"), W("in/src/pipe")}));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(work / "in/src/pipe")));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(work / "in/src/dangling")));
+  EXPECT_TRUE(fs::exists(work / "elsewhere/photos/p.jpg"));
+  EXPECT_FALSE(fs::exists(work / "in/a.txt"));  // archived whole, so deleted
+  ASSERT_EQ(job.Outputs().size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(tw::WideToUtf8Lossy(job.Outputs()[0])));
+}
+
+// Each failed source of a one-archive-per-source run is its own failure,
+// named by the archive it was to become.
+TEST_F(FileCompressActionTest, FailuresBelongToTheirSource) {
+  FileCompressParam record;
+  record.mode = 0;
+  record.archivePerItem = true;
+  Run({W("in/gone1"), W("in/gone2"), W("in/gone3")}, record);
+  std::vector<int> items;
+  std::vector<std::wstring> paths;
+  for (const auto& e : job.Progress().Errors()) {
+    EXPECT_TRUE(e.failed);
+    items.push_back(e.item);
+    paths.push_back(e.path);
+  }
+  EXPECT_EQ(items, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(paths, (std::vector<std::wstring>{W("in/gone1.zip"), W("in/gone2.zip"), W("in/gone3.zip")}));
 }
 
 TEST(FileCompressActionTexts, EngineMessagesMapToFixedTexts) {

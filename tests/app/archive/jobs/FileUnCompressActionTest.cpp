@@ -1,7 +1,10 @@
 #include "app/archive/jobs/FileUnCompressAction.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,19 @@ class FileUnCompressActionTest : public ::testing::Test {
     for (const auto& e : job->Progress().Errors()) texts.push_back(e.text);
     return texts;
   }
+  // Every entry below a folder, folders with a trailing "/", files with their content.
+  static std::map<std::string, std::string> Listing(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = fs::relative(entry.path(), folder).string();
+      if (entry.is_directory()) {
+        found[name + "/"] = "";
+      } else {
+        found[name] = ReadFile(entry.path().string());
+      }
+    }
+    return found;
+  }
   bool SameTree(const fs::path& out) const {
     return ReadFile(out / "src/a.txt") == ReadFile(Fixture("src/a.txt")) &&
            ReadFile(out / "src/sub/b.bin") == ReadFile(Fixture("src/sub/b.bin")) &&
@@ -52,7 +68,7 @@ class FileUnCompressActionTest : public ::testing::Test {
 };
 
 TEST_F(FileUnCompressActionTest, ExtractHereEveryFormatThenTheTemporaryFolderGoes) {
-  for (const char* name : {"x.7z", "x.zip", "x.tar.gz"}) {
+  for (const char* name : {"x.7z", "x.zip", "x.tar.gz", "x.tar.lz"}) {
     SCOPED_TRACE(name);
     TempFolder here;
     fs::copy_file(Fixture(name), here / name);
@@ -65,17 +81,38 @@ TEST_F(FileUnCompressActionTest, ExtractHereEveryFormatThenTheTemporaryFolderGoe
     record.launchedFromShell = true;
     job->Start({tw::Utf8ToWideLossy(here / name)}, record);
     job->Wait();
-    // A compressed tar comes out as the tar, as any single stream does.
-    if (std::string(name) == "x.tar.gz") {
-      EXPECT_EQ(ReadFile(here / "x.tar"), ReadFile(Fixture("x.tar")));
-    } else {
-      EXPECT_TRUE(SameTree(here.Path()));
-    }
+    EXPECT_TRUE(SameTree(here.Path()));
+    EXPECT_FALSE(fs::exists(here / "x.tar"));
     EXPECT_TRUE(job->Progress().Errors().empty());
     EXPECT_EQ(job->Progress().Shown(), 100);
     EXPECT_TRUE(ui->selected.empty() && ui->opened.empty());
     job.reset();
     EXPECT_FALSE(fs::exists(temp));
+  }
+}
+
+// "Extract to a folder of its name" and "extract to separate folders": a
+// compressed tar's folder is named without ".tar" and holds the tar's tree.
+TEST_F(FileUnCompressActionTest, ACompressedTarGetsAFolderOfItsTitle) {
+  for (int mode : {1, 3}) {
+    for (const char* name : {"x.tar.xz", "x.tgz"}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + name);
+      TempFolder here;
+      fs::copy_file(Fixture(name), here / name);
+      ui = std::make_shared<FakeJobUi>();
+      job = std::make_unique<FileUnCompressAction>(ui);
+      FileUnCompressParam record;
+      record.mode = mode;
+      record.launchedFromShell = true;
+      job->Start({tw::Utf8ToWideLossy(here / name)}, record);
+      job->Wait();
+      EXPECT_TRUE(job->Progress().Errors().empty());
+      EXPECT_TRUE(SameTree(here / "x"));
+      std::vector<std::string> made;
+      for (const auto& e : fs::directory_iterator(here.Path())) made.push_back(e.path().filename().string());
+      std::sort(made.begin(), made.end());
+      EXPECT_EQ(made, (std::vector<std::string>{"x", name}));
+    }
   }
 }
 
@@ -212,23 +249,273 @@ TEST_F(FileUnCompressActionTest, DamagedArchivesEndWithAMessageAndNothingPartial
   EXPECT_TRUE(fs::exists(work / "in/cut.7z"));
 }
 
+// Every item's fate: inside under its normalised name, or listed as left out.
 TEST_F(FileUnCompressActionTest, HostileItemsStayInsideAndAreListed) {
-  for (const char* name : {"evil.zip", "evil.tar"}) {
+  const std::map<std::string, std::map<std::string, std::string>> fates = {
+      {"evil.zip",
+       {{"evil1.txt", "escaped 1"}, {"tmp/", ""}, {"tmp/evil2.txt", "escaped 2"}, {"a/", ""},
+        {"a/evil3.txt", "escaped 3"}, {"evil4.txt", "escaped 4"}, {"C_/", ""}, {"C_/evil5.txt", "escaped 5"},
+        {"lnk/", ""}, {"lnk/evil6.txt", "escaped 6"}, {"good.txt", "good"}, {"setuid.sh", "#!/bin/sh\n"}}},
+      {"evil.tar",
+       {{"evil1.txt", "escaped 1"}, {"tmp/", ""}, {"tmp/evil2.txt", "escaped 2"}, {"lnk/", ""},
+        {"lnk/evil3.txt", "escaped 3"}, {"abs/", ""}, {"abs/evil4.txt", "escaped 4"}, {"good.txt", "good"}}},
+  };
+  for (const auto& [name, fate] : fates) {
     SCOPED_TRACE(name);
     TempFolder root;
     fs::create_directories(root / "in");
-    fs::copy_file(Fixture(name), root / (std::string("in/") + name));
+    fs::copy_file(Fixture(name), root / ("in/" + name));
     ui = std::make_shared<FakeJobUi>();
     job = std::make_unique<FileUnCompressAction>(ui);
     FileUnCompressParam record;
     record.mode = 2;
-    job->Start({tw::Utf8ToWideLossy(root / (std::string("in/") + name))}, record);
+    job->Start({tw::Utf8ToWideLossy(root / ("in/" + name))}, record);
     job->Wait();
     for (const auto& entry : fs::directory_iterator(root.Path())) EXPECT_EQ(entry.path().filename(), "in");
-    EXPECT_EQ(ReadFile(root / "in/good.txt"), "good");
+    auto listing = Listing(root / "in");
+    listing.erase(name);
+    EXPECT_EQ(listing, fate);
     bool listed = false;
     for (const auto& e : job->Progress().Errors()) listed |= e.text.starts_with(L"skipped");
     EXPECT_TRUE(listed);
+  }
+}
+
+// Every item of an archive whose names leave the folder before normalisation
+// lands inside under its normalised name, on the direct path (fresh output)
+// and on the temporary-folder path (its top folder exists).
+TEST_F(FileUnCompressActionTest, HostileNamesLandInsideOnBothPaths) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;  // the user's own entries in "in"
+    std::map<std::string, std::string> after;   // every entry of "in" afterwards, the archive aside
+  };
+  // The writer drops "..", "." and empty pieces: "a/../a/z/r.txt" is "a/a/z/r.txt".
+  const Case cases[] = {
+      {"fresh output",
+       {},
+       {{"a/", ""}, {"a/z/", ""}, {"a/z/r.txt", "archive r"}, {"a/a/", ""}, {"a/a/z/", ""},
+        {"a/a/z/r.txt", "EVIL r"}, {"a/escaped_dir/", ""}, {"b/", ""}, {"b/escaped_deep/", ""},
+        {"evil1.txt", "escaped 1"}, {"dot/", ""}, {"dot/x.txt", "dot x"}}},
+      {"existing top folders",
+       {{"a/z/r.txt", "mine"}, {"b/keep.txt", "keep"}, {"dot/own.txt", "own"}},
+       {{"a/", ""}, {"a/z/", ""}, {"a/z/r.txt", "mine"},
+        {"a(1)/", ""}, {"a(1)/z/", ""}, {"a(1)/z/r.txt", "archive r"}, {"a(1)/a/", ""}, {"a(1)/a/z/", ""},
+        {"a(1)/a/z/r.txt", "EVIL r"}, {"a(1)/escaped_dir/", ""},
+        {"b/", ""}, {"b/keep.txt", "keep"}, {"b(1)/", ""}, {"b(1)/escaped_deep/", ""},
+        {"evil1.txt", "escaped 1"},
+        {"dot/", ""}, {"dot/own.txt", "own"}, {"dot(1)/", ""}, {"dot(1)/x.txt", "dot x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    fs::create_directories(root / "in");
+    for (const auto& [name, content] : c.before) {
+      fs::create_directories(fs::path(root / ("in/" + name)).parent_path());
+      std::ofstream(root / ("in/" + name)) << content;
+    }
+    fs::copy_file(Fixture("hostile_job.zip"), root / "in/h.zip");
+    ui = std::make_shared<FakeJobUi>();
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    job->Start({tw::Utf8ToWideLossy(root / "in/h.zip")}, record);
+    job->Wait();
+    auto listing = Listing(root / "in");
+    listing.erase("h.zip");
+    EXPECT_EQ(listing, c.after);
+    EXPECT_EQ(Listing(root.Path()).count("in/"), 1u);
+    for (const auto& entry : fs::directory_iterator(root.Path())) EXPECT_EQ(entry.path().filename(), "in");
+    EXPECT_TRUE(ui->conflicts.empty());
+    for (const auto& e : job->Progress().Errors()) EXPECT_FALSE(e.failed) << tw::WideToUtf8Lossy(e.text);
+    EXPECT_FALSE(job->HadError());
+    EXPECT_TRUE(fs::is_empty(tw::WideToUtf8Lossy(job->TempFolder())));
+  }
+}
+
+// A move from the temporary folder that fails is an error for its item, and
+// the archive, the only copy then, stays.
+TEST_F(FileUnCompressActionTest, AFailedMoveIsAnErrorAndKeepsTheArchive) {
+  const auto archive = Copy("topdir.zip", "topdir.zip");
+  fs::create_directories(work / "in/a");
+  std::ofstream(work / "in/plain.txt") << "mine";
+  // While the question about plain.txt is open, a file takes the place of a(1).
+  ui->onConflict = [&] {
+    fs::remove_all(work / "in/a(1)");
+    std::ofstream(work / "in/a(1)") << "in the way";
+  };
+  ui->choices = {NameConflictChoice::Replace};
+  FileUnCompressParam record;
+  record.mode = 0;
+  record.deleteArchives = true;
+  Run({archive}, record);
+  EXPECT_EQ(ReadFile(work / "in/plain.txt"), "archive plain");
+  EXPECT_TRUE(job->HadError());
+  bool named = false;
+  for (const auto& e : job->Progress().Errors()) named |= e.failed && e.path == W("in/a(1)/x.txt");
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(fs::exists(work / "in/topdir.zip"));
+}
+
+// A conflict whose item failed belongs to its archive: no answer in a later
+// archive touches the user's file of that name.
+TEST_F(FileUnCompressActionTest, AConflictOfAFailedItemIsDroppedWithIt) {
+  for (NameConflictChoice choice : {NameConflictChoice::ReplaceAll, NameConflictChoice::Replace}) {
+    TempFolder here;
+    fs::copy_file(Fixture("badcrc.zip"), here / "a1.zip");
+    fs::copy_file(Fixture("other.zip"), here / "a2.zip");
+    std::ofstream(here / "plain.txt") << "mine";
+    std::ofstream(here / "other.txt") << "mine other";
+    ui = std::make_shared<FakeJobUi>();
+    ui->choices = {choice, choice};
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    job->Start({tw::Utf8ToWideLossy(here / "a1.zip"), tw::Utf8ToWideLossy(here / "a2.zip")}, record);
+    job->Wait();
+    EXPECT_EQ(ReadFile(here / "plain.txt"), "mine");
+    EXPECT_EQ(ReadFile(here / "other.txt"), "archive other");
+    EXPECT_EQ(ui->conflicts, std::vector<std::wstring>{tw::Utf8ToWideLossy(here / "other.txt")});
+    EXPECT_TRUE(job->HadError());
+  }
+}
+
+// A bare archive name is read in the working folder and extracted beside
+// itself there, never onto the Desktop.
+TEST_F(FileUnCompressActionTest, ARelativeArchivePathExtractsBesideTheArchive) {
+  const std::string name = "tw-relative-" + std::to_string(getpid()) + ".zip";
+  ASSERT_FALSE(fs::exists("other.txt"));
+  fs::copy_file(Fixture("other.zip"), name);
+  const std::string desktop = folders.Root() / "Desktop/other.txt";
+  std::ofstream(desktop) << "the user's desktop file";
+  FileUnCompressParam record;
+  record.mode = 2;
+  Run({tw::Utf8ToWideLossy(name)}, record);
+  const std::string here = ReadFile("other.txt");
+  fs::remove(name);
+  fs::remove("other.txt");
+  EXPECT_EQ(ReadFile(desktop), "the user's desktop file");
+  EXPECT_EQ(here, "archive other");
+  EXPECT_TRUE(ui->conflicts.empty());
+}
+
+// Once an answer holds for all, the remaining conflicting items are decided
+// in the one extraction pass: they come out with their archive times, as
+// items extracted straight to the folder do.
+TEST_F(FileUnCompressActionTest, AnswersForAllAreDecidedInOnePass) {
+  for (NameConflictChoice choice : {NameConflictChoice::ReplaceAll, NameConflictChoice::SkipAll}) {
+    TempFolder here;
+    fs::copy_file(Fixture("flat.7z"), here / "flat.7z");
+    for (int i = 0; i < 40; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%02d.txt", i);
+      std::ofstream(here / name) << "mine";
+    }
+    ui = std::make_shared<FakeJobUi>();
+    ui->choices = {choice};
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    job->Start({tw::Utf8ToWideLossy(here / "flat.7z")}, record);
+    job->Wait();
+    EXPECT_EQ(ui->conflicts.size(), 1u);
+    for (int i = 0; i < 40; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%02d.txt", i);
+      SCOPED_TRACE(name);
+      if (choice == NameConflictChoice::SkipAll) {
+        EXPECT_EQ(ReadFile(here / name), "mine");
+        continue;
+      }
+      std::string expected;
+      for (int k = 0; k < 50; ++k) expected += name;
+      EXPECT_EQ(ReadFile(here / name), expected);
+      if (i == 0) continue;  // the file asked about was copied
+      const auto time = fs::last_write_time(here / name);
+      EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::file_clock::to_sys(time).time_since_epoch()).count(),
+                1577934245);
+    }
+    EXPECT_FALSE(job->HadError());
+  }
+}
+
+// A cancelled password prompt ends that archive and removes what was made
+// for it; the refusal is reported.
+TEST_F(FileUnCompressActionTest, ACancelledPasswordPromptLeavesNothing) {
+  for (int mode : {2, 4}) {
+    SCOPED_TRACE(mode);
+    TempFolder here;
+    fs::copy_file(Fixture("enc.7z"), here / "enc.7z");
+    ui = std::make_shared<FakeJobUi>();
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = mode;
+    job->Start({tw::Utf8ToWideLossy(here / "enc.7z")}, record);
+    job->Wait();
+    EXPECT_EQ(ui->passwordRequests.size(), 1u);
+    EXPECT_EQ(Listing(here.Path()), (std::map<std::string, std::string>{{"enc.7z", ReadFile(Fixture("enc.7z"))}}));
+    ASSERT_FALSE(ErrorTexts().empty());
+    EXPECT_EQ(ErrorTexts()[0], L"未输入压缩包密码");
+  }
+}
+
+// A cancelled job removes everything it made, also for the archives it
+// finished before; the user's files stay.
+TEST_F(FileUnCompressActionTest, ACancelledJobLeavesNothingItMade) {
+  const auto first = Copy("x.zip", "x.zip");
+  const auto second = Copy("topdir.zip", "topdir.zip");
+  std::ofstream(work / "in/plain.txt") << "mine";
+  ui->choices = {NameConflictChoice::Cancel};
+  FileUnCompressParam record;
+  record.mode = 2;
+  Run({first, second}, record);
+  EXPECT_EQ(ui->conflicts.size(), 1u);
+  auto listing = Listing(work / "in");
+  EXPECT_EQ(listing.erase("x.zip") + listing.erase("topdir.zip"), 2u);
+  EXPECT_EQ(listing, (std::map<std::string, std::string>{{"plain.txt", "mine"}}));
+
+  // Stopped at its first progress report, with a folder of its own made.
+  ui = std::make_shared<FakeJobUi>();
+  job = std::make_unique<FileUnCompressAction>(ui);
+  job->paused = true;
+  record.mode = 4;
+  job->Start({first}, record);
+  job->cancelled = true;
+  job->paused = false;
+  job->Wait();
+  EXPECT_FALSE(fs::exists(work / "in/x"));
+}
+
+// "Delete the archives" deletes only what came out whole: never after a
+// partial selection, a skipped item or any error.
+TEST_F(FileUnCompressActionTest, ArchivesAreDeletedOnlyAfterAWholeExtraction) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> items;
+    bool conflict;  // plain.txt exists and is skipped
+    bool deleted;
+  } cases[] = {
+      {"whole", {}, false, true},
+      {"partial selection", {1}, false, false},
+      {"skipped item", {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder here;
+    fs::copy_file(Fixture("topdir.zip"), here / "topdir.zip");
+    if (c.conflict) std::ofstream(here / "plain.txt") << "mine";
+    ui = std::make_shared<FakeJobUi>();
+    ui->choices = {NameConflictChoice::Skip};
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 0;
+    record.deleteArchives = true;
+    record.items = c.items;
+    job->Start({tw::Utf8ToWideLossy(here / "topdir.zip")}, record);
+    job->Wait();
+    EXPECT_EQ(!fs::exists(here / "topdir.zip"), c.deleted);
+    EXPECT_FALSE(job->HadError());
   }
 }
 

@@ -291,6 +291,7 @@ TEST_P(TipHSummary, TheFinishViewTellsWhatHappened) {
   JobProgress& progress = ProgressOf(c.type);
   progress.SetArchiveCount(c.count);
   for (const JobError& e : c.errors) {
+    progress.SetCurrentItem(e.item);
     if (e.failed) {
       progress.AddError(e.path, e.text);
     } else {
@@ -330,7 +331,7 @@ const SummaryCase kSummaries[] = {
     {"two_of_five_failed",
      ExtractProgress,
      5,
-     {{L"/in/b.zip", L"该文件已损坏", true}, {L"/in/d.zip", L"文件已损坏或分卷缺失", true}},
+     {{L"/in/b.zip", L"该文件已损坏", true, 1}, {L"/in/d.zip", L"文件已损坏或分卷缺失", true, 3}},
      L"3 files succeeded, 2 files failed",
      2,
      false},
@@ -348,6 +349,21 @@ const SummaryCase kSummaries[] = {
      {{L"/in/a.zip", L"该文件已损坏", true}, {L"/in/a.zip", L"未输入压缩包密码", true}},
      L"1 files succeeded, 1 files failed",
      1,
+     false},
+    // Failures count by the job's item, whatever paths they name.
+    {"three_items_failed_alike",
+     CompressProgress,
+     3,
+     {{L"", L"压缩参数错误", true, 0}, {L"", L"压缩参数错误", true, 1}, {L"", L"压缩参数错误", true, 2}},
+     L"0 files succeeded, 3 files failed",
+     1,
+     false},
+    {"three_files_of_one_archive_failed",
+     ExtractProgress,
+     2,
+     {{L"/out/a.txt", L"解压失败", true, 1}, {L"/out/b.txt", L"解压失败", true, 1}, {L"/out/c.txt", L"解压失败", true, 1}},
+     L"1 files succeeded, 1 files failed",
+     3,
      false},
 };
 

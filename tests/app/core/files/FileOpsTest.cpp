@@ -55,6 +55,25 @@ TEST_F(FileOps, CopyMoveAndReplace) {
   EXPECT_FALSE(ShellMoveFile(W(root / "none"), W(root / "z")));
 }
 
+// The old file stays whole until a complete copy takes its place: a copy
+// that cannot be made leaves it untouched and no temporary file behind.
+TEST_F(FileOps, CopyFileReplaceKeepsTheTargetWhenTheCopyFails) {
+  fs::create_directories(root / "out");
+  fs::create_directories(root / "src/folder");
+  ::mkfifo((root / "src/fifo").c_str(), 0644);
+  for (const char* source : {"src/missing", "src/folder", "src/fifo"}) {
+    SCOPED_TRACE(source);
+    Touch(root / "out/target.txt", "the user's file");
+    EXPECT_FALSE(CopyFileReplace(W(root / source), W(root / "out/target.txt")));
+    EXPECT_EQ(twtest::ReadFile((root / "out/target.txt").string()), "the user's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 1);
+  }
+  Touch(root / "src/new.txt", "new");
+  EXPECT_TRUE(CopyFileReplace(W(root / "src/new.txt"), W(root / "out/target.txt")));
+  EXPECT_EQ(twtest::ReadFile((root / "out/target.txt").string()), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 1);
+}
+
 TEST_F(FileOps, CopyFileReplaceRefusesAFolderAtTheTarget) {
   Touch(root / "new.txt", "new");
   fs::create_directories(root / "out/target/inner");

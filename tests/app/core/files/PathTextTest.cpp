@@ -74,8 +74,9 @@ TEST(PathText, AppendKeepsExactlyOneSeparator) {
 
 TEST(SizeFormat, FileSizes) {
   const std::pair<std::uint64_t, const wchar_t*> cases[] = {
-      {0, L"0.0 B"},          {1023, L"1023.0 B"},          {1024, L"1.0 KB"},
-      {1536, L"1.5 KB"},      {2047, L"1.9 KB"},            {1048576, L"1.0 MB"},
+      {0, L"0 B"},            {6, L"6 B"},                  {1023, L"1023 B"},
+      {1024, L"1.0 KB"},      {1536, L"1.5 KB"},            {2047, L"1.9 KB"},
+      {1048576, L"1.0 MB"},
       {1099511627776ULL, L"1.0 TB"}, {1125899906842624ULL, L"1024.0 TB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatFileSize(bytes), text) << bytes;

@@ -177,6 +177,17 @@ TEST_F(NetServices, NoNewerVersionShowsTipOnlyWhenInteractive) {
   EXPECT_EQ(prompt->tips[0].cancelText, L"");
 }
 
+TEST_F(NetServices, NoUpdateSourceSaysSoInsteadOfLatest) {
+  // Nothing names a latest version: the check cannot tell, and must not claim this one is the newest.
+  Configure(R"({"LocalVersion": "2.0.7"})");
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"", true));
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"未设置更新服务器，无法检查更新"});
+  EXPECT_EQ(prompt->tips[0].cancelText, L"");
+  EXPECT_FALSE(CheckForUpdate(nullptr, L"", false));
+  EXPECT_EQ(prompt->tips.size(), 1u);
+}
+
 TEST_F(NetServices, DeclinedOfferStartsNothing) {
   Configure(R"({"LocalVersion": "2.0.9", "LatestVersion": "2.1.0"})");
   prompt->tipAnswer = 2;

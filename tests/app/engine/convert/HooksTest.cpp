@@ -102,8 +102,10 @@ TEST(MergeHook, JoinsInputsOneAfterTheOther) {
   MCConvertTask task;
   ASSERT_EQ(task.Merge({a, b}, out, Software()), 0) << task.GetError().where << task.GetError().message;
   const probe::Output o = probe::Read(out);
-  // 1 s, the default gap of 0.1 s, 1 s.
-  EXPECT_NEAR(o.Find("audio")->lastTime, 2.1, 0.1);
+  // 1 s and 1 s: the default pause of 0.1 s is a step in the time stamps
+  // that gap filling leaves alone (only longer gaps get silence), and a WAV
+  // file has no time stamps.
+  EXPECT_NEAR(o.Find("audio")->lastTime, 2.0, 0.01);
   EXPECT_GT(probe::AudioPeak(out, 1.3, 2.0), 0.05);
 }
 

@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCAudioConvertBase.h"
 
+#include "app/engine/AudioEffectAvailability.h"
+
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -75,6 +77,41 @@ TEST(MCAudioConvertBase, LastFrameIsPaddedToAFullFrame) {
   EXPECT_EQ(out[0]->nb_samples, 1152);
   FramePtr f(av_frame_alloc());
   EXPECT_EQ(stage.GetFrameConvert(f.get()), AVERROR_EOF);
+}
+
+TEST(MCAudioConvertBase, LastFrameStaysShortWhereTheEncoderTakesIt) {
+  for (AVCodecID id : {AV_CODEC_ID_FLAC, AV_CODEC_ID_PCM_S16LE}) {
+    auto dec = AudioContext(AV_SAMPLE_FMT_FLTP, 44100, 2, 0);
+    CodecContextPtr enc(avcodec_alloc_context3(avcodec_find_encoder(id)));
+    ASSERT_NE(enc, nullptr);
+    enc->sample_fmt = AV_SAMPLE_FMT_S16;
+    enc->sample_rate = 44100;
+    av_channel_layout_default(&enc->ch_layout, 2);
+    enc->frame_size = id == AV_CODEC_ID_FLAC ? 4608 : 0;
+    MCAudioConvertBase stage{MCEffectParam{}};
+    ASSERT_EQ(stage.InitConvert(dec.get(), enc.get(), -1), 0);
+    FramePtr in = Tone(44100, 5000, 0);
+    ASSERT_EQ(stage.SendFrameConvert(in.get()), 0);
+    int64_t total = Samples(Drain(stage));
+    stage.ResetConvert();
+    total += Samples(Drain(stage));
+    EXPECT_EQ(total, 5000) << avcodec_get_name(id);
+  }
+}
+
+// Without its library vocal separation cannot run: the stage says so
+// instead of an input/output failure.
+TEST(MCAudioConvertBase, EffectThatIsNotAvailableIsNamedAsSuch) {
+  EXPECT_TRUE(AudioEffectAvailable(AE_EFFECT_VOLUME, nullptr));
+  if (AudioEffectAvailable(AE_EFFECT_SPLEETER, nullptr)) GTEST_SKIP() << "separation works here";
+  auto dec = AudioContext(AV_SAMPLE_FMT_FLTP, 44100, 2, 0);
+  auto enc = AudioContext(AV_SAMPLE_FMT_FLTP, 44100, 2, 1152);
+  MCEffectParam effects;  // owns the argument store
+  effects.audioEffects.emplace_back(AE_EFFECT_SPLEETER, RAE::__gnrArg());
+  MCAudioConvertBase stage{effects};
+  EXPECT_EQ(stage.InitConvert(dec.get(), enc.get(), -1), AVERROR(ENOSYS));
+  EXPECT_EQ(stage.error.code, AVERROR(ENOSYS));
+  EXPECT_EQ(stage.error.message, "所选音效在本机不可用");
 }
 
 TEST(MCAudioConvertBase, GapsAreFilledWithSilenceInBoundedPieces) {

@@ -57,6 +57,24 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioFormats,
                                            AudioCase{"wma", "", "wmav2"}),
                          [](const auto& info) { return std::string(info.param.ext); });
 
+// Where the encoder takes a short last frame the output ends with the
+// source's last sample, not with padding.
+TEST(MCConvertTask, LosslessOutputsKeepTheSourcesLength) {
+  const std::string in = ToneWav();
+  ASSERT_FALSE(in.empty());
+  for (const char* ext : {"flac", "wav"}) {
+    const std::string out = fixtures::NewFolder() + "/out." + ext;
+    MCConvertParam param;
+    param.allowStreamCopy = false;
+    MCConvertTask task;
+    ASSERT_EQ(task.Convert(in, out, param), 0) << ext << " " << task.GetError().message;
+    const probe::Output o = probe::Read(out);
+    const probe::Stream* a = o.Find("audio");
+    ASSERT_NE(a, nullptr) << ext;
+    EXPECT_NEAR(a->lastTime, 2.0, 1e-4) << ext;
+  }
+}
+
 // The video page writes MP4 with H.264 or HEVC.
 class VideoFormats : public ::testing::TestWithParam<std::pair<int, const char*>> {};
 
@@ -160,6 +178,20 @@ TEST(MCConvertTask, ProgressFilterDropsLowerRatiosAndSilenceAfterCancel) {
   EXPECT_FALSE(task.ReportReadProgress(L"a", 99, 100));
   ASSERT_EQ(rec.writes.size(), 3u);
   EXPECT_EQ(rec.names.back(), L"shown");
+}
+
+// A source may report more samples than its length promised; the receiver
+// still never sees more than the whole, and the closing report arrives.
+TEST(MCConvertTask, ProgressPastTheTotalIsHeldAtTheWhole) {
+  Recorder rec;
+  MCConvertTask task;
+  task.progress = &rec;
+  task.Reset();
+  EXPECT_TRUE(task.ReportProgress(L"a", 60034438, 59999000));
+  EXPECT_TRUE(task.ReportProgress(L"a", 100, 100));
+  ASSERT_EQ(rec.writes.size(), 2u);
+  EXPECT_EQ(rec.writes[0], (std::pair<int64_t, int64_t>(59999000, 59999000)));
+  EXPECT_EQ(rec.writes[1], (std::pair<int64_t, int64_t>(100, 100)));
 }
 
 TEST(MCConvertTask, GetErrorBeforeAnyRunIsEmptyAndEmptyMergeDoesNothing) {
@@ -270,6 +302,11 @@ std::string HugePicture(const std::string& folder) {
   std::fclose(f);
   return p;
 }
+// A WAV header and not one sample.
+std::string NoSamples(const std::string& folder) {
+  const std::string p = folder + "/empty.wav";
+  return fixtures::RunFfmpeg("-f lavfi -i anullsrc=r=44100:cl=stereo -t 0 -c:a pcm_s16le " + p) ? p : "";
+}
 std::string NotMedia(const std::string& folder) {
   const std::string p = folder + "/text.mp3";
   FILE* f = std::fopen(p.c_str(), "wb");
@@ -300,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
                                            BadInput{"fifo", Fifo, "mp3"},
                                            BadInput{"video_only_to_audio", VideoOnly, "mp3"},
                                            BadInput{"not_media", NotMedia, "wav"},
+                                           BadInput{"no_samples", NoSamples, "mp3"},
                                            BadInput{"data_only", DataOnly, "mp4"},
                                            BadInput{"huge_picture", HugePicture, "mp4"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -41,6 +41,19 @@ TEST(CAnalysisCda, RipsEachTrackOfTheImage) {
   }
 }
 
+TEST(CAnalysisCda, SheetWithAnUnquotedFileNameIsRead) {
+  twtest::TempDir dir;
+  readerfix::WriteBinCue(dir.Path(), 30, 10);
+  std::string cue = twtest::ReadFile(dir / "disc.cue");
+  cue.replace(0, cue.find('\n'), "FILE disc.bin BINARY");
+  twtest::WriteFile(dir / "disc.cue", cue);
+  twtest::WriteFile(dir / "Track02.cda", readerfix::CdaStub(2));
+  bool ok = false;
+  const std::string message = Convert(dir / "Track02.cda", dir / "out.wav", &ok);
+  ASSERT_TRUE(ok) << message;
+  EXPECT_EQ(twtest::ReadFile(dir / "out.wav").substr(46), twtest::ReadFile(dir / "disc.bin").substr(30 * 2352));
+}
+
 TEST(CAnalysisCda, FailuresCarryTheirText) {
   twtest::TempDir disc;
   readerfix::WriteBinCue(disc.Path(), 20, 5);

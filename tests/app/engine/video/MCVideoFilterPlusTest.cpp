@@ -182,7 +182,10 @@ TEST(MCImageConvertBase, FitsIntoTheEncoderSize) {
   };
   const Case cases[] = {
       {1920, 1080, {1, 1}, 1920, 1080, ""},
-      {1919, 1080, {1, 1}, 1918, 1080, "[in]scale=w=1918:h=1080[scale0];[scale0]pad=w=1918:h=1080:x=0:y=0:color=#000000[pad1]"},
+      // Rounding to even sizes changes the shape by less than a pixel: no bars.
+      {1919, 1080, {1, 1}, 1918, 1080, "[in]scale=w=1918:h=1080[scale0]"},
+      {853, 479, {1, 1}, 852, 478, "[in]scale=w=852:h=478[scale0]"},
+      {720, 576, {16, 15}, 768, 576, "[in]scale=w=768:h=576[scale0]"},
       {1280, 720, {4, 3}, 1280, 720, "[in]scale=w=1280:h=540[scale0];[scale0]pad=w=1280:h=720:x=0:y=90:color=#000000[pad1]"},
       {1280, 720, {1, 2}, 1280, 720, ""},
   };

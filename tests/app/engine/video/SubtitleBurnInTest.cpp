@@ -62,21 +62,36 @@ TEST(SubtitleBurnIn, MissingFileOrStreamIsAnError) {
   EXPECT_EQ(again.GetError().where, "MCImageConvertBase::ConfigureFilter");
 }
 
-TEST(SubtitleBurnIn, EmbeddedTextSubtitlesAreBurntWhenTheOutputCannotCarryThem) {
-  const std::string folder = fixtures::NewFolder();
+// A Matroska copy of the black video with one ASS cue of wide text;
+// `extra` goes before the output name.
+std::string WithCue(const std::string& folder, const char* cue, const std::string& extra = "") {
   const std::string srt = folder + "/s.srt";
   FILE* f = std::fopen(srt.c_str(), "w");
-  std::fputs("1\n00:00:00,000 --> 00:00:02,000\nWWWWWWWWWWWWWWW\n\n", f);
+  if (!f) return "";
+  std::fprintf(f, "1\n%s\nWWWWWWWWWWWWWWW\n\n", cue);
   std::fclose(f);
   const std::string in = folder + "/with_subs.mkv";
-  ASSERT_TRUE(fixtures::RunFfmpeg("-i " + BlackVideo() + " -i " + srt + " -map 0 -map 1 -c:v copy -c:s ass " + in));
-  MCConvertParam p = Software();
-  p.burnSubtitles = true;
-  const std::string out = folder + "/out.mp4";
-  MCConvertTask task;
-  ASSERT_EQ(task.Convert(in, out, p), 0) << task.GetError().message;
-  EXPECT_EQ(probe::Read(out).Find("subtitle"), nullptr);
-  EXPECT_GT(SubtitleArea(out), 18);
+  const std::string args = "-i " + BlackVideo() + " -i " + srt + " -map 0 -map 1 -c:v copy -c:s ass ";
+  return fixtures::RunFfmpeg(args + extra + " " + in) ? in : "";
+}
+
+// Burnt where the output cannot carry them, shown from 0.5 s to 1.5 s of the
+// picture; also when the source's clock starts late, as in transport
+// streams, for the cue keeps its place relative to the picture.
+TEST(SubtitleBurnIn, EmbeddedTextSubtitlesAreBurntAtTheirTime) {
+  for (const char* extra : {"", "-output_ts_offset 5"}) {
+    const std::string folder = fixtures::NewFolder();
+    const std::string in = WithCue(folder, "00:00:00,500 --> 00:00:01,500", extra);
+    ASSERT_FALSE(in.empty()) << extra;
+    MCConvertParam p = Software();
+    p.burnSubtitles = true;
+    const std::string out = folder + "/out.mp4";
+    MCConvertTask task;
+    ASSERT_EQ(task.Convert(in, out, p), 0) << extra << " " << task.GetError().message;
+    EXPECT_EQ(probe::Read(out).Find("subtitle"), nullptr) << extra;
+    EXPECT_GT(SubtitleArea(out), 18) << extra;
+    EXPECT_LT(probe::LumaAt(out, 1.8, 0, 160, 320, 80), 18) << extra;
+  }
 }
 
 TEST(SubtitleStreams, TextSubtitlesTravelAsAStreamWhereTheContainerTakesThem) {

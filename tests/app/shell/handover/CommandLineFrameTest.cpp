@@ -2,6 +2,7 @@
 // byte stream however it was split, with hostile bytes around them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,20 @@ namespace {
 
 std::string U16(const std::wstring& text) { return *tw::WideToUtf16Le(text); }
 
-std::vector<CommandLineElements> FeedAll(CommandLineFrameReader& reader, const std::vector<std::string>& pieces) {
-  std::vector<CommandLineElements> out;
-  for (const auto& p : pieces) EXPECT_EQ(reader.Feed(p, out), CommandLineFrameReader::Status::kOk);
-  return out;
+const std::string kToken(kHandOverTokenBytes, 'T');
+
+// Feeds the pieces and ends the stream: the frame, or why it was refused.
+struct Outcome {
+  std::optional<CommandLineElements> frame;
+  std::string refusal;
+};
+Outcome Receive(const std::vector<std::string>& pieces) {
+  CommandLineFrameReader reader(kToken);
+  for (const auto& p : pieces) {
+    if (!reader.Feed(p)) return {std::nullopt, reader.Refusal()};
+  }
+  auto frame = reader.Finish();
+  return {frame, reader.Refusal()};
 }
 
 TEST(CommandLineFrame, EncodesMarkersAndLineFeeds) {
@@ -30,54 +41,65 @@ TEST(CommandLineFrame, SplitKeepsEmptyPieces) {
 }
 
 TEST(CommandLineFrame, ReassemblesAFrameSplitAnywhere) {
-  const std::string frame = *EncodeCommandLineFrame({L"compressimage", L"Ab3dEf6hIj9kLm0n"});
-  for (std::size_t cut = 1; cut < frame.size(); ++cut) {
-    CommandLineFrameReader reader;
-    auto frames = FeedAll(reader, {frame.substr(0, cut), frame.substr(cut)});
-    ASSERT_EQ(frames.size(), 1u) << "cut at " << cut;
-    EXPECT_EQ(frames[0], (CommandLineElements{L"compressimage", L"Ab3dEf6hIj9kLm0n"}));
-    EXPECT_EQ(reader.PendingBytes(), 0u);
+  const std::string bytes = kToken + *EncodeCommandLineFrame({L"compressimage", L"Ab3dEf6hIj9kLm0n"});
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    const Outcome got = Receive({bytes.substr(0, cut), bytes.substr(cut)});
+    ASSERT_TRUE(got.frame) << "cut at " << cut << ": " << got.refusal;
+    EXPECT_EQ(*got.frame, (CommandLineElements{L"compressimage", L"Ab3dEf6hIj9kLm0n"}));
   }
 }
 
-TEST(CommandLineFrame, DropsBytesOutsideFrames) {
+// Only the token followed at once by one whole frame is taken.
+TEST(CommandLineFrame, RefusesAnythingButTokenAndOneFrame) {
   struct Case {
     const char* what;
     std::vector<std::string> pieces;
-    std::vector<CommandLineElements> frames;
-    std::size_t pending;
+    const char* refusal;  // nullptr: the frame {a, b} is taken
   };
   const std::string ok = U16(L"//||a\nb||//");
+  const std::string http =
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://example.invalid\r\nContent-Length: 22\r\n\r\n";
+  const std::string otherToken(kHandOverTokenBytes, 'X');
   const std::vector<Case> cases = {
-      {"neither marker", {U16(L"garbage")}, {}, 0},
-      {"end marker alone, then a frame", {U16(L"xx||//") + ok}, {{L"a", L"b"}}, 0},
-      {"start without end waits", {U16(L"//||a\nb")}, {}, U16(L"//||a\nb").size()},
-      {"two frames in one read", {ok + ok}, {{L"a", L"b"}, {L"a", L"b"}}, 0},
-      {"odd byte is kept for the next read", {ok + "/"}, {{L"a", L"b"}}, 1},
-      {"start marker split after garbage", {U16(L"zz//"), U16(L"||x||//")}, {{L"x"}}, 0},
-      {"marker at an odd offset is no marker", {std::string("\x01") + ok}, {}, 1},
+      {"token and frame", {kToken + ok}, nullptr},
+      {"token and frame in single bytes", [&] {
+         std::vector<std::string> bytes;
+         for (char c : kToken + ok) bytes.emplace_back(1, c);
+         return bytes;
+       }(), nullptr},
+      {"frame without token", {ok}, "token"},
+      {"frame behind HTTP headers", {http + ok}, "token"},
+      {"HTTP headers between token and frame", {kToken + http + ok}, "no frame right after the token"},
+      {"junk between token and frame", {kToken + U16(L"zz") + ok}, "no frame right after the token"},
+      {"another token", {otherToken + ok}, "token"},
+      {"a second frame", {kToken + ok + ok}, "bytes after the frame"},
+      {"a second frame in a later read", {kToken + ok, ok}, "bytes after the frame"},
+      {"one trailing byte", {kToken + ok, "/"}, "bytes after the frame"},
+      {"frame never ends", {kToken + U16(L"//||a\nb")}, "without a whole frame"},
+      {"stream ends inside the token", {kToken.substr(0, 5)}, "before the token"},
+      {"nothing at all", {}, "before the token"},
+      {"end marker at an odd offset only", {kToken + U16(L"//||a") + std::string("\x01") + U16(L"||//")},
+       "without a whole frame"},
+      {"lone surrogate", {kToken + U16(L"//||") + std::string("\x00\xD8", 2) + U16(L"||//")}, "not UTF-16LE"},
   };
   for (const Case& c : cases) {
-    CommandLineFrameReader reader;
-    EXPECT_EQ(FeedAll(reader, c.pieces), c.frames) << c.what;
-    EXPECT_EQ(reader.PendingBytes(), c.pending) << c.what;
+    const Outcome got = Receive(c.pieces);
+    if (!c.refusal) {
+      ASSERT_TRUE(got.frame) << c.what << ": " << got.refusal;
+      EXPECT_EQ(*got.frame, (CommandLineElements{L"a", L"b"})) << c.what;
+    } else {
+      EXPECT_FALSE(got.frame) << c.what;
+      EXPECT_NE(got.refusal.find(c.refusal), std::string::npos) << c.what << ": " << got.refusal;
+    }
   }
 }
 
-TEST(CommandLineFrame, FrameThatIsNotUtf16IsDroppedAndTheNextServed) {
-  CommandLineFrameReader reader;
-  std::string bad = U16(L"//||") + std::string("\x00\xD8", 2) + U16(L"||//");  // lone high surrogate
-  auto frames = FeedAll(reader, {bad + U16(L"//||ok||//")});
-  EXPECT_EQ(frames, (std::vector<CommandLineElements>{{L"ok"}}));
-  EXPECT_EQ(reader.BadFrames(), 1);
-}
-
-TEST(CommandLineFrame, OversizeIsRefused) {
-  CommandLineFrameReader reader;
-  std::vector<CommandLineElements> out;
-  EXPECT_EQ(reader.Feed(U16(L"//||"), out), CommandLineFrameReader::Status::kOk);
-  EXPECT_EQ(reader.Feed(std::string(kMaxFrameBytes, 'a'), out), CommandLineFrameReader::Status::kOversize);
-  EXPECT_TRUE(out.empty());
+TEST(CommandLineFrame, OversizeIsRefusedBeforeItEnds) {
+  CommandLineFrameReader reader(kToken);
+  EXPECT_TRUE(reader.Feed(kToken + U16(L"//||")));
+  EXPECT_FALSE(reader.Feed(std::string(kMaxFrameBytes, 'a')));
+  EXPECT_NE(reader.Refusal().find("64 KiB"), std::string::npos);
+  EXPECT_EQ(reader.PendingBytes(), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
+#include "app/shell/mainwnd/CDropWalker.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/pages/PageFactory.h"
@@ -36,6 +38,7 @@
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/RecordingPrompt.h"
 #include "tests/app/shell/pages/FakePage.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -79,7 +82,8 @@ TEST_F(MainWindow, ShowsTitleVersionAndBarsInEnglish) {
   EXPECT_FALSE(main->FindChildByName(L"btn_update")->IsVisible());  // no newer version known
   EXPECT_NE(main->TrayIcon(), nullptr);
   EXPECT_NE(main->ListenerPort(), 0);
-  EXPECT_EQ(ReadHandOverPort(), main->ListenerPort());
+  ASSERT_TRUE(ReadHandOverChannel());
+  EXPECT_EQ(ReadHandOverChannel()->port, main->ListenerPort());
 }
 
 TEST_F(MainWindow, ChineseWithoutPacks) {
@@ -109,13 +113,35 @@ TEST_F(MainWindow, AVerbStartsMinimisedAndEveryQueuedCommandLineIsDispatchedOnce
                       {L"compressimage", L"list0"}, {L"extract", L"list1"}, {L"extracthere", L"list2"}}));
 }
 
+// Command lines from other instances wait in a bounded queue: a flood is
+// refused, not turned into a window per frame.
+TEST_F(MainWindow, QueuedCommandLinesAreBounded) {
+  std::vector<CommandLineElements> seen;
+  SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
+  SDlgMain* main = Start();
+  tw::PumpPendingMessages();
+  seen.clear();
+  for (std::size_t i = 0; i < SDlgMain::kMaxQueuedCommandLines; ++i) {
+    EXPECT_TRUE(main->QueueCommandLine({L"extract", L"list" + std::to_wstring(i)})) << i;
+  }
+  EXPECT_FALSE(main->QueueCommandLine({L"extract", L"one too many"}));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(seen.size(), SDlgMain::kMaxQueuedCommandLines);
+  EXPECT_EQ(seen.back(), (CommandLineElements{L"extract", L"list15"}));
+  // Once dispatched, there is room again.
+  EXPECT_TRUE(main->QueueCommandLine({L"extract", L"again"}));
+  tw::PumpPendingMessages();
+  EXPECT_EQ(seen.back(), (CommandLineElements{L"extract", L"again"}));
+}
+
 TEST_F(MainWindow, SecondInstanceFrameReachesTheDispatch) {
   std::vector<CommandLineElements> seen;
   SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
   Start();
   tw::PumpPendingMessages();
   seen.clear();
-  ASSERT_TRUE(SendCommandLineToRunningInstance({L"doubleClickFile", L"/tmp/a.zip"}));
+  ASSERT_EQ(HandOverToRunningInstance({L"doubleClickFile", L"/tmp/a.zip"}, 5000, [] { return true; }),
+            HandOverResult::kDelivered);
   for (int i = 0; i < 500 && seen.empty(); ++i) {
     tw::PumpPendingMessages();
     usleep(2000);
@@ -406,6 +432,44 @@ TEST_F(MainWindow, DropsKeepFullPathsAndTilesExpandFolders) {
   EXPECT_EQ(page->list, std::vector<std::wstring>{W(deep / "picture.png")});
   EXPECT_EQ(main->CurrentModule(), 1);
   EXPECT_EQ(main->CurrentPage(), page);
+}
+
+// A folder dropped on the extract target becomes the archives under it,
+// found off the window's thread; other files inside it are not archives to
+// extract, and links are not followed. A file dropped itself passes.
+TEST_F(MainWindow, AFolderDroppedOnTheExtractTargetGivesItsArchives) {
+  std::vector<std::pair<std::vector<std::wstring>, int>> opened;
+  SDlgMain::SetOpenFilesHandler([&](SDlgMain&, std::vector<std::wstring> files, int target) {
+    opened.emplace_back(std::move(files), target);
+  });
+  SDlgMain* main = Start();
+  const auto dropped = root / "home" / "dropped";
+  const auto elsewhere = root / "home" / "elsewhere";
+  std::filesystem::create_directories(dropped / "sub");
+  std::filesystem::create_directories(elsewhere);
+  Touch(dropped / "a.zip");
+  Touch(dropped / "notes.txt");
+  Touch(dropped / "sub" / "b.7Z");
+  Touch(dropped / "sub" / "picture.png");
+  Touch(elsewhere / "far.zip");
+  std::filesystem::create_directory_symlink(elsewhere, dropped / "link");
+  std::filesystem::create_symlink(elsewhere / "far.zip", dropped / "linked.zip");
+  Touch(root / "home" / "chosen.txt");
+  const auto r = main->FindChildByName(L"file_uncompress_handle")->GetWindowRect();
+  ASSERT_TRUE(main->InjectDrop({(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+                               {dropped.string(), (root / "home" / "chosen.txt").string()}));
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened[0].second, 11);
+  std::vector<std::wstring> files = opened[0].first;
+  std::sort(files.begin(), files.end());
+  std::vector<std::wstring> expected = {W(dropped / "a.zip"), W(dropped / "sub" / "b.7Z"), W(root / "home" / "chosen.txt")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+}
+
+TEST(DropWalker, StopsWhenAsked) {
+  std::atomic<bool> stop{true};
+  EXPECT_TRUE(CollectDroppedArchives({L"/usr"}, stop).empty());
 }
 
 TEST_F(MainWindow, ModalMaskCountFollowsTheRequests) {

@@ -1,6 +1,7 @@
 // The start-up order and the two roles, through fake steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@ class FakeSteps : public IStartupSteps {
  public:
   std::vector<std::string> calls;
   bool display = true;
-  bool first = true;
+  // Roles the guard gives, one per call; the last repeats.
+  std::vector<InstanceRole> roles = {InstanceRole::kFirst};
+  std::size_t roleCalls = 0;
   bool installed = true;
-  bool handOverWorks = true;
+  HandOverResult handOver = HandOverResult::kDelivered;
   int loopResult = 7;
   CommandLineElements mainArgs;
   CommandLineElements handedOver;
@@ -30,10 +33,11 @@ class FakeSteps : public IStartupSteps {
   void LoadGlobalSetting() override { calls.push_back("settings"); }
   void LoadLanguagePacks() override { calls.push_back("packs"); }
   void LoadThemeTables() override { calls.push_back("themes"); }
-  bool IsFirstInstance() override {
+  InstanceRole TakeInstanceRole() override {
     calls.push_back("guard");
-    return first;
+    return roles[std::min(roleCalls++, roles.size() - 1)];
   }
+  void ReportNoLock() override { calls.push_back("no-lock"); }
   bool CheckInstallation() override {
     calls.push_back("installed?");
     return installed;
@@ -47,10 +51,10 @@ class FakeSteps : public IStartupSteps {
     mainArgs = args;
     return loopResult;
   }
-  bool HandOver(const CommandLineElements& args) override {
+  HandOverResult HandOver(const CommandLineElements& args) override {
     calls.push_back("hand-over");
     handedOver = args;
-    return handOverWorks;
+    return handOver;
   }
   void ReportHandOverFailed() override { calls.push_back("hand-over-failed"); }
   void Teardown() override { calls.push_back("teardown"); }
@@ -72,31 +76,49 @@ TEST(StartupSequence, FirstInstanceRunsTheMainWindowAndReturnsItsLoopResult) {
   EXPECT_EQ(steps.mainArgs, (CommandLineElements{L"compressimage", L"list"}));
 }
 
+// Where the order matters to a person: a later instance whose running
+// instance ended before taking its command line becomes the first one and
+// runs it; a hand-over that fails or a lock that cannot be taken is an error,
+// never a silent success.
 TEST(StartupSequence, Roles) {
+  using R = InstanceRole;
+  using H = HandOverResult;
   struct Case {
     const char* what;
-    bool display, first, installed, handOverWorks;
+    bool display;
+    std::vector<InstanceRole> roles;
+    bool installed;
+    HandOverResult handOver;
     CommandLineElements args;
     int code;
     std::vector<std::string> tail;
   };
   const std::vector<Case> cases = {
-      {"later instance without arguments ends at once", true, false, true, true, {}, 0, {"teardown"}},
-      {"later instance hands over", true, false, true, true, {L"extract", L"x"}, 0, {"hand-over", "teardown"}},
-      {"one element also travels", true, false, true, true, {L"word"}, 0, {"hand-over", "teardown"}},
-      {"failed hand-over is reported and ends with 0", true, false, true, false, {L"extract", L"x"}, 0,
+      {"later instance without arguments ends at once", true, {R::kLater}, true, H::kDelivered, {}, 0, {"teardown"}},
+      {"later instance hands over", true, {R::kLater}, true, H::kDelivered, {L"extract", L"x"}, 0,
+       {"hand-over", "teardown"}},
+      {"failed hand-over is an error", true, {R::kLater}, true, H::kFailed, {L"extract", L"x"}, kExitHandOverFailed,
        {"hand-over", "hand-over-failed", "teardown"}},
-      {"later instance needs no display", false, false, true, true, {L"extract", L"x"}, 0, {"hand-over", "teardown"}},
-      {"first instance without display", false, true, true, true, {}, kExitNoDisplay, {"no-display", "teardown"}},
-      {"incomplete installation shows the tip and ends", true, true, false, true, {}, 0,
+      {"the holder ended first: this one runs its command line", true, {R::kLater, R::kFirst}, true, H::kHolderGone,
+       {L"extract", L"x"}, 7, {"hand-over", "guard", "installed?", "data-folder", "toast", "main-window", "teardown"}},
+      {"holders that keep ending do not loop for ever", true, {R::kLater}, true, H::kHolderGone, {L"extract", L"x"},
+       kExitHandOverFailed,
+       {"hand-over", "guard", "hand-over", "guard", "hand-over", "guard", "hand-over", "guard", "hand-over",
+        "hand-over-failed", "teardown"}},
+      {"later instance needs no display", false, {R::kLater}, true, H::kDelivered, {L"extract", L"x"}, 0,
+       {"hand-over", "teardown"}},
+      {"no lock is reported", true, {R::kNoLock}, true, H::kDelivered, {}, kExitNoLock, {"no-lock", "teardown"}},
+      {"first instance without display", false, {R::kFirst}, true, H::kDelivered, {}, kExitNoDisplay,
+       {"no-display", "teardown"}},
+      {"incomplete installation shows the tip and ends", true, {R::kFirst}, false, H::kDelivered, {}, 0,
        {"installed?", "incomplete-tip", "teardown"}},
   };
   for (const Case& c : cases) {
     FakeSteps steps;
     steps.display = c.display;
-    steps.first = c.first;
+    steps.roles = c.roles;
     steps.installed = c.installed;
-    steps.handOverWorks = c.handOverWorks;
+    steps.handOver = c.handOver;
     EXPECT_EQ(RunStartup(steps, c.args), c.code) << c.what;
     EXPECT_EQ(steps.calls, With(c.tail)) << c.what;
   }

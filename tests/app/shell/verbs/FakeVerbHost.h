@@ -45,7 +45,7 @@ struct FakeVerbHost : IVerbHost {
     hidden = false;
   }
   void Hide() override { hidden = true; }
-  void SetClosing() override { closing = true; }
+  void NothingToDo(const std::wstring& reason) override { nothingToDo = reason; }
   void PostOpenFiles(std::vector<std::wstring> files, int module) override {
     posted = std::move(files);
     postedModule = module;
@@ -62,7 +62,8 @@ struct FakeVerbHost : IVerbHost {
   bool leaveAnswer = true;
   int leaveAsked = 0;
   int doubleClick = 1;
-  bool shown = false, brought = false, hidden = false, closing = false;
+  bool shown = false, brought = false, hidden = false;
+  std::wstring nothingToDo;  // the reason given
   std::vector<std::wstring> posted;
   int postedModule = -1;
   std::vector<std::wstring> failed;

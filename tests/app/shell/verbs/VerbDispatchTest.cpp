@@ -47,16 +47,45 @@ TEST_F(VerbDispatchTest, ArchiveVerbsStartTheirJobWithTheListedPathsAndDeleteThe
     EXPECT_EQ(c.mode, host_.jobs.calls[0].mode);
     EXPECT_TRUE(host_.jobs.calls[0].fromShell);
     EXPECT_TRUE(host_.hidden);  // no page is current
-    EXPECT_FALSE(host_.closing);
+    EXPECT_TRUE(host_.nothingToDo.empty());
     EXPECT_FALSE(ListExists(name));
   }
 }
 
-TEST_F(VerbDispatchTest, AnArchiveVerbWithAMissingListStartsNothingAndClosesWithoutAsking) {
-  DispatchVerb(host_, {L"extract", L"AAAAAAAAAAAAAAAA"});
-  EXPECT_TRUE(host_.jobs.calls.empty());
-  EXPECT_TRUE(host_.closing);
-  EXPECT_FALSE(host_.hidden);
+// A command line that cannot be used says so to the host (which ends an
+// instance that has nothing else to show) instead of leaving it idle.
+TEST_F(VerbDispatchTest, ACommandLineThatCannotBeUsedSaysWhy) {
+  struct Case {
+    const char* what;
+    CommandLineElements commandLine;
+    const wchar_t* reason;
+  };
+  const Case cases[] = {
+      {"missing list", {L"extract", L"AAAAAAAAAAAAAAAA"}, kReasonNoFiles},
+      {"a path where a list name belongs", {L"extracthere", L"/path/x.7z"}, kReasonNoFiles},
+      {"two unknown arguments", {L"--help", L"me"}, kReasonUnknownVerb},
+      {"a relative archive path", {L"doubleClickFile", L"rel.zip"}, kReasonRelativePath},
+      {"an empty archive path", {L"doubleClickFile", L""}, kReasonRelativePath},
+  };
+  for (const Case& c : cases) {
+    host_ = FakeVerbHost{};
+    host_.folder = tw::Utf8ToWideLossy(temp_.Path()) + L"/";
+    host_.doubleClick = 0;
+    DispatchVerb(host_, c.commandLine);
+    EXPECT_TRUE(host_.jobs.calls.empty()) << c.what;
+    EXPECT_EQ(host_.nothingToDo, c.reason) << c.what;
+    EXPECT_FALSE(host_.hidden) << c.what;
+  }
+}
+
+// Paths in a list are the writer's; one that is not absolute would be
+// resolved in this process's folder, so it is refused like a too long one.
+TEST_F(VerbDispatchTest, RelativePathsInAListAreRefused) {
+  const std::wstring name = WriteList({L"rel.zip", L"/a/x.zip", L"./y.zip", L"/a/x.zip"});
+  DispatchVerb(host_, {L"extracthere", name});
+  ASSERT_EQ(1u, host_.jobs.calls.size());
+  EXPECT_EQ(std::vector<std::wstring>{L"/a/x.zip"}, host_.jobs.calls[0].paths);
+  EXPECT_EQ((std::vector<std::wstring>{L"rel.zip", L"./y.zip"}), host_.failed);
 }
 
 TEST_F(VerbDispatchTest, AJobWhileAPageIsCurrentKeepsTheWindow) {
@@ -162,7 +191,7 @@ TEST_F(VerbDispatchTest, UnknownVerbsTouchNothing) {
   }
   EXPECT_TRUE(ListExists(name));
   EXPECT_TRUE(host_.jobs.calls.empty());
-  EXPECT_FALSE(host_.shown || host_.hidden || host_.closing);
+  EXPECT_FALSE(host_.shown || host_.hidden);
 }
 
 TEST_F(VerbDispatchTest, HostileListNamesReadAndDeleteNothing) {

@@ -318,5 +318,19 @@ TEST_F(ListView, FocusLossEndsTheRubberBand) {
   EXPECT_EQ(adapter_->GetSelection(), (std::vector<int>{1, 2, 3}));
 }
 
+// Rows replaced under a press (a double click that opened another folder):
+// the press chooses nothing among the new rows.
+TEST_F(ListView, AnEndedGestureChoosesNoMoreRows) {
+  auto& view = Make(20);
+  host_->InjectMouse(ui::WM_LBUTTONDOWN, RowPoint(1), ui::MK_LBUTTON);
+  ASSERT_TRUE(view.IsBoxSelecting());
+  view.EndPointerGesture();
+  view.SetSel(-1);
+  EXPECT_FALSE(view.IsBoxSelecting());
+  host_->InjectMouse(ui::WM_MOUSEMOVE, RowPoint(4), ui::MK_LBUTTON);
+  host_->InjectMouse(ui::WM_LBUTTONUP, RowPoint(4));
+  EXPECT_TRUE(adapter_->GetSelection().empty());
+}
+
 }  // namespace
 }  // namespace tw::shell

@@ -11,7 +11,9 @@ namespace {
 const char* kSkins =
     "<skin><imglist name=\"star\" src=\"IMG:t_star\"/><imglist name=\"star_on\" src=\"IMG:t_star_on\"/>"
     "<imglist name=\"track\" src=\"IMG:t_track\"/><imglist name=\"track_on\" src=\"IMG:t_track_on\"/>"
-    "<imglist name=\"thumb\" src=\"IMG:t_thumb\"/></skin>";
+    "<imglist name=\"thumb\" src=\"IMG:t_thumb\"/>"
+    "<roundrect name=\"shape_track\" normal=\"#D9D9D9\" radius=\"9\"/>"
+    "<roundrect name=\"shape_thumb\" normal=\"#FFFFFF\" radius=\"7\"/></skin>";
 
 class Widgets : public test::ControlsFixture {
  protected:
@@ -96,6 +98,25 @@ TEST_F(Switch, ZeroIntervalAndZeroRangeNeitherDivideNorSpin) {
   Advance(SWitchControl::kMinTickMs);
   EXPECT_FALSE(s.IsAnimating());
   EXPECT_EQ(events_, (std::vector<bool>{true}));
+}
+
+// Skins drawn as shapes have no size of their own: the knob is then a
+// square as high as the track less its inset, inside the track at both ends.
+TEST_F(Switch, AShapeKnobIsVisibleAtBothEnds) {
+  HostWithSkins("<switchcontrol name=\"s\" pos=\"10,10\" size=\"36px,18px\" bkgndSkin=\"shape_track\" "
+                "bkgndSkinSelect=\"shape_track\" thumbSkin=\"shape_thumb\"/>");
+  auto* s = host_->FindChildByName2<SWitchControl>(L"s");
+  const ui::Rect track = s->GetWindowRect();
+  for (bool on : {false, true}) {
+    if (on) Click(ui::test::CentreOf(*host_, L"s"));
+    ASSERT_EQ(s->GetState(), on);
+    const ui::Rect knob = s->GetThumbRect();
+    EXPECT_EQ(knob.Height(), track.Height() - 4) << on;
+    EXPECT_EQ(knob.Width(), knob.Height()) << on;
+    EXPECT_EQ(knob.top, track.top + 2) << on;
+    if (on) EXPECT_EQ(knob.right, track.right - 2);
+    else EXPECT_EQ(knob.left, track.left + 2);
+  }
 }
 
 TEST_F(Switch, CurrentStateTogglesOnlyOnChange) {

@@ -98,7 +98,7 @@ TEST_F(MediaListView, RowsShowTheirItemAndStatus) {
   const std::string real = dir / "real.mp4";
   twtest::WriteFile(real, std::string(2048, 'v'));
   EXPECT_EQ(adapter_->AddFiles({std::wstring(real.begin(), real.end()), L"/m/failed.mp4", L"/m/running.mp4"}), 3);
-  EXPECT_EQ(HeaderText(), L"   文件名称（3）");
+  EXPECT_EQ(HeaderText(), L"   File name (3)");
 
   InfoItemPtr done = adapter_->ItemAt(0), failed = adapter_->ItemAt(1), running = adapter_->ItemAt(2);
   {
@@ -151,9 +151,9 @@ TEST_F(MediaListView, RowsShowTheirItemAndStatus) {
   }
 
   adapter_->RemoveAt(1);
-  EXPECT_EQ(HeaderText(), L"   文件名称（2）");
+  EXPECT_EQ(HeaderText(), L"   File name (2)");
   adapter_->RemoveAll();
-  EXPECT_EQ(HeaderText(), L"   文件名称");
+  EXPECT_EQ(HeaderText(), L"   File name");
 }
 
 TEST_F(MediaListView, NameCellsRouteTheirTipToTheListsTooltip) {

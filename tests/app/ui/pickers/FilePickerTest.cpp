@@ -40,6 +40,18 @@ TEST_F(FilePickerTest, PickFilesOffersOneFilterWithoutFilters) {
   EXPECT_FALSE(picker_->requests[0].folders);
 }
 
+// The chooser window says what it is for: files or a folder.
+TEST_F(FilePickerTest, EveryChooserHasATitle) {
+  std::vector<std::wstring> out;
+  PickFiles(out, nullptr);
+  PickFolders(out, nullptr);
+  PickFilesByPatterns({L"*.zip"}, nullptr, out);
+  ASSERT_EQ(3u, picker_->requests.size());
+  EXPECT_EQ(L"选择文件", picker_->requests[0].title);
+  EXPECT_EQ(L"选择文件夹", picker_->requests[1].title);
+  EXPECT_EQ(L"选择文件", picker_->requests[2].title);
+}
+
 TEST_F(FilePickerTest, FoldersLoseTrailingSeparatorsButTheRootStays) {
   picker_->AddAnswer(std::vector<std::string>{"/", "/home/u/", "/srv//"});
   std::vector<std::wstring> out;

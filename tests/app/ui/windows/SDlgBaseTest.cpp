@@ -79,8 +79,8 @@ TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
     d.EndDialog(kDlgEndOk);
   };
   EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndOk);
-  // A translucent owner draws its frame inside its rectangle.
-  EXPECT_EQ(maskRect, (Rect{200, 100, 600, 400}));
+  // A translucent owner draws its shadow inside its rectangle: the mask covers its body.
+  EXPECT_EQ(maskRect, (Rect{207, 107, 593, 393}));
   EXPECT_TRUE(maskVisible);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(listed);
@@ -91,19 +91,25 @@ TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
   EXPECT_EQ(tw::GetForegroundWindow(), owner_->GetHwnd());
 }
 
-TEST_F(DlgBase, MaskAlsoCoversTheFrameAroundAnOpaqueOwner) {
-  SDlgBaseWnd opaque(L"LAYOUT:dlg_sample_controls");
-  ASSERT_NE(opaque.Create(), nullptr);
-  opaque.MoveWindow(200, 100, 400, 300);
-  opaque.ShowWindow(tw::SW_SHOWNORMAL);
+// The mask's rectangle while a dialog runs over an owner made from the
+// layout at the scale and placed at `place`.
+Rect MaskOver(const wchar_t* layout, int scale, const Rect& place) {
+  SDlgBaseWnd owner(layout);
+  EXPECT_NE(owner.Create(nullptr, scale), nullptr);
+  owner.MoveWindow(place.left, place.top, place.Width(), place.Height());
+  owner.ShowWindow(tw::SW_SHOWNORMAL);
   ScriptedBaseDialog dlg;
   Rect maskRect;
   dlg.script = [&](ScriptedBaseDialog& d) {
     maskRect = d.GetMaskWindow()->GetWindowRect();
     d.EndDialog(kDlgEndOk);
   };
-  dlg.DoModal(opaque.GetHwnd());
-  EXPECT_EQ(maskRect, (Rect{193, 93, 607, 407}));
+  dlg.DoModal(owner.GetHwnd());
+  return maskRect;
+}
+
+TEST_F(DlgBase, MaskAlsoCoversTheFrameAroundAnOpaqueOwner) {
+  EXPECT_EQ(MaskOver(L"LAYOUT:dlg_sample_controls", 100, {200, 100, 600, 400}), (Rect{193, 93, 607, 407}));
 }
 
 TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
@@ -116,7 +122,12 @@ TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
     d.EndDialog(kDlgEndCancel);
   };
   EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndCancel);
-  EXPECT_EQ(moved, (Rect{300, 150, 800, 470}));
+  EXPECT_EQ(moved, (Rect{307, 157, 793, 463}));
+}
+
+TEST_F(DlgBase, MaskCoversTheBodyOfAnOwnerAtItsScale) {
+  // The 7-pixel shadow is 11 pixels at 150 %.
+  EXPECT_EQ(MaskOver(L"LAYOUT:dlg_sample", 150, {200, 100, 800, 550}), (Rect{211, 111, 789, 539}));
 }
 
 TEST_F(DlgBase, WithoutOwnerThereIsNoMaskAndTheOwnerIsLeftAlone) {

@@ -1,0 +1,65 @@
+#include "app/archive/CompressedStream.h"
+
+#include "app/archive/ArchiveNameCleaning.h"
+#include "app/archive/ArchiveStrings.h"
+#include "app/core/files/AppFolders.h"
+#include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/text/TextUtil.h"
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveReader.h"
+#include "platform/sevenzip/LzipStream.h"
+
+namespace sz = tw::sevenzip;
+
+namespace {
+
+constexpr std::size_t kTarHeader = 512;
+
+bool HasTarMagic(const std::string& head) { return head.size() >= 262 && head.compare(257, 5, "ustar") == 0; }
+
+// x.tar.gz, x.tgz, x.TAR.Z ...: the stream's own name is a tar's.
+bool HasTarName(const std::wstring& archive) { return EndsWith(AsciiLower(sz::DefaultItemName(archive)), L".tar"); }
+
+}  // namespace
+
+bool IsCompressedStream(const sz::InFormat& format) {
+  namespace F = sz::Formats;
+  return format == F::GZip || format == F::BZip2 || format == F::Xz || format == F::Zstd || format == F::Lzip ||
+         format == F::Z;
+}
+
+bool StreamHoldsTar(const std::wstring& archive, const sz::InFormat& format) {
+  if (HasTarName(archive)) return true;
+  if (format == sz::Formats::Lzip) return HasTarMagic(sz::ReadLzipHead(tw::WideToUtf8Lossy(archive), kTarHeader));
+  sz::ArchiveReader stream(archive, format);
+  return stream.ItemsCount() == 1 && HasTarMagic(stream.ReadHead(0, kTarHeader));
+}
+
+void UnpackStream(const std::wstring& archive, const sz::InFormat& format, const std::wstring& folder,
+                  const std::wstring& name, const std::function<bool()>& keepGoing) {
+  if (format == sz::Formats::Lzip) {
+    sz::UnpackLzip(tw::WideToUtf8Lossy(archive), tw::WideToUtf8Lossy(folder + L"/" + name),
+                   [&](std::uint64_t, std::uint64_t) { return keepGoing(); });
+    return;
+  }
+  sz::OperationCallbacks callbacks;
+  callbacks.progress = [&](std::uint64_t) { return keepGoing(); };
+  sz::ArchiveReader stream(archive, format);
+  stream.Extract(folder, {}, callbacks, [&](const sz::ArchiveItem&) { return name; });
+}
+
+std::wstring ContentsTitle(const std::wstring& archive) {
+  std::wstring title = sz::DefaultItemName(archive);
+  const sz::InFormat* format = sz::FormatByExtension(AsciiLower(ExtensionOf(archive)));
+  if (format && IsCompressedStream(*format) && title.size() > 4 && EndsWith(AsciiLower(title), L".tar"))
+    title.resize(title.size() - 4);
+  return title;
+}
+
+ScopedWorkFolder::ScopedWorkFolder() : path_(GetDataDir() + L"temp/" + RandomAlnumString(16)) {
+  if (!CreateFolderPath(path_)) throw sz::ArchiveError(sz::ErrorCode::CannotCreateOutputFolder);
+}
+
+ScopedWorkFolder::~ScopedWorkFolder() { DeleteFolder(path_); }

@@ -1,0 +1,40 @@
+#pragma once
+// Single compressed streams (gzip, bzip2, xz, zstd, lzip, compress). One
+// that holds a tar is unpacked first into a work folder of the operation's
+// own and then read as that tar, so extraction and preview see the tar's
+// items; any other stream is the one file it holds.
+#include <functional>
+#include <string>
+
+#include "platform/sevenzip/ArchiveFormat.h"
+
+bool IsCompressedStream(const tw::sevenzip::InFormat& format);
+
+// A tar inside: by the archive's name (.tar.gz, .tgz, ...) or by the tar
+// mark at the start of the stream. Throws the front's ArchiveError when the
+// stream cannot be opened.
+bool StreamHoldsTar(const std::wstring& archive, const tw::sevenzip::InFormat& format);
+
+// Unpacks the stream into folder/name (a new file); keepGoing is asked as
+// the stream goes and a false answer ends it with ArchiveError(Aborted).
+void UnpackStream(const std::wstring& archive, const tw::sevenzip::InFormat& format, const std::wstring& folder,
+                  const std::wstring& name, const std::function<bool()>& keepGoing);
+
+// The name of a folder for the archive's contents: its name without the last
+// extension, and for a compressed tar without ".tar" too (x.tar.gz: x).
+std::wstring ContentsTitle(const std::wstring& archive);
+
+// A random folder below the data folder's "temp" for one operation's
+// temporary files, removed with its contents when the operation ends.
+class ScopedWorkFolder {
+ public:
+  // Throws ArchiveError(CannotCreateOutputFolder) when it cannot be made.
+  ScopedWorkFolder();
+  ~ScopedWorkFolder();
+  ScopedWorkFolder(const ScopedWorkFolder&) = delete;
+  ScopedWorkFolder& operator=(const ScopedWorkFolder&) = delete;
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
