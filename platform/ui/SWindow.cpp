@@ -501,8 +501,31 @@ int SWindow::GetSkinState() const {
 }
 
 void SWindow::SetWindowText(std::wstring text) {
+  if (text == text_) return;
   text_ = std::move(text);
   Invalidate();
+  RelayoutForContent();
+}
+
+bool SWindow::SizedByContent() const {
+  if (layout_.pos.size() == 4) return false;
+  return layout_.width.mode == SizeMode::Wrap || layout_.height.mode == SizeMode::Wrap;
+}
+
+void SWindow::RelayoutForContent() {
+  // A text set while a layout runs is measured by that layout.
+  static thread_local bool laying = false;
+  if (laying || !SizedByContent()) return;
+  SWindow* ancestor = parent_;
+  while (ancestor && ancestor->SizedByContent() && ancestor->parent_ && !ancestor->parent_->PlacesChildrenItself()) {
+    ancestor = ancestor->parent_;
+  }
+  // Not laid out yet (the tree is being built): the first layout measures it.
+  if (!ancestor || ancestor->rect_.IsEmpty()) return;
+  laying = true;
+  ancestor->UpdateChildrenPosition();
+  laying = false;
+  ancestor->Invalidate();
 }
 
 FontSpec SWindow::GetFont() const {

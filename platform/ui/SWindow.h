@@ -249,6 +249,9 @@ class SWindow {
   // Children placed by the parent's layout rule; subclasses that place
   // their children themselves (tab pages, scroll views) override it.
   virtual void LayoutChildren(const Rect& area);
+  // True for elements that size and place their children themselves (the
+  // rows of a list): a child's new text is laid out within the child.
+  virtual bool PlacesChildrenItself() const { return false; }
   UiApp* App() const;
 
   // Element message procedure: answer a message and leave the handled flag
@@ -280,6 +283,11 @@ class SWindow {
   friend struct WindowAttrs;
   AttrResult ApplyClass(std::wstring_view className);
   Rect DimsToPx(const Dim (&dims)[4]) const;
+  // Whether the element's size follows from what it holds.
+  bool SizedByContent() const;
+  // After a change of what the element holds: lays out again from the
+  // nearest ancestor whose own size does not depend on it.
+  void RelayoutForContent();
 
   int handle_ = 0;
   const ClassEntry* classEntry_ = nullptr;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -181,6 +182,150 @@ bool Session::WaitForLog(const Program& p, const std::string& text, int timeoutM
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return true;
+}
+
+namespace {
+
+// The window manager's check window named on the root window; empty when
+// none is, or when the one named has gone (a window manager that ended
+// leaves the name behind).
+std::string SupportingWmCheck() {
+  auto out = RunCapture({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 3000);
+  if (!out || out->find("window id # ") == std::string::npos) return {};
+  std::string id;
+  std::istringstream(out->substr(out->find("# ") + 2)) >> id;
+  if (!RunCapture({"/usr/bin/xprop", "-id", id, "_NET_SUPPORTING_WM_CHECK"}, 3000)) return {};
+  return id;
+}
+
+// Window ids as numbers: xdotool writes them in decimal, xprop and xwininfo
+// in hexadecimal.
+unsigned long WindowNumber(const std::string& id) { return std::strtoul(id.c_str(), nullptr, 0); }
+
+// The ids in "0x..." words of the text, in order.
+std::vector<unsigned long> HexIds(const std::string& text) {
+  std::vector<unsigned long> ids;
+  for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2)) {
+    if (at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1]))) continue;  // "10x10": a size
+    ids.push_back(std::strtoul(text.c_str() + at, nullptr, 16));
+  }
+  return ids;
+}
+
+}  // namespace
+
+std::set<std::string> Session::VisibleWindows() {
+  std::set<std::string> ids;
+  if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, 3000)) {
+    std::istringstream lines(*out);
+    for (std::string id; lines >> id;) ids.insert(id);
+  }
+  return ids;
+}
+
+std::string Session::WaitForNewWindow(const std::set<std::string>& before, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    for (const auto& id : VisibleWindows()) {
+      if (!before.count(id)) return id;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return {};
+}
+
+bool Session::WaitForWindowGone(const std::string& windowId, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (VisibleWindows().count(windowId)) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+std::optional<bool> Session::IsAbove(const std::string& upper, const std::string& lower) {
+  // Both lists run from the bottom up.
+  std::vector<unsigned long> order;
+  if (!SupportingWmCheck().empty()) {
+    auto out = RunCapture({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, 3000);
+    if (!out) return std::nullopt;
+    order = HexIds(out->substr(std::min(out->size(), out->find('#'))));
+  } else {
+    auto out = RunCapture({"/usr/bin/xwininfo", "-root", "-children"}, 3000);
+    if (!out) return std::nullopt;
+    // xwininfo lists the topmost child first.
+    order = HexIds(out->substr(std::min(out->size(), out->find("child"))));
+    std::reverse(order.begin(), order.end());
+  }
+  const auto u = std::find(order.begin(), order.end(), WindowNumber(upper));
+  const auto l = std::find(order.begin(), order.end(), WindowNumber(lower));
+  if (u == order.end() || l == order.end()) return std::nullopt;
+  return u > l;
+}
+
+void Session::Key(const std::string& keys) {
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}));
+}
+
+void Session::Type(const std::string& text) {
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", "30", text}, 30000));
+}
+
+std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next) {
+  const auto chooserRect = WindowGeometry(chooser);
+  if (!chooserRect) return {};
+  // Keys typed before the chooser has drawn itself, or before its location
+  // entry is up, are lost on a busy machine: the path goes in only once the
+  // entry has appeared on the screen. Ctrl+L is pressed again when nothing
+  // changed (the key was lost); a path that still went wrong makes the
+  // chooser say the folder does not exist, which Return dismisses. The path
+  // goes by its Open button (bottom right; Return may go to the entry's
+  // completion first); the typed keys come before the click in the queue.
+  std::string window;
+  for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+    MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
+    if (attempt > 0) Key("Return");
+    const std::string drawn = WaitSettled(*chooserRect);
+    if (drawn.empty()) return {};
+    bool located = false;
+    for (int press = 0; press < 5 && !located; ++press) {
+      Key("ctrl+l");
+      located = !WaitSettled(*chooserRect, drawn, 5000).empty();
+    }
+    if (!located) return {};
+    Key("ctrl+a");
+    Type(path);
+    Click(chooserRect->right - 50, chooserRect->bottom - 23);
+    window = WaitForWindow(next, 15000);
+  }
+  return window;
+}
+
+std::string Session::WaitSettled(const Rect& region, const std::string& before, int timeoutMs) {
+  const std::string shot = root_ + "/look.png";
+  std::string last;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    std::string now = Screenshot(shot) ? RegionPixels(shot, region) : std::string();
+    if (!now.empty() && now != before && now == last) return now;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+std::string Session::OpenCompressDialog(const Program& p, const std::string& file) {
+  const std::string main = WaitForMainWindow();
+  if (main.empty() || !WaitForLog(p, "element file_compress_handle")) return {};
+  const auto mainRect = WindowGeometry(main);
+  if (!mainRect) return {};
+  const auto before = VisibleWindows();
+  ClickElement(p, *mainRect, "file_compress_handle");
+  const std::string chooser = WaitForNewWindow(before);
+  if (chooser.empty()) return {};
+  const std::string dialog = ChooseInFileChooser(chooser, file, "^Compress files$");
+  if (dialog.empty() || !WaitForLog(p, "element btn_file_compress")) return {};
+  return dialog;
 }
 
 std::string Session::WaitForWindow(const std::string& namePattern, int timeoutMs) {

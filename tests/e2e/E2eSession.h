@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,29 @@ class Session : public ::testing::Test {
   std::string Log(const Program& p) const;
   // Waits until the output holds the text.
   bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
+  // The ids of the visible windows.
+  std::set<std::string> VisibleWindows();
+  // A window that was not visible before, waited for.
+  std::string WaitForNewWindow(const std::set<std::string>& before, int timeoutMs = 30000);
+  // Waits until the window is no longer visible.
+  bool WaitForWindowGone(const std::string& windowId, int timeoutMs = 30000);
+  // Whether the first window stands above the second: from the window
+  // manager's stacking list when one runs, else from the screen's.
+  std::optional<bool> IsAbove(const std::string& upper, const std::string& lower);
+  void Key(const std::string& keys);
+  // Waits until the region of the screen differs from `before` and holds
+  // still for one more look (a window that draws in steps has finished); the
+  // last look, or empty at the deadline. An empty `before` waits only for
+  // stillness.
+  std::string WaitSettled(const Rect& region, const std::string& before = {}, int timeoutMs = 10000);
+  void Type(const std::string& text);
+  // Answers a GTK file chooser with the path typed into its location entry,
+  // until a window named like `next` appears; that window, or empty.
+  std::string ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next);
+  // From the home view of a started program: its add-files button, the file
+  // answered in the chooser, and the compress dialog that opens for it; the
+  // dialog's window, or empty.
+  std::string OpenCompressDialog(const Program& p, const std::string& file);
   // The first visible window whose name matches the pattern, waited for;
   // empty when none appeared.
   std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);

@@ -73,7 +73,7 @@ TEST_F(Verbs, CompressHereFromALaterInstanceWritesAZipBesideTheSources) {
   Program& later = Start({"compresshere", name});
   ASSERT_TRUE(WaitExit(later)) << "the later instance hands over and ends";
   CloseFinishView(first, "^Compression progress$");
-  ASSERT_TRUE(WaitExit(first)) << "the job started by the verb ends the program";
+  EXPECT_FALSE(WaitExit(first, 3000)) << "the main window the user had open stays, and so does the program";
   const std::string zip = Root() + "/notes.zip";
   ASSERT_TRUE(twtest::Exists(zip));
   const std::string listing = Root() + "/listing.txt";

@@ -23,6 +23,7 @@
 #include "app/ui/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
+#include "platform/win/WindowState.h"
 
 namespace {
 
@@ -149,11 +150,15 @@ void SDlgFileDeCompress::ShowView(int view) {
   show(L"wnd_fileDecompress_list", view == 3);
   const int height = view == 1 ? kHeightSeveral : view == 2 ? kHeightOne : view == 3 ? kHeightOpen : kHeightPreview;
   const tw::ui::Rect r = GetWindowRect();
-  if (view == 1 || view == 4 || r.Width() <= 0) {
+  if (view == 1 || view == 4 || !IsVisible()) {
     Resize({scaled(kWidth), scaled(height)});
-    CenterWindow();
+    // Over the main window when the user has it open, else mid-screen.
+    const bool overMain = tw::IsWindowVisible(main_) && !tw::IsIconic(main_);
+    CenterWindow(overMain ? main_ : nullptr);
   } else {
+    // The file list opens and closes below, in place.
     MoveWindow(r.left, r.top, r.Width(), scaled(height));
+    KeepOnScreen();
   }
   UpdateLayout();
 }

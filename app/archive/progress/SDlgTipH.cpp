@@ -1,7 +1,11 @@
 #include "app/archive/progress/SDlgTipH.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/controls/SProgress.h"
 #include "platform/ui/controls/STabCtrl.h"
 #include "platform/ui/paint/Scale.h"
+#include "platform/win/Messages.h"
 
 namespace {
 
@@ -37,6 +42,15 @@ std::wstring NowText() {
 }
 
 constexpr int kWideLine = 300;
+// How far a progress window steps aside from one already at its place.
+constexpr int kCascadeStep = 32;
+
+// The progress windows that are open, so a new one does not cover another.
+std::mutex gOpenMutex;
+std::set<const SDlgTipH*>& OpenProgressWindows() {  // guarded by gOpenMutex
+  static std::set<const SDlgTipH*> open;
+  return open;
+}
 
 // A label and its value. Packs cannot end a text with a blank, so a label
 // that ends with an ASCII colon gets one here.
@@ -56,6 +70,10 @@ SDlgTipH::SDlgTipH(SDlgTipHType type, std::wstring line1, std::wstring line2, st
       cancelText_(std::move(cancelText)) {}
 
 SDlgTipH::~SDlgTipH() {
+  {
+    std::lock_guard lock(gOpenMutex);
+    OpenProgressWindows().erase(this);
+  }
   *alive_ = false;
   if (GetHwnd()) {
     KillTimer(kTimerPoll);
@@ -67,10 +85,36 @@ bool SDlgTipH::CreateModeless(tw::HWND owner, tw::HWND centreOn) {
   if (!Create(owner, 100)) return false;
   SendMessage(tw::WM_INITDIALOG);
   CenterWindow(centreOn);
+  StepAsideFromOthers();
+  {
+    std::lock_guard lock(gOpenMutex);
+    OpenProgressWindows().insert(this);
+  }
   ShowWindow(tw::SW_SHOWNORMAL);
   ActivateWindow(GetHwnd());
   ReportElements();
   return true;
+}
+
+void SDlgTipH::StepAsideFromOthers() {
+  std::vector<tw::ui::Point> taken;
+  {
+    std::lock_guard lock(gOpenMutex);
+    // Only windows of this thread: another thread's window moves on its own.
+    for (const SDlgTipH* other : OpenProgressWindows()) {
+      const tw::HWND hwnd = other->GetHwnd();
+      if (!hwnd || tw::GetWindowThreadProcessId(hwnd, nullptr) != tw::GetCurrentThreadId() || !other->IsVisible()) continue;
+      taken.push_back({other->GetWindowRect().left, other->GetWindowRect().top});
+    }
+  }
+  const int step = tw::ui::ScaleByDpi(kCascadeStep, GetScale());
+  tw::ui::Rect r = GetWindowRect();
+  for (int tries = 0; tries < 16 && std::find(taken.begin(), taken.end(), tw::ui::Point{r.left, r.top}) != taken.end();
+       ++tries) {
+    r = r.Offset(step, step);
+  }
+  MoveWindow(r.left, r.top, r.Width(), r.Height());
+  KeepOnScreen();
 }
 
 void SDlgTipH::AttachExtractJob(FileUnCompressAction* job) { extractJob_ = job; }

@@ -59,6 +59,8 @@ class SDlgTipH : public SDlgBase {
   bool IsProgressType() const { return type_ == ExtractProgress || type_ == CompressProgress; }
   bool HasJob() const { return extractJob_ || compressJob_; }
   JobProgress* Progress() const;
+  // A second job's window opens beside the first's, not on top of it.
+  void StepAsideFromOthers();
   void Initialise();
   void Poll();
   void ShowFinishView();

@@ -480,7 +480,8 @@ void SDlgMain::OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone) {
   }
   if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
   if (!CurrentPage()) {
-    DestroyWindow();
+    // A window the verb left on the screen is the user's: the program goes on.
+    if (!IsVisible()) DestroyWindow();
   } else if (!IsVisible()) {
     ShowWindow(tw::SW_SHOWNORMAL);
   }

@@ -6,6 +6,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/shell/settings/FileAssociations.h"
+#include "app/ui/windows/ElementReport.h"
 #include "app/ui/windows/SDlgToastOwn.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/registry/Registry.h"
@@ -73,7 +74,9 @@ void SDlgFileComSet::Init() {
   if (auto* radio = FindChildByName(settings.doubleclickfile != 0 ? L"rd_preview_file" : L"rd_direct_uncompress")) {
     radio->SetCheck(true);
   }
-  UpdateLayout();
+  // The window's height was measured before the type rows were made.
+  Resize(GetLayoutSize(GetScale()));
+  ReportElementsIfAsked(*this);
 }
 
 std::map<std::wstring, bool> SDlgFileComSet::Ticked() const {

@@ -21,6 +21,7 @@
 #include "app/ui/windows/SDlgToastOwn.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
+#include "app/shell/classes/ModulePages.h"
 #include "app/shell/classes/ShellClasses.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/KnownFolders.h"
@@ -78,7 +79,10 @@ bool CStartupSteps::StartToolkit() {
   return true;
 }
 
-void CStartupSteps::RegisterObjectFactories() { RegisterShellClasses(app_->Factory()); }
+void CStartupSteps::RegisterObjectFactories() {
+  RegisterShellClasses(app_->Factory());
+  RegisterModulePages();
+}
 
 void CStartupSteps::LoadResources() {
   if (!app_->Resources().AddFolder(ProgramResourceFolder())) {

@@ -35,6 +35,7 @@ class MainVerbHost : public IVerbHost {
     main_.ShowWindow(tw::SW_SHOWNORMAL);
     if (foreground) ForceForeground(main_.GetHwnd());
   }
+  bool IsOpenForUser() const override { return main_.IsVisible() && !tw::IsIconic(main_.GetHwnd()); }
   void Hide() override { main_.ShowWindow(tw::SW_HIDE); }
   void NothingToDo(const std::wstring& reason) override { main_.NothingToDo(reason); }
   void PostOpenFiles(std::vector<std::wstring> files, int module) override {

@@ -15,12 +15,18 @@ FileUnCompressParam ExtractRecord(int mode) {
   return param;
 }
 
+// A verb's job or dialog stands alone: the main window goes unless a page is
+// current or the user has it open.
+void HideForVerb(IVerbHost& host) {
+  if (!host.HasCurrentPage() && !host.IsOpenForUser()) host.Hide();
+}
+
 void Preview(IVerbHost& host, const std::vector<std::wstring>& paths) {
   if (paths.size() != 1) {
     host.ShowNormal(false);
     return;
   }
-  if (!host.HasCurrentPage()) host.Hide();
+  HideForVerb(host);
   host.Jobs().OpenPreviewDialog(paths.front());
 }
 
@@ -87,7 +93,7 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
     host.NothingToDo(kReasonNoFiles);
     return;
   }
-  if (!host.HasCurrentPage()) host.Hide();
+  HideForVerb(host);
   if (verb.action == VerbAction::kCompressHere) {
     FileCompressParam param;
     param.exitWhenDone = true;

@@ -19,6 +19,8 @@ class IVerbHost {
   // Asks the current page to be left for the module; on consent detaches it.
   virtual bool LeaveCurrentPage(int module, const std::vector<std::wstring>& files) = 0;
   virtual void ShowNormal(bool foreground) = 0;
+  // The main window is on the screen for the user (shown, not minimised).
+  virtual bool IsOpenForUser() const = 0;
   virtual void Hide() = 0;
   // The command line cannot be used; `reason` is a text for TrText. A window
   // the user has open stays; an instance that was started for this command

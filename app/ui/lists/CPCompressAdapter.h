@@ -62,6 +62,10 @@ class CPCompressAdapter : public SMcAdapterBaseEx {
   std::wstring HeaderText();
   // Shows HeaderText in the header set with SetHeader.
   void UpdateHeaderText();
+  // The list view draws its rows again (progress, states).
+  void RedrawRows() { NotifyInvalidated(); }
+  // The list view builds its rows again (after rows changed while it was hidden).
+  void ReloadRows() { NotifyChanged(); }
 
   // Any may be null; the page sets them once, before the first row is drawn.
   void SetHeader(ui::SHeaderCtrl* header) { header_ = header; }

@@ -72,4 +72,9 @@ void CPMediaAnalyManager::WorkerLoop() {
   }
 }
 
+bool CPMediaAnalyManager::Busy() {
+  std::lock_guard lock(mutex_);
+  return workerRunning_ || !pending_.empty();
+}
+
 }  // namespace tw::shell

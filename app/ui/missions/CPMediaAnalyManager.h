@@ -29,6 +29,8 @@ class CPMediaAnalyManager : public IAnalysisQueue {
   void Enqueue(const InfoItemPtr& item) override;
   bool Remove(const InfoItemPtr& item) override;
   void Clear() override;
+  // An analysis is waiting or running.
+  bool Busy();
 
  private:
   void WorkerLoop();

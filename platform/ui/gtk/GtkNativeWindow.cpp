@@ -141,6 +141,17 @@ void GtkNativeWindow::ShowMinimized() {
   gtk_im_context_set_client_window(im_, gtk_widget_get_window(window_));
 }
 
+void GtkNativeWindow::Raise() {
+  if (!gtk_widget_get_visible(window_)) return;
+  // A window manager links a window to the one it is transient for only
+  // when both are mapped: an owner mapped after this window is named again.
+  if (GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(window_))) {
+    gtk_window_set_transient_for(GTK_WINDOW(window_), nullptr);
+    gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
+  }
+  if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_raise(gdk);
+}
+
 void GtkNativeWindow::SetBounds(const Rect& screen) {
   settingBounds_ = true;
   gtk_window_move(GTK_WINDOW(window_), screen.left, screen.top);

@@ -37,6 +37,7 @@ class GtkNativeWindow : public INativeWindow {
 
   void Show(bool visible, bool activate) override;
   void ShowMinimized() override;
+  void Raise() override;
   void SetBounds(const Rect& screen) override;
   void SetTopmost(bool topmost) override;
   void SetOpacity(std::uint8_t alpha) override;

@@ -127,6 +127,10 @@ void GtkWorkerWindow::ShowMinimized() {
   if (gtk_) system_.RunOnGtkThread([&] { gtk_->ShowMinimized(); });
 }
 
+void GtkWorkerWindow::Raise() {
+  if (gtk_) system_.RunOnGtkThread([&] { gtk_->Raise(); });
+}
+
 void GtkWorkerWindow::SetBounds(const Rect& screen) {
   if (gtk_) system_.RunOnGtkThread([&] { gtk_->SetBounds(screen); });
   Invalidate();

@@ -26,6 +26,7 @@ class GtkWorkerWindow : public INativeWindow {
 
   void Show(bool visible, bool activate) override;
   void ShowMinimized() override;
+  void Raise() override;
   void SetBounds(const Rect& screen) override;
   void SetTopmost(bool topmost) override;
   void SetOpacity(std::uint8_t alpha) override;

@@ -21,6 +21,8 @@ class INativeWindow {
   // Shown minimised: mapped, so the desktop lists it (on its task bar), but
   // iconic. Without a window manager to honour that, it simply shows.
   virtual void ShowMinimized() { Show(true, false); }
+  // Puts a shown window above the others without activating it.
+  virtual void Raise() = 0;
   // Screen rectangle of the whole window.
   virtual void SetBounds(const Rect& screen) = 0;
   virtual void SetTopmost(bool topmost) = 0;

@@ -241,6 +241,7 @@ NativeWindowParams SHostWnd::GetNativeParams(HWND owner) const { return {translu
 
 HWND SHostWnd::Create(HWND owner, int scale) {
   if (hwnd_) return hwnd_;
+  owner_ = owner;
   if (!root_ && !CreateFromLayout(scale)) return nullptr;
   UiApp* app = UiApp::Current();
   native_ = app->WindowSystem().CreateNativeWindow(*this, GetNativeParams(owner));
@@ -411,7 +412,24 @@ void SHostWnd::ShowWindow(int command) {
       native_->Show(visible_, command != SW_SHOWNOACTIVATE);
     }
   }
+  if (visible_ && !minimized) RaiseOwnedWindows();
   if (root_ && wasShown != visible_) root_->NotifyShowChanged(visible_);
+}
+
+void SHostWnd::RaiseOwnedWindows() {
+  // Windows of this thread only: another thread's host is its own.
+  std::vector<SHostWnd*> owned;
+  {
+    std::lock_guard lock(gHostsMutex);
+    for (const auto& [hwnd, host] : Hosts()) {
+      if (host != this && host->owner_ && host->owner_ == hwnd_ && OnOwnerThread(hwnd)) owned.push_back(host);
+    }
+  }
+  for (SHostWnd* host : owned) {
+    if (!host->visible_ || !host->native_ || tw::IsIconic(host->hwnd_)) continue;
+    host->native_->Raise();
+    host->RaiseOwnedWindows();
+  }
 }
 
 bool SHostWnd::IsVisible() const { return hwnd_ && tw::IsWindowVisible(hwnd_); }
@@ -461,13 +479,18 @@ void SHostWnd::EnableOwner(HWND owner, bool enable) {
 }
 
 void SHostWnd::CenterWindow(HWND parent) {
-  Rect area;
   OwnerView view;
-  if (ViewOwner(parent, view)) area = view.rect;
-  else area = UiApp::Current()->WindowSystem().WorkArea({windowRect_.left, windowRect_.top});
-  int x = area.left + (area.Width() - size_.cx) / 2;
-  int y = area.top + (area.Height() - size_.cy) / 2;
-  MoveWindow(x, y, size_.cx, size_.cy);
+  const Rect area = ViewOwner(parent, view) ? view.rect : UiApp::Current()->WindowSystem().WorkArea({windowRect_.left, windowRect_.top});
+  MoveWindow(area.left + (area.Width() - size_.cx) / 2, area.top + (area.Height() - size_.cy) / 2, size_.cx, size_.cy);
+  KeepOnScreen();
+}
+
+void SHostWnd::KeepOnScreen() {
+  const Rect work = UiApp::Current()->WindowSystem().WorkArea(
+      {windowRect_.left + size_.cx / 2, windowRect_.top + size_.cy / 2});
+  const int x = std::max(work.left, std::min(windowRect_.left, work.right - size_.cx));
+  const int y = std::max(work.top, std::min(windowRect_.top, work.bottom - size_.cy));
+  if (x != windowRect_.left || y != windowRect_.top) MoveWindow(x, y, size_.cx, size_.cy);
 }
 
 void SHostWnd::SetTopmost(bool topmost) {

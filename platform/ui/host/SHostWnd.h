@@ -113,13 +113,19 @@ class SHostWnd {
   void DestroyWindow();
   INativeWindow* NativeWindow() const { return native_.get(); }
 
+  // Shown, the window's own shown windows (and theirs) go above it, as
+  // owned windows always stand above their owner.
   void ShowWindow(int command);
   bool IsVisible() const;
   // Screen rectangle of the window.
   Rect GetWindowRect() const { return windowRect_; }
   void MoveWindow(int x, int y, int width, int height);
-  // On the parent window, else on the work area of the screen.
+  // On the parent window, else on the work area of the screen; either way
+  // on the screen.
   void CenterWindow(HWND parent = nullptr);
+  // Moves the window onto the work area of the screen it is on; one larger
+  // than the work area keeps its top-left corner (the title bar) on it.
+  void KeepOnScreen();
   void SetTopmost(bool topmost);
   bool IsTopmost() const { return topmost_; }
   bool IsMaximized() const { return maximized_; }
@@ -214,6 +220,7 @@ class SHostWnd {
   void RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta);
   bool TryAccelerator(UINT key);
   void UpdateHover(SWindow* hit);
+  void RaiseOwnedWindows();
 
   struct ElementTimer {
     int handle = 0;  // 0: the timeline
@@ -237,6 +244,7 @@ class SHostWnd {
   bool dirty_ = true;
 
   HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;
   std::unique_ptr<INativeWindow> native_;
   Rect windowRect_;
   bool topmost_ = false;

@@ -1,8 +1,31 @@
 #include "platform/ui/offscreen/OffscreenWindowSystem.h"
 
+#include <atomic>
+
 #include "platform/ui/host/SHostWnd.h"
 
 namespace tw::ui {
+
+namespace {
+std::atomic<std::uint64_t> gStackCounter{0};
+}  // namespace
+
+void OffscreenWindow::Show(bool visible, bool) {
+  // Mapping puts a window on top, as on a display without a window manager.
+  if (visible && !visible_) stackOrder_ = ++gStackCounter;
+  visible_ = visible;
+  minimized_ = false;
+}
+
+void OffscreenWindow::ShowMinimized() {
+  if (!visible_) stackOrder_ = ++gStackCounter;
+  visible_ = true;
+  minimized_ = true;
+}
+
+void OffscreenWindow::Raise() {
+  if (visible_) stackOrder_ = ++gStackCounter;
+}
 
 void OffscreenWindow::BeginMoveDrag(Point screen) {
   dragging_ = true;

@@ -16,14 +16,9 @@ namespace tw::ui {
 class OffscreenWindow : public INativeWindow {
  public:
   explicit OffscreenWindow(SHostWnd& host) : host_(host) {}
-  void Show(bool visible, bool) override {
-    visible_ = visible;
-    minimized_ = false;
-  }
-  void ShowMinimized() override {
-    visible_ = true;
-    minimized_ = true;
-  }
+  void Show(bool visible, bool) override;
+  void ShowMinimized() override;
+  void Raise() override;
   void SetBounds(const Rect& screen) override { bounds_ = screen; }
   void SetTopmost(bool topmost) override { topmost_ = topmost; }
   void SetOpacity(std::uint8_t alpha) override { opacity_ = alpha; }
@@ -33,6 +28,9 @@ class OffscreenWindow : public INativeWindow {
 
   bool Visible() const { return visible_; }
   bool Minimized() const { return minimized_; }
+  // Windows stack in the order they were last shown or raised: the greater
+  // the later, the higher.
+  std::uint64_t StackOrder() const { return stackOrder_; }
   Rect Bounds() const { return bounds_; }
   bool Topmost() const { return topmost_; }
   std::uint8_t Opacity() const { return opacity_; }
@@ -51,6 +49,7 @@ class OffscreenWindow : public INativeWindow {
   OffscreenSurface surface_;
   bool visible_ = false;
   bool minimized_ = false;
+  std::uint64_t stackOrder_ = 0;
   Rect bounds_;
   bool topmost_ = false;
   std::uint8_t opacity_ = 255;

@@ -103,6 +103,57 @@ TEST_F(HostWindow, ShowMoveCentreTopmostOpacity) {
   EXPECT_FALSE(host_->IsVisible());
 }
 
+// An owned window stays above its owner: showing the owner again (it comes
+// back after a job) raises the windows it owns, theirs included, above it.
+TEST_F(HostWindow, AnOwnerShownAgainStaysBelowTheWindowsItOwns) {
+  host_->ShowWindow(SW_SHOWNORMAL);
+  test::RecordingHost owned(L"LAYOUT:dlg_sample");
+  ASSERT_NE(owned.Create(host_->GetHwnd()), nullptr);
+  owned.ShowWindow(SW_SHOWNORMAL);
+  test::RecordingHost ownedByOwned(L"LAYOUT:dlg_sample");
+  ASSERT_NE(ownedByOwned.Create(owned.GetHwnd()), nullptr);
+  ownedByOwned.ShowWindow(SW_SHOWNOACTIVATE);
+  test::RecordingHost hiddenOwned(L"LAYOUT:dlg_sample");
+  ASSERT_NE(hiddenOwned.Create(host_->GetHwnd()), nullptr);
+  auto order = [](SHostWnd& h) { return dynamic_cast<OffscreenWindow*>(h.NativeWindow())->StackOrder(); };
+
+  host_->ShowWindow(SW_HIDE);
+  host_->ShowWindow(SW_SHOWNORMAL);
+  EXPECT_GT(order(owned), order(*host_));
+  EXPECT_GT(order(ownedByOwned), order(owned));
+  EXPECT_FALSE(hiddenOwned.IsVisible()) << "a hidden owned window stays hidden";
+  host_->ShowWindow(SW_SHOWNORMAL);  // brought forward while shown
+  EXPECT_GT(order(owned), order(*host_));
+  EXPECT_GT(order(ownedByOwned), order(owned));
+}
+
+// Centring never puts a window off the screen: an owner partly off it, or a
+// window larger than the screen, gives a window within the work area (its
+// top-left corner first).
+TEST_F(HostWindow, CentringKeepsTheWindowOnTheScreen) {
+  const Rect work{0, 0, 1920, 1040};
+  test::RecordingHost owner(L"LAYOUT:dlg_sample");
+  ASSERT_NE(owner.Create(), nullptr);
+  struct Case {
+    Rect owner;
+    Size size;
+    Rect want;
+  } cases[] = {
+      {{100, 100, 900, 700}, {400, 300}, {300, 250, 700, 550}},
+      {{-600, -500, 200, 100}, {400, 300}, {0, 0, 400, 300}},
+      {{1700, 900, 2500, 1500}, {400, 300}, {1520, 740, 1920, 1040}},
+      {{100, 100, 900, 700}, {2000, 1200}, {0, 0, 2000, 1200}},
+  };
+  for (const Case& c : cases) {
+    owner.MoveWindow(c.owner.left, c.owner.top, c.owner.Width(), c.owner.Height());
+    host_->MoveWindow(0, 0, c.size.cx, c.size.cy);
+    host_->CenterWindow(owner.GetHwnd());
+    EXPECT_EQ(host_->GetWindowRect(), c.want);
+    EXPECT_GE(host_->GetWindowRect().left, work.left);
+    EXPECT_GE(host_->GetWindowRect().top, work.top);
+  }
+}
+
 TEST_F(HostWindow, ClickFiresTheCommandEvent) {
   SWindow* ok = host_->FindChildByName(L"btn_ok");
   std::vector<std::wstring> senders;

@@ -139,5 +139,43 @@ TEST(Layout, WeightsShareTheFreeRoom) {
   EXPECT_EQ(RectOf(host, L"c"), (Rect{90, 0, 110, 10}));
 }
 
+// A text that wraps its content takes the room of its new text at once: the
+// line that was empty gets its height, a wider text pushes its neighbour and
+// the box around it grows.
+TEST(Layout, AChangedTextIsLaidOutAgain) {
+  auto app = test::MakeApp();
+  app->Resources().AddMemory(L"LAYOUT", L"texts",
+                             "<SOUI size=\"300,200\"><root layout=\"vbox\">"
+                             "<window name=\"body\" size=\"-2,0\" weight=\"1\" layout=\"vbox\">"
+                             "<window name=\"row\" size=\"-2,-1\" layout=\"hbox\">"
+                             "<window size=\"0,-1\" weight=\"1\" layout=\"vbox\">"
+                             "<text name=\"line\" size=\"-2,-1\"/>"
+                             "</window>"
+                             "<text name=\"percent\" text=\"0%\"/>"
+                             "</window>"
+                             "<window name=\"below\" size=\"-2,10\"/>"
+                             "</window>"
+                             "</root></SOUI>");
+  SHostWnd host(L"texts");
+  ASSERT_TRUE(host.CreateFromLayout());
+  EXPECT_EQ(RectOf(host, L"line").Height(), 0);
+  const Rect percentBefore = RectOf(host, L"percent");
+
+  host.FindChildByName(L"line")->SetWindowText(L"Extracting: \"a.txt\"");
+  const FontSpec font = host.FindChildByName(L"line")->GetFont();
+  const Size line = Canvas::MeasureText(L"Extracting: \"a.txt\"", font, 100, false, -1);
+  EXPECT_EQ(RectOf(host, L"line").Height(), line.cy);
+  EXPECT_EQ(RectOf(host, L"below").top, RectOf(host, L"row").bottom);
+  EXPECT_GE(RectOf(host, L"row").Height(), line.cy);
+
+  host.FindChildByName(L"percent")->SetWindowText(L"100%");
+  const Size percent = Canvas::MeasureText(L"100%", font, 100, false, -1);
+  const Rect after = RectOf(host, L"percent");
+  EXPECT_EQ(after.Width(), percent.cx);
+  EXPECT_GT(after.Width(), percentBefore.Width());
+  EXPECT_EQ(after.right, 300);
+  EXPECT_EQ(RectOf(host, L"line").right, after.left);
+}
+
 }  // namespace
 }  // namespace tw::ui

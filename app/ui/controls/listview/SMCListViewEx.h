@@ -78,6 +78,7 @@ class SMCListViewEx : public ui::SWindow, private ui::IMessageFilter {
   bool InitChildNode(const ui::LayoutNode& node) override;
   void OnInitFinished() override;
   void LayoutChildren(const ui::Rect& area) override;
+  bool PlacesChildrenItself() const override { return true; }
   void OnPaint(ui::Canvas& canvas) override;
   void OnScaleChanged(int scale) override;
   void OnLButtonDown(ui::Point pt, unsigned keys) override;

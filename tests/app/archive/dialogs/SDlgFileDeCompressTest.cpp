@@ -351,6 +351,35 @@ TEST_F(ExtractDialog, ViewsFollowTheArchiveCountAndThePreviewRow) {
   EXPECT_EQ(Names().size(), 3u);
 }
 
+// The dialog opens centred on the screen (its stand-in main window is no
+// window on it) at every scale and archive count, and opening the file list
+// keeps it on the screen.
+TEST_F(ExtractDialog, OpensCentredAndStaysOnTheScreen) {
+  const std::wstring a = FixtureW("browse.zip");
+  for (int scale : {100, 150}) {
+    for (std::size_t count : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(scale) + "% " + std::to_string(count));
+      dialog_.reset();
+      app_.reset();
+      app_ = shelltest::MakeProgramApp(true, scale);
+      const tw::ui::Rect work = app_->WindowSystem().WorkArea({0, 0});
+      Open(std::vector<std::wstring>(count, a), SDlgFileDeCompress::kModeDialog);
+      const tw::ui::Rect r = dialog_->GetWindowRect();
+      EXPECT_EQ(scale, dialog_->GetScale());
+      EXPECT_NEAR(r.left + r.Width() / 2, work.left + work.Width() / 2, 1);
+      EXPECT_NEAR(r.top + r.Height() / 2, work.top + work.Height() / 2, 1);
+      if (count == 1) {
+        Command(L"layout_file_preview");
+        ASSERT_TRUE(WaitListed());
+        const tw::ui::Rect open = dialog_->GetWindowRect();
+        EXPECT_EQ(r.left, open.left);
+        EXPECT_GE(open.top, work.top);
+        EXPECT_LE(open.bottom, work.bottom);
+      }
+    }
+  }
+}
+
 TEST_F(ExtractDialog, TheCustomFolderIsRememberedForTheExtractSideOnly) {
   auto picker = std::make_shared<tw::ui::ScriptedFilePicker>();
   app_->SetFilePicker(picker);

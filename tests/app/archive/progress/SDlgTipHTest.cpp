@@ -15,6 +15,7 @@
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SProgress.h"
+#include "platform/ui/paint/Canvas.h"
 #include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
@@ -81,6 +82,21 @@ class TipHTest : public ::testing::Test {
   static std::wstring Text(SDlgTipH& dlg, const wchar_t* name) {
     SWindow* w = dlg.PageChild(name);
     return w ? w->GetWindowText() : L"<none>";
+  }
+  // The element holds its whole text: as wide (one line) or as tall (wrapped
+  // at its width) as the text needs.
+  static void ExpectRoomForText(SDlgTipH& dlg, const wchar_t* name) {
+    SWindow* w = dlg.PageChild(name);
+    ASSERT_NE(w, nullptr);
+    const bool wraps = w->GetTextFormat().multiLine;
+    const tw::ui::Rect r = w->GetWindowRect();
+    const tw::ui::Size need = tw::ui::Canvas::MeasureText(w->GetWindowText(), w->GetFont(), w->GetScale(), wraps,
+                                                          wraps ? r.Width() : -1);
+    EXPECT_GT(r.Height(), 0) << tw::WideToUtf8Lossy(name);
+    EXPECT_GE(r.Height(), need.cy) << tw::WideToUtf8Lossy(name);
+    if (!wraps && !w->GetTextFormat().ellipsis) {
+      EXPECT_GE(r.Width(), need.cx) << tw::WideToUtf8Lossy(name);
+    }
   }
   static bool Shown(SDlgTipH& dlg, const wchar_t* name) {
     SWindow* w = dlg.PageChild(name);
@@ -254,14 +270,35 @@ TEST_F(TipHTest, PollShowsTheFileAndThePercentUntilTheJobEnds) {
     EXPECT_EQ(Text(*dlg, L"tv_handle_fileName"),
               type == CompressProgress ? L"Compressing: \"photos.zip\"" : L"Extracting: \"photos.zip\"");
     EXPECT_EQ(Text(*dlg, L"tv_handle_pg"), L"42%");
+    ExpectRoomForText(*dlg, L"tv_handle_fileName");
+    ExpectRoomForText(*dlg, L"tv_handle_pg");
     EXPECT_EQ(dynamic_cast<tw::ui::SProgress*>(dlg->PageChild(L"pg_handle"))->GetValue(), 42);
     EXPECT_FALSE(dlg->IsFinished());
     EXPECT_TRUE(Shown(*dlg, L"btn_cancel"));
     progress.Advance(100);  // shows as 99 until the run ends
     dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
     EXPECT_EQ(Text(*dlg, L"tv_handle_pg"), L"99%");
+    ExpectRoomForText(*dlg, L"tv_handle_pg");
     EXPECT_FALSE(dlg->IsFinished());
   }
+}
+
+// Two jobs at once: the second progress window does not hide the first.
+TEST_F(TipHTest, ASecondProgressWindowDoesNotCoverTheFirst) {
+  auto first = OpenWithIdleJob(ExtractProgress);
+  auto second = OpenWithIdleJob(CompressProgress);
+  const tw::ui::Rect a = first->GetWindowRect(), b = second->GetWindowRect();
+  EXPECT_NE(a.left, b.left);
+  EXPECT_NE(a.top, b.top);
+  const tw::ui::Rect work = app_->WindowSystem().WorkArea({0, 0});
+  EXPECT_GE(b.left, work.left);
+  EXPECT_LE(b.right, work.right);
+  EXPECT_LE(b.bottom, work.bottom);
+  // Once the first has gone, the next one takes the middle again.
+  first.reset();
+  second.reset();
+  auto third = OpenWithIdleJob(ExtractProgress);
+  EXPECT_EQ(third->GetWindowRect(), a);
 }
 
 TEST_F(TipHTest, TheTimerPollsOnItsOwn) {
@@ -307,6 +344,7 @@ TEST_P(TipHSummary, TheFinishViewTellsWhatHappened) {
   EXPECT_FALSE(Shown(*dlg, L"btn_cancel"));
   SWindow* describe = dlg->PageChild(L"tv_dlg_done_describe");
   EXPECT_EQ(describe->GetWindowText(), c.text);
+  ExpectRoomForText(*dlg, L"tv_dlg_done_describe");
   EXPECT_EQ(Shown(*dlg, L"btn_help"), c.red);
   EXPECT_EQ(Shown(*dlg, L"btn_ok"), !c.red);
   EXPECT_EQ(Shown(*dlg, L"tv_dlg_done_time"), !c.red);
@@ -339,6 +377,11 @@ const SummaryCase kSummaries[] = {
      L"Extraction failed: The file is damaged", 1, true},
     {"one_compress_failed", CompressProgress, 1, {{L"/in/a.zip", L"磁盘存储空间不足", true}},
      L"Compression failed: Not enough disk space", 1, true},
+    // A long message wraps in full.
+    {"one_long_failure", ExtractProgress, 1,
+     {{L"/in/a.zip", L"There is not enough space on the disk to write the file; free some space and try again", true}},
+     L"Extraction failed: There is not enough space on the disk to write the file; free some space and try again", 1,
+     true},
     // A left-out link is told, never counted as a failure.
     {"skipped_link_is_no_failure", ExtractProgress, 1, {{L"/in/a.zip:evil", L"skipped: link", false}},
      L"Extraction complete", 1, false},

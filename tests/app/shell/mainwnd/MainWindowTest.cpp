@@ -204,6 +204,7 @@ class FakeJob : public IWindowHandle {
 
 TEST_F(MainWindow, ReleasedJobIsClosedAndTheLastOneOfAVerbEndsTheProgram) {
   SDlgMain* main = Start();
+  main->ShowWindow(tw::SW_HIDE);  // as a verb leaves it
   int closed = 0;
   auto* first = new FakeJob(&closed);
   auto* second = new FakeJob(&closed);
@@ -288,6 +289,22 @@ TEST_F(MainWindow, AnObjectReleasedInsideItsOwnQuestionIsDeletedAfterIt) {
   }
 }
 
+// A verb's job that ran while the user had the main window open: its last
+// release leaves the window open and the program running.
+TEST_F(MainWindow, TheLastReleaseKeepsAWindowTheUserHasOpen) {
+  int closed = 0;
+  SDlgMain* main = Start();
+  auto* job = new FakeJob(&closed);
+  main->RegisterWindowHandle(job);
+  const tw::HWND hwnd = main->GetHwnd();
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(job->GetWindow()), 1);
+  tw::PumpPendingMessages();
+  EXPECT_EQ(closed, 1);
+  ASSERT_TRUE(tw::IsWindow(hwnd));
+  EXPECT_TRUE(main->IsVisible());
+  EXPECT_EQ(SDlgMain::Current(), main);
+}
+
 TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
   SDlgMain* main = Start();
   const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "work";
@@ -298,6 +315,7 @@ TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
   record->exitWhenDone = true;
   auto* paths = new std::vector<std::wstring>{tw::Utf8ToWideLossy((folder / "report.txt").string())};
   tw::HWND hwnd = main->GetHwnd();
+  main->ShowWindow(tw::SW_HIDE);  // as the verb leaves it
   EXPECT_EQ(tw::SendMessage(hwnd, UM_START_COMPRESS, reinterpret_cast<tw::WPARAM>(record),
                             reinterpret_cast<tw::LPARAM>(paths)),
             0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -214,5 +215,63 @@ TEST_F(SettingsDialog, ARepairAskedWhileOneRunsNeverWaitsForIt) {
   EXPECT_TRUE(runs == "start\nend\nstart\nend\n" || runs == "start\nend\nstart\nend\nstart\nend\n")
       << "the later requests run one at a time after the first: " << runs;
 }
+
+
+// The dialog at each scale: the whole of it, the type rows the code adds
+// included, lies inside the window and the window on the screen; Enter saves
+// like OK; no text of it is left in the source language.
+class SettingsDialogAtScale : public SettingsDialog, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    SettingsDialog::SetUp();
+    app_.reset();
+    app_ = shelltest::MakeProgramApp(true, GetParam(), RegisterShellClasses);
+  }
+};
+
+bool HasSourceText(const std::wstring& text) {
+  return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+  });
+}
+
+void ExpectTranslated(const tw::ui::SWindow& w) {
+  EXPECT_FALSE(HasSourceText(w.GetWindowText())) << tw::WideToUtf8Lossy(w.GetWindowText());
+  EXPECT_FALSE(HasSourceText(w.GetToolTipText())) << tw::WideToUtf8Lossy(w.GetToolTipText());
+  for (const auto& child : w.Children()) ExpectTranslated(*child);
+}
+
+TEST_P(SettingsDialogAtScale, FitsOnTheScreenEnterSavesAndEveryTextIsEnglish) {
+  const tw::ui::Rect work = tw::ui::UiApp::Current()->WindowSystem().WorkArea({0, 0});
+  RunDialog([&](SDlgFileComSet& d) {
+    EXPECT_EQ(GetParam(), d.GetScale());
+    const tw::ui::Rect window = d.GetWindowRect();
+    EXPECT_GE(window.left, work.left);
+    EXPECT_GE(window.top, work.top);
+    EXPECT_LE(window.right, work.right);
+    EXPECT_LE(window.bottom, work.bottom);
+    const tw::ui::Size client = d.GetSize();
+    const std::wstring lastType = L"chk_type" + AssociationExtensions().back().substr(1);
+    for (const std::wstring& name : {std::wstring(L"btn_set_ok"), lastType, std::wstring(L"file_association_allselect")}) {
+      tw::ui::SWindow* w = d.FindChildByName(name);
+      ASSERT_NE(w, nullptr) << tw::WideToUtf8Lossy(name);
+      const tw::ui::Rect r = w->GetWindowRect();
+      EXPECT_GT(r.Height(), 0) << tw::WideToUtf8Lossy(name);
+      EXPECT_LE(r.bottom, client.cy) << tw::WideToUtf8Lossy(name) << " lies below the window's end";
+      EXPECT_LE(r.right, client.cx) << tw::WideToUtf8Lossy(name);
+    }
+    EXPECT_FALSE(HasSourceText(d.GetTitle()));
+    ExpectTranslated(*d.GetRoot());
+    Click(d, L"check_done_openfile", true);
+    Click(d, L"rd_preview_file", true);
+    Click(d, L"rd_direct_uncompress", false);
+    d.InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_RETURN);
+    if (!GlobalSetting::Instance().doneOpenFile) d.EndDialog(2);  // Enter did not save: no loop to wait in
+  });
+  EXPECT_TRUE(GlobalSetting::Instance().doneOpenFile);
+  EXPECT_EQ(1, GlobalSetting::Instance().doubleclickfile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SettingsDialogAtScale, ::testing::Values(100, 150, 200));
 
 }  // namespace

@@ -44,6 +44,7 @@ struct FakeVerbHost : IVerbHost {
     brought = brought || foreground;
     hidden = false;
   }
+  bool IsOpenForUser() const override { return openForUser; }
   void Hide() override { hidden = true; }
   void NothingToDo(const std::wstring& reason) override { nothingToDo = reason; }
   void PostOpenFiles(std::vector<std::wstring> files, int module) override {
@@ -62,6 +63,7 @@ struct FakeVerbHost : IVerbHost {
   bool leaveAnswer = true;
   int leaveAsked = 0;
   int doubleClick = 1;
+  bool openForUser = false;
   bool shown = false, brought = false, hidden = false;
   std::wstring nothingToDo;  // the reason given
   std::vector<std::wstring> posted;

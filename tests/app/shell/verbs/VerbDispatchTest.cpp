@@ -222,4 +222,26 @@ TEST_F(VerbDispatchTest, FewerThanTwoElementsRepairTheAssociationsOnly) {
   EXPECT_TRUE(host_.jobs.calls.empty());
 }
 
+TEST_F(VerbDispatchTest, AVerbWhileTheUserHasTheWindowOpenLeavesItOpen) {
+  const std::pair<const wchar_t*, const wchar_t*> verbs[] = {{L"extracthere", L"extract"},
+                                                             {L"compresshere", L"compress"},
+                                                             {L"extractto", L"dialog"},
+                                                             {L"previewzip", L"preview"}};
+  for (const auto& [verb, what] : verbs) {
+    SCOPED_TRACE(tw::WideToUtf8Lossy(verb));
+    host_ = FakeVerbHost{};
+    host_.folder = tw::Utf8ToWideLossy(temp_.Path()) + L"/";
+    host_.openForUser = true;
+    DispatchVerb(host_, {verb, WriteList({L"/a/x.zip"})});
+    ASSERT_EQ(1u, host_.jobs.calls.size());
+    EXPECT_EQ(what, host_.jobs.calls[0].what);
+    EXPECT_FALSE(host_.hidden);
+  }
+  host_ = FakeVerbHost{};
+  host_.openForUser = true;
+  DispatchVerb(host_, {L"doubleClickFile", L"/a/x.zip"});
+  ASSERT_EQ(1u, host_.jobs.calls.size());
+  EXPECT_FALSE(host_.hidden);
+}
+
 }  // namespace

@@ -1,0 +1,165 @@
+#include "app/modules/imagegif/gif/CGGifCompressMission.h"
+
+#include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/files/PathText.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/SizeFormat.h"
+#include "app/core/text/TextUtil.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/modules/imagegif/gif/CGGifOutParam.h"
+#include "app/modules/imagegif/gif/GifOptions.h"
+#include "platform/gifopt/GifsicleMain.h"
+
+namespace tw::shell {
+
+namespace {
+constexpr int kPathErrorCode = -3;
+constexpr int kCancelCode = -1;
+}  // namespace
+
+CGGifCompressMission::CGGifCompressMission(InfoItemPtr it, const CGGifOutParam& settings)
+    : CPIMission(std::move(it)),
+      level_(settings.compresslevel),
+      outdir_(settings.outdir),
+      outputType_(settings.outputType) {
+  std::lock_guard lock(item->mutex);
+  targetWidth_ = GifTargetSide(item->width, settings.pixratio);
+  targetHeight_ = GifTargetSide(item->height, settings.pixratio);
+}
+
+void CGGifCompressMission::DeleteOutput() {
+  std::wstring output;
+  {
+    std::lock_guard lock(item->mutex);
+    output.swap(item->outputPath);
+  }
+  if (!output.empty()) ShellDeleteFile(output);
+}
+
+void CGGifCompressMission::Fail(int code, const std::wstring& text) {
+  DeleteOutput();
+  item->runState.exchange(2);
+  item->result.exchange(2);
+  std::lock_guard lock(item->mutex);
+  item->code = code;
+  item->errorText = text;
+  errorText = text;
+}
+
+void CGGifCompressMission::MarkCancelled() {
+  cancel_.store(true);
+  item->runState.exchange(0);
+  item->result.exchange(0);
+  {
+    std::lock_guard lock(item->mutex);
+    item->code = kCancelCode;
+    item->errorText = TrText(L"用户停止");
+  }
+  DeleteOutput();
+}
+
+int CGGifCompressMission::Run() {
+  std::wstring source;
+  std::int64_t frames = 0;
+  int width = 0, height = 0;
+  {
+    std::lock_guard lock(item->mutex);
+    item->outputPath.clear();
+    item->errorText.clear();
+    item->code = 0;
+    source = item->path;
+    frames = item->frameCount;
+    width = item->width;
+    height = item->height;
+  }
+  const std::wstring title = item->title;
+
+  std::wstring folder = outputType_ == 0 ? GetParentPath(source) : outdir_;
+  folder = RemoveTrailingSlash(folder) + L"/";
+  if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
+  const std::wstring pathError = TrText(L"输出路径错误");
+  {
+    std::lock_guard lock(mutex_);
+    if (cancel_.load()) return kGifMissionCancelled;
+  }
+  if (!CreateFolderPath(folder)) {
+    std::lock_guard lock(mutex_);
+    if (cancel_.load()) return kGifMissionCancelled;
+    Fail(kPathErrorCode, pathError);
+    return kGifMissionNoOutput;
+  }
+  const int sizeBits = ReadGifColorSizeBits(source);
+  const std::wstring output = MakeUniqueFilePath(folder, title, L"gif");
+  {
+    std::lock_guard lock(mutex_);
+    if (output.empty()) {
+      if (cancel_.load()) return kGifMissionCancelled;
+      Fail(kPathErrorCode, pathError);
+      return kGifMissionNoOutput;
+    }
+    std::lock_guard itemLock(item->mutex);
+    item->outputPath = output;
+  }
+  // A cancel that came while the name was reserved removes it now.
+  if (cancel_.load()) {
+    std::lock_guard lock(mutex_);
+    item->runState.exchange(2);
+    MarkCancelled();
+    return kGifMissionCancelled;
+  }
+
+  GifArgsInput in;
+  in.input = WideToOem(source);
+  in.output = WideToOem(output);
+  in.targetWidth = targetWidth_;
+  in.targetHeight = targetHeight_;
+  in.colors = GifColorCount(level_, sizeBits);
+  in.unoptimise = GifUnoptimise(width, height, frames);
+  int result = kGifFailed;
+  // A path with no narrow form cannot reach the optimiser; a FIFO would block it.
+  if (!in.input.empty() && !in.output.empty() && IsRegularGifSource(source)) result = GifsicleMain(this, &OnGifProgress, BuildGifArgs(in));
+
+  const std::uint64_t outputSize = GetFileSizeByPath(output);
+  std::lock_guard lock(mutex_);
+  item->runState.exchange(2);
+  if (cancel_.load()) {
+    MarkCancelled();
+    return kGifMissionCancelled;
+  }
+  if (result != 0) {
+    // The optimiser failed or stopped: its output, whatever its size, is not a result.
+    Fail(result, TrText(L"GIF压缩内部错误"));
+    return result;
+  }
+  if (outputSize < item->sourceSize) {
+    item->result.exchange(1);
+    std::lock_guard itemLock(item->mutex);
+    item->statusText = FormatFileSize(outputSize);
+    return 0;
+  }
+  // No gain: the output becomes a copy of the source.
+  if (!CopyFileReplace(source, output)) {
+    Fail(kGifFailed, TrText(L"GIF压缩内部错误"));
+    return kGifFailed;
+  }
+  item->result.exchange(1);
+  item->progress.exchange(100);
+  std::lock_guard itemLock(item->mutex);
+  item->statusText = FormatFileSize(GetFileSizeByPath(output));
+  return 0;
+}
+
+bool CGGifCompressMission::Cancel() {
+  std::lock_guard lock(mutex_);
+  if (item->runState.load() != 2) MarkCancelled();
+  return true;
+}
+
+int CGGifCompressMission::OnGifProgress(void* context, std::uint64_t done, std::uint64_t total) {
+  auto* self = static_cast<CGGifCompressMission*>(context);
+  if (total > 0) self->item->progress.exchange(static_cast<int>(done * 100 / total));
+  return self->cancel_.load() ? 1 : 0;
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,11 @@
+#include "app/shell/classes/ModulePages.h"
+
+#include "app/modules/imagegif/gif/CGGifCompressPart.h"
+#include "app/shell/mainwnd/SDlgMain.h"
+#include "app/shell/pages/PageFactory.h"
+
+void RegisterModulePages() {
+  RegisterPageCreator(tw::shell::kGifModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::shell::CGGifCompressPart>(main, part);
+  });
+}

@@ -1,0 +1,4 @@
+#pragma once
+// The module pages the program offers, registered with the page factory by
+// the start-up before the main window exists.
+void RegisterModulePages();
