@@ -10,6 +10,7 @@ class IWindowHandle {
   virtual void Close() = 0;
 
  protected:
-  // The jobs start with all bits set; the main window replaces it when it registers them.
+  // The id the release message carries: all bits set until the main window
+  // registers the object and gives it one (never reused).
   std::uintptr_t owner = ~std::uintptr_t{0};
 };

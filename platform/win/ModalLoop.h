@@ -3,12 +3,39 @@
 // thread's messages until End is called or a quit arrives. It may be nested in
 // any other loop of the same thread. A quit ends it and stays pending, so the
 // loops around it end too.
+//
+// Objects a handler releases while a nested loop runs may still have a frame
+// below that loop (the handler that opened a dialog goes on once the dialog's
+// loop returns). RunOutsideNestedLoops defers such deletions until the thread
+// is back in its outer loop.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tw {
 
 class MessageQueue;
+
+// Counts a nested loop of the calling thread for RunOutsideNestedLoops while
+// it lives; ModalLoop::Run holds one, and so must any other nested loop (a
+// native dialog's).
+class NestedLoopScope {
+ public:
+  NestedLoopScope();
+  ~NestedLoopScope();
+  NestedLoopScope(const NestedLoopScope&) = delete;
+  NestedLoopScope& operator=(const NestedLoopScope&) = delete;
+};
+
+// Runs `call` at once when no nested loop runs on the calling thread (and
+// the caller is not dispatched from inside another dispatch); else from the
+// thread's outer loop once every nested loop has returned and the handlers
+// around them have too. Calls still waiting when the thread's loops end are
+// dropped, so a call that deletes must only drop a reference to what its
+// owner deletes anyway.
+void RunOutsideNestedLoops(std::function<void()> call);
+// The number of nested loops running on the calling thread.
+int NestedLoopDepth();
 
 class ModalLoop {
  public:

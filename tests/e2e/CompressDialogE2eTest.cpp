@@ -32,10 +32,19 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
   const Rect format = Elements(program).at("cbbx_compress_format");
   const auto withoutDropDown = VisibleWindows();
   ClickElement(program, *dialogRect, "cbbx_compress_format");
-  ASSERT_FALSE(WaitForNewWindow(withoutDropDown).empty()) << "the format list did not drop down";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string dropDown = WaitForNewWindow(withoutDropDown);
+  ASSERT_FALSE(dropDown.empty()) << "the format list did not drop down";
+  // The row is clicked once the list has drawn itself; the click closes it.
+  const auto listRect = WindowGeometry(dropDown);
+  ASSERT_TRUE(listRect);
+  ASSERT_FALSE(WaitSettled(*listRect).empty()) << "the format list never held still";
   Click(dialogRect->left + format.CentreX(), dialogRect->top + format.bottom + 1 + 24 + 12);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  bool closed = false;
+  for (int waited = 0; waited < 10000 && !closed; waited += 100) {
+    closed = !VisibleWindows().count(dropDown);
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(closed) << "the format list stayed open";
 
   // The password, typed twice.
   ClickElement(program, *dialogRect, "switch_password");

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -273,25 +274,44 @@ void Session::Type(const std::string& text) {
 std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next) {
   const auto chooserRect = WindowGeometry(chooser);
   if (!chooserRect) return {};
-  // Keys typed before the location entry has the focus are lost on a busy
-  // machine; the chooser then says the folder does not exist: Return
-  // dismisses that (the pointer is over the message) and the path goes again.
-  // The path goes by its Open button (bottom right; Return may go to the
-  // entry's completion first).
+  // Keys typed before the chooser has drawn itself, or before its location
+  // entry is up, are lost on a busy machine: the path goes in only once the
+  // entry has appeared on the screen. Ctrl+L is pressed again when nothing
+  // changed (the key was lost); a path that still went wrong makes the
+  // chooser say the folder does not exist, which Return dismisses. The path
+  // goes by its Open button (bottom right; Return may go to the entry's
+  // completion first); the typed keys come before the click in the queue.
   std::string window;
   for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
     MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
     if (attempt > 0) Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Key("ctrl+l");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::string drawn = WaitSettled(*chooserRect);
+    if (drawn.empty()) return {};
+    bool located = false;
+    for (int press = 0; press < 5 && !located; ++press) {
+      Key("ctrl+l");
+      located = !WaitSettled(*chooserRect, drawn, 5000).empty();
+    }
+    if (!located) return {};
     Key("ctrl+a");
     Type(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Click(chooserRect->right - 50, chooserRect->bottom - 23);
     window = WaitForWindow(next, 15000);
   }
   return window;
+}
+
+std::string Session::WaitSettled(const Rect& region, const std::string& before, int timeoutMs) {
+  const std::string shot = root_ + "/look.png";
+  std::string last;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    std::string now = Screenshot(shot) ? RegionPixels(shot, region) : std::string();
+    if (!now.empty() && now != before && now == last) return now;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
 }
 
 std::string Session::OpenCompressDialog(const Program& p, const std::string& file) {
@@ -392,27 +412,44 @@ bool Session::Screenshot(const std::string& path) {
   return RunCapture({"/usr/bin/import", "-window", "root", path}, 20000).has_value();
 }
 
-int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
-                const std::optional<Rect>& region) {
+namespace {
+
+// Calls `pixel` with each RGB pixel of the region (the whole picture when
+// none is given), row by row; false when the PNG cannot be read.
+bool VisitPixels(const std::string& png, const std::optional<Rect>& region,
+                 const std::function<void(const guchar*)>& pixel) {
   GError* error = nullptr;
   GdkPixbuf* pix = gdk_pixbuf_new_from_file(png.c_str(), &error);
   if (!pix) {
     g_clear_error(&error);
-    return -1;
+    return false;
   }
   const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
   const int w = gdk_pixbuf_get_width(pix), h = gdk_pixbuf_get_height(pix);
   const Rect area = region.value_or(Rect{0, 0, w, h});
   const guchar* data = gdk_pixbuf_read_pixels(pix);
-  int count = 0;
   for (int y = std::max(0, area.top); y < std::min(h, area.bottom); ++y) {
-    for (int x = std::max(0, area.left); x < std::min(w, area.right); ++x) {
-      const guchar* p = data + y * stride + x * n;
-      if (p[0] == r && p[1] == g && p[2] == b) ++count;
-    }
+    for (int x = std::max(0, area.left); x < std::min(w, area.right); ++x) pixel(data + y * stride + x * n);
   }
   g_object_unref(pix);
-  return count;
+  return true;
+}
+
+}  // namespace
+
+int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
+                const std::optional<Rect>& region) {
+  int count = 0;
+  const bool read = VisitPixels(png, region, [&](const guchar* p) {
+    if (p[0] == r && p[1] == g && p[2] == b) ++count;
+  });
+  return read ? count : -1;
+}
+
+std::string RegionPixels(const std::string& png, const Rect& region) {
+  std::string bytes;
+  VisitPixels(png, region, [&](const guchar* p) { bytes.append(reinterpret_cast<const char*>(p), 3); });
+  return bytes;
 }
 
 }  // namespace e2e

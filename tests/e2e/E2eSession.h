@@ -42,6 +42,9 @@ std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int 
 // -1 when the picture cannot be read.
 int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
                 const std::optional<Rect>& region = std::nullopt);
+// The RGB bytes of a region of a PNG, row by row (empty when it cannot be
+// read): two looks at the screen compare equal when nothing there changed.
+std::string RegionPixels(const std::string& png, const Rect& region);
 
 class Session : public ::testing::Test {
  protected:
@@ -68,6 +71,11 @@ class Session : public ::testing::Test {
   // manager's stacking list when one runs, else from the screen's.
   std::optional<bool> IsAbove(const std::string& upper, const std::string& lower);
   void Key(const std::string& keys);
+  // Waits until the region of the screen differs from `before` and holds
+  // still for one more look (a window that draws in steps has finished); the
+  // last look, or empty at the deadline. An empty `before` waits only for
+  // stillness.
+  std::string WaitSettled(const Rect& region, const std::string& before = {}, int timeoutMs = 10000);
   void Type(const std::string& text);
   // Answers a GTK file chooser with the path typed into its location entry,
   // until a window named like `next` appears; that window, or empty.

@@ -170,12 +170,29 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
   Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
   const auto edit = PointIntoPasswordEdit(first);
   ASSERT_TRUE(edit);
+  const auto geometry = WindowGeometry(WaitForWindow("^Enter the archive password$"));
+  ASSERT_TRUE(geometry);
+  // The red line of a refused password (its glyphs' cores as drawn): none
+  // before the first try.
+  const std::string shot = Root() + "/password.png";
+  auto redPixels = [&] {
+    EXPECT_TRUE(Screenshot(shot));
+    return ColorPixels(shot, 0xF7, 0x3A, 0x3A, *geometry);
+  };
+  EXPECT_EQ(redPixels(), 0);
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "wrong"}));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
-  // The wrong one is refused and the dialog stays; the right one goes through.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The wrong one is refused: the red line appears and the dialog stays. The
+  // check runs on a thread of the dialog; look again until it has answered.
+  int red = 0;
+  for (int tries = 0; tries < 80 && red < 20; ++tries) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    red = redPixels();
+  }
+  EXPECT_GE(red, 20) << "the wrong password was not refused with the red line";
   ASSERT_FALSE(WaitForWindow("^Enter the archive password$", 2000).empty());
   EXPECT_FALSE(twtest::Exists(Root() + "/secret.txt"));
+  // The right one goes through.
   Click(edit->first + 10, edit->second);
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "ctrl+a", "BackSpace"}));
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--delay", "40", "secret"}));

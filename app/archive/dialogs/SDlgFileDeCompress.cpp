@@ -13,7 +13,6 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FolderOps.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/maker/UsageEvents.h"
 #include "app/core/ui/WindowMessages.h"
@@ -227,7 +226,6 @@ void SDlgFileDeCompress::OnAskPassword(std::uint64_t generation) {
   } else {
     SDlgFileInputPassword dlg(archives_.front(), listFormat_);
     if (dlg.DoModal(GetHwnd()) == kDlgEndOk) password = dlg.Password();
-    GlobalSetting::Instance().ClearArchivePassword();
   }
   listing_.AnswerPassword(generation, std::move(password));
 }

@@ -6,7 +6,6 @@
 #include "app/archive/jobs/JobUsage.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 
@@ -27,6 +26,7 @@ FileCompressAction::~FileCompressAction() {
 void FileCompressAction::Start(const std::vector<std::wstring>& sources, const FileCompressParam& record) {
   sources_ = sources;
   record_ = record;
+  settings_ = JobSettings::Current();
   if (worker_.joinable()) worker_.join();
   engine_ = std::make_unique<FileBit7zHandle>();
   engine_->SetProgressCallback([this](double ratio) { return OnProgress(ratio); });
@@ -51,7 +51,7 @@ void FileCompressAction::RequestRelease() {
 }
 
 std::wstring FileCompressAction::GetOutputFolder() {
-  const std::wstring base = OutputBase(record_.customFolder ? record_.folder : FolderOf(sources_.front()));
+  const std::wstring base = OutputBase(record_.customFolder ? record_.folder : FolderOf(sources_.front()), settings_.subfolder);
   madeFolders_ = MakeFolders(base);
   return base;
 }
@@ -185,7 +185,7 @@ void FileCompressAction::Run() {
     if (record_.deleteSources && !hadError_) DeleteSources();
     ReportUsage();
     progress_.Finish();
-    if (GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
+    if (settings_.openOutput && !hadError_) OpenOutputFolder();
     if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
   } else if (record_.mode == 5) {
     progress_.SetArchiveCount(1);
@@ -235,7 +235,6 @@ void FileCompressAction::OpenOutputFolder() {
   if (!ui_ || outputs_.empty()) return;
   for (const auto& output : outputs_) {
     if (IsFile(output)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       ui_->SelectInFileManager(output);
       return;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/archive/ArchiveParams.h"
+#include "app/archive/jobs/JobPaths.h"
 #include "app/archive/FileBit7zHandle.h"
 #include "app/archive/IWindowHandle.h"
 #include "app/archive/jobs/ArchiveJobUi.h"
@@ -68,6 +69,7 @@ class FileCompressAction : public IWindowHandle {
   std::vector<std::wstring> leftOut_;  // what the compressor did not store
   std::vector<std::wstring> madeFolders_;  // the output folders this job made
   FileCompressParam record_;
+  archivejobs::JobSettings settings_;  // copied by Start
   JobProgress progress_;
   int itemIndex_ = 0;
   std::atomic<bool> hadError_{false};

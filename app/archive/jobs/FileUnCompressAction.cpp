@@ -10,7 +10,6 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
@@ -59,6 +58,7 @@ void FileUnCompressAction::Start(const std::vector<std::wstring>& archives, cons
   archives_.clear();
   for (const auto& archive : archives) archives_.push_back(AbsolutePath(archive));
   record_ = record;
+  settings_ = JobSettings::Current();
   if (record_.customFolder) record_.folder = AbsolutePath(record_.folder);
   severalArchives_ = archives_.size() >= 2;
   if (worker_.joinable()) worker_.join();
@@ -111,7 +111,7 @@ std::wstring FileUnCompressAction::FolderFor(std::size_t i) {
   const std::wstring& archive = archives_[i];
   // An output folder nobody named stays empty: the engine refuses it.
   if (record_.customFolder && record_.folder.empty()) return L"";
-  auto base = [&] { return OutputBase(record_.customFolder ? record_.folder : FolderOf(archive)); };
+  auto base = [&] { return OutputBase(record_.customFolder ? record_.folder : FolderOf(archive), settings_.subfolder); };
   auto unique = [&](const std::wstring& path) {
     const std::wstring folder = MakeUniqueFolder(path);
     Made(folder);
@@ -211,7 +211,7 @@ void FileUnCompressAction::Finish(bool dialog) {
   if (dialog && record_.deleteArchives && !hadError_ && whole_) DeleteArchives();
   ReportUsage();
   progress_.Finish();
-  if (dialog && GlobalSetting::Instance().doneOpenFile && !hadError_) OpenOutputFolder();
+  if (dialog && settings_.openOutput && !hadError_) OpenOutputFolder();
   if (ui_ && !ui_->ShowsFinishView()) RequestRelease();
 }
 
@@ -407,7 +407,6 @@ std::wstring FileUnCompressAction::OnPasswordRequest() {
   request.archive = archives_[itemIndex_];
   request.library = engine_->library;
   request.format = engine_->format;
-  GlobalSetting::Instance().ClearArchivePassword();
   std::wstring answer = ui_->AskPassword(request);
   if (answer.empty() && !cancelled) {
     // A cancelled prompt ends this archive: nothing more of it is written.
@@ -441,7 +440,6 @@ void FileUnCompressAction::OpenOutputFolder() {
   if (!ui_) return;
   for (const auto& output : outputs_) {
     if (Exists(output)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       ui_->SelectInFileManager(output);
       return;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/archive/ArchiveParams.h"
+#include "app/archive/jobs/JobPaths.h"
 #include "app/archive/ExtractItemData.h"
 #include "app/archive/FileBit7zHandle.h"
 #include "app/archive/IWindowHandle.h"
@@ -82,6 +83,7 @@ class FileUnCompressAction : public IWindowHandle {
   std::thread worker_;
   std::vector<std::wstring> archives_;
   FileUnCompressParam record_;
+  archivejobs::JobSettings settings_;  // copied by Start
   JobProgress progress_;
   std::map<std::wstring, std::wstring> conflicts_;        // existing target -> its copy, extracted alone
   std::map<std::wstring, std::wstring> renamedTops_;      // top folder in the temporary folder -> its "top(N)"

@@ -48,8 +48,15 @@ bool Stat(const std::wstring& path, struct stat& st) {
 }
 }  // namespace
 
-std::wstring OutputBase(const std::wstring& folder) {
-  return GlobalSetting::Instance().doneCreatDir ? Join(folder, L"TollwickZip") : folder;
+JobSettings JobSettings::Current() {
+  const GlobalSetting& settings = GlobalSetting::Instance();
+  return {settings.doneCreatDir, settings.doneOpenFile};
+}
+
+std::wstring OutputBase(const std::wstring& folder) { return OutputBase(folder, GlobalSetting::Instance().doneCreatDir); }
+
+std::wstring OutputBase(const std::wstring& folder, bool subfolder) {
+  return subfolder ? Join(folder, L"TollwickZip") : folder;
 }
 
 bool Exists(const std::wstring& path) {

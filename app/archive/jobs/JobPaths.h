@@ -16,9 +16,17 @@ std::wstring TitleOf(const std::wstring& path);
 std::wstring ExtensionOf(const std::wstring& path);
 // folder + "/" + name, with exactly one separator.
 std::wstring Join(const std::wstring& folder, const std::wstring& name);
+// The settings a job's worker acts on, copied on the UI thread when the job
+// starts: the settings dialog may change them while it runs.
+struct JobSettings {
+  bool subfolder = false;   // write under a "TollwickZip" folder
+  bool openOutput = false;  // show the output when done
+  static JobSettings Current();
+};
 // Where a job writes under `folder`: its "TollwickZip" folder when the
 // settings ask for one, else the folder itself.
 std::wstring OutputBase(const std::wstring& folder);
+std::wstring OutputBase(const std::wstring& folder, bool subfolder);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool IsFile(const std::wstring& path);

@@ -1,8 +1,12 @@
 #include "app/core/files/DesktopOpen.h"
 
 #include <gio/gio.h>
-#include <memory>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
@@ -36,23 +40,60 @@ bool LaunchUri(const std::string& path) {
   return ok;
 }
 
-bool ShowItem(const std::string& path) {
-  auto uri = FileUri(path);
-  if (!uri) return false;
-  GError* raw = nullptr;
-  std::unique_ptr<GDBusConnection, GUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  std::unique_ptr<GError, GErrorFree> error(raw);
-  if (!bus) return false;
-  const gchar* uris[] = {uri.get(), nullptr};
-  raw = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
-  error.reset(raw);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+// "Select in the file manager": its D-Bus ShowItems, else the folder opened.
+// Every step is asynchronous and runs on the thread of GLib's default context
+// (the GTK thread), whose loop delivers the answers; nothing waits for the bus.
+// Requests alive anywhere in their chain, so the program can let them finish
+// before it ends.
+std::atomic<int> gPendingRequests{0};
+
+struct ShowRequest {
+  ShowRequest() { ++gPendingRequests; }
+  ShowRequest(const ShowRequest& other) : uri(other.uri), folder(other.folder) { ++gPendingRequests; }
+  ShowRequest& operator=(const ShowRequest&) = delete;
+  ~ShowRequest() { --gPendingRequests; }
+  std::string uri;
+  std::string folder;
+};
+
+void OpenFolderInstead(const ShowRequest& request) {
+  if (!request.folder.empty()) LaunchUri(request.folder);
 }
+
+void OnShown(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ShowRequest> request(static_cast<ShowRequest*>(data));
+  GError* raw = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+  std::unique_ptr<GError, GErrorFree> error(raw);
+  if (reply) {
+    g_variant_unref(reply);
+    return;
+  }
+  if (error) tw::OutputDebugText(std::string_view(error->message));
+  OpenFolderInstead(*request);
+}
+
+void OnBus(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ShowRequest> request(static_cast<ShowRequest*>(data));
+  GError* raw = nullptr;
+  std::unique_ptr<GDBusConnection, GUnref> bus(g_bus_get_finish(result, &raw));
+  std::unique_ptr<GError, GErrorFree> error(raw);
+  if (!bus) {
+    OpenFolderInstead(*request);
+    return;
+  }
+  const gchar* uris[] = {request->uri.c_str(), nullptr};
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &OnShown, request.release());
+}
+
+gboolean StartShow(gpointer data) {
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, &OnBus, new ShowRequest(*static_cast<ShowRequest*>(data)));
+  return G_SOURCE_REMOVE;
+}
+
+void DeleteShowRequest(gpointer data) { delete static_cast<ShowRequest*>(data); }
 
 }  // namespace
 
@@ -61,15 +102,30 @@ bool OpenFolderInExplorer(tw::HWND /*owner*/, const std::wstring& folder) {
   struct stat st{};
   if (os && !os->empty() && ::stat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return LaunchUri(*os);
   if (CreateFolderPath(folder)) return false;
-  GetUserPrompt()->ShowTip(
-      {TrText(L"提示"), {folder, TrText(L"该目录不存在")}, TrText(L"确认"), TrText(L"取消")});
+  if (auto prompt = GetUserPrompt()) {
+    prompt->ShowTip({TrText(L"提示"), {folder, TrText(L"该目录不存在")}, TrText(L"确认"), TrText(L"取消")});
+  }
   return false;
 }
 
 void SelectInExplorer(tw::HWND /*owner*/, const std::wstring& path) {
   const auto os = ToOsPath(path);
   if (!os || os->empty()) return;
-  if (ShowItem(*os)) return;
-  const auto folder = ToOsPath(GetFolderOf(path));
-  if (folder && !folder->empty()) LaunchUri(*folder);
+  auto uri = FileUri(*os);
+  if (!uri) return;
+  auto request = std::make_unique<ShowRequest>();
+  request->uri = uri.get();
+  if (const auto folder = ToOsPath(GetFolderOf(path))) request->folder = *folder;
+  GSource* source = g_idle_source_new();
+  g_source_set_callback(source, &StartShow, request.release(), &DeleteShowRequest);
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
+}
+
+bool FinishDesktopRequests(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (gPendingRequests.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return gPendingRequests.load() == 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Showing folders and files in the desktop's file manager. The owner window
 // has no meaning for the desktop's handlers; it is kept for callers.
+#include <chrono>
 #include <string>
 
 #include "platform/win/WinTypes.h"
@@ -10,5 +11,10 @@
 // user is told with a tip. False when the folder could not be opened or made.
 bool OpenFolderInExplorer(tw::HWND owner, const std::wstring& folder);
 // Shows the file selected in the file manager (its D-Bus ShowItems), else
-// opens the file's folder.
+// opens the file's folder. Returns at once from any thread: the request runs
+// on the loop of GLib's default context (the GTK thread) without blocking it.
 void SelectInExplorer(tw::HWND owner, const std::wstring& path);
+// On the GTK thread after its loop has ended: runs GLib's default context
+// until the requests above have finished, at most `limit`. False when some
+// were still under way.
+bool FinishDesktopRequests(std::chrono::milliseconds limit);

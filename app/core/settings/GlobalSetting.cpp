@@ -4,16 +4,6 @@
 
 #include "app/core/files/AppFolders.h"
 
-namespace {
-
-void Wipe(std::wstring& text) {
-  volatile wchar_t* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = L'\0';
-  text.clear();
-}
-
-}  // namespace
-
 std::wstring GlobalSettingPath() {
   const std::wstring dir = GetDataDir();
   return dir.empty() ? std::wstring() : dir + L"config.ini";
@@ -34,7 +24,7 @@ GlobalSetting::GlobalSetting()
   SetFile(GlobalSettingPath());
 }
 
-GlobalSetting::~GlobalSetting() { Wipe(archivePassword); }
+GlobalSetting::~GlobalSetting() = default;
 
 void GlobalSetting::Load() {
   SetSection(L"PUBLIC");
@@ -55,11 +45,3 @@ void GlobalSetting::Save() {
   WriteBool(L"haveFileRelation", haveFileRelation);
   WriteBool(L"videoHw", videoHw);
 }
-
-std::wstring GlobalSetting::TakeArchivePassword() {
-  std::wstring copy = archivePassword;
-  Wipe(archivePassword);
-  return copy;
-}
-
-void GlobalSetting::ClearArchivePassword() { Wipe(archivePassword); }

@@ -1,9 +1,7 @@
 #pragma once
 // The process-wide settings: "config.ini" in the data folder, section
-// "PUBLIC". Loaded once at start-up and written only by the settings dialog;
-// worker threads read the fields without a lock. archivePassword carries a
-// verified password from the password dialog to a waiting archive job; the
-// synchronous send of the request orders the two sides.
+// "PUBLIC". Loaded once at start-up and written only by the settings dialog
+// on the UI thread; a job copies what its worker needs when it starts.
 #include <string>
 #include <vector>
 
@@ -16,17 +14,11 @@ class GlobalSetting : public CFileIni {
   void Load();
   void Save();
 
-  // The worker's side of the hand-over: a copy of the password, with the
-  // stored one wiped so it does not linger in memory.
-  std::wstring TakeArchivePassword();
-  void ClearArchivePassword();
-
   std::vector<std::wstring> archivePatterns;
   int doubleclickfile = 1;  // 0 extract next to the archive, 1 open the preview
   bool doneOpenFile = true;
   bool doneCreatDir = false;
   bool haveFileRelation = false;
-  std::wstring archivePassword;
   bool videoHw = true;
   // The Office pages would admit the legacy formats with these; nothing sets them.
   bool acceptDoc = false;

@@ -76,14 +76,15 @@ inline constexpr tw::UINT UM_RESTORE_MAIN_WINDOW = 0x4DE;
 // vector of paths (heap, the receiver frees it); target ModuleIndex.
 inline constexpr tw::UINT UM_OPEN_FILES = 0x536;
 // Posted; every LoadFiles at its end and the archive dialogs' drop -> main
-// window; the rejected-file list (not owned, the receiver copies it); target
-// ModuleIndex, or -1 when the target's list is empty.
+// window; new vector of the rejected names (heap, the receiver frees it);
+// target ModuleIndex, or -1 when the target's list is empty.
 inline constexpr tw::UINT UM_FILES_LOADED = 0x537;
 // Posted; a page's LoadFiles when rows were added -> main window; 0; 0; the
 // current page's Refresh.
 inline constexpr tw::UINT UM_PAGE_REFRESH = 0x538;
-// Posted; an archive dialog or job -> main window; the registered object;
-// 1 = end the program when nothing else is open; the main window deletes it.
+// Posted; an archive dialog or job -> main window; the id it was registered
+// under (its GetWindow); 1 = end the program when nothing else is open; the
+// main window deletes it.
 inline constexpr tw::UINT UM_RELEASE_WINDOW_HANDLE = 0x540;
 // Posted; the main window's initialisation (wParam 0) and the command-line
 // queue (wParam 1) -> main window; 0 or 1; 0; with 1 the oldest queued

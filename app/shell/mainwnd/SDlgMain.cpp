@@ -33,6 +33,7 @@
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
 
 namespace {
@@ -221,6 +222,7 @@ SDlgMain::~SDlgMain() {
   dropWalker_.reset();
   SetFailedFilesContactAction(nullptr);
   ReleaseAllHandles();
+  releasedHandles_->clear();
   StopCommandLineListener();
   mask_.reset();
   if (gInstance == this) gInstance = nullptr;
@@ -418,8 +420,11 @@ tw::LRESULT SDlgMain::OnCopyData(const tw::COPYDATASTRUCT* data) {
 
 void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
   if (!object) return;
-  object->SetWindow(reinterpret_cast<std::uintptr_t>(object));
-  handles_[object].reset(object);
+  // An id, not the address: a release queued for a deleted job must not
+  // match a new one that the allocator put at the same address.
+  const std::uintptr_t id = ++lastHandleId_;
+  object->SetWindow(id);
+  handles_[id].reset(object);
 }
 
 std::shared_ptr<ArchiveJobUi> SDlgMain::MakeJobUi() {
@@ -451,20 +456,27 @@ void SDlgMain::OnStartExtract(FileUnCompressParam* record, std::vector<std::wstr
 }
 
 void SDlgMain::ReleaseAllHandles() {
-  while (!handles_.empty()) {
-    auto node = handles_.extract(handles_.begin());
-    node.mapped()->Close();
-  }
+  while (!handles_.empty()) DisposeHandle(std::move(handles_.extract(handles_.begin()).mapped()));
 }
 
-void SDlgMain::OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone) {
-  // The pointer is only compared until it is found among our own.
-  for (auto it = handles_.begin(); it != handles_.end(); ++it) {
-    if (reinterpret_cast<tw::WPARAM>(it->first) == object) {
-      auto node = handles_.extract(it);
-      node.mapped()->Close();
-      break;
-    }
+void SDlgMain::DisposeHandle(std::unique_ptr<IWindowHandle> handle) {
+  handle->Close();
+  // Released inside a nested loop (a question a dialog asks, a signal that
+  // closes the program meanwhile), the object may still have a frame below
+  // that loop: it is deleted once the thread is back in its outer loop.
+  releasedHandles_->push_back(std::move(handle));
+  tw::RunOutsideNestedLoops([released = std::weak_ptr(releasedHandles_)] {
+    auto list = released.lock();
+    if (!list) return;
+    // Taken out first: a destructor may release another object.
+    auto doomed = std::move(*list);
+    list->clear();
+  });
+}
+
+void SDlgMain::OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone) {
+  if (auto it = handles_.find(static_cast<std::uintptr_t>(id)); it != handles_.end()) {
+    DisposeHandle(std::move(handles_.extract(it).mapped()));
   }
   if (!exitWhenDone || !handles_.empty() || openingDialog_) return;
   if (!CurrentPage()) {
@@ -602,11 +614,10 @@ bool SDlgMain::RunLoading(std::vector<std::wstring> files, int target, ILoadingF
   return true;
 }
 
-void SDlgMain::OnFilesLoaded(const std::vector<std::wstring>* rejected, int target) {
+void SDlgMain::OnFilesLoaded(std::vector<std::wstring>* rejected, int target) {
+  const std::unique_ptr<std::vector<std::wstring>> names(rejected);
   if (loadingDialog_ && loadingDialog_->IsRunning()) loadingDialog_->Close();
-  // A copy: the target may load again while the failed-files dialog runs.
-  const std::vector<std::wstring> names = rejected ? *rejected : std::vector<std::wstring>();
-  if (!names.empty()) ShowFailedFiles(names);
+  if (names && !names->empty()) ShowFailedFiles(*names);
   if (target == kCompressDialogTarget || target == kExtractDialogTarget) {
     if (FilesLoadedHandler()) FilesLoadedHandler()(*this, target);
     return;
@@ -686,7 +697,7 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
       OnOpenFiles(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
       return 0;
     case UM_FILES_LOADED:
-      OnFilesLoaded(reinterpret_cast<const std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
+      OnFilesLoaded(reinterpret_cast<std::vector<std::wstring>*>(wParam), static_cast<int>(lParam));
       return 0;
     case UM_START_COMPRESS:
       OnStartCompress(reinterpret_cast<FileCompressParam*>(wParam), reinterpret_cast<std::vector<std::wstring>*>(lParam));

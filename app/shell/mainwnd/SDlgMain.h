@@ -81,7 +81,8 @@ class SDlgMain : public SDlgBaseWnd {
   bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
   SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
 
-  // Takes ownership of an archive job or dialog until its release message.
+  // Takes ownership of an archive job or dialog until its release message,
+  // which carries the id given here (the object's GetWindow).
   void RegisterWindowHandle(IWindowHandle* object);
   // Creates, registers and starts an archive job (the verbs, the dialogs' messages).
   void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record);
@@ -129,14 +130,15 @@ class SDlgMain : public SDlgBaseWnd {
   tw::LRESULT OnInitDialog();
   tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
   bool OnCommand(int id);
-  void OnReleaseWindowHandle(tw::WPARAM object, bool exitWhenDone);
+  void OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone);
   // A job's link to its progress window.
   std::shared_ptr<ArchiveJobUi> MakeJobUi();
   // Take and free the sender's record and list.
   void OnStartCompress(FileCompressParam* record, std::vector<std::wstring>* paths);
   void OnStartExtract(FileUnCompressParam* record, std::vector<std::wstring>* paths);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
-  void OnFilesLoaded(const std::vector<std::wstring>* rejected, int target);
+  // Takes and frees the list.
+  void OnFilesLoaded(std::vector<std::wstring>* rejected, int target);
   void OfferModules();
   tw::ui::SWindow* FindById(int id) const;
   void SetHover(const std::wstring& name, bool hover);
@@ -145,6 +147,8 @@ class SDlgMain : public SDlgBaseWnd {
   bool UserHasSomethingOpen() const;
   void StopCommandLineListener();
   void ReleaseAllHandles();
+  // Closes a released object and deletes it outside any nested loop.
+  void DisposeHandle(std::unique_ptr<IWindowHandle> handle);
 
   bool initialised_ = false;
   SShellNotifyIcon* trayIcon_ = nullptr;
@@ -154,7 +158,11 @@ class SDlgMain : public SDlgBaseWnd {
   std::unique_ptr<SPartCaptionOvs> captionHandler_;
   std::unique_ptr<SPartBottomOvs> bottomHandler_;
   int maskCount_ = 0;
-  std::map<IWindowHandle*, std::unique_ptr<IWindowHandle>> handles_;
+  std::map<std::uintptr_t, std::unique_ptr<IWindowHandle>> handles_;  // by id
+  std::uintptr_t lastHandleId_ = 0;
+  // Closed objects waiting for the nested loops to end.
+  std::shared_ptr<std::vector<std::unique_ptr<IWindowHandle>>> releasedHandles_ =
+      std::make_shared<std::vector<std::unique_ptr<IWindowHandle>>>();
   bool closing_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;

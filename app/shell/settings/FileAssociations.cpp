@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cwctype>
 #include <mutex>
 #include <thread>
@@ -157,22 +158,70 @@ std::optional<int> RunAssociationTool(std::vector<std::wstring> elements, std::c
   return WaitWithLimit(pid, limit);
 }
 
+namespace {
+
+// One repair at a time, on one worker. A request while a repair runs is kept
+// and run after it (the latest list wins), so the caller never waits for
+// filebind; the process joins the worker at exit.
+class RepairWorker {
+ public:
+  static RepairWorker& Instance() {
+    static RepairWorker worker;
+    return worker;
+  }
+  ~RepairWorker() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Request(std::wstring lost) {
+    std::lock_guard lock(mutex_);
+    next_ = std::move(lost);
+    if (running_) return;
+    running_ = true;
+    // The previous worker has left its loop; it needs no lock to return.
+    if (thread_.joinable()) thread_.join();
+    thread_ = std::thread([this] { Loop(); });
+  }
+
+  void WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !running_; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    while (next_) {
+      const std::wstring lost = std::move(*next_);
+      next_.reset();
+      lock.unlock();
+      const auto status = RunAssociationTool({L"onFileRelation", lost});
+      if (!status || *status != 0) {
+        tw::OutputDebugText(L"filebind: the repair ended with status " +
+                            (status ? std::to_wstring(*status) : std::wstring(L"(not run)")) + L"\n");
+      }
+      lock.lock();
+    }
+    running_ = false;
+    idle_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  // Guarded by mutex_:
+  std::optional<std::wstring> next_;
+  bool running_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
 void ReclaimLostAssociations(bool wait) {
   auto registry = OpenUserRegistry();
   std::wstring lost = CAssociationState(*registry).ListLostAssociations();
-  if (lost.size() <= 3) return;
-  lost.pop_back();  // the final comma would become an empty element in filebind
-  // One repair at a time, off the UI thread; the process joins it at exit.
-  static std::mutex mutex;
-  static std::jthread worker;
-  std::lock_guard lock(mutex);
-  if (worker.joinable()) worker.join();
-  worker = std::jthread([lost] {
-    const auto status = RunAssociationTool({L"onFileRelation", lost});
-    if (!status || *status != 0) {
-      tw::OutputDebugText(L"filebind: the repair ended with status " +
-                          (status ? std::to_wstring(*status) : std::wstring(L"(not run)")) + L"\n");
-    }
-  });
-  if (wait) worker.join();
+  if (lost.size() > 3) {
+    lost.pop_back();  // the final comma would become an empty element in filebind
+    RepairWorker::Instance().Request(std::move(lost));
+  }
+  if (wait) RepairWorker::Instance().WaitIdle();
 }

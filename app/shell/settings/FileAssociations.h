@@ -56,5 +56,6 @@ void SetAssociationToolFolder(const std::wstring& folder);
 // The start-up repair: takes back the types whose ProgID is still ours but
 // which another program took (the user's choice stays: types the user
 // removed have no ProgID left). Runs filebind on a worker only when there
-// are such types; `wait` waits for it.
+// are such types, never waiting for it: a request while a repair runs is
+// run after it. `wait` waits until no repair runs (tests).
 void ReclaimLostAssociations(bool wait = false);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/core/files/AppFolders.h"
+#include "app/core/files/DesktopOpen.h"
 #include "app/core/maker/CBLLDumpCatchUpload.h"
 #include "app/core/maker/CFaultKeepDll.h"
 #include "app/core/process/CSingleExe.h"
@@ -171,6 +172,10 @@ int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
   const int code = tw::RunMessageLoop();
   SDlgToastOwn::DestroyInstance();
   SDlgMain::DeleteInstance();
+  // A job's last act may have been to show its output in the file manager.
+  if (!FinishDesktopRequests(std::chrono::seconds(6))) {
+    tw::OutputDebugText("TWZip: the file manager did not answer before the end\n");
+  }
   return code;
 }
 

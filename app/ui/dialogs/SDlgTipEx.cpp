@@ -6,7 +6,7 @@ SDlgTipEx::SDlgTipEx(std::wstring title, std::wstring okText, std::wstring cance
     : SDlgTipChina(std::move(title), std::move(okText), std::move(cancelText)) {}
 
 int SDlgTipEx::ShowModal(tw::HWND owner) {
-  CDlgRecallMgr::Instance().AddDialog(this);
+  CDlgRecallMgr::Instance().AddDialog(this, owner);
   int code = RunModalLoop(owner);
   CDlgRecallMgr::Instance().RemoveDialog(this);
   return code;

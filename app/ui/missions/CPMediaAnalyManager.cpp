@@ -11,6 +11,8 @@ CPMediaAnalyManager::CPMediaAnalyManager(Poster post, Analyser analyse)
     : post_(std::move(post)), analyse_(analyse ? std::move(analyse) : Analyser(&AnalyseMediaItem)) {}
 
 CPMediaAnalyManager::~CPMediaAnalyManager() {
+  // Only the analysis in work is waited for.
+  Clear();
   if (worker_.joinable()) worker_.join();
 }
 

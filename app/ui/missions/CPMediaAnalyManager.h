@@ -20,7 +20,8 @@ class CPMediaAnalyManager : public IAnalysisQueue {
 
   // `post` must not block; `analyse` defaults to the media probe.
   explicit CPMediaAnalyManager(Poster post, Analyser analyse = {});
-  // Finishes the items still waiting, then joins the worker.
+  // Drops the items still waiting, then joins the worker (after the item in
+  // work).
   ~CPMediaAnalyManager() override;
   CPMediaAnalyManager(const CPMediaAnalyManager&) = delete;
   CPMediaAnalyManager& operator=(const CPMediaAnalyManager&) = delete;

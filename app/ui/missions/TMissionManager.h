@@ -40,11 +40,10 @@ class TMissionManager {
   TMissionManager(TMissionCreateFactory<Item>* factory, Poster post, int slotCount = 1)
       : factory_(factory), post_(std::move(post)), slots_(slotCount < 1 ? 1 : slotCount) {}
 
+  // Drops the queue and cancels the running missions before it joins, so it
+  // never waits for a whole conversion.
   ~TMissionManager() {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.clear();
-    }
+    CancelAll();
     wake_.notify_all();
     for (auto& slot : slots_)
       if (slot.thread.joinable()) slot.thread.join();

@@ -1,5 +1,7 @@
 #include "app/ui/pages/ILoadingFilePart.h"
 
+#include <memory>
+
 #include "app/core/ui/WindowMessages.h"
 #include "platform/win/Messages.h"
 
@@ -22,7 +24,12 @@ std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstr
   }
   const std::intptr_t result = itemCount() > 0 ? module : -1;
   if (notify) {
-    tw::PostMessage(notify, UM_FILES_LOADED, reinterpret_cast<tw::WPARAM>(&target.rejectedFiles), result);
+    // The report carries its own copy: the target may be gone, or load again,
+    // before the main window handles it.
+    auto rejected = std::make_unique<std::vector<std::wstring>>(target.rejectedFiles);
+    if (tw::PostMessage(notify, UM_FILES_LOADED, reinterpret_cast<tw::WPARAM>(rejected.get()), result)) {
+      (void)rejected.release();  // the receiver frees it
+    }
   }
   return result;
 }

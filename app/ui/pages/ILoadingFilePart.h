@@ -6,8 +6,9 @@
 // Every LoadFiles: empties rejectedFiles; for each path while cancelLoading
 // is 0 adds it or appends its display name to rejectedFiles and sets
 // processedCount; at the end posts UM_FILES_LOADED to the main window with
-// wParam &rejectedFiles and lParam its ModuleIndex, or -1 when its list is
-// empty (RunLoadFiles does these steps around a per-path test).
+// wParam a new copy of rejectedFiles (the receiver frees it) and lParam its
+// ModuleIndex, or -1 when its list is empty (RunLoadFiles does these steps
+// around a per-path test).
 #include <atomic>
 #include <cstdint>
 #include <functional>

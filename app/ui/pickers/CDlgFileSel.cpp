@@ -31,7 +31,7 @@ int CDlgFileSel::Show(tw::HWND owner) {
   closed_ = false;
   results_.clear();
   open_ = true;
-  CDlgRecallMgr::Instance().AddDialog(this);
+  CDlgRecallMgr::Instance().AddDialog(this, owner);
   auto chosen = app->FilePicker().Pick(request);
   CDlgRecallMgr::Instance().RemoveDialog(this);
   open_ = false;

@@ -40,12 +40,12 @@ void CDlgRecallMgr::AddOwnerWindow(tw::HWND window) {
   if (disable) EnableHostWindow(window, false);
 }
 
-void CDlgRecallMgr::AddDialog(IDlgRecall* dialog) {
+void CDlgRecallMgr::AddDialog(IDlgRecall* dialog, tw::HWND owner) {
   if (!dialog) return;
   std::vector<tw::HWND> owners;
   {
     std::lock_guard lock(mutex_);
-    dialogs_.push_back(dialog);
+    dialogs_.push_back({dialog, tw::GetCurrentThreadId(), owner});
     owners = LiveOwners();
   }
   for (tw::HWND h : owners) EnableHostWindow(h, false);
@@ -56,10 +56,25 @@ void CDlgRecallMgr::RemoveDialog(IDlgRecall* dialog) {
   std::vector<tw::HWND> owners;
   {
     std::lock_guard lock(mutex_);
-    auto it = std::find(dialogs_.begin(), dialogs_.end(), dialog);
+    auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [&](const Entry& e) { return e.dialog == dialog; });
     if (it == dialogs_.end()) return;
-    later.assign(it + 1, dialogs_.end());
-    dialogs_.erase(it, dialogs_.end());
+    const Entry ending = *it;
+    // The family grows by each recalled dialog, so a dialog opened over a
+    // recalled one goes too.
+    std::vector<tw::HWND> family{ending.owner};
+    if (tw::HWND own = ending.dialog->GetHwnd()) family.push_back(own);
+    std::vector<Entry> kept(dialogs_.begin(), it);
+    for (auto next = it + 1; next != dialogs_.end(); ++next) {
+      const bool ours = next->thread == ending.thread &&
+                        std::find(family.begin(), family.end(), next->owner) != family.end();
+      if (!ours) {
+        kept.push_back(*next);
+        continue;
+      }
+      later.push_back(next->dialog);
+      if (tw::HWND own = next->dialog->GetHwnd()) family.push_back(own);
+    }
+    dialogs_ = std::move(kept);
     if (dialogs_.empty()) owners = LiveOwners();
   }
   for (auto r = later.rbegin(); r != later.rend(); ++r) {
@@ -72,7 +87,7 @@ tw::HWND CDlgRecallMgr::GetParentWindow() {
   std::vector<tw::HWND> candidates;
   {
     std::lock_guard lock(mutex_);
-    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) candidates.push_back((*it)->GetHwnd());
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) candidates.push_back(it->dialog->GetHwnd());
     auto owners = LiveOwners();
     candidates.insert(candidates.end(), owners.rbegin(), owners.rend());
   }
@@ -89,5 +104,5 @@ size_t CDlgRecallMgr::DialogCount() {
 
 bool CDlgRecallMgr::IsListed(const IDlgRecall* dialog) {
   std::lock_guard lock(mutex_);
-  return std::find(dialogs_.begin(), dialogs_.end(), dialog) != dialogs_.end();
+  return std::any_of(dialogs_.begin(), dialogs_.end(), [&](const Entry& e) { return e.dialog == dialog; });
 }

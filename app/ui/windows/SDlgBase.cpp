@@ -37,7 +37,7 @@ tw::ui::Rect SDlgBase::OwnerMaskRect(const tw::ui::SHostWnd& owner) {
 
 int SDlgBase::DoModal(tw::HWND owner) {
   CDlgRecallMgr& mgr = CDlgRecallMgr::Instance();
-  mgr.AddDialog(this);
+  mgr.AddDialog(this, owner);
   bool ownerHadFocus = owner && tw::GetFocus() == owner;
   tw::HWND loopOwner = owner;
   // Only a window with geometry (a toolkit host) can be covered, and only by

@@ -3,7 +3,8 @@
 // adds what the window base adds (tooltip manager, scale rules, part windows)
 // and three things of its own:
 // - it registers with CDlgRecallMgr while it runs, so owner windows stay
-//   disabled and ending it also ends (code 100) the dialogs opened after it;
+//   disabled and ending it also ends (code 100) the dialogs opened after it
+//   over it on its thread;
 // - with a real owner it lays a mask window ("LAYOUTGLOBAL:dlg_mask") over
 //   the owner, which follows the owner every 500 ms, and afterwards brings the
 //   owner forward, enables it and gives it back the focus it had;

@@ -6,6 +6,7 @@
 #include "platform/ui/text/UiText.h"
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/gtk/GtkWindowSystem.h"
+#include "platform/win/ModalLoop.h"
 
 namespace tw::ui {
 
@@ -45,7 +46,12 @@ std::optional<std::vector<std::string>> GtkFilePicker::PickHere(const PickReques
   }
   open_ = dialog;
   closed_ = false;
-  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gint response = GTK_RESPONSE_NONE;
+  {
+    // A nested loop of this thread: what is released inside it is deleted after.
+    tw::NestedLoopScope nested;
+    response = gtk_dialog_run(GTK_DIALOG(dialog));
+  }
   open_ = nullptr;
   std::optional<std::vector<std::string>> result;
   if (response == GTK_RESPONSE_ACCEPT && !closed_) {

@@ -271,5 +271,38 @@ TEST(MessagesTest, OnlyTheOwnerMayDestroyAWindowAndNamesFindIt) {
   EXPECT_EQ(pid, static_cast<DWORD>(::getpid()));
 }
 
+TEST(MessagesTest, CallsDeferredInNestedLoopsRunOnceTheOuterLoopHasThemAll) {
+  std::vector<std::string> log;
+  RunOutsideNestedLoops([&] { log.push_back("outside: at once"); });
+  // A handler of the outer loop opens a question, and another after it; a
+  // call deferred in the first waits for the handler to return.
+  const HWND window = CreateMessageWindow(L"TwTestDeferred", L"", [&](HWND self, UINT msg, WPARAM, LPARAM) {
+    if (msg != WM_USER) return LRESULT{0};
+    for (int question = 0; question < 2; ++question) {
+      ModalLoop loop;
+      const HWND helper = CreateMessageWindow(L"TwTestDeferredHelper", L"", [&](HWND, UINT m, WPARAM, LPARAM) {
+        if (m == WM_USER) {
+          if (question == 0) RunOutsideNestedLoops([&] { log.push_back("deferred"); });
+          EXPECT_EQ(NestedLoopDepth(), 1);
+          loop.End(0);
+        }
+        return LRESULT{0};
+      });
+      PostMessage(helper, WM_USER, 0, 0);
+      loop.Run();
+      DestroyWindow(helper);
+      PumpPendingMessages();  // the handler is still on the stack
+      log.push_back("question " + std::to_string(question) + " answered");
+    }
+    DestroyWindow(self);
+    return LRESULT{0};
+  });
+  PostMessage(window, WM_USER, 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (log.size() < 4 && std::chrono::steady_clock::now() < deadline) PumpPendingMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"outside: at once", "question 0 answered", "question 1 answered",
+                                           "deferred"}));
+}
+
 }  // namespace
 }  // namespace tw

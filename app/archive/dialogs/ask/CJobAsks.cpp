@@ -4,7 +4,6 @@
 
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/dialogs/ask/SDlgFileNameSampleHandle.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "platform/win/ThreadWaiter.h"
 
 CJobAsks::CJobAsks() = default;
@@ -51,8 +50,6 @@ std::wstring CJobAsks::AskPassword(tw::HWND owner, const ArchivePasswordRequest&
     SDlgFileInputPassword dlg(request.archive, static_cast<const tw::sevenzip::InFormat*>(request.format));
     dlg.SetCancelFlag(&cancelled_);
     if (dlg.DoModal(owner) == kDlgEndOk && !cancelled_) password = dlg.Password();
-    // The hand-over field is not needed past the dialog: the answer is returned.
-    GlobalSetting::Instance().ClearArchivePassword();
   }
   End();
   return password;

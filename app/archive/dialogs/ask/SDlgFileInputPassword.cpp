@@ -1,7 +1,6 @@
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 
 #include "app/archive/dialogs/ask/ArchivePasswordCheck.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/windows/ElementReport.h"
 #include "app/ui/windows/IDlgRecall.h"
@@ -124,7 +123,6 @@ void SDlgFileInputPassword::OnCheckDone(bool right) {
   if (auto* ok = FindChildByName(L"btn_set_ok")) ok->EnableWindow(true);
   if (right) {
     accepted_ = checking_;
-    GlobalSetting::Instance().archivePassword = accepted_;
     EndDialog(kDlgEndOk);
     return;
   }

@@ -3,8 +3,8 @@
 // the archive and tested its smallest encrypted item. The check runs on a
 // thread of the dialog's own, so the dialog stays responsive; a wrong
 // password shows the red line and the dialog stays open with the text.
-// End codes: 1 accepted (Password(), also left in GlobalSetting's
-// archivePassword), 8 closed, 100 recalled or cancelled from outside.
+// End codes: 1 accepted (Password()), 8 closed, 100 recalled or cancelled
+// from outside.
 #include <atomic>
 #include <string>
 #include <thread>

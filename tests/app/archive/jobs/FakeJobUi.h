@@ -1,8 +1,8 @@
 #pragma once
 // Answers a job's requests as a test scripts them and records what it posts.
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -192,6 +192,24 @@ TEST_F(FileUnCompressActionTest, FolderPerArchiveAndDialogModeOpensTheResult) {
   EXPECT_EQ(ui->Count(UM_RESTORE_MAIN_WINDOW), 1);
 }
 
+TEST_F(FileUnCompressActionTest, SettingsChangedWhileTheJobRunsApplyToTheNextJobOnly) {
+  const auto first = Copy("plain.txt.gz", "plain.txt.gz");
+  const auto second = Copy("x.zip", "x.zip");
+  std::ofstream(work / "in/plain.txt") << "mine";
+  // The settings dialog saves while the first archive's question is open.
+  ui->onConflict = [] {
+    GlobalSetting::Instance().doneCreatDir = true;
+    GlobalSetting::Instance().doneOpenFile = false;
+  };
+  ui->choices = {NameConflictChoice::Skip};
+  FileUnCompressParam record;
+  record.mode = 0;
+  Run({first, second}, record);
+  EXPECT_TRUE(SameTree(work / "in")) << "the second archive went elsewhere than the first";
+  EXPECT_FALSE(fs::exists(work / "in/TollwickZip"));
+  EXPECT_EQ(ui->selected.size() + ui->opened.size(), 1u) << "the output is shown as set when the job started";
+}
+
 TEST_F(FileUnCompressActionTest, SeparateFoldersInModeFour) {
   const auto a = Copy("x.7z", "a.7z");
   FileUnCompressParam record;

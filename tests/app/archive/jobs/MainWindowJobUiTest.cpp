@@ -96,7 +96,6 @@ TEST_F(JobAsks, WrongPasswordThenTheRightOneExtractsEverything) {
     EXPECT_EQ(ReadFile(here / "small.txt"), "small secret");
     EXPECT_EQ(ReadFile(here / "large.txt"), twtest::LargeText());
     EXPECT_TRUE(Errors().empty());
-    EXPECT_EQ(GlobalSetting::Instance().archivePassword, L"") << "the password does not linger";
   }
 }
 

@@ -209,11 +209,4 @@ TEST_F(GlobalSettings, OutOfRangeDoubleClickBecomesOne) {
   }
 }
 
-TEST(GlobalSettingPassword, TakeWipesTheStoredCopy) {
-  GlobalSetting& g = GlobalSetting::Instance();
-  g.archivePassword = L"secret";
-  EXPECT_EQ(g.TakeArchivePassword(), L"secret");
-  EXPECT_TRUE(g.archivePassword.empty());
-}
-
 }  // namespace

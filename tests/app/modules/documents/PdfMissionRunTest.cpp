@@ -177,7 +177,13 @@ TEST_F(PdfMissions, CancelMidRunLeavesNoOutputAndTheItemIdle) {
   Mailbox box;
   CPDFMissionManager m(&f, [&](tw::UINT msg, tw::WPARAM w, tw::LPARAM l) { box.Deliver(msg, w, l); });
   m.ConvertOne(item, item->runState.load());
-  while (item->percent.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A Ghostscript that fails at once never reports progress: the deadline
+  // fails the test instead of hanging the suite.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (item->percent.load() == 0 && item->runState.load() == 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GT(item->percent.load(), 0.0) << "the conversion reported no progress while it ran";
   m.ConvertOne(item, item->runState.load());
   const auto posts = box.WaitAllDone();
   ASSERT_EQ(posts.size(), 2u);

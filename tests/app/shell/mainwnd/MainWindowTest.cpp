@@ -32,6 +32,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/offscreen/OffscreenSurface.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
 #include "app/shell/classes/ShellClasses.h"
 #include "tests/app/ui/ProgramTestApp.h"
@@ -209,18 +210,83 @@ TEST_F(MainWindow, ReleasedJobIsClosedAndTheLastOneOfAVerbEndsTheProgram) {
   auto* second = new FakeJob(&closed);
   main->RegisterWindowHandle(first);
   main->RegisterWindowHandle(second);
-  EXPECT_EQ(first->GetWindow(), reinterpret_cast<std::uintptr_t>(first));
+  EXPECT_NE(first->GetWindow(), second->GetWindow());
   tw::HWND hwnd = main->GetHwnd();
-  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(first), 1);
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(first->GetWindow()), 1);
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(tw::IsWindow(hwnd)) << "another job still runs";
-  // An unknown pointer only runs the exit test.
+  // A release of a job deleted earlier, whose address the allocator gave
+  // to the second job, or any unknown value, only runs the exit test.
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(second), 0);
   tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, 12345, 0);
-  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(second), 1);
+  tw::PumpPendingMessages();
+  EXPECT_EQ(closed, 1) << "a stale release closed a job matched by its address";
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(second->GetWindow()), 1);
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 2);
   EXPECT_FALSE(tw::IsWindow(hwnd));
+}
+
+// A registered object whose handler asks a question (a nested loop) and
+// goes on with itself once the answer is in, as the preview does when it
+// asks for a password.
+class AskingJob : public IWindowHandle {
+ public:
+  explicit AskingJob(bool* deleted) : deleted_(deleted) {}
+  ~AskingJob() override { *deleted_ = true; }
+  void Close() override {}
+  // Runs `meanwhile` inside the loop; whether the object still lived when
+  // the loop had returned.
+  bool Ask(const std::function<void()>& meanwhile) {
+    bool* deleted = deleted_;  // read without the object: it may be gone
+    tw::ModalLoop loop;
+    const tw::HWND helper = tw::CreateMessageWindow(L"TwTestAsk", L"", [&](tw::HWND, tw::UINT msg, tw::WPARAM, tw::LPARAM) {
+      if (msg == tw::WM_USER) {
+        meanwhile();
+        loop.End(1);
+      }
+      return tw::LRESULT{0};
+    });
+    tw::PostMessage(helper, tw::WM_USER, 0, 0);
+    loop.Run();
+    tw::DestroyWindow(helper);
+    return !*deleted;
+  }
+
+ private:
+  bool* deleted_;
+};
+
+TEST_F(MainWindow, AnObjectReleasedInsideItsOwnQuestionIsDeletedAfterIt) {
+  struct Case {
+    const char* what;
+    std::function<void(SDlgMain&, AskingJob&)> release;
+  };
+  const Case cases[] = {
+      {"the desktop ends the program", [](SDlgMain& main, AskingJob&) { main.CloseWithoutQuestion(); }},
+      {"its release is handled", [](SDlgMain& main, AskingJob& job) {
+         main.SendMessage(UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(job.GetWindow()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDlgMain* main = Start();
+    bool deleted = false;
+    auto* job = new AskingJob(&deleted);
+    main->RegisterWindowHandle(job);
+    EXPECT_TRUE(job->Ask([&] { c.release(*main, *job); })) << "deleted under its own question";
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(main->HandleCount(), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!deleted && std::chrono::steady_clock::now() < deadline) {
+      tw::PumpPendingMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(deleted) << "the released object was never deleted";
+    SDlgMain::DeleteInstance();
+    tw::PumpPendingMessages();
+  }
 }
 
 // A verb's job that ran while the user had the main window open: its last
@@ -231,7 +297,7 @@ TEST_F(MainWindow, TheLastReleaseKeepsAWindowTheUserHasOpen) {
   auto* job = new FakeJob(&closed);
   main->RegisterWindowHandle(job);
   const tw::HWND hwnd = main->GetHwnd();
-  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, reinterpret_cast<tw::WPARAM>(job), 1);
+  tw::PostMessage(hwnd, UM_RELEASE_WINDOW_HANDLE, static_cast<tw::WPARAM>(job->GetWindow()), 1);
   tw::PumpPendingMessages();
   EXPECT_EQ(closed, 1);
   ASSERT_TRUE(tw::IsWindow(hwnd));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
+#include "app/core/ui/WindowMessages.h"
+#include "platform/win/Messages.h"
 #include "tests/app/shell/pages/FakePage.h"
 
 namespace {
@@ -55,6 +58,33 @@ TEST(LoadingRunTest, DestroyingARunningRunCancelsAndJoins) {
     while (!page.blocked.load()) std::this_thread::yield();
   }
   EXPECT_EQ(1u, page.list.size());
+}
+
+TEST(LoadingRunTest, TheReportOutlivesItsTargetAndCarriesItsOwnRejectedNames) {
+  // The report is handled after the target is gone (an archive dialog
+  // destroyed once its loading ended): it must carry what it reports.
+  std::unique_ptr<std::vector<std::wstring>> reported;
+  std::intptr_t reportedTarget = 0;
+  const tw::HWND window = tw::CreateMessageWindow(
+      L"TwTestLoadingReport", L"", [&](tw::HWND, tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) -> tw::LRESULT {
+        if (msg == UM_FILES_LOADED) {
+          reported.reset(reinterpret_cast<std::vector<std::wstring>*>(wParam));
+          reportedTarget = lParam;
+        }
+        return 0;
+      });
+  ASSERT_NE(window, nullptr);
+  {
+    auto page = std::make_unique<FakePage>(3);
+    page->notify = window;
+    page->LoadFiles({L"/a/1.bad", L"/a/2.gif", L"/a/3.bad"});
+    page->rejectedFiles.assign(50, L"overwritten by the next load");
+  }
+  tw::PumpPendingMessages();
+  tw::DestroyWindow(window);
+  ASSERT_NE(reported, nullptr);
+  EXPECT_EQ((std::vector<std::wstring>{L"1.bad", L"3.bad"}), *reported);
+  EXPECT_EQ(3, reportedTarget);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/core/settings/GlobalSetting.h"
 #include "app/shell/settings/FileAssociations.h"
@@ -122,18 +124,21 @@ TEST_F(SettingsDialog, AllThenAllButOneThroughFilebind) {
   EXPECT_TRUE(CAssociationState(*registry).IsAssociated(L".7z"));
 }
 
-TEST_F(SettingsDialog, TheRepairTakesBackLostTypesButNotUnchosenOnes) {
+// Associates .7z, .rar and .zip through filebind; then another program
+// takes .7z and .zip.
+void LoseTwoAssociations() {
   ASSERT_EQ(0, RunAssociationTool({L"onPartFileRelation", L"###.7z,.rar,.zip,", L"", L"strong"}));
-  {
-    // Another program takes .7z and .zip.
-    auto registry = OpenUserRegistry();
-    for (const wchar_t* e : {L".7z", L".zip"}) {
-      tw::RegistryKey key;
-      ASSERT_EQ(tw::kRegSuccess, registry->CreateKey(tw::Registry::Root(tw::RegRoot::ClassesRoot), e, tw::kKeyWrite, &key));
-      ASSERT_EQ(tw::kRegSuccess, registry->SetStringValue(key, L"", L"Other.Archive"));
-    }
-    EXPECT_EQ(L"###.7z,.zip,", CAssociationState(*registry).ListLostAssociations());
+  auto registry = OpenUserRegistry();
+  for (const wchar_t* e : {L".7z", L".zip"}) {
+    tw::RegistryKey key;
+    ASSERT_EQ(tw::kRegSuccess, registry->CreateKey(tw::Registry::Root(tw::RegRoot::ClassesRoot), e, tw::kKeyWrite, &key));
+    ASSERT_EQ(tw::kRegSuccess, registry->SetStringValue(key, L"", L"Other.Archive"));
   }
+  EXPECT_EQ(L"###.7z,.zip,", CAssociationState(*registry).ListLostAssociations());
+}
+
+TEST_F(SettingsDialog, TheRepairTakesBackLostTypesButNotUnchosenOnes) {
+  LoseTwoAssociations();
   ReclaimLostAssociations(true);
   auto registry = OpenUserRegistry();
   CAssociationState state(*registry);
@@ -185,6 +190,32 @@ TEST_F(SettingsDialog, TheToolIsStoppedAtItsLimitAndItsStatusIsReturned) {
   SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "three").string()));
   EXPECT_EQ(3, RunAssociationTool({L"onFileRelation", L"*"}));
 }
+
+TEST_F(SettingsDialog, ARepairAskedWhileOneRunsNeverWaitsForIt) {
+  LoseTwoAssociations();
+  // A stand-in that logs its runs and ends once released (or after 20 s).
+  const std::filesystem::path log = root / "runs.log", release = root / "release";
+  InstallStandInTool(root / "held", "echo start >> '" + log.string() + "'\n"
+                     "i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                     "echo end >> '" + log.string() + "'");
+  SetAssociationToolFolder(tw::Utf8ToWideLossy((root / "held").string()));
+  auto logText = [&] { return std::filesystem::exists(log) ? twtest::ReadFile(log.string()) : std::string(); };
+  ReclaimLostAssociations();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (logText().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(logText(), "start\n");
+  // A hand-over asks again while the first repair runs: the UI thread goes on.
+  ReclaimLostAssociations();
+  EXPECT_EQ(logText(), "start\n") << "the second request waited for the first repair to end";
+  twtest::WriteFile(release.string(), "");
+  // Waiting asks once more (the stand-in repairs nothing): that request runs
+  // after the others, or joins the one still waiting.
+  ReclaimLostAssociations(true);
+  const std::string runs = logText();
+  EXPECT_TRUE(runs == "start\nend\nstart\nend\n" || runs == "start\nend\nstart\nend\nstart\nend\n")
+      << "the later requests run one at a time after the first: " << runs;
+}
+
 
 // The dialog at each scale: the whole of it, the type rows the code adds
 // included, lies inside the window and the window on the screen; Enter saves

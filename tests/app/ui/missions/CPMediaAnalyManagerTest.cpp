@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -130,6 +134,41 @@ TEST(CPMediaAnalyManager, RemovedItemsAreNotReportedAndReleasedByWorker) {
   }
   EXPECT_TRUE(box.posts.empty());
   EXPECT_TRUE(first.expired());
+}
+
+TEST(CPMediaAnalyManager, DestroyingTheManagerDropsTheWaitingItems) {
+  std::vector<InfoItemPtr> items;
+  for (int i = 0; i < 3; ++i) items.push_back(ItemFor("/m/" + std::to_string(i) + ".mp4"));
+  std::mutex mutex;
+  std::vector<std::wstring> analysed;
+  std::atomic<bool> firstStarted{false};
+  auto idle = [](const InfoItemPtr& item) {
+    std::lock_guard lock(item->mutex);
+    return item->analysisIdle;
+  };
+  auto manager = std::make_unique<CPMediaAnalyManager>(
+      [](tw::UINT, tw::WPARAM, tw::LPARAM) {},
+      [&](CPInfoItem& item) {
+        {
+          std::lock_guard lock(mutex);
+          analysed.push_back(item.path);
+        }
+        if (&item == items[0].get()) {
+          firstStarted = true;
+          // Ends once the shutdown has let go of the waiting items, or at the deadline.
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!idle(items[1]) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        }
+        return 0;
+      });
+  for (const auto& item : items) manager->Enqueue(item);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!firstStarted && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(firstStarted.load());
+  manager.reset();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(analysed, std::vector<std::wstring>{L"/m/0.mp4"}) << "the waiting items were analysed before the join";
+  for (const auto& item : items) EXPECT_TRUE(idle(item));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -125,6 +127,33 @@ TEST(CPMissionManager, QueuesOnceRunsReadyFirstAndKeepsFirstResult) {
     m.TakeResults(results);
     EXPECT_TRUE(results.empty());
   }
+}
+
+TEST(CPMissionManager, DestroyingTheManagerStopsTheRunningMissionAndDropsTheQueue) {
+  GateFactory f;
+  auto m = std::make_unique<CPMissionManager>(&f, [](tw::UINT, tw::WPARAM, tw::LPARAM) {});
+  for (int i = 0; i < 3; ++i) m->AddMission(ReadyItem(L"/" + std::to_wstring(i)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto runningNow = [&] {
+    std::lock_guard lock(f.gate.mutex);
+    return f.gate.running;
+  };
+  while (runningNow() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(runningNow(), 1);
+  // The mission never ends by itself: only a cancel lets the join return.
+  std::atomic<bool> destroyed{false};
+  std::thread closer([&] {
+    m.reset();
+    destroyed = true;
+  });
+  const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!destroyed && std::chrono::steady_clock::now() < stopBy) std::this_thread::yield();
+  const bool stoppedByItself = destroyed.load();
+  if (!stoppedByItself) f.gate.Open();  // lets the join end so the test can report
+  closer.join();
+  EXPECT_TRUE(stoppedByItself) << "the manager waited for the running mission instead of cancelling it";
+  std::lock_guard lock(f.gate.mutex);
+  EXPECT_EQ(f.gate.order, std::vector<std::wstring>{L"/0"}) << "queued missions ran during the shutdown";
 }
 
 TEST(CPMissionManager, CancelAllResetsQueuedAndStopsRunning) {

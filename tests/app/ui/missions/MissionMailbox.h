@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -26,20 +27,24 @@ class MissionMailbox {
     posts_.push_back({w, l});
     cv_.notify_all();
   }
-  // Every post once `count` all-done messages have come.
+  // Every post once `count` all-done messages have come; a test that waits
+  // longer than the deadline fails instead of hanging.
   std::vector<MissionPost> WaitAllDone(size_t count = 1) {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] {
+    const bool came = cv_.wait_for(lock, kDeadline, [&] {
       return std::count_if(posts_.begin(), posts_.end(), [](const MissionPost& p) {
                return p.l == tw::shell::kMissionsAllDone;
              }) >= static_cast<long>(count);
     });
+    EXPECT_TRUE(came) << "fewer than " << count << " all-done posts came";
     return posts_;
   }
   void WaitPosts(size_t n) {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return posts_.size() >= n; });
+    EXPECT_TRUE(cv_.wait_for(lock, kDeadline, [&] { return posts_.size() >= n; })) << "fewer than " << n << " posts came";
   }
+
+  static constexpr std::chrono::seconds kDeadline{120};
 
  private:
   std::mutex mutex_;

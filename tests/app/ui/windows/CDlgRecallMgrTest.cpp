@@ -83,6 +83,29 @@ TEST_F(RecallMgr, EndingTheMiddleDialogClosesOnlyTheNewerOnesNewestFirst) {
   EXPECT_TRUE(owner_->IsWindowEnabled());
 }
 
+TEST_F(RecallMgr, OnlyTheDialogsOpenedOverTheEndingOneOrItsOwnerAreClosed) {
+  auto& mgr = CDlgRecallMgr::Instance();
+  tw::ui::SHostWnd other(L"LAYOUT:dlg_sample"), third(L"LAYOUT:dlg_sample");
+  ASSERT_NE(other.Create(), nullptr);
+  ASSERT_NE(third.Create(), nullptr);
+  // A runs over the owner; B over A, C over B: A's family. D runs over an
+  // unrelated window (a progress window's stop question), E over D.
+  FakeDialog a(&closed_, "A", dlgA_->GetHwnd()), b(&closed_, "B", dlgB_->GetHwnd()),
+      c(&closed_, "C", third.GetHwnd()), d(&closed_, "D", nullptr), e(&closed_, "E", nullptr);
+  mgr.AddDialog(&a, owner_->GetHwnd());
+  mgr.AddDialog(&d, other.GetHwnd());
+  mgr.AddDialog(&b, dlgA_->GetHwnd());
+  mgr.AddDialog(&c, dlgB_->GetHwnd());
+  mgr.AddDialog(&e, other.GetHwnd());
+  mgr.RemoveDialog(&a);
+  EXPECT_EQ(closed_, (std::vector<std::string>{"C", "B"}));
+  EXPECT_TRUE(mgr.IsListed(&d));
+  EXPECT_TRUE(mgr.IsListed(&e));
+  mgr.RemoveDialog(&d);
+  EXPECT_EQ(closed_, (std::vector<std::string>{"C", "B"})) << "E has no window left to close";
+  EXPECT_EQ(mgr.DialogCount(), 0u);
+}
+
 TEST_F(RecallMgr, OwnerAddedWhileADialogIsOpenIsDisabledAtOnce) {
   auto& mgr = CDlgRecallMgr::Instance();
   FakeDialog a(&closed_, "A", dlgA_->GetHwnd());

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include "app/archive/dialogs/ask/CJobAsks.h"
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/dialogs/ask/SDlgFileNameSampleHandle.h"
-#include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/base/TextCodec.h"
@@ -48,7 +48,6 @@ class AskDialogs : public ::testing::Test {
   void SetUp() override {
     app_ = tw::ui::test::MakeApp();
     SetTextTranslator([this](const std::wstring& t) { return app_->Tr(t); });
-    GlobalSetting::Instance().ClearArchivePassword();
   }
   void TearDown() override {
     SetTextTranslator(nullptr);
@@ -101,7 +100,6 @@ TEST_F(AskDialogs, PasswordFaceTypingTheEyeAndEsc) {
   EXPECT_EQ(dlg.DoModal(), kDlgEndClose);
   EXPECT_TRUE(seen);
   EXPECT_EQ(dlg.Password(), L"");
-  EXPECT_EQ(GlobalSetting::Instance().archivePassword, L"");
 }
 
 TEST_F(AskDialogs, WrongPasswordSaysSoThenTheRightOneIsAccepted) {
@@ -130,8 +128,6 @@ TEST_F(AskDialogs, WrongPasswordSaysSoThenTheRightOneIsAccepted) {
     });
     EXPECT_EQ(dlg.DoModal(), kDlgEndOk);
     EXPECT_EQ(dlg.Password(), L"right");
-    EXPECT_EQ(GlobalSetting::Instance().archivePassword, L"right");
-    GlobalSetting::Instance().ClearArchivePassword();
   }
 }
 
@@ -287,6 +283,39 @@ TEST_F(AskDialogs, CancelledAsksAnswerAtOnceWithoutADialog) {
   EXPECT_EQ(asks.AskPassword(nullptr, {L"/x.7z", nullptr, nullptr}), L"");
   EXPECT_EQ(asks.AskNameConflict(nullptr, L"/a", L"/b"), NameConflictChoice::Cancel);
   EXPECT_FALSE(opened);
+}
+
+TEST_F(AskDialogs, AnsweringOneJobsQuestionLeavesAnotherJobsQuestionOpen) {
+  std::ofstream(work / "a.txt") << "a";
+  std::ofstream(work / "b.txt") << "b";
+  // Job A's question is answered once job B's is open too; job B's once
+  // job A has its answer.
+  std::atomic<int> open{0};
+  std::atomic<bool> aAnswered{false};
+  HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
+    if (open.fetch_add(1) == 0) {
+      twtest::DriveDialog(d, {{[&](SHostDialog&) { return open.load() == 2; },
+                               [](SHostDialog& dlg) { ClickElement(dlg, L"btn_file_skip"); }}});
+    } else {
+      twtest::DriveDialog(d, {{[&](SHostDialog&) { return aAnswered.load(); },
+                               [](SHostDialog& dlg) { ClickElement(dlg, L"btn_file_replace"); }}});
+    }
+    return std::nullopt;
+  });
+  CJobAsks jobA, jobB;
+  std::atomic<NameConflictChoice> a{NameConflictChoice::Close}, b{NameConflictChoice::Close};
+  const std::wstring fileA = tw::Utf8ToWideLossy(work / "a.txt"), fileB = tw::Utf8ToWideLossy(work / "b.txt");
+  std::thread ta([&] {
+    a = jobA.AskNameConflict(nullptr, fileA, fileA);
+    aAnswered = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (open.load() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  std::thread tb([&] { b = jobB.AskNameConflict(nullptr, fileB, fileB); });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(a.load(), NameConflictChoice::Skip);
+  EXPECT_EQ(b.load(), NameConflictChoice::Replace) << "job B's question was recalled by job A's answer";
 }
 
 }  // namespace
