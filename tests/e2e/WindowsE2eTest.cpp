@@ -167,7 +167,7 @@ TEST_P(CompressResult, TheFinishViewStaysAboveTheMainWindowThatComesBack) {
   EXPECT_TRUE(twtest::Exists(folder + "/TollwickZip/report.zip"));
   // The window manager may restack a moment after the main window is mapped.
   std::optional<bool> above;
-  for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+  for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;) {
     above = IsAbove(progress, main);
     if (above == false) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     else break;
