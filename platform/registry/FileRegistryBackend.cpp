@@ -10,6 +10,7 @@
 
 #include "platform/base/DebugOutput.h"
 #include "platform/base/KnownFolders.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/registry/RegistryText.h"
 
 namespace tw {
@@ -17,28 +18,6 @@ namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  // Gives the descriptor up without closing it.
-  void Release() { fd_ = -1; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -85,7 +64,7 @@ std::string UserRegistryPath() {
 FileRegistryBackend::FileRegistryBackend(std::string path) : path_(std::move(path)) {}
 
 RegStatus FileRegistryBackend::Load(RegistryNode& root) const {
-  Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  tw::UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.Get() < 0) {
     if (errno == ENOENT) {
       root = RegistryNode();
@@ -120,7 +99,7 @@ RegStatus FileRegistryBackend::Load(RegistryNode& root) const {
 
 RegStatus FileRegistryBackend::Save(const RegistryNode& root) const {
   const std::string temp = path_ + ".new";
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode));
+  tw::UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode));
   if (fd.Get() < 0) return kRegWriteFault;
   const bool written = WriteAll(fd.Get(), SerializeRegistry(root)) && ::fsync(fd.Get()) == 0;
   if (!fd.Close() || !written || ::rename(temp.c_str(), path_.c_str()) != 0) {
@@ -128,7 +107,7 @@ RegStatus FileRegistryBackend::Save(const RegistryNode& root) const {
     return kRegWriteFault;
   }
   // Make the rename itself durable.
-  Fd folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  tw::UniqueFd folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() >= 0) ::fsync(folder.Get());
   return kRegSuccess;
 }
@@ -137,7 +116,7 @@ RegStatus FileRegistryBackend::Read(const std::function<void(const RegistryNode&
   if (path_.empty()) return kRegBadDb;
   RegistryNode root;
   const std::string lockPath = path_ + ".lock";
-  Fd lock(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  tw::UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   // Without a lock file no writer has run yet; the store file is read as is.
   if (lock.Get() < 0 && errno != ENOENT) return kRegBadDb;
   if (lock.Get() >= 0 && !LockFile(lock.Get(), LOCK_SH)) return kRegBadDb;
@@ -150,7 +129,7 @@ RegStatus FileRegistryBackend::Read(const std::function<void(const RegistryNode&
 int FileRegistryBackend::LockExclusive() const {
   if (path_.empty() || !MakeFolders(FolderOf(path_))) return -1;
   const std::string lockPath = path_ + ".lock";
-  Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode));
+  tw::UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode));
   if (lock.Get() < 0 || !LockFile(lock.Get(), LOCK_EX)) return -1;
   const int fd = lock.Get();
   lock.Release();
@@ -162,7 +141,7 @@ std::unique_ptr<FileRegistryTransaction> FileRegistryBackend::BeginTransaction()
 }
 
 RegStatus FileRegistryBackend::Update(const std::function<bool(RegistryNode&)>& change) {
-  Fd lock(LockExclusive());
+  tw::UniqueFd lock(LockExclusive());
   if (lock.Get() < 0) return kRegWriteFault;
   RegistryNode root;
   if (const RegStatus status = Load(root); status != kRegSuccess) return status;

@@ -1,5 +1,6 @@
 #include "platform/sevenzip/LzipStream.h"
 
+
 #include <fcntl.h>
 #include <lzma.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/sevenzip/ArchiveError.h"
 
 namespace tw::sevenzip {
@@ -18,26 +20,6 @@ namespace {
 // lzip allows dictionaries up to 512 MiB; a header asking for more is damage.
 constexpr std::uint64_t kMemoryLimit = 600ull << 20;
 constexpr std::size_t kChunk = 1 << 16;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, reporting the failure close itself finds.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 class Decoder {
  public:
@@ -108,8 +90,8 @@ void Decode(int fd, std::uint64_t size, const LzipProgress& progress,
 
 void UnpackLzip(const std::string& source, const std::string& target, const LzipProgress& progress) {
   std::uint64_t size = 0;
-  Descriptor in(OpenSource(source, size));
-  Descriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  tw::UniqueFd in(OpenSource(source, size));
+  tw::UniqueFd out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (out.Get() < 0) throw ArchiveError(ErrorCode::CannotCreateItem);
   try {
     Decode(in.Get(), size, progress, [&](const std::uint8_t* data, std::size_t length) {
@@ -133,7 +115,7 @@ std::string ReadLzipHead(const std::string& source, std::size_t bytes) {
   std::string head;
   try {
     std::uint64_t size = 0;
-    Descriptor in(OpenSource(source, size));
+    tw::UniqueFd in(OpenSource(source, size));
     Decode(in.Get(), size, {}, [&](const std::uint8_t* data, std::size_t length) {
       head.append(reinterpret_cast<const char*>(data), std::min(length, bytes - head.size()));
       return head.size() < bytes;

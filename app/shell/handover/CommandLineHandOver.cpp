@@ -1,5 +1,6 @@
 #include "app/shell/handover/CommandLineHandOver.h"
 
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,24 +14,11 @@
 #include <thread>
 
 #include "app/core/process/CSharedMemory.h"
+#include "platform/base/UniqueFd.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Waits for `events` on fd until the deadline; false on time-out or error.
 bool WaitFor(int fd, short events, Clock::time_point deadline) {
@@ -75,34 +63,34 @@ bool SendCommandLineFrame(const HandOverChannel& channel, const CommandLineEleme
   if (!frame || channel.port == 0) return false;
   const std::string bytes = channel.token + *frame;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  Fd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (sock.get() < 0) return false;
+  tw::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (sock.Get() < 0) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(channel.port);
-  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (errno != EINPROGRESS || !WaitFor(sock.get(), POLLOUT, deadline)) return false;
+  if (::connect(sock.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno != EINPROGRESS || !WaitFor(sock.Get(), POLLOUT, deadline)) return false;
     int err = 0;
     socklen_t len = sizeof err;
-    if (::getsockopt(sock.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
+    if (::getsockopt(sock.Get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
   }
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(sock.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = ::send(sock.Get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!WaitFor(sock.get(), POLLOUT, deadline)) return false;
+      if (!WaitFor(sock.Get(), POLLOUT, deadline)) return false;
     } else {
       return false;
     }
   }
-  if (::shutdown(sock.get(), SHUT_WR) != 0) return false;
+  if (::shutdown(sock.Get(), SHUT_WR) != 0) return false;
   // The receiver closes once it has taken the frame; a reset means it refused.
-  while (WaitFor(sock.get(), POLLIN, deadline)) {
+  while (WaitFor(sock.Get(), POLLIN, deadline)) {
     char buf[64];
-    const ssize_t n = ::recv(sock.get(), buf, sizeof buf, 0);
+    const ssize_t n = ::recv(sock.Get(), buf, sizeof buf, 0);
     if (n == 0) return true;
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
   }
