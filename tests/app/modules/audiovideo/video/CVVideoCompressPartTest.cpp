@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/ui/UiBridge.h"
+#include "app/core/ui/WindowMessages.h"
 #include "app/modules/audiovideo/video/SDlgVideoCompressSetting.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
@@ -51,6 +52,25 @@ std::string Clip(const std::string& name, const std::string& size, int seconds =
   return made[name] = ok ? out : std::string();
 }
 
+// The main window's part of a loading: it takes over the rejected list.
+class Host : public SDlgBaseWnd {
+ public:
+  using SDlgBaseWnd::SDlgBaseWnd;
+  std::vector<std::wstring> rejected;
+  tw::LPARAM loadedModule = 0;
+
+ protected:
+  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
+    if (msg == UM_FILES_LOADED) {
+      std::unique_ptr<std::vector<std::wstring>> list(reinterpret_cast<std::vector<std::wstring>*>(wParam));
+      rejected = *list;
+      loadedModule = lParam;
+      return 0;
+    }
+    return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
+  }
+};
+
 class VideoPage : public TempHome {
  protected:
   void Open(bool english = false, int scale = 100) {
@@ -63,7 +83,7 @@ class VideoPage : public TempHome {
     SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<Prompt>();
     SetUserPrompt(prompt);
-    host = std::make_unique<SDlgBaseWnd>(L"video_host");
+    host = std::make_unique<Host>(L"video_host");
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
     auto* part = host->FindChildByName2<SCtrlPart>(L"part_video");
     ASSERT_NE(part, nullptr);
@@ -117,7 +137,7 @@ class VideoPage : public TempHome {
   std::filesystem::path work;
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<Prompt> prompt;
-  std::unique_ptr<SDlgBaseWnd> host;
+  std::unique_ptr<Host> host;
   std::unique_ptr<CVVideoCompressPart> page;
 };
 
@@ -232,6 +252,10 @@ TEST_F(VideoPage, SliderAndModeReachIdleAndFinishedItemsOnly) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
   auto a = page->Adapter().ItemAt(0);
   auto b = page->Adapter().ItemAt(1);
+  ASSERT_TRUE(twtest::PumpUntil([&] {
+    std::lock_guard lock(b->mutex);
+    return b->percent == 60;  // the page's percent, once its analysis was reported
+  }));
   b->runState.store(1);  // as if its mission ran
   Slider()->SetValue(0);
   page->OnSliderReleased();
@@ -350,12 +374,22 @@ TEST_F(VideoPage, LoadingRejectsDuplicatesAndUnsupportedNames) {
   twtest::WriteFile((work / "b.txt").string(), "text");
   page->LoadFiles({a, W(work / "b.txt"), a});
   EXPECT_EQ(page->Adapter().GetCount(), 1);
-  EXPECT_EQ(page->rejectedFiles, (std::vector<std::wstring>{L"b.txt", L"a.mp4"}));
-  auto item = page->Adapter().ItemAt(0);
-  std::lock_guard lock(item->mutex);
-  EXPECT_EQ(item->percent, 60);
-  EXPECT_EQ(item->targetVideoBps, item->videoKbps * 60 / 100 * 1000);
-  EXPECT_EQ(item->targetAudioBps, item->audioKbps > 128 ? 128000 : static_cast<std::int64_t>(item->audioKbps * 1000));
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
+  EXPECT_EQ(host->rejected, (std::vector<std::wstring>{L"b.txt", L"a.mp4"}));
+  EXPECT_EQ(host->loadedModule, kVideoModule);
+  {
+    auto item = page->Adapter().ItemAt(0);
+    std::lock_guard lock(item->mutex);
+    EXPECT_EQ(item->percent, 60);
+    EXPECT_EQ(item->targetVideoBps, item->videoKbps * 60 / 100 * 1000);
+    EXPECT_EQ(item->targetAudioBps, item->audioKbps > 128 ? 128000 : static_cast<std::int64_t>(item->audioKbps * 1000));
+  }
+  // Only unsupported names on an empty list: nothing to switch to.
+  page->Adapter().RemoveAll();
+  host->loadedModule = 0;
+  page->LoadFiles({W(work / "b.txt")});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
+  EXPECT_EQ(host->loadedModule, -1);
 }
 
 TEST_F(VideoPage, ClosingDuringARunCancelsSavesAndClosesWhenCleared) {
