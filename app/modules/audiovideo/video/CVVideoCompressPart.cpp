@@ -182,7 +182,7 @@ void CVVideoCompressPart::Refresh() {
 void CVVideoCompressPart::UpdateSliderLabel() {
   const int v = Slider() ? Slider()->GetValue() : 0;
   if (auto* img = Find(L"video_slider_tooltip_img"))
-    img->SetAttribute(L"pos", FormatWString(L"%d,0", SliderBubbleX(v, kPageSliderTrack)));
+    img->SetAttribute(L"pos", FormatWString(L"%d,0,@34,@20", SliderBubbleX(v, kPageSliderTrack)));
   if (auto* text = Find(L"video_slider_tooltip_text")) text->SetWindowText(FormatWString(L"%d%%", v + 10));
 }
 

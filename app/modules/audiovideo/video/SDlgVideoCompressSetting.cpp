@@ -97,7 +97,7 @@ void SDlgVideoCompressSetting::FitToContent() {
 void SDlgVideoCompressSetting::UpdateSliderLabel() {
   const int v = Slider() ? Slider()->GetValue() : 0;
   if (auto* img = FindChildByName(L"video_slider_tooltip_img"))
-    img->SetAttribute(L"pos", FormatWString(L"%d,0", SliderBubbleX(v, kDialogSliderTrack)));
+    img->SetAttribute(L"pos", FormatWString(L"%d,0,@34,@20", SliderBubbleX(v, kDialogSliderTrack)));
   if (auto* text = FindChildByName(L"video_slider_tooltip_text")) text->SetWindowText(FormatWString(L"%d%%", v + 10));
 }
 
