@@ -59,7 +59,7 @@ MCConvertParam BuildVideoConvertParam(const VideoJob& job, bool useHardware) {
 }
 
 CVVideoCompressMission::CVVideoCompressMission(InfoItemPtr it, const CVVideoOutParam& settings)
-    : CPIMission(std::move(it)),
+    : CPOutputMission(std::move(it)),
       hardware_(GlobalSetting::Instance().videoHw),
       outdir_(settings.outdir),
       outputType_(settings.outputType),
@@ -68,37 +68,6 @@ CVVideoCompressMission::CVVideoCompressMission(InfoItemPtr it, const CVVideoOutP
 }
 
 CVVideoCompressMission::~CVVideoCompressMission() = default;
-
-void CVVideoCompressMission::DeleteOutput() {
-  std::wstring output;
-  {
-    std::lock_guard lock(item->mutex);
-    output.swap(item->outputPath);
-  }
-  if (!output.empty()) ShellDeleteFile(output);
-}
-
-void CVVideoCompressMission::Fail(int code, const std::wstring& text) {
-  DeleteOutput();
-  item->runState.exchange(2);
-  item->result.exchange(2);
-  std::lock_guard lock(item->mutex);
-  item->code = code;
-  item->errorText = text;
-  errorText = text;
-}
-
-void CVVideoCompressMission::MarkCancelled() {
-  cancelled_.store(true);
-  item->runState.exchange(0);
-  item->result.exchange(0);
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = kVideoCodeCancelled;
-    item->errorText = TrText(L"用户停止");
-  }
-  DeleteOutput();
-}
 
 std::wstring CVVideoCompressMission::ErrorTextOf(int code) const {
   const MCError e = task_->GetError();
@@ -138,7 +107,7 @@ int CVVideoCompressMission::Run() {
   if (CreateFolderPath(folder)) output = MakeUniqueFilePath(folder, title, L"mp4");
   {
     std::lock_guard lock(mutex_);
-    if (cancelled_.load()) {
+    if (cancel_.load()) {
       if (!output.empty()) ShellDeleteFile(output);
       task_.reset();
       return kVideoMissionCancelled;
@@ -163,7 +132,7 @@ int CVVideoCompressMission::Run() {
   task_.reset();
   const std::uint64_t size = GetFileSizeByPath(output);
   item->runState.exchange(2);
-  if (cancelled_.load()) {
+  if (cancel_.load()) {
     MarkCancelled();
     return kVideoMissionCancelled;
   }
@@ -200,11 +169,11 @@ bool CVVideoCompressMission::Cancel() {
   if (task_) task_->run.store(0);
   // The run removes the output once the engine has let go of it.
   if (item->runState.load() != 2) {
-    cancelled_.store(true);
+    cancel_.store(true);
     item->runState.exchange(0);
     item->result.exchange(0);
     std::lock_guard itemLock(item->mutex);
-    item->code = kVideoCodeCancelled;
+    item->code = kMissionCodeCancelled;
     item->errorText = TrText(L"用户停止");
   }
   return true;

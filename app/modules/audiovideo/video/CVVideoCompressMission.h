@@ -12,7 +12,7 @@
 
 #include "app/engine/MCConvertParam.h"
 #include "app/engine/convert/MCConvertTask.h"
-#include "app/ui/missions/CPMissionManager.h"
+#include "app/ui/missions/CPOutputMission.h"
 
 namespace tw::shell {
 
@@ -23,7 +23,7 @@ inline constexpr int kVideoMissionCancelled = -1;
 inline constexpr int kVideoMissionNoGain = -1;
 inline constexpr int kVideoMissionNoOutput = -22;
 // Result codes stored in the item.
-inline constexpr int kVideoCodeCancelled = -1;
+inline constexpr int kVideoCodeCancelled = kMissionCodeCancelled;
 inline constexpr int kVideoCodeNoGain = -2;
 inline constexpr int kVideoCodePath = -3;
 
@@ -37,7 +37,7 @@ struct VideoJob {
 };
 MCConvertParam BuildVideoConvertParam(const VideoJob& job, bool useHardware);
 
-class CVVideoCompressMission : public CPIMission, private IProgressHandler {
+class CVVideoCompressMission : public CPOutputMission, private IProgressHandler {
  public:
   // Copies the output folder and location; later changes do not reach it.
   CVVideoCompressMission(InfoItemPtr item, const CVVideoOutParam& settings);
@@ -53,13 +53,6 @@ class CVVideoCompressMission : public CPIMission, private IProgressHandler {
 
   // The engine's failure as the row shows it; never empty.
   std::wstring ErrorTextOf(int code) const;
-  // Under mutex_: item and mission marked failed with `text`, output removed.
-  void Fail(int code, const std::wstring& text);
-  // Under mutex_: the cancelled state, output removed.
-  void MarkCancelled();
-  void DeleteOutput();
-
-  std::atomic<bool> cancelled_{false};
   bool hardware_ = true;
   std::wstring outdir_;
   int outputType_ = 0;

@@ -16,6 +16,7 @@
 #include "app/modules/audiovideo/video/VideoTargets.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
+#include "app/ui/pages/MediaPageParts.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -32,43 +33,6 @@ namespace tw::shell {
 namespace {
 
 constexpr int kPageSliderTrack = 226;
-
-int PageTip(const std::wstring& line, bool withCancel = false, const wchar_t* ok = L"确认") {
-  auto prompt = GetUserPrompt();
-  if (!prompt) return 0;
-  return prompt->ShowTip({TrText(L"提示"), {line}, TrText(ok), withCancel ? TrText(L"取消") : L""});
-}
-
-// Drops on the list area hand their paths to the page.
-class VideoDropTarget : public tw::ui::IDropTarget {
- public:
-  VideoDropTarget(CVVideoCompressPart& page, tw::ui::SWindow* hint) : page_(page), hint_(hint) {}
-  void OnDragEnter() override { Hover(true); }
-  void OnDragLeave() override { Hover(false); }
-  void OnDrop(const std::vector<std::string>& paths) override {
-    Hover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
-  }
-
- private:
-  void Hover(bool on) {
-    if (!hint_ || !hint_->IsVisible()) return;
-    hint_->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
-    hint_->Invalidate();
-  }
-  CVVideoCompressPart& page_;
-  tw::ui::SWindow* hint_;
-};
 
 bool IdleOrFinished(const CPInfoItem& item) {
   const int state = item.runState.load();
@@ -97,7 +61,8 @@ CVVideoCompressPart::CVVideoCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow
   });
   if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lv_video") : nullptr) list->SetAdapter(adapter_);
   adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<VideoDropTarget>(*this, Find(L"btnDropfile"));
+  auto drop = std::make_shared<PathDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+                                               Find(L"btnDropfile"));
   for (const wchar_t* name : {L"winVideoDropall", L"lv_video", L"btnDropfile"})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
 }
@@ -115,8 +80,7 @@ tw::ui::SSliderBar* CVVideoCompressPart::Slider() const {
 }
 
 std::wstring CVVideoCompressPart::OutdirText() const {
-  const std::wstring& outdir = controller_.Settings().outdir;
-  return GlobalSetting::Instance().doneCreatDir ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir;
+  return ShownOutputFolder(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
 }
 
 void CVVideoCompressPart::OnInit() {
@@ -213,11 +177,7 @@ void CVVideoCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void CVVideoCompressPart::OnBrowseOutDir() {
-  std::vector<std::wstring> chosen;
-  if (!PickFolders(chosen, main_.GetHwnd()) || chosen.empty()) return;
-  const std::wstring folder = MakeUniqueFolder(chosen.front());
-  if (folder.empty()) return;
-  controller_.Settings().outdir = folder;
+  if (!ChooseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
   if (auto* edit = Find(L"editOutdir")) {
     edit->SetWindowText(OutdirText());
     edit->SetAttribute(L"tip", OutdirText());
@@ -226,14 +186,11 @@ void CVVideoCompressPart::OnBrowseOutDir() {
 
 void CVVideoCompressPart::OnOpenOutDir() {
   auto* edit = Find(L"editOutdir");
-  const std::wstring folder = edit ? MakeUniqueFolder(edit->GetWindowText()) : std::wstring();
-  if (folder.empty() || !OpenFolderInExplorer(main_.GetHwnd(), folder)) PageTip(TrText(L"该目录不存在"));
+  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
 }
 
 void CVVideoCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  const std::wstring& outdir = controller_.Settings().outdir;
-  if (auto* edit = Find(L"editOutdir"))
-    edit->SetWindowText(withSubfolder ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir);
+  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(ShownOutputFolder(controller_.Settings().outdir, withSubfolder));
 }
 
 bool CVVideoCompressPart::OnShow(int, std::intptr_t) {
@@ -258,10 +215,7 @@ void CVVideoCompressPart::OnTimer(tw::UINT_PTR id) {
 
 bool CVVideoCompressPart::EnsureIdle(bool allowRunningMissions) {
   if (!running_ && (allowRunningMissions || controller_.Missions().Running() == 0)) return true;
-  if (auto prompt = GetUserPrompt())
-    prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},
-                     TrText(L"确认"), L""});
-  return false;
+  return ShowBusyTip();
 }
 
 void CVVideoCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
@@ -291,7 +245,7 @@ bool CVVideoCompressPart::OnAddFolder() {
 
 void CVVideoCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
   if (!paths) {
-    PageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
+    ShowPageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
     return;
   }
   if (!EnsureIdle(true)) return;
@@ -315,7 +269,7 @@ int CVVideoCompressPart::AddFiles(const std::vector<std::wstring>& files) {
   for (const auto& p : files)
     if (IsSupportedVideoFile(p)) kept.push_back(p);
   if (kept.empty()) {
-    PageTip(TrText(L"无法识别该文件格式"));
+    ShowPageTip(TrText(L"无法识别该文件格式"));
     return adapter_->GetCount();
   }
   const int added = adapter_->AddFiles(kept);
@@ -340,7 +294,7 @@ void CVVideoCompressPart::LoadFiles(std::vector<std::wstring> files) {
 bool CVVideoCompressPart::OnClearList() {
   if (adapter_->GetCount() == 0) return true;
   if (!EnsureIdle(false)) return false;
-  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (ShowPageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -383,7 +337,7 @@ tw::LRESULT CVVideoCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, 
     if (wParam != 0) {
       const std::wstring path = adapter_->RemoveItem(item.get());
       Refresh();
-      if (!path.empty()) PageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
+      if (!path.empty()) ShowPageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
     } else {
       ApplyPageSettings(*item, false);
       adapter_->RedrawRows();
@@ -405,7 +359,7 @@ void CVVideoCompressPart::ShowSummary() {
   const VideoSummary summary = MakeVideoSummary(succeeded_, failed_, cancelled_, done_);
   if (summary.shown) {
     ActivateWindow(main_.GetHwnd());
-    const int answer = PageTip(summary.text, true);
+    const int answer = ShowPageTip(summary.text, true);
     if (answer == 1 && summary.type != 1) {
       for (const auto& item : adapter_->Items()) {
         std::lock_guard lock(item->mutex);
@@ -446,7 +400,7 @@ void CVVideoCompressPart::ClearListThread() {
 
 bool CVVideoCompressPart::CanLeave(int, const std::vector<std::wstring>&) {
   if (!EnsureIdle(false)) return false;
-  if (adapter_->GetCount() > 0 && PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
+  if (adapter_->GetCount() > 0 && ShowPageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
   adapter_->RemoveAll();
   Refresh();
   tw::KillTimer(main_.GetHwnd(), kVideoRedrawTimer);

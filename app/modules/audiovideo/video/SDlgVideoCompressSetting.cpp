@@ -8,6 +8,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/audiovideo/video/VideoTargets.h"
 #include "app/ui/lists/CPInfoItem.h"
+#include "app/ui/pages/MediaPageParts.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/controls/SSliderBar.h"
@@ -30,12 +31,6 @@ std::int64_t LeadingNumber(const std::wstring& text) {
     value = value * 10 + (c - L'0');
   }
   return value;
-}
-
-void ShowItemBusyTip() {
-  if (auto prompt = GetUserPrompt())
-    prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},
-                     TrText(L"确认"), L""});
 }
 
 }  // namespace
@@ -147,7 +142,7 @@ void SDlgVideoCompressSetting::OnBitrateEdit(int code) {
 void SDlgVideoCompressSetting::OnCompress() {
   const int state = item_.runState.load();
   if (state != 0 && state != 2) {
-    ShowItemBusyTip();
+    ShowBusyTip();
     EndDialog(8);
     return;
   }

@@ -59,7 +59,6 @@ class CGGifCompressPart : public ICompressPart {
   CPCompressAdapter& Adapter() { return *adapter_; }
 
  private:
-  bool ShowBusyTip();
   void ShowRunSummary();
   void ClearListThread();
   void AddGifFiles(const std::vector<std::wstring>& paths);

@@ -188,7 +188,9 @@ TEST_F(VideoMission, EachSourceModeAndPercentGivesASmallerMp4OfTheRightCodecAndS
     ASSERT_TRUE(v && a && src.Find("video"));
     EXPECT_EQ(v->codec, c.videoCodec);
     EXPECT_EQ(a->codec, c.audioCodec);
-    if (c.audioTracks > 0) EXPECT_EQ(got.Count("audio"), c.audioTracks);
+    if (c.audioTracks > 0) {
+      EXPECT_EQ(got.Count("audio"), c.audioTracks);
+    }
     EXPECT_EQ(Displayed(*v), Displayed(*src.Find("video")));
     EXPECT_NEAR(got.duration, 2.0, 0.25);
     // The size follows the target: below the source and not far above the

@@ -210,7 +210,9 @@ TEST_P(VideoPageFaces, ShowTheListTheSettingsAndTheItemDialogInsideTheirWindows)
       EXPECT_LE(r.right, body.right);
       EXPECT_LE(r.bottom, body.bottom);
     }
-    if (shot) EXPECT_GT(twtest::CountInk(*shot, dlg->FindChildByName(L"btn_compress")->GetWindowRect(), tw::ui::test::kWhite), 50);
+    if (shot) {
+      EXPECT_GT(twtest::CountInk(*shot, dlg->FindChildByName(L"btn_compress")->GetWindowRect(), tw::ui::test::kWhite), 50);
+    }
     return 8;
   });
   page->Adapter().OnSettingsClicked(0);
