@@ -43,37 +43,18 @@ bool IdleOrFinished(const CPInfoItem& item) {
 
 CVVideoCompressPart::CVVideoCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part,
                                          const std::wstring& settingsPath)
-    : main_(main),
-      part_(part),
+    : CPMediaPage(main, part, kVideoModule, L"LAYOUT:PART_VIDEO_COMPRESS"),
       controller_([hwnd = main.GetHwnd()](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { tw::PostMessage(hwnd, m, w, l); },
-                  settingsPath),
-      analysis_([hwnd = main.GetHwnd()](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { tw::PostMessage(hwnd, m, w, l); }) {
+                  settingsPath) {
   controller_.Settings().Load();
-  if (auto* p = dynamic_cast<SCtrlPart*>(part_)) p->LoadSrc(L"LAYOUT:PART_VIDEO_COMPRESS");
-  if (auto* right = Find(L"winVideoRight")) right->EnableWindow(false);
-  auto* header = part_ ? part_->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_video_header") : nullptr;
-  adapter_ = std::make_shared<CPCompressAdapter>(Find(L"btnDropfile"), Find(L"winVideoRight"), &controller_, &analysis_,
-                                                 [](CPInfoItem& item) { return AnalyseMediaItem(item); });
-  adapter_->SetHeader(header);
+  MakeAdapter(&controller_, L"btnDropfile", L"winVideoRight", L"lv_video", L"lv_video_header", L"winVideoDropall");
   adapter_->SetSettingsDialog([](CPInfoItem& item, std::int64_t suggested) {
     SDlgVideoCompressSetting dialog(item, suggested);
     return dialog.DoModal(CDlgRecallMgr::Instance().GetParentWindow());
   });
-  if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lv_video") : nullptr) list->SetAdapter(adapter_);
-  adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<PathDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
-                                               Find(L"btnDropfile"));
-  for (const wchar_t* name : {L"winVideoDropall", L"lv_video", L"btnDropfile"})
-    if (auto* w = Find(name)) w->SetDropTarget(drop);
 }
 
-CVVideoCompressPart::~CVVideoCompressPart() {
-  if (clearThread_.joinable()) clearThread_.join();
-}
-
-tw::ui::SWindow* CVVideoCompressPart::Find(const wchar_t* name) const {
-  return part_ ? part_->FindChildByName(name) : nullptr;
-}
+CVVideoCompressPart::~CVVideoCompressPart() { JoinClearThread(); }
 
 tw::ui::SSliderBar* CVVideoCompressPart::Slider() const {
   return part_ ? part_->FindChildByName2<tw::ui::SSliderBar>(L"video_slider") : nullptr;
@@ -91,12 +72,6 @@ void CVVideoCompressPart::OnInit() {
     adapter_->ReloadRows();
     return;
   }
-  auto click = [this](const wchar_t* name, std::function<void()> action) {
-    if (auto* w = Find(name)) w->SubscribeEvent(tw::ui::kEvtCmd, [action](tw::ui::EventArgs&) {
-      action();
-      return true;
-    });
-  };
   if (auto* slider = Slider()) {
     slider->SetRange(0, 90);
     slider->SubscribeEvent(tw::ui::kEvtSliderPos, [this](tw::ui::EventArgs&) {
@@ -108,18 +83,18 @@ void CVVideoCompressPart::OnInit() {
       return true;
     });
   }
-  click(L"btnDropfile", [this] { OnAddFiles(); });
-  click(L"btn_add", [this] { OnAddFiles(); });
-  click(L"btn_empty", [this] { OnClearList(); });
-  click(L"btn_convert", [this] { OnStartStop(); });
-  click(L"btn_addFolder", [this] { OnAddFolder(); });
-  click(L"btn_opendir", [this] { OnOpenOutDir(); });
-  click(L"btn_selectFolder", [this] { OnBrowseOutDir(); });
-  click(L"rdoVideoPathSource", [this] { OnOutputTypeChanged(0); });
-  click(L"rdoVideoPathCustom", [this] { OnOutputTypeChanged(1); });
-  click(L"rdoVideoQuick", [this] { OnModeChanged(0); });
-  click(L"rdoVideoBlance", [this] { OnModeChanged(1); });
-  click(L"rdoVideoQuality", [this] { OnModeChanged(2); });
+  OnClick(L"btnDropfile", [this] { OnAddFiles(); });
+  OnClick(L"btn_add", [this] { OnAddFiles(); });
+  OnClick(L"btn_empty", [this] { OnClearList(); });
+  OnClick(L"btn_convert", [this] { OnStartStop(); });
+  OnClick(L"btn_addFolder", [this] { OnAddFolder(); });
+  OnClick(L"btn_opendir", [this] { OnOpenOutDir(); });
+  OnClick(L"btn_selectFolder", [this] { OnBrowseOutDir(); });
+  OnClick(L"rdoVideoPathSource", [this] { OnOutputTypeChanged(0); });
+  OnClick(L"rdoVideoPathCustom", [this] { OnOutputTypeChanged(1); });
+  OnClick(L"rdoVideoQuick", [this] { OnModeChanged(0); });
+  OnClick(L"rdoVideoBlance", [this] { OnModeChanged(1); });
+  OnClick(L"rdoVideoQuality", [this] { OnModeChanged(2); });
 
   const CVVideoOutParam& s = controller_.Settings();
   if (auto* w = Find(L"rdoVideoPathSource")) w->SetCheck(s.outputType == 0);
@@ -193,34 +168,9 @@ void CVVideoCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
   if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(ShownOutputFolder(controller_.Settings().outdir, withSubfolder));
 }
 
-bool CVVideoCompressPart::OnShow(int, std::intptr_t) {
-  tw::SetTimer(main_.GetHwnd(), kVideoRedrawTimer, 1000);
-  shownPending_ = true;
-  return true;
-}
-
-void CVVideoCompressPart::OnTimer(tw::UINT_PTR id) {
-  if (id != kVideoRedrawTimer) return;
-  if (shownPending_) {
-    // The main window shows the page only after OnShow: the first tick
-    // builds the rows at the list's real size.
-    shownPending_ = false;
-    adapter_->ReloadRows();
-    main_.UpdateLayout();
-    ReportElementsIfAsked(main_);
-    return;
-  }
-  adapter_->RedrawRows();
-}
-
 bool CVVideoCompressPart::EnsureIdle(bool allowRunningMissions) {
   if (!running_ && (allowRunningMissions || controller_.Missions().Running() == 0)) return true;
   return ShowBusyTip();
-}
-
-void CVVideoCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
-  if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), kVideoModule))
-    files.release();  // the main window frees it
 }
 
 bool CVVideoCompressPart::OnAddFiles() {
@@ -231,27 +181,6 @@ bool CVVideoCompressPart::OnAddFiles() {
   if (!PickFiles(*files, main_.GetHwnd(), filters) || files->empty()) return false;
   PostFiles(std::move(files));
   return true;
-}
-
-bool CVVideoCompressPart::OnAddFolder() {
-  if (!EnsureIdle(true)) return false;
-  std::vector<std::wstring> folders;
-  if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& f : folders) CollectFiles(f.c_str(), *files);
-  PostFiles(std::move(files));
-  return true;
-}
-
-void CVVideoCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
-  if (!paths) {
-    ShowPageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
-    return;
-  }
-  if (!EnsureIdle(true)) return;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& p : *paths) CollectFiles(p.c_str(), *files);
-  PostFiles(std::move(files));
 }
 
 void CVVideoCompressPart::ApplyPageSettings(CPInfoItem& item, bool withRates) {
@@ -299,62 +228,6 @@ bool CVVideoCompressPart::OnClearList() {
   return adapter_->GetCount() == 0;
 }
 
-bool CVVideoCompressPart::OnStartStop() {
-  if (running_) {
-    controller_.Missions().CancelAll();
-    return true;
-  }
-  if (adapter_->StartAll()) {
-    if (auto* b = Find(L"btn_convert")) b->SetWindowText(TrText(L"停止压缩"));
-    running_ = true;
-  }
-  return true;
-}
-
-tw::LRESULT CVVideoCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
-  if (msg == UM_MISSION_DONE) {
-    if (lParam != kMissionsAllDone) {
-      if (wParam == kMissionSucceeded)
-        ++succeeded_;
-      else if (wParam == kMissionCancelled)
-        ++cancelled_;
-      else
-        ++failed_;
-      ++done_;
-      adapter_->RedrawRows();
-      return 0;
-    }
-    if (controller_.Missions().Running() > 0) return 0;
-    if (closing_) return 1;
-    ShowSummary();
-    return 0;
-  }
-  if (msg == UM_MEDIA_ANALYSED) {
-    if (closing_) return 1;
-    const int row = adapter_->RowOfSeq(static_cast<std::uint64_t>(lParam));
-    const InfoItemPtr item = adapter_->ItemAt(row);
-    if (!item) return 0;
-    if (wParam != 0) {
-      const std::wstring path = adapter_->RemoveItem(item.get());
-      Refresh();
-      if (!path.empty()) ShowPageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
-    } else {
-      ApplyPageSettings(*item, false);
-      adapter_->RedrawRows();
-    }
-    return 0;
-  }
-  if (msg == UM_PART_CLEARED) {
-    if (closing_) {
-      closeReady = true;
-      tw::PostMessage(main_.GetHwnd(), tw::WM_CLOSE, 0, 0);
-    }
-    if (clearThread_.joinable()) clearThread_.join();
-    return 0;
-  }
-  return 0;
-}
-
 void CVVideoCompressPart::ShowSummary() {
   const VideoSummary summary = MakeVideoSummary(succeeded_, failed_, cancelled_, done_);
   if (summary.shown) {
@@ -370,42 +243,7 @@ void CVVideoCompressPart::ShowSummary() {
       }
     }
   }
-  std::map<std::wstring, std::wstring> discarded;
-  controller_.Missions().TakeResults(discarded);
-  succeeded_ = done_ = cancelled_ = failed_ = 0;
-  if (auto* b = Find(L"btn_convert")) b->SetWindowText(TrText(L"立即压缩"));
-  running_ = false;
-  adapter_->RedrawRows();
-}
-
-bool CVVideoCompressPart::PrepareClose() {
-  controller_.Missions().CancelAll();
-  const bool idle = !running_ && controller_.Missions().Running() == 0 && !analysis_.Busy();
-  tw::PostMessage(main_.GetHwnd(), UM_SHOW_MODAL_MASK, 0, 0);
-  tw::KillTimer(main_.GetHwnd(), kVideoRedrawTimer);
-  closing_ = true;
-  if (!idle && !clearThread_.joinable()) clearThread_ = std::thread([this] { ClearListThread(); });
-  controller_.Settings().Save();
-  return idle;
-}
-
-void CVVideoCompressPart::ClearListThread() {
-  // Waiting analyses are dropped first, so closing waits for one file at most.
-  analysis_.Clear();
-  while (analysis_.Busy() || controller_.Missions().Running() > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  tw::PostMessage(main_.GetHwnd(), UM_HIDE_MODAL_MASK, 0, 0);
-  tw::PostMessage(main_.GetHwnd(), UM_PART_CLEARED, 0, 0);
-}
-
-bool CVVideoCompressPart::CanLeave(int, const std::vector<std::wstring>&) {
-  if (!EnsureIdle(false)) return false;
-  if (adapter_->GetCount() > 0 && ShowPageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
-  adapter_->RemoveAll();
-  Refresh();
-  tw::KillTimer(main_.GetHwnd(), kVideoRedrawTimer);
-  controller_.Settings().Save();
-  return true;
+  EndRun();
 }
 
 }  // namespace tw::shell

@@ -34,32 +34,13 @@ constexpr std::size_t kMaxGifPathUnits = 260;
 }  // namespace
 
 CGGifCompressPart::CGGifCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const std::wstring& settingsPath)
-    : main_(main),
-      part_(part),
+    : CPMediaPage(main, part, kGifModule, L"LAYOUT:PART_GIF_COMPRESS"),
       controller_([hwnd = main.GetHwnd()](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { tw::PostMessage(hwnd, m, w, l); },
-                  settingsPath),
-      analysis_([hwnd = main.GetHwnd()](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { tw::PostMessage(hwnd, m, w, l); }) {
-  if (auto* p = dynamic_cast<SCtrlPart*>(part_)) p->LoadSrc(L"LAYOUT:PART_GIF_COMPRESS");
-  if (auto* right = Find(L"winGifRight")) right->EnableWindow(false);
-  auto* header = part_ ? part_->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_gif_header") : nullptr;
-  adapter_ = std::make_shared<CPCompressAdapter>(Find(L"btnDropfile"), Find(L"winGifRight"), &controller_, &analysis_,
-                                                 [](CPInfoItem& item) { return AnalyseMediaItem(item); });
-  adapter_->SetHeader(header);
-  if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lv_gif") : nullptr) list->SetAdapter(adapter_);
-  adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<PathDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
-                                               Find(L"btnDropfile"));
-  for (const wchar_t* name : {L"win_gif_dropall", L"lv_gif", L"btnDropfile"})
-    if (auto* w = Find(name)) w->SetDropTarget(drop);
+                  settingsPath) {
+  MakeAdapter(&controller_, L"btnDropfile", L"winGifRight", L"lv_gif", L"lv_gif_header", L"win_gif_dropall");
 }
 
-CGGifCompressPart::~CGGifCompressPart() {
-  if (clearThread_.joinable()) clearThread_.join();
-}
-
-tw::ui::SWindow* CGGifCompressPart::Find(const wchar_t* name) const {
-  return part_ ? part_->FindChildByName(name) : nullptr;
-}
+CGGifCompressPart::~CGGifCompressPart() { JoinClearThread(); }
 
 std::wstring CGGifCompressPart::OutdirText() const {
   return ShownOutputFolder(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
@@ -83,21 +64,15 @@ void CGGifCompressPart::OnInit() {
     combo->DeleteAll();
     for (int level = 0; level < 4; ++level) combo->AddString(TrText(GifLevelName(level)), level);
   }
-  auto click = [this](const wchar_t* name, std::function<void()> action) {
-    if (auto* w = Find(name)) w->SubscribeEvent(tw::ui::kEvtCmd, [action](tw::ui::EventArgs&) {
-      action();
-      return true;
-    });
-  };
-  click(L"btnDropfile", [this] { OnAddFiles(); });
-  click(L"btn_add", [this] { OnAddFiles(); });
+  OnClick(L"btnDropfile", [this] { OnAddFiles(); });
+  OnClick(L"btn_add", [this] { OnAddFiles(); });
   if (auto* edit = Find(L"edit_wantpixel")) {
     edit->SubscribeEvent(tw::ui::kEvtRENotify, [this](tw::ui::EventArgs& e) {
       if (static_cast<tw::ui::EventRENotify&>(e).code == tw::ui::EventRENotify::kEnChange) OnSizeRatioChanged();
       return true;
     });
   }
-  click(L"btn_convert", [this] { OnStartStop(); });
+  OnClick(L"btn_convert", [this] { OnStartStop(); });
   if (combo) {
     combo->SubscribeEvent(tw::ui::kEvtCBSelChange, [this, combo](tw::ui::EventArgs&) {
       const int sel = combo->GetCurSel();
@@ -105,14 +80,14 @@ void CGGifCompressPart::OnInit() {
       return true;
     });
   }
-  click(L"btn_selectFolder", [this] { OnBrowseOutDir(); });
-  click(L"btn_opendir", [this] { OnOpenOutDir(); });
-  click(L"btn_addFolder", [this] { OnAddFolder(); });
-  click(L"btn_empty", [this] { OnRemoveAll(); });
-  click(L"rdoGIFPathSource", [this] { OnOutputTypeChanged(0); });
-  click(L"rdoGIFPathCustom", [this] { OnOutputTypeChanged(1); });
-  click(L"btn_wantpixel_up", [this] { StepSizeRatio(1); });
-  click(L"btn_wantpixel_down", [this] { StepSizeRatio(-1); });
+  OnClick(L"btn_selectFolder", [this] { OnBrowseOutDir(); });
+  OnClick(L"btn_opendir", [this] { OnOpenOutDir(); });
+  OnClick(L"btn_addFolder", [this] { OnAddFolder(); });
+  OnClick(L"btn_empty", [this] { OnRemoveAll(); });
+  OnClick(L"rdoGIFPathSource", [this] { OnOutputTypeChanged(0); });
+  OnClick(L"rdoGIFPathCustom", [this] { OnOutputTypeChanged(1); });
+  OnClick(L"btn_wantpixel_up", [this] { StepSizeRatio(1); });
+  OnClick(L"btn_wantpixel_down", [this] { StepSizeRatio(-1); });
 
   if (auto* edit = Find(L"edit_wantpixel")) edit->SetWindowText(std::to_wstring(s.pixratio));
   if (combo) combo->SetCurSel(s.compresslevel);
@@ -176,34 +151,9 @@ void CGGifCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
   if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(ShownOutputFolder(controller_.Settings().outdir, withSubfolder));
 }
 
-bool CGGifCompressPart::OnShow(int, std::intptr_t) {
-  tw::SetTimer(main_.GetHwnd(), kPageRedrawTimer, 1000);
-  shownPending_ = true;
-  return true;
-}
-
-void CGGifCompressPart::OnTimer(tw::UINT_PTR id) {
-  if (id != kPageRedrawTimer) return;
-  if (shownPending_) {
-    // The main window shows the page only after OnShow: the first tick
-    // builds the rows at the list's real size.
-    shownPending_ = false;
-    adapter_->ReloadRows();
-    main_.UpdateLayout();
-    ReportElementsIfAsked(main_);
-    return;
-  }
-  adapter_->RedrawRows();
-}
-
 void CGGifCompressPart::Refresh() {
   ShowListState();
   adapter_->UpdateHeaderText();
-}
-
-void CGGifCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
-  if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), kGifModule))
-    files.release();  // the main window frees it
 }
 
 bool CGGifCompressPart::OnAddFiles() {
@@ -212,30 +162,6 @@ bool CGGifCompressPart::OnAddFiles() {
   if (!PickFiles(*files, main_.GetHwnd(), {{L"GIF(*.gif)", L"*.gif"}}) || files->empty()) return false;
   PostFiles(std::move(files));
   return true;
-}
-
-bool CGGifCompressPart::OnAddFolder() {
-  if (running_) return ShowBusyTip();
-  std::vector<std::wstring> folders;
-  if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& f : folders) CollectFiles(f.c_str(), *files);
-  PostFiles(std::move(files));
-  return true;
-}
-
-void CGGifCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
-  if (!paths) {
-    ShowPageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
-    return;
-  }
-  if (running_) {
-    ShowBusyTip();
-    return;
-  }
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& p : *paths) CollectFiles(p.c_str(), *files);
-  PostFiles(std::move(files));
 }
 
 void CGGifCompressPart::AddGifFiles(const std::vector<std::wstring>& paths) {
@@ -275,61 +201,9 @@ bool CGGifCompressPart::OnRemoveAll() {
   return adapter_->GetCount() == 0;
 }
 
-bool CGGifCompressPart::OnStartStop() {
-  if (running_) {
-    controller_.Missions().CancelAll();
-    return true;
-  }
-  if (adapter_->StartAll()) {
-    if (auto* b = Find(L"btn_convert")) b->SetWindowText(TrText(L"停止压缩"));
-    running_ = true;
-  }
-  return true;
-}
-
-tw::LRESULT CGGifCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
-  if (msg == UM_MISSION_DONE) {
-    if (lParam != kMissionsAllDone) {
-      if (wParam == kMissionSucceeded)
-        ++succeeded_;
-      else if (wParam == kMissionCancelled)
-        ++cancelled_;
-      else
-        ++failed_;
-      ++finished_;
-      adapter_->RedrawRows();
-      return 0;
-    }
-    if (controller_.Missions().Running() > 0) return 0;
-    if (closing_) return 1;
-    if (running_) ShowRunSummary();
-    return 0;
-  }
-  if (msg == UM_MEDIA_ANALYSED) {
-    if (closing_) return 1;
-    const int row = adapter_->RowOfSeq(static_cast<std::uint64_t>(lParam));
-    if (wParam != 0 && row >= 0) {
-      const InfoItemPtr item = adapter_->ItemAt(row);
-      const std::wstring path = adapter_->RemoveItem(item.get());
-      Refresh();
-      if (!path.empty()) ShowPageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
-    } else {
-      adapter_->RedrawRows();
-    }
-    return 0;
-  }
-  if (msg == UM_PART_CLEARED) {
-    if (closing_) {
-      closeReady = true;
-      tw::PostMessage(main_.GetHwnd(), tw::WM_CLOSE, 0, 0);
-    }
-    if (clearThread_.joinable()) clearThread_.join();
-    return 0;
-  }
-  return 0;
-}
-
-void CGGifCompressPart::ShowRunSummary() {
+void CGGifCompressPart::ShowSummary() {
+  // Missions started from the rows end without a summary.
+  if (!running_) return;
   if (succeeded_ > 0 || cancelled_ > 0) {
     if (succeeded_ > 0 || failed_ > 0) {
       std::wstring text = failed_ == 0 ? FormatWString(TrText(L"成功%d个文件"), succeeded_)
@@ -345,47 +219,11 @@ void CGGifCompressPart::ShowRunSummary() {
         }
       }
     }
-  } else if (finished_ > 0) {
+  } else if (done_ > 0) {
     // A stop before any mission began drops them all unreported: nothing to sum up.
-    ShowPageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), finished_));
+    ShowPageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), done_));
   }
-  std::map<std::wstring, std::wstring> discarded;
-  controller_.Missions().TakeResults(discarded);
-  succeeded_ = finished_ = cancelled_ = failed_ = 0;
-  if (auto* b = Find(L"btn_convert")) b->SetWindowText(TrText(L"立即压缩"));
-  running_ = false;
-  adapter_->RedrawRows();
-}
-
-bool CGGifCompressPart::PrepareClose() {
-  controller_.Missions().CancelAll();
-  const bool idle = !running_ && controller_.Missions().Running() == 0 && !analysis_.Busy();
-  tw::PostMessage(main_.GetHwnd(), UM_SHOW_MODAL_MASK, 0, 0);
-  tw::KillTimer(main_.GetHwnd(), kPageRedrawTimer);
-  closing_ = true;
-  if (!idle && !clearThread_.joinable()) clearThread_ = std::thread([this] { ClearListThread(); });
-  controller_.Settings().Save();
-  return idle;
-}
-
-void CGGifCompressPart::ClearListThread() {
-  // Waiting analyses are dropped first, so closing waits for one file at most.
-  analysis_.Clear();
-  while (analysis_.Busy() || controller_.Missions().Running() > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  tw::PostMessage(main_.GetHwnd(), UM_HIDE_MODAL_MASK, 0, 0);
-  tw::PostMessage(main_.GetHwnd(), UM_PART_CLEARED, 0, 0);
-}
-
-bool CGGifCompressPart::CanLeave(int, const std::vector<std::wstring>&) {
-  if (running_) return ShowBusyTip();
-  if (adapter_->GetCount() > 0 && ShowPageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
-  adapter_->RemoveAll();
-  Refresh();
-  if (adapter_->GetCount() != 0) return false;
-  controller_.Settings().Save();
-  tw::KillTimer(main_.GetHwnd(), kPageRedrawTimer);
-  return true;
+  EndRun();
 }
 
 }  // namespace tw::shell
