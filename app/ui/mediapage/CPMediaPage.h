@@ -49,6 +49,7 @@ class CPMediaPage : public ICompressPart {
   void OnDropFiles(const std::vector<std::wstring>* paths);
 
   bool IsRunning() const { return running_; }
+  int RunningMissions() { return Missions().Running(); }
   CPCompressAdapter& Adapter() { return *adapter_; }
 
  protected:

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/SSliderBar.h"
 #include "tests/app/engine/MediaFixtures.h"
 #include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/mediapage/MediaPageHarness.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
@@ -27,16 +28,6 @@ namespace {
 using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
-
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
 
 // A 1 s clip of `size` at a high rate, made once per name.
 std::string Clip(const std::string& name, const std::string& size, int seconds = 1) {
@@ -71,43 +62,9 @@ class Host : public SDlgBaseWnd {
   }
 };
 
-class VideoPage : public TempHome {
+class VideoPage : public twtest::MediaPageHarness<CVVideoCompressPart, Host> {
  protected:
-  void Open(bool english = false, int scale = 100) {
-    std::filesystem::create_directories(root / "home/Desktop");
-    work = root / "work";
-    std::filesystem::create_directories(work);
-    app = shelltest::MakeProgramApp(english, scale);
-    app->Resources().AddMemory(L"LAYOUT", L"video_host",
-                               "<SOUI size=\"1100,640\"><root><part name=\"part_video\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
-    prompt = std::make_shared<Prompt>();
-    SetUserPrompt(prompt);
-    host = std::make_unique<Host>(L"video_host");
-    ASSERT_NE(host->Create(nullptr, scale), nullptr);
-    auto* part = host->FindChildByName2<SCtrlPart>(L"part_video");
-    ASSERT_NE(part, nullptr);
-    page = std::make_unique<CVVideoCompressPart>(*host, part, W(root / "video.ini"));
-    page->hostWnd = host.get();
-    page->partWnd = part;
-    AttachPart(*host, part, page.get());
-    page->OnShow(kVideoModule, 0);
-    EXPECT_TRUE(app->Errors().empty());
-  }
-  void TearDown() override {
-    tw::ui::SHostDialog::SetModalHook(nullptr);
-    if (page) {
-      page->PrepareClose();
-      twtest::PumpUntil([&] { return page->Controller().Missions().Running() == 0; });
-      twtest::PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); }, 2000);
-    }
-    page.reset();
-    host.reset();
-    app.reset();
-    SetUserPrompt(nullptr);
-    SetTextTranslator(nullptr);
-    TempHome::TearDown();
-  }
+  void Open(bool english = false, int scale = 100) { OpenPage("part_video", "video.ini", kVideoModule, english, scale); }
 
   std::wstring Video(const std::string& name, const std::string& size = "320x240", int seconds = 1) {
     const std::string from = Clip(name, size, seconds);
@@ -115,30 +72,7 @@ class VideoPage : public TempHome {
     std::filesystem::copy_file(from, work / name, std::filesystem::copy_options::overwrite_existing);
     return W(work / name);
   }
-  SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
-  bool Analysed() {
-    for (const auto& item : page->Adapter().Items()) {
-      std::lock_guard lock(item->mutex);
-      if (!item->analysed || !item->analysisIdle) return false;
-    }
-    return true;
-  }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
   tw::ui::SSliderBar* Slider() { return host->FindChildByName2<tw::ui::SSliderBar>(L"video_slider"); }
-  bool Finished() { return !page->IsRunning(); }
-
-  std::filesystem::path work;
-  std::unique_ptr<tw::ui::UiApp> app;
-  std::shared_ptr<Prompt> prompt;
-  std::unique_ptr<Host> host;
-  std::unique_ptr<CVVideoCompressPart> page;
 };
 
 struct FaceCase {
