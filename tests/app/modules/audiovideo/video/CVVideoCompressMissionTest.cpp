@@ -4,7 +4,10 @@
 #include "app/modules/audiovideo/video/CVVideoCompressMission.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -367,6 +370,29 @@ TEST_F(VideoMission, AnUnwritableOutputFolderIsAPathError) {
   GlobalSetting::Instance().doneCreatDir = false;
   Run({item});
   EXPECT_EQ(Code(item), kVideoCodePath);
+}
+
+TEST_F(VideoMission, AFullDiskFailsTheRunAndLeavesNoOutput) {
+  auto item = Item("h264.mp4", "full.mp4", 1, 60);
+  // Writes beyond 16 KiB fail as on a full disk (EFBIG instead of a signal).
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  controller->StartAll({item});
+  auto all = mailbox.WaitAllDone(++runs);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  std::vector<twtest::MissionPost> posts(all.begin() + static_cast<long>(seen), all.end());
+  seen = all.size();
+  ASSERT_FALSE(posts.empty());
+  EXPECT_EQ(posts.front().w, kMissionFailed);
+  EXPECT_EQ(item->result.load(), 2);
+  EXPECT_NE(ErrorText(item).find(L"错误模块:"), std::wstring::npos);
+  EXPECT_EQ(Output(item), "");
+  EXPECT_EQ(Leftovers({"full.mp4"}), std::set<std::string>{});
 }
 
 TEST_F(VideoMission, CancelAtAnyPointLeavesNoOutputAndNoReservedName) {

@@ -5,7 +5,11 @@
 #include "app/modules/audiovideo/video/CVVideoCompressPart.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+
+#include "app/core/files/FileOps.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/modules/audiovideo/video/SDlgVideoCompressSetting.h"
@@ -295,13 +299,25 @@ TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothi
   EXPECT_EQ(item->runState.load(), 0);
 }
 
-TEST_F(VideoPage, AFileThatCannotBeReadLeavesTheListWithATip) {
+TEST_F(VideoPage, FilesThatCannotBeReadLeaveTheListWithATipEach) {
   Open();
   twtest::WriteFile((work / "bad.mp4").string(), std::string(500, 'x'));
-  page->AddFiles({W(work / "bad.mp4"), Video("good.mp4"), W(work / "notes.txt")});
+  ASSERT_EQ(::mkfifo((work / "pipe.mp4").c_str(), 0600), 0);
+  // A name that is not UTF-8 reaches the page only in its lossy form.
+  twtest::WriteFile((work / "\xff\xfe.mp4").string(), twtest::ReadFile(Clip("odd.mp4", "320x240")));
+  std::vector<std::wstring> found;
+  CollectFiles(W(work).c_str(), found);
+  std::wstring odd;
+  for (const auto& p : found)
+    if (p.find(L'\uFFFD') != std::wstring::npos) odd = p;
+  ASSERT_FALSE(odd.empty());
+  page->AddFiles({W(work / "bad.mp4"), Video("good.mp4"), W(work / "notes.txt"), W(work / "pipe.mp4"), odd});
   ASSERT_TRUE(twtest::PumpUntil([&] { return page->Adapter().GetCount() == 1 && Analysed(); }));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), W(work / "bad.mp4") + L",文件解析失败");
+  std::vector<std::wstring> shown;
+  for (const auto& tip : prompt->tips) shown.push_back(tip.lines.front());
+  for (const std::wstring& gone : {W(work / "bad.mp4"), W(work / "pipe.mp4"), odd})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), gone + L",文件解析失败"), shown.end()) << tw::WideToUtf8Lossy(gone);
+  EXPECT_EQ(page->Adapter().ItemAt(0)->fileName, L"good.mp4");
 }
 
 TEST_F(VideoPage, LoadingRejectsDuplicatesAndUnsupportedNames) {
