@@ -212,8 +212,11 @@ void CVVideoCompressPart::LoadFiles(std::vector<std::wstring> files) {
       *this, files, kVideoModule,
       [this](const std::wstring& path) {
         if (!IsSupportedVideoFile(path) || !adapter_->AddFile(path)) return false;
-        for (const auto& item : adapter_->Items())
-          if (item->path == path) ApplyPageSettings(*item, true);
+        // The new item is the last one unless the UI thread added files meanwhile.
+        InfoItemPtr added = adapter_->ItemAt(adapter_->GetCount() - 1);
+        for (int row = adapter_->GetCount() - 1; row >= 0 && (!added || added->path != path); --row)
+          added = adapter_->ItemAt(row);
+        if (added && added->path == path) ApplyPageSettings(*added, true);
         if (initialised_) tw::PostMessage(main_.GetHwnd(), UM_PAGE_REFRESH, 0, 0);
         return true;
       },
