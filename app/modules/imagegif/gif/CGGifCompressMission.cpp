@@ -15,48 +15,16 @@ namespace tw::shell {
 
 namespace {
 constexpr int kPathErrorCode = -3;
-constexpr int kCancelCode = -1;
 }  // namespace
 
 CGGifCompressMission::CGGifCompressMission(InfoItemPtr it, const CGGifOutParam& settings)
-    : CPIMission(std::move(it)),
+    : CPOutputMission(std::move(it)),
       level_(settings.compresslevel),
       outdir_(settings.outdir),
       outputType_(settings.outputType) {
   std::lock_guard lock(item->mutex);
   targetWidth_ = GifTargetSide(item->width, settings.pixratio);
   targetHeight_ = GifTargetSide(item->height, settings.pixratio);
-}
-
-void CGGifCompressMission::DeleteOutput() {
-  std::wstring output;
-  {
-    std::lock_guard lock(item->mutex);
-    output.swap(item->outputPath);
-  }
-  if (!output.empty()) ShellDeleteFile(output);
-}
-
-void CGGifCompressMission::Fail(int code, const std::wstring& text) {
-  DeleteOutput();
-  item->runState.exchange(2);
-  item->result.exchange(2);
-  std::lock_guard lock(item->mutex);
-  item->code = code;
-  item->errorText = text;
-  errorText = text;
-}
-
-void CGGifCompressMission::MarkCancelled() {
-  cancel_.store(true);
-  item->runState.exchange(0);
-  item->result.exchange(0);
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = kCancelCode;
-    item->errorText = TrText(L"用户停止");
-  }
-  DeleteOutput();
 }
 
 int CGGifCompressMission::Run() {

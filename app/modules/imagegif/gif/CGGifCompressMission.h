@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/ui/missions/CPMissionManager.h"
+#include "app/ui/missions/CPOutputMission.h"
 
 namespace tw::shell {
 
@@ -19,7 +19,7 @@ class CGGifOutParam;
 inline constexpr int kGifMissionCancelled = -1;
 inline constexpr int kGifMissionNoOutput = -22;
 
-class CGGifCompressMission : public CPIMission {
+class CGGifCompressMission : public CPOutputMission {
  public:
   // Copies what it needs of the settings; later changes do not reach it.
   CGGifCompressMission(InfoItemPtr item, const CGGifOutParam& settings);
@@ -31,13 +31,6 @@ class CGGifCompressMission : public CPIMission {
   static int OnGifProgress(void* context, std::uint64_t done, std::uint64_t total);
 
  private:
-  // Item and mission marked failed with `text`; the output removed.
-  void Fail(int code, const std::wstring& text);
-  // Under mutex_: the cancelled state, the output removed.
-  void MarkCancelled();
-  void DeleteOutput();
-
-  std::atomic<bool> cancel_{false};
   std::mutex mutex_;  // outcome phase of Run, and Cancel
   int targetWidth_ = 1;
   int targetHeight_ = 1;

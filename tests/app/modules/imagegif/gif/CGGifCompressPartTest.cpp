@@ -13,6 +13,7 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "tests/app/modules/imagegif/gif/GifSamples.h"
 #include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/mediapage/MediaPageHarness.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
@@ -25,81 +26,14 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
-
-class GifPage : public TempHome {
+class GifPage : public twtest::MediaPageHarness<CGGifCompressPart> {
  protected:
-  void Open(bool english = false, int scale = 100) {
-    std::filesystem::create_directories(root / "home/Desktop");
-    work = root / "work";
-    std::filesystem::create_directories(work);
-    app = shelltest::MakeProgramApp(english, scale);
-    app->Resources().AddMemory(L"LAYOUT", L"gif_host",
-                               "<SOUI size=\"1100,640\"><root><part name=\"part_gif\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
-    prompt = std::make_shared<Prompt>();
-    SetUserPrompt(prompt);
-    host = std::make_unique<SDlgBaseWnd>(L"gif_host");
-    ASSERT_NE(host->Create(nullptr, scale), nullptr);
-    auto* part = host->FindChildByName2<SCtrlPart>(L"part_gif");
-    ASSERT_NE(part, nullptr);
-    page = std::make_unique<CGGifCompressPart>(*host, part, W(root / "gif.ini"));
-    page->hostWnd = host.get();
-    page->partWnd = part;
-    AttachPart(*host, part, page.get());
-    page->OnShow(kGifModule, 0);
-    EXPECT_TRUE(app->Errors().empty());
-  }
-  void TearDown() override {
-    if (page) {
-      page->PrepareClose();
-      twtest::PumpUntil([&] { return page->Controler().Missions().Running() == 0; });
-      twtest::PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); }, 2000);
-    }
-    page.reset();
-    host.reset();
-    app.reset();
-    SetUserPrompt(nullptr);
-    SetTextTranslator(nullptr);
-    TempHome::TearDown();
-  }
+  void Open(bool english = false, int scale = 100) { OpenPage("part_gif", "gif.ini", kGifModule, english, scale); }
 
   std::wstring Gif(const std::string& name, const twtest::GifSample& s) {
     twtest::WriteFile((work / name).string(), twtest::MakeGifSample(s));
     return W(work / name);
   }
-  SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
-  // Every listed item analysed (or removed).
-  bool Analysed() {
-    for (const auto& item : page->Adapter().Items()) {
-      std::lock_guard lock(item->mutex);
-      if (!item->analysed || !item->analysisIdle) return false;
-    }
-    return true;
-  }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
-  bool Finished() { return !page->IsRunning(); }
-
-  std::filesystem::path work;
-  std::unique_ptr<tw::ui::UiApp> app;
-  std::shared_ptr<Prompt> prompt;
-  std::unique_ptr<SDlgBaseWnd> host;
-  std::unique_ptr<CGGifCompressPart> page;
 };
 
 struct FaceCase {

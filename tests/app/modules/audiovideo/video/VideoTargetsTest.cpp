@@ -1,0 +1,75 @@
+// The video page's arithmetic: target rates, expected size, mode options,
+// slider positions and the run summary.
+#include "app/modules/audiovideo/video/VideoTargets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tw::shell;
+
+TEST(VideoTargets, RatesFollowThePercentInWholeKilobits) {
+  struct Case {
+    std::int64_t percent, kbps, bps;
+  } cases[] = {
+      {60, 2500, 1500000}, {10, 987, 98000}, {100, 987, 987000}, {150, 2000, 3000000},  // stored percents are not limited
+      {0, 2000, 0},        {-5, 2000, -100000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VideoTargetBps(c.percent, c.kbps), c.bps) << c.percent << "% of " << c.kbps;
+}
+
+TEST(VideoTargets, AudioIsCappedAt128Kilobits) {
+  EXPECT_EQ(AudioTargetBps(320), 128000);
+  EXPECT_EQ(AudioTargetBps(128), 128000);
+  EXPECT_EQ(AudioTargetBps(96.5), 96500);
+  EXPECT_EQ(AudioTargetBps(0), 0);
+}
+
+TEST(VideoTargets, ExpectedSizeCountsBothStreams) {
+  EXPECT_EQ(ExpectedVideoBytes(1000000, 128000, 10), 1410000u);
+  EXPECT_EQ(ExpectedVideoBytes(0, 128000, 10), 160000u);  // no video target: only the audio
+  EXPECT_EQ(ExpectedVideoBytes(0, 0, 10), 0u);
+}
+
+TEST(VideoTargets, ModesChooseTheEncoderPreset) {
+  using Options = std::map<std::string, std::string>;
+  EXPECT_EQ(VideoModeOptions(0), (Options{{"preset", "veryfast"}, {"tune", "zerolatency"}}));
+  EXPECT_EQ(VideoModeOptions(1), (Options{{"preset", "medium"}}));
+  EXPECT_EQ(VideoModeOptions(2), (Options{{"preset", "veryslow"}, {"tune", "film"}}));
+  EXPECT_TRUE(VideoModeOptions(7).empty());
+}
+
+TEST(VideoTargets, SliderBubbleAndTypedRates) {
+  EXPECT_EQ(SliderBubbleX(50, 226), 125);
+  EXPECT_EQ(SliderBubbleX(0, 226), 0);
+  EXPECT_EQ(SliderBubbleX(-3, 226), 0);
+  EXPECT_EQ(SliderPosForBitrate(500000, 2000), 15);
+  EXPECT_EQ(SliderPosForBitrate(9000000, 2000), 90);
+  EXPECT_EQ(SliderPosForBitrate(100000, 2000), 0);
+  EXPECT_EQ(SliderPosForBitrate(100000, 0), 0);
+}
+
+TEST(VideoTargets, SummaryOfARun) {
+  struct Case {
+    int succeeded, failed, cancelled, done;
+    bool shown;
+    int type;
+    std::wstring text;
+  } cases[] = {
+      {2, 0, 1, 3, true, 3, L"成功2个文件，用户取消1个文件"},
+      {0, 3, 0, 3, true, 1, L"压缩失败: 共3个文件"},
+      {3, 0, 0, 3, true, 0, L"成功3个文件"},
+      {1, 2, 0, 3, true, 3, L"成功1个文件，失败2个文件"},
+      {0, 1, 1, 2, true, 3, L"成功0个文件，失败1个文件，用户取消1个文件"},
+      {0, 0, 2, 2, false, 0, L""},
+      {0, 0, 0, 0, false, 0, L""},
+  };
+  for (const auto& c : cases) {
+    const VideoSummary s = MakeVideoSummary(c.succeeded, c.failed, c.cancelled, c.done);
+    EXPECT_EQ(s.shown, c.shown);
+    EXPECT_EQ(s.type, c.type);
+    EXPECT_EQ(s.text, c.text);
+  }
+}
+
+}  // namespace
