@@ -15,6 +15,7 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/pages/MediaTypes.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -26,43 +27,6 @@
 namespace tw::shell {
 
 namespace {
-
-int Tip(const std::wstring& line, bool withCancel = false, const wchar_t* ok = L"确认") {
-  auto prompt = GetUserPrompt();
-  if (!prompt) return 0;
-  return prompt->ShowTip({TrText(L"提示"), {line}, TrText(ok), withCancel ? TrText(L"取消") : L""});
-}
-
-// Drops on the list area hand their paths to the page.
-class PdfDropTarget : public tw::ui::IDropTarget {
- public:
-  PdfDropTarget(CPDFCompressPart& page, tw::ui::SWindow* hint) : page_(page), hint_(hint) {}
-  void OnDragEnter() override { Hover(true); }
-  void OnDragLeave() override { Hover(false); }
-  void OnDrop(const std::vector<std::string>& paths) override {
-    Hover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
-  }
-
- private:
-  void Hover(bool on) {
-    if (!hint_ || !hint_->IsVisible()) return;
-    hint_->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
-    hint_->Invalidate();
-  }
-  CPDFCompressPart& page_;
-  tw::ui::SWindow* hint_;
-};
 
 constexpr tw::UINT_PTR kPageRedrawTimer = 38;
 
@@ -80,7 +44,8 @@ CPDFCompressPart::CPDFCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part
   adapter_->SetHeader(header);
   if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lvPDF") : nullptr) list->SetAdapter(adapter_);
   adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<PdfDropTarget>(*this, Find(L"btnDropfile"));
+  auto drop = std::make_shared<PageDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+                                              Find(L"btnDropfile"));
   for (const wchar_t* name : {L"winPDFDropall", L"lvPDF", L"btnDropfile"})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
 }
@@ -94,8 +59,7 @@ tw::ui::SWindow* CPDFCompressPart::Find(const wchar_t* name) const {
 }
 
 std::wstring CPDFCompressPart::OutdirText() const {
-  const std::wstring& outdir = controller_.Settings().outputdir;
-  return GlobalSetting::Instance().doneCreatDir ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir;
+  return OutputFolderText(controller_.Settings().outputdir, GlobalSetting::Instance().doneCreatDir);
 }
 
 void CPDFCompressPart::ShowListState() {
@@ -193,11 +157,7 @@ void CPDFCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void CPDFCompressPart::OnBrowseOutDir() {
-  std::vector<std::wstring> chosen;
-  if (!PickFolders(chosen, main_.GetHwnd()) || chosen.empty()) return;
-  const std::wstring folder = MakeUniqueFolder(chosen.front());
-  if (folder.empty()) return;
-  controller_.Settings().outputdir = folder;
+  if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outputdir)) return;
   if (auto* edit = Find(L"editOutdir")) {
     edit->SetWindowText(OutdirText());
     edit->SetAttribute(L"tip", OutdirText());
@@ -206,14 +166,11 @@ void CPDFCompressPart::OnBrowseOutDir() {
 
 void CPDFCompressPart::OnOpenOutDir() {
   auto* edit = Find(L"editOutdir");
-  const std::wstring folder = edit ? MakeUniqueFolder(edit->GetWindowText()) : std::wstring();
-  if (folder.empty() || !OpenFolderInExplorer(main_.GetHwnd(), folder)) Tip(TrText(L"该目录不存在"));
+  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
 }
 
 void CPDFCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  const std::wstring& outdir = controller_.Settings().outputdir;
-  if (auto* edit = Find(L"editOutdir"))
-    edit->SetWindowText(withSubfolder ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir);
+  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outputdir, withSubfolder));
 }
 
 bool CPDFCompressPart::OnShow(int, std::intptr_t) {
@@ -243,15 +200,12 @@ void CPDFCompressPart::Refresh() {
 
 bool CPDFCompressPart::CheckIdle(bool allowWhileMissionsRun) {
   if (!running_ && (allowWhileMissionsRun || controller_.Missions().Running() == 0)) return true;
-  if (auto prompt = GetUserPrompt())
-    prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},
-                     TrText(L"确认"), L""});
+  ShowBusyTip();
   return false;
 }
 
 void CPDFCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
-  if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), kPdfModule))
-    files.release();  // the main window frees it
+  PostOpenFiles(main_.GetHwnd(), std::move(files), kPdfModule);
 }
 
 bool CPDFCompressPart::OnPickFiles() {
@@ -266,21 +220,17 @@ bool CPDFCompressPart::OnPickFolder() {
   if (!CheckIdle(true)) return false;
   std::vector<std::wstring> folders;
   if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& f : folders) CollectFiles(f.c_str(), *files);
-  PostFiles(std::move(files));
+  PostFiles(CollectPagePaths(folders));
   return true;
 }
 
 void CPDFCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
   if (!paths) {
-    Tip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
+    PageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
     return;
   }
   if (!CheckIdle(true)) return;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& p : *paths) CollectFiles(p.c_str(), *files);
-  PostFiles(std::move(files));
+  PostFiles(CollectPagePaths(*paths));
 }
 
 int CPDFCompressPart::AddFiles(const std::vector<std::wstring>& files) {
@@ -288,7 +238,7 @@ int CPDFCompressPart::AddFiles(const std::vector<std::wstring>& files) {
   for (const auto& p : files)
     if (IsPdfFile(p)) pdfs.push_back(p);
   if (pdfs.empty()) {
-    Tip(TrText(L"无法识别该文件格式"));
+    PageTip(TrText(L"无法识别该文件格式"));
   } else {
     const int added = adapter_->AddFiles(pdfs);
     ShowFilteredFilesTip(added, static_cast<int>(files.size()));
@@ -311,7 +261,7 @@ void CPDFCompressPart::LoadFiles(std::vector<std::wstring> files) {
 bool CPDFCompressPart::OnClearList() {
   if (adapter_->GetCount() == 0) return true;
   if (!CheckIdle(false)) return false;
-  if (Tip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -359,12 +309,12 @@ tw::LRESULT CPDFCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw:
 
 void CPDFCompressPart::ShowSummary() {
   if (succeeded_ == 0 && cancelled_ == 0) {
-    if (finished_ > 0) Tip(FormatWString(TrText(L"压缩失败: 共%d个文件"), finished_));
+    if (finished_ > 0) PageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), finished_));
   } else if (succeeded_ > 0 || failed_ > 0) {
     std::wstring text = failed_ < 1 ? FormatWString(TrText(L"成功%d个文件"), succeeded_)
                                     : FormatWString(TrText(L"成功%d个文件，失败%d个文件"), succeeded_, failed_);
     if (cancelled_ > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), cancelled_);
-    if (Tip(text, true, L"前往导出文件夹") == 1) {
+    if (PageTip(text, true, L"前往导出文件夹") == 1) {
       for (const auto& item : adapter_->Items()) {
         std::lock_guard lock(item->mutex);
         if (item->code == 0 && !item->outputPath.empty()) {
@@ -401,7 +351,7 @@ void CPDFCompressPart::ClearListThread() {
 
 bool CPDFCompressPart::CanLeave(int, const std::vector<std::wstring>&) {
   if (!CheckIdle(false)) return false;
-  if (adapter_->GetCount() > 0 && Tip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
+  if (adapter_->GetCount() > 0 && PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
   adapter_->RemoveAll();
   Refresh();
   if (adapter_->GetCount() != 0) return false;
