@@ -2,7 +2,10 @@
 // here: outcomes on disk and in the items for every strength and for bad
 // input, output names, the no-gain rule, and stops at any point.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -206,6 +209,27 @@ TEST_F(PdfMission, AnOutputFolderThatCannotBeMadeFailsBeforeGhostscript) {
   EXPECT_EQ(Code(item), -3);
   EXPECT_EQ(ErrorText(item), L"输出路径错误");
   EXPECT_EQ(item->percent.load(), 0.0);
+}
+
+// A full disk, as a file-size limit that Ghostscript inherits: the row
+// fails and nothing is left.
+TEST_F(PdfMission, AFullDiskFailsTheRowAndLeavesNothing) {
+  auto pictures = Sample(twtest::kPicturePs, "pictures.pdf");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  CPDFCompressMission mission(pictures, controller->Settings());
+  mission.Run();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(pictures->status.load(), 3);
+  EXPECT_NE(Code(pictures), 0);
+  EXPECT_FALSE(ErrorText(pictures).empty());
+  EXPECT_EQ(Output(pictures), "");
+  EXPECT_TRUE(twtest::ListDir(out.string()).empty());
 }
 
 TEST_F(PdfMission, AStopMidRunLeavesNoOutputAndTheItemIdle) {
