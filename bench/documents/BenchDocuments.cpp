@@ -1,7 +1,9 @@
-// Compares the Ghostscript runner with the gs program, and the GIF optimiser
-// entry with the gifsicle program, on the same inputs and the same arguments.
-// Inputs are made at start in a temporary folder. Prints the median time of
-// each side and their ratio (ours / reference; 1.00 means no overhead).
+// Compares the Ghostscript runner and the PDF page's mission with the gs
+// program, and the GIF optimiser entry with the gifsicle program, on the
+// same inputs and the same arguments. Inputs are made at start in a
+// temporary folder. Prints the median time of each side and their ratio
+// (ours / reference; 1.00 means no overhead), and for the missions the
+// ratio of the output sizes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,9 @@
 
 #include "app/modules/documents/CGhostscriptRunner.h"
 #include "app/modules/documents/GhostscriptArgs.h"
+#include "app/modules/documents/pdf/CPDFCompressMission.h"
+#include "app/modules/documents/pdf/PdfPreset.h"
+#include "app/modules/documents/settings/CPDFOutParam.h"
 #include "platform/base/TextCodec.h"
 #include "platform/gifopt/GifsicleMain.h"
 #include "platform/process/CChildProcess.h"
@@ -124,6 +129,40 @@ int main() {
             return ok;
           },
           [&] { return Run("/usr/bin/gs", refArgs); });
+    }
+    // The whole mission at each quick level: output folder, free name,
+    // rewrite and the no-gain rule, against gs with the level's arguments.
+    tw::shell::CPDFOutParam settings(tw::Utf8ToWideLossy(dir + "/pdf.ini"));
+    settings.outputType = 1;
+    settings.outputdir = tw::Utf8ToWideLossy(dir + "/missions/");
+    for (int level = 0; level < 3; ++level) {
+      settings.model = 0;
+      settings.level = level;
+      const tw::shell::PdfPreset p = tw::shell::PdfPresetOf(0, level, settings.ratio);
+      const std::string ref = dir + "/ref.pdf";
+      std::vector<std::string> refArgs;
+      for (const auto& a : BuildGhostscriptArgs(tw::Utf8ToWideLossy(in), tw::Utf8ToWideLossy(ref), p.preset, p.resolution))
+        refArgs.push_back(CGhostscriptRunner::ToUtf8(a));
+      refArgs[0] = "gs";
+      std::uintmax_t oursSize = 0;
+      const std::string name = std::string("mission ") + pdf.name + " level " + std::to_string(level);
+      Compare(
+          name.c_str(),
+          [&] {
+            auto item = std::make_shared<tw::shell::CPOfficeItem>(tw::Utf8ToWideLossy(in), tw::shell::OfficeItemKind::Pdf);
+            tw::shell::CPDFCompressMission mission(item, settings);
+            mission.Run();
+            std::lock_guard lock(item->mutex);
+            std::error_code e;
+            oursSize = std::filesystem::file_size(tw::WideToUtf8Lossy(item->outputPath), e);
+            std::filesystem::remove(tw::WideToUtf8Lossy(item->outputPath), e);
+            return item->status.load() == 2;
+          },
+          [&] { return Run("/usr/bin/gs", refArgs); });
+      std::error_code e;
+      const auto refSize = std::filesystem::file_size(ref, e);
+      std::printf("%-34s %10ju %10ju %7.3f  (bytes)\n", name.c_str(), oursSize, refSize,
+                  refSize ? static_cast<double>(oursSize) / static_cast<double>(refSize) : 0.0);
     }
   }
 

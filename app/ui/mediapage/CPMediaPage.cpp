@@ -9,7 +9,7 @@
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
-#include "app/ui/pages/MediaPageParts.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -42,7 +42,7 @@ void CPMediaPage::MakeAdapter(CPIControler* controller, const wchar_t* emptyHint
   adapter_->SetHeader(part_ ? part_->FindChildByName2<tw::ui::SHeaderCtrl>(header) : nullptr);
   if (auto* view = part_ ? part_->FindChildByName2<SMCListViewEx>(list) : nullptr) view->SetAdapter(adapter_);
   adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<PathDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+  auto drop = std::make_shared<PageDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
                                                Find(emptyHint));
   for (const wchar_t* name : {dropArea, list, emptyHint})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
@@ -80,29 +80,24 @@ void CPMediaPage::OnTimer(tw::UINT_PTR id) {
 }
 
 void CPMediaPage::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
-  if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), module_))
-    files.release();  // the main window frees it
+  PostOpenFiles(main_.GetHwnd(), std::move(files), module_);
 }
 
 bool CPMediaPage::OnAddFolder() {
   if (!MayAdd()) return false;
   std::vector<std::wstring> folders;
   if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& f : folders) CollectFiles(f.c_str(), *files);
-  PostFiles(std::move(files));
+  PostFiles(CollectPagePaths(folders));
   return true;
 }
 
 void CPMediaPage::OnDropFiles(const std::vector<std::wstring>* paths) {
   if (!paths) {
-    ShowPageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
+    PageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
     return;
   }
   if (!MayAdd()) return;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& p : *paths) CollectFiles(p.c_str(), *files);
-  PostFiles(std::move(files));
+  PostFiles(CollectPagePaths(*paths));
 }
 
 bool CPMediaPage::OnStartStop() {
@@ -151,7 +146,7 @@ tw::LRESULT CPMediaPage::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPAR
     if (wParam != 0) {
       const std::wstring path = adapter_->RemoveItem(item.get());
       Refresh();
-      if (!path.empty()) ShowPageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
+      if (!path.empty()) PageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
     } else {
       OnItemAnalysed(*item);
       adapter_->RedrawRows();
@@ -190,7 +185,7 @@ void CPMediaPage::ClearListThread() {
 
 bool CPMediaPage::CanLeave(int, const std::vector<std::wstring>&) {
   if (!MayClear()) return false;
-  if (adapter_->GetCount() > 0 && ShowPageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1)
+  if (adapter_->GetCount() > 0 && PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1)
     return false;
   adapter_->RemoveAll();
   Refresh();

@@ -16,7 +16,7 @@
 #include "app/modules/audiovideo/video/VideoTargets.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
-#include "app/ui/pages/MediaPageParts.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -61,7 +61,7 @@ tw::ui::SSliderBar* CVVideoCompressPart::Slider() const {
 }
 
 std::wstring CVVideoCompressPart::OutdirText() const {
-  return ShownOutputFolder(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
+  return OutputFolderText(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
 }
 
 void CVVideoCompressPart::OnInit() {
@@ -152,7 +152,7 @@ void CVVideoCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void CVVideoCompressPart::OnBrowseOutDir() {
-  if (!ChooseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
+  if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
   if (auto* edit = Find(L"editOutdir")) {
     edit->SetWindowText(OutdirText());
     edit->SetAttribute(L"tip", OutdirText());
@@ -165,7 +165,7 @@ void CVVideoCompressPart::OnOpenOutDir() {
 }
 
 void CVVideoCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(ShownOutputFolder(controller_.Settings().outdir, withSubfolder));
+  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outdir, withSubfolder));
 }
 
 bool CVVideoCompressPart::EnsureIdle(bool allowRunningMissions) {
@@ -198,7 +198,7 @@ int CVVideoCompressPart::AddFiles(const std::vector<std::wstring>& files) {
   for (const auto& p : files)
     if (IsSupportedVideoFile(p)) kept.push_back(p);
   if (kept.empty()) {
-    ShowPageTip(TrText(L"无法识别该文件格式"));
+    PageTip(TrText(L"无法识别该文件格式"));
     return adapter_->GetCount();
   }
   const int added = adapter_->AddFiles(kept);
@@ -226,7 +226,7 @@ void CVVideoCompressPart::LoadFiles(std::vector<std::wstring> files) {
 bool CVVideoCompressPart::OnClearList() {
   if (adapter_->GetCount() == 0) return true;
   if (!EnsureIdle(false)) return false;
-  if (ShowPageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -235,7 +235,7 @@ void CVVideoCompressPart::ShowSummary() {
   const VideoSummary summary = MakeVideoSummary(succeeded_, failed_, cancelled_, done_);
   if (summary.shown) {
     ActivateWindow(main_.GetHwnd());
-    const int answer = ShowPageTip(summary.text, true);
+    const int answer = PageTip(summary.text, true);
     if (answer == 1 && summary.type != 1) {
       for (const auto& item : adapter_->Items()) {
         std::lock_guard lock(item->mutex);

@@ -8,7 +8,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/audiovideo/video/VideoTargets.h"
 #include "app/ui/lists/CPInfoItem.h"
-#include "app/ui/pages/MediaPageParts.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/controls/SSliderBar.h"

@@ -13,7 +13,7 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
-#include "app/ui/pages/MediaPageParts.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -43,7 +43,7 @@ CGGifCompressPart::CGGifCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* pa
 CGGifCompressPart::~CGGifCompressPart() { JoinClearThread(); }
 
 std::wstring CGGifCompressPart::OutdirText() const {
-  return ShownOutputFolder(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
+  return OutputFolderText(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
 }
 
 void CGGifCompressPart::ShowListState() {
@@ -135,7 +135,7 @@ void CGGifCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void CGGifCompressPart::OnBrowseOutDir() {
-  if (!ChooseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
+  if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
   if (auto* edit = Find(L"editOutdir")) {
     edit->SetWindowText(OutdirText());
     edit->SetAttribute(L"tip", OutdirText());
@@ -148,7 +148,7 @@ void CGGifCompressPart::OnOpenOutDir() {
 }
 
 void CGGifCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(ShownOutputFolder(controller_.Settings().outdir, withSubfolder));
+  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outdir, withSubfolder));
 }
 
 void CGGifCompressPart::Refresh() {
@@ -169,7 +169,7 @@ void CGGifCompressPart::AddGifFiles(const std::vector<std::wstring>& paths) {
   for (const auto& p : paths)
     if (IsGifFile(p)) gifs.push_back(p);
   if (gifs.empty()) {
-    ShowPageTip(TrText(L"无法识别该文件格式"));
+    PageTip(TrText(L"无法识别该文件格式"));
     return;
   }
   adapter_->AddFiles(gifs);
@@ -196,7 +196,7 @@ void CGGifCompressPart::LoadFiles(std::vector<std::wstring> files) {
 bool CGGifCompressPart::OnRemoveAll() {
   if (adapter_->GetCount() == 0) return true;
   if (running_) return ShowBusyTip();
-  if (ShowPageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -209,7 +209,7 @@ void CGGifCompressPart::ShowSummary() {
       std::wstring text = failed_ == 0 ? FormatWString(TrText(L"成功%d个文件"), succeeded_)
                                        : FormatWString(TrText(L"成功%d个文件,失败%d个文件"), succeeded_, failed_);
       if (cancelled_ > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), cancelled_);
-      if (ShowPageTip(text, true, L"前往导出文件夹") == 1) {
+      if (PageTip(text, true, L"前往导出文件夹") == 1) {
         for (const auto& item : adapter_->Items()) {
           std::lock_guard lock(item->mutex);
           if (item->code == 0 && !item->outputPath.empty()) {
@@ -221,7 +221,7 @@ void CGGifCompressPart::ShowSummary() {
     }
   } else if (done_ > 0) {
     // A stop before any mission began drops them all unreported: nothing to sum up.
-    ShowPageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), done_));
+    PageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), done_));
   }
   EndRun();
 }

@@ -10,7 +10,7 @@
 
 #include "app/modules/imagegif/gif/CGGifCompressControler.h"
 #include "app/ui/mediapage/CPMediaPage.h"
-#include "app/ui/pages/MediaPageParts.h"
+#include "app/ui/pages/PageKit.h"
 
 namespace tw::shell {
 
