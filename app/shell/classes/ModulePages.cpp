@@ -1,11 +1,28 @@
 #include "app/shell/classes/ModulePages.h"
 
+#include "app/modules/documents/office/COfficeCompressPart.h"
+#include "app/modules/documents/settings/COfficeOutParam.h"
 #include "app/modules/imagegif/gif/CGGifCompressPart.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pages/PageFactory.h"
+
+namespace {
+
+void RegisterOfficePage(int module, int officeType) {
+  RegisterPageCreator(module, [officeType](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    auto page = std::make_unique<tw::shell::COfficeCompressPart>(main, part);
+    page->SetOfficeType(officeType);
+    return page;
+  });
+}
+
+}  // namespace
 
 void RegisterModulePages() {
   RegisterPageCreator(tw::shell::kGifModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
     return std::make_unique<tw::shell::CGGifCompressPart>(main, part);
   });
+  RegisterOfficePage(6, tw::shell::kOfficePowerPoint);
+  RegisterOfficePage(7, tw::shell::kOfficeWord);
+  RegisterOfficePage(8, tw::shell::kOfficeExcel);
 }

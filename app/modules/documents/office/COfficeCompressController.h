@@ -27,6 +27,7 @@ class COfficeCompressController : public CPOfficeMissionCreateFactory, public ID
   void SetOfficeType(int type);
   int OfficeType() const { return type_; }
   COfficeOutParam& Settings() { return settings_; }
+  const COfficeOutParam& Settings() const { return settings_; }
   COfficeMissionManager& Missions() { return missions_; }
 
  private:
