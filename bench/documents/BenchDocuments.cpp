@@ -2,6 +2,7 @@
 // entry with the gifsicle program, on the same inputs and the same arguments.
 // Inputs are made at start in a temporary folder. Prints the median time of
 // each side and their ratio (ours / reference; 1.00 means no overhead).
+// Then the Office package engine against 7zz and convert (OfficeBench.cpp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/modules/documents/CGhostscriptRunner.h"
+#include "bench/documents/OfficeBench.h"
 #include "app/modules/documents/GhostscriptArgs.h"
 #include "platform/base/TextCodec.h"
 #include "platform/gifopt/GifsicleMain.h"
@@ -155,7 +157,8 @@ int main() {
         [&] { return Run(tw::kGifsicleProgram, ref); });
   }
 
+  const bool office = BenchOffice(dir);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return 0;
+  return office ? 0 : 1;
 }

@@ -73,6 +73,12 @@ TEST_F(OfficeEngineTest, RecompressesMediaPicturesOfEachKindAndKeepsEveryOtherPa
     EXPECT_EQ(twtest::CheckOfficeOutput(source, output), "");
     EXPECT_LT(fs::file_size(output), fs::file_size(source));
     EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
+    if (kind == "docx") {
+      // LibreOffice's writer opens the repacked document.
+      const fs::path pdfDir = work / "pdf";
+      EXPECT_EQ(twtest::ConvertWithOffice(output, pdfDir), "");
+      EXPECT_TRUE(fs::exists(pdfDir / "report.pdf"));
+    }
   }
 }
 

@@ -16,14 +16,14 @@ namespace {
 
 std::string Script(const char* name) { return SourceDir() + "/tests/app/modules/documents/office/" + name; }
 
-// Runs python3 with the arguments; its standard output (and error) is returned.
-int RunPython(std::vector<std::string> args, std::string& output) {
+// Runs the program with the arguments; its standard output (and error) is returned.
+int RunProgram(const std::string& program, std::vector<std::string> args, std::string& output) {
   char pattern[] = "/tmp/tw-office-py-XXXXXX";
   const int fd = ::mkstemp(pattern);
   if (fd < 0) throw std::runtime_error("mkstemp");
   tw::SpawnOptions options;
-  options.program = "/usr/bin/python3";
-  options.argv = {"python3"};
+  options.program = program;
+  options.argv = {program};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.out = fd;
   options.err = fd;
@@ -34,6 +34,10 @@ int RunPython(std::vector<std::string> args, std::string& output) {
   output = ReadBytes(pattern);
   ::unlink(pattern);
   return ran ? exitCode : -1;
+}
+
+int RunPython(std::vector<std::string> args, std::string& output) {
+  return RunProgram("/usr/bin/python3", std::move(args), output);
 }
 
 }  // namespace
@@ -65,6 +69,19 @@ std::string CheckOfficeOutput(const std::filesystem::path& source, const std::fi
   std::string text;
   if (RunPython({Script("check_office_output.py"), source.string(), output.string()}, text) == 0) return {};
   return text.empty() ? "checker failed" : text;
+}
+
+std::string ConvertWithOffice(const std::filesystem::path& document, const std::filesystem::path& pdfDir) {
+  std::string output;
+  const int code = RunProgram("/usr/bin/soffice",
+                              {"-env:UserInstallation=file://" + (pdfDir / "profile").string(), "--headless",
+                               "--convert-to", "pdf", "--outdir", pdfDir.string(), document.string()},
+                              output);
+  const auto pdf = pdfDir / (document.stem().string() + ".pdf");
+  std::error_code ec;
+  if (code != 0 || !std::filesystem::exists(pdf, ec) || std::filesystem::file_size(pdf, ec) < 1000)
+    return "soffice failed (" + std::to_string(code) + "): " + output;
+  return {};
 }
 
 std::vector<std::string> ListTree(const std::filesystem::path& folder) {

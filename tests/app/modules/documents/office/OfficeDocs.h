@@ -16,6 +16,9 @@ void MakeOfficeDoc(const std::string& kind, const std::filesystem::path& out,
 // Empty when output is source with no larger pictures and every other part
 // unchanged; else the checker's reason.
 std::string CheckOfficeOutput(const std::filesystem::path& source, const std::filesystem::path& output);
+// Converts a document to PDF in pdfDir with LibreOffice (headless, with its
+// profile in pdfDir); empty on success, else what went wrong.
+std::string ConvertWithOffice(const std::filesystem::path& document, const std::filesystem::path& pdfDir);
 // Every file and link below folder (relative paths), for "nothing left" checks.
 std::vector<std::string> ListTree(const std::filesystem::path& folder);
 
