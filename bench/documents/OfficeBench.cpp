@@ -51,6 +51,7 @@ bool MakeDocument(const fs::path& tree, const fs::path& out, int n) {
         "ContentType=\"image/jpeg\"/><Default Extension=\"png\" ContentType=\"image/png\"/></Types>");
   Write(tree / "word/document.xml", "<?xml version=\"1.0\"?><document><body>" + std::string(20000, 'x') + "</body></document>");
   const fs::path media = tree / "word/media";
+  fs::create_directories(media);
   const std::string seed = std::to_string(n + 1);
   return Exec("/usr/bin/env", {"env", "convert", "-seed", seed, "-size", "1200x900", "plasma:", "-quality", "92",
                                (media / "image1.jpeg").string()}) &&
@@ -91,7 +92,10 @@ bool BenchOffice(const std::string& dir) {
   std::vector<fs::path> sources;
   for (int i = 0; i < kDocuments; ++i) {
     sources.push_back(root / "in" / ("doc" + std::to_string(i) + ".docx"));
-    if (!MakeDocument(root / "tree" / std::to_string(i), sources.back(), i)) return false;
+    if (!MakeDocument(root / "tree" / std::to_string(i), sources.back(), i)) {
+      std::fprintf(stderr, "could not make %s\n", sources.back().c_str());
+      return false;
+    }
   }
   fs::create_directories(root / "ours");
   fs::create_directories(root / "ref");
@@ -113,7 +117,10 @@ bool BenchOffice(const std::string& dir) {
   const int level = tw::shell::OfficeZipLevel(kStrength);
   start = std::chrono::steady_clock::now();
   for (const auto& s : sources)
-    if (!Reference(s, root / "refwork" / s.stem(), root / "ref" / s.filename(), quality, level)) return false;
+    if (!Reference(s, root / "refwork" / s.stem(), root / "ref" / s.filename(), quality, level)) {
+      std::fprintf(stderr, "the reference side failed on %s\n", s.c_str());
+      return false;
+    }
   const double ref = Seconds(start);
 
   std::uintmax_t inSize = 0, ourSize = 0, refSize = 0;

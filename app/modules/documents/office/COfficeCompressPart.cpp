@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
@@ -14,6 +13,7 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MissionState.h"
+#include "app/ui/pages/PageActions.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -32,43 +32,6 @@ constexpr tw::UINT_PTR kRedrawTimer = 38;
 const wchar_t* const kLevelNames[] = {L"高", L"中", L"低"};
 const wchar_t* const kModeNames[] = {L"快速压缩", L"自定义压缩"};
 
-int Tip(const std::wstring& line, bool withCancel = false, const wchar_t* ok = L"确认") {
-  auto prompt = GetUserPrompt();
-  if (!prompt) return 0;
-  return prompt->ShowTip({TrText(L"提示"), {line}, TrText(ok), withCancel ? TrText(L"取消") : L""});
-}
-
-// Drops on the list area hand their paths to the page.
-class OfficeDropTarget : public tw::ui::IDropTarget {
- public:
-  OfficeDropTarget(COfficeCompressPart& page, tw::ui::SWindow* hint) : page_(page), hint_(hint) {}
-  void OnDragEnter() override { Hover(true); }
-  void OnDragLeave() override { Hover(false); }
-  void OnDrop(const std::vector<std::string>& paths) override {
-    Hover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
-  }
-
- private:
-  void Hover(bool on) {
-    if (!hint_ || !hint_->IsVisible()) return;
-    hint_->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
-    hint_->Invalidate();
-  }
-  COfficeCompressPart& page_;
-  tw::ui::SWindow* hint_;
-};
-
 }  // namespace
 
 COfficeCompressPart::COfficeCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part,
@@ -84,7 +47,8 @@ COfficeCompressPart::COfficeCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow
   adapter_->SetHeader(header);
   if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lvOffice") : nullptr) list->SetAdapter(adapter_);
   adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<OfficeDropTarget>(*this, Find(L"btnDropfile"));
+  auto drop = std::make_shared<PageDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+                                              Find(L"btnDropfile"));
   for (const wchar_t* name : {L"winOfficeDropall", L"lvOffice", L"btnDropfile"})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
 }
@@ -104,8 +68,7 @@ tw::ui::SWindow* COfficeCompressPart::Find(const wchar_t* name) const {
 }
 
 std::wstring COfficeCompressPart::OutdirText() const {
-  const std::wstring& outdir = controller_.Settings().outputdir;
-  return GlobalSetting::Instance().doneCreatDir ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir;
+  return OutputFolderText(controller_.Settings().outputdir, GlobalSetting::Instance().doneCreatDir);
 }
 
 void COfficeCompressPart::ShowListState() {
@@ -242,9 +205,7 @@ void COfficeCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void COfficeCompressPart::OnBrowseOutDir() {
-  std::vector<std::wstring> chosen;
-  if (!PickFolders(chosen, main_.GetHwnd()) || chosen.empty()) return;
-  const std::wstring folder = MakeUniqueFolder(chosen.front());
+  const std::wstring folder = BrowseOutputFolder(main_.GetHwnd());
   if (folder.empty()) return;
   controller_.Settings().outputdir = folder;
   if (auto* edit = Find(L"editOutdir")) {
@@ -255,14 +216,11 @@ void COfficeCompressPart::OnBrowseOutDir() {
 
 void COfficeCompressPart::OnOpenOutDir() {
   auto* edit = Find(L"editOutdir");
-  const std::wstring folder = edit ? MakeUniqueFolder(edit->GetWindowText()) : std::wstring();
-  if (folder.empty() || !OpenFolderInExplorer(main_.GetHwnd(), folder)) Tip(TrText(L"该目录不存在"));
+  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
 }
 
 void COfficeCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  const std::wstring& outdir = controller_.Settings().outputdir;
-  if (auto* edit = Find(L"editOutdir"))
-    edit->SetWindowText(withSubfolder ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir);
+  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outputdir, withSubfolder));
 }
 
 bool COfficeCompressPart::OnShow(int, std::intptr_t) {
@@ -292,15 +250,8 @@ void COfficeCompressPart::Refresh() {
 
 bool COfficeCompressPart::CheckIdle(bool allowWhileMissionsRun) {
   if (!running_ && (allowWhileMissionsRun || controller_.Missions().Running() == 0)) return true;
-  if (auto prompt = GetUserPrompt())
-    prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},
-                     TrText(L"确认"), L""});
+  ShowBusyTip();
   return false;
-}
-
-void COfficeCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
-  if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), pageKey_))
-    files.release();  // the main window frees it
 }
 
 bool COfficeCompressPart::OnPickFiles() {
@@ -308,7 +259,7 @@ bool COfficeCompressPart::OnPickFiles() {
   if (!type.filterName || !CheckIdle(true)) return false;
   auto files = std::make_unique<std::vector<std::wstring>>();
   if (!PickFiles(*files, main_.GetHwnd(), {{type.filterName, type.filterPattern}}) || files->empty()) return false;
-  PostFiles(std::move(files));
+  PostOpenFiles(main_.GetHwnd(), std::move(files), pageKey_);
   return true;
 }
 
@@ -316,21 +267,17 @@ bool COfficeCompressPart::OnPickFolder() {
   if (!CheckIdle(true)) return false;
   std::vector<std::wstring> folders;
   if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& f : folders) CollectFiles(f.c_str(), *files);
-  PostFiles(std::move(files));
+  PostOpenFiles(main_.GetHwnd(), CollectPagePaths(folders), pageKey_);
   return true;
 }
 
 void COfficeCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
   if (!paths) {
-    Tip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
+    PageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
     return;
   }
   if (!CheckIdle(true)) return;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& p : *paths) CollectFiles(p.c_str(), *files);
-  PostFiles(std::move(files));
+  PostOpenFiles(main_.GetHwnd(), CollectPagePaths(*paths), pageKey_);
 }
 
 int COfficeCompressPart::AddFiles(const std::vector<std::wstring>& files) {
@@ -338,7 +285,7 @@ int COfficeCompressPart::AddFiles(const std::vector<std::wstring>& files) {
   for (const auto& p : files)
     if (AcceptsOfficeFile(officeType_, p)) accepted.push_back(p);
   if (accepted.empty()) {
-    Tip(TrText(L"无法识别该文件格式"));
+    PageTip(TrText(L"无法识别该文件格式"));
   } else {
     adapter_->AddFiles(accepted);
     Refresh();
@@ -360,7 +307,7 @@ void COfficeCompressPart::LoadFiles(std::vector<std::wstring> files) {
 bool COfficeCompressPart::OnClearList() {
   if (adapter_->GetCount() == 0) return true;
   if (!CheckIdle(false)) return false;
-  if (Tip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -413,22 +360,14 @@ tw::LRESULT COfficeCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, 
 }
 
 void COfficeCompressPart::ShowSummary() {
-  if (successCount_ == 0 && cancelCount_ == 0) {
-    if (doneCount_ > 0) Tip(FormatWString(TrText(L"压缩失败: 共%d个文件"), doneCount_));
-  } else if (successCount_ > 0 || failCount_ > 0) {
-    std::wstring text = failCount_ < 1 ? FormatWString(TrText(L"成功%d个文件"), successCount_)
-                                       : FormatWString(TrText(L"成功%d个文件，失败%d个文件"), successCount_, failCount_);
-    if (cancelCount_ > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), cancelCount_);
-    if (Tip(text, true, L"前往导出文件夹") == 1) {
-      for (const auto& item : adapter_->Items()) {
-        std::lock_guard lock(item->mutex);
-        if (item->code == 0 && !item->outputPath.empty()) {
-          SelectInExplorer(main_.GetHwnd(), item->outputPath);
-          break;
-        }
-      }
-    }
-  }
+  ShowRunSummary(main_.GetHwnd(), {successCount_, doneCount_, cancelCount_, failCount_}, L"成功%d个文件，失败%d个文件",
+                 [this] {
+                   for (const auto& item : adapter_->Items()) {
+                     std::lock_guard lock(item->mutex);
+                     if (item->code == 0 && !item->outputPath.empty()) return item->outputPath;
+                   }
+                   return std::wstring();
+                 });
   successCount_ = doneCount_ = cancelCount_ = failCount_ = 0;
   if (auto* b = Find(L"btnOfficeConvert")) b->SetWindowText(TrText(L"立即压缩"));
   running_ = false;
@@ -454,7 +393,7 @@ void COfficeCompressPart::ClearListThread() {
 
 bool COfficeCompressPart::CanLeave(int, const std::vector<std::wstring>&) {
   if (!CheckIdle(false)) return false;
-  if (adapter_->GetCount() > 0 && Tip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
+  if (adapter_->GetCount() > 0 && PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
   adapter_->RemoveAll();
   Refresh();
   if (adapter_->GetCount() != 0) return false;

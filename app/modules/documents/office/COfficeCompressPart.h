@@ -67,7 +67,6 @@ class COfficeCompressPart : public ICompressPart {
   bool CheckIdle(bool allowWhileMissionsRun);
   void ShowSummary();
   void ClearListThread();
-  void PostFiles(std::unique_ptr<std::vector<std::wstring>> files);
   void ShowListState();
   void ShowModeRows();
   std::wstring OutdirText() const;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
@@ -13,6 +12,7 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
+#include "app/ui/pages/PageActions.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -30,43 +30,6 @@ namespace {
 
 constexpr std::size_t kMaxGifPathUnits = 260;
 
-int Tip(const std::wstring& line, bool withCancel = false, const wchar_t* ok = L"确认") {
-  auto prompt = GetUserPrompt();
-  if (!prompt) return 0;
-  return prompt->ShowTip({TrText(L"提示"), {line}, TrText(ok), withCancel ? TrText(L"取消") : L""});
-}
-
-// Drops on the list area hand their paths to the page.
-class GifDropTarget : public tw::ui::IDropTarget {
- public:
-  explicit GifDropTarget(CGGifCompressPart& page, tw::ui::SWindow* hint) : page_(page), hint_(hint) {}
-  void OnDragEnter() override { Hover(true); }
-  void OnDragLeave() override { Hover(false); }
-  void OnDrop(const std::vector<std::string>& paths) override {
-    Hover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
-  }
-
- private:
-  void Hover(bool on) {
-    if (!hint_ || !hint_->IsVisible()) return;
-    hint_->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
-    hint_->Invalidate();
-  }
-  CGGifCompressPart& page_;
-  tw::ui::SWindow* hint_;
-};
-
 }  // namespace
 
 CGGifCompressPart::CGGifCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const std::wstring& settingsPath)
@@ -83,7 +46,8 @@ CGGifCompressPart::CGGifCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* pa
   adapter_->SetHeader(header);
   if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lv_gif") : nullptr) list->SetAdapter(adapter_);
   adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<GifDropTarget>(*this, Find(L"btnDropfile"));
+  auto drop = std::make_shared<PageDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+                                              Find(L"btnDropfile"));
   for (const wchar_t* name : {L"win_gif_dropall", L"lv_gif", L"btnDropfile"})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
 }
@@ -97,8 +61,7 @@ tw::ui::SWindow* CGGifCompressPart::Find(const wchar_t* name) const {
 }
 
 std::wstring CGGifCompressPart::OutdirText() const {
-  const std::wstring& outdir = controller_.Settings().outdir;
-  return GlobalSetting::Instance().doneCreatDir ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir;
+  return OutputFolderText(controller_.Settings().outdir, GlobalSetting::Instance().doneCreatDir);
 }
 
 void CGGifCompressPart::ShowListState() {
@@ -196,9 +159,7 @@ void CGGifCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void CGGifCompressPart::OnBrowseOutDir() {
-  std::vector<std::wstring> chosen;
-  if (!PickFolders(chosen, main_.GetHwnd()) || chosen.empty()) return;
-  const std::wstring folder = MakeUniqueFolder(chosen.front());
+  const std::wstring folder = BrowseOutputFolder(main_.GetHwnd());
   if (folder.empty()) return;
   controller_.Settings().outdir = folder;
   if (auto* edit = Find(L"editOutdir")) {
@@ -209,14 +170,11 @@ void CGGifCompressPart::OnBrowseOutDir() {
 
 void CGGifCompressPart::OnOpenOutDir() {
   auto* edit = Find(L"editOutdir");
-  const std::wstring folder = edit ? MakeUniqueFolder(edit->GetWindowText()) : std::wstring();
-  if (folder.empty() || !OpenFolderInExplorer(main_.GetHwnd(), folder)) Tip(TrText(L"该目录不存在"));
+  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
 }
 
 void CGGifCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  const std::wstring& outdir = controller_.Settings().outdir;
-  if (auto* edit = Find(L"editOutdir"))
-    edit->SetWindowText(withSubfolder ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir);
+  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outdir, withSubfolder));
 }
 
 bool CGGifCompressPart::OnShow(int, std::intptr_t) {
@@ -245,22 +203,15 @@ void CGGifCompressPart::Refresh() {
 }
 
 bool CGGifCompressPart::ShowBusyTip() {
-  if (auto prompt = GetUserPrompt())
-    prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},
-                     TrText(L"确认"), L""});
+  tw::shell::ShowBusyTip();
   return false;
-}
-
-void CGGifCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
-  if (tw::PostMessage(main_.GetHwnd(), UM_OPEN_FILES, reinterpret_cast<tw::WPARAM>(files.get()), kGifModule))
-    files.release();  // the main window frees it
 }
 
 bool CGGifCompressPart::OnAddFiles() {
   if (running_) return ShowBusyTip();
   auto files = std::make_unique<std::vector<std::wstring>>();
   if (!PickFiles(*files, main_.GetHwnd(), {{L"GIF(*.gif)", L"*.gif"}}) || files->empty()) return false;
-  PostFiles(std::move(files));
+  PostOpenFiles(main_.GetHwnd(), std::move(files), kGifModule);
   return true;
 }
 
@@ -268,24 +219,20 @@ bool CGGifCompressPart::OnAddFolder() {
   if (running_) return ShowBusyTip();
   std::vector<std::wstring> folders;
   if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& f : folders) CollectFiles(f.c_str(), *files);
-  PostFiles(std::move(files));
+  PostOpenFiles(main_.GetHwnd(), CollectPagePaths(folders), kGifModule);
   return true;
 }
 
 void CGGifCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
   if (!paths) {
-    Tip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
+    PageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
     return;
   }
   if (running_) {
     ShowBusyTip();
     return;
   }
-  auto files = std::make_unique<std::vector<std::wstring>>();
-  for (const auto& p : *paths) CollectFiles(p.c_str(), *files);
-  PostFiles(std::move(files));
+  PostOpenFiles(main_.GetHwnd(), CollectPagePaths(*paths), kGifModule);
 }
 
 void CGGifCompressPart::AddGifFiles(const std::vector<std::wstring>& paths) {
@@ -293,7 +240,7 @@ void CGGifCompressPart::AddGifFiles(const std::vector<std::wstring>& paths) {
   for (const auto& p : paths)
     if (IsGifFile(p)) gifs.push_back(p);
   if (gifs.empty()) {
-    Tip(TrText(L"无法识别该文件格式"));
+    PageTip(TrText(L"无法识别该文件格式"));
     return;
   }
   adapter_->AddFiles(gifs);
@@ -320,7 +267,7 @@ void CGGifCompressPart::LoadFiles(std::vector<std::wstring> files) {
 bool CGGifCompressPart::OnRemoveAll() {
   if (adapter_->GetCount() == 0) return true;
   if (running_) return ShowBusyTip();
-  if (Tip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -362,7 +309,7 @@ tw::LRESULT CGGifCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw
       const InfoItemPtr item = adapter_->ItemAt(row);
       const std::wstring path = adapter_->RemoveItem(item.get());
       Refresh();
-      if (!path.empty()) Tip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
+      if (!path.empty()) PageTip(FormatWString(TrText(L"%s,文件解析失败"), path), false, L"确定");
     } else {
       adapter_->RedrawRows();
     }
@@ -380,25 +327,14 @@ tw::LRESULT CGGifCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw
 }
 
 void CGGifCompressPart::ShowRunSummary() {
-  if (succeeded_ > 0 || cancelled_ > 0) {
-    if (succeeded_ > 0 || failed_ > 0) {
-      std::wstring text = failed_ == 0 ? FormatWString(TrText(L"成功%d个文件"), succeeded_)
-                                       : FormatWString(TrText(L"成功%d个文件,失败%d个文件"), succeeded_, failed_);
-      if (cancelled_ > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), cancelled_);
-      if (Tip(text, true, L"前往导出文件夹") == 1) {
-        for (const auto& item : adapter_->Items()) {
-          std::lock_guard lock(item->mutex);
-          if (item->code == 0 && !item->outputPath.empty()) {
-            SelectInExplorer(main_.GetHwnd(), item->outputPath);
-            break;
-          }
-        }
-      }
-    }
-  } else if (finished_ > 0) {
-    // A stop before any mission began drops them all unreported: nothing to sum up.
-    Tip(FormatWString(TrText(L"压缩失败: 共%d个文件"), finished_));
-  }
+  tw::shell::ShowRunSummary(main_.GetHwnd(), {succeeded_, finished_, cancelled_, failed_}, L"成功%d个文件,失败%d个文件",
+                            [this] {
+                              for (const auto& item : adapter_->Items()) {
+                                std::lock_guard lock(item->mutex);
+                                if (item->code == 0 && !item->outputPath.empty()) return item->outputPath;
+                              }
+                              return std::wstring();
+                            });
   std::map<std::wstring, std::wstring> discarded;
   controller_.Missions().TakeResults(discarded);
   succeeded_ = finished_ = cancelled_ = failed_ = 0;
@@ -429,7 +365,7 @@ void CGGifCompressPart::ClearListThread() {
 
 bool CGGifCompressPart::CanLeave(int, const std::vector<std::wstring>&) {
   if (running_) return ShowBusyTip();
-  if (adapter_->GetCount() > 0 && Tip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
+  if (adapter_->GetCount() > 0 && PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1) return false;
   adapter_->RemoveAll();
   Refresh();
   if (adapter_->GetCount() != 0) return false;

@@ -63,7 +63,6 @@ class CGGifCompressPart : public ICompressPart {
   void ShowRunSummary();
   void ClearListThread();
   void AddGifFiles(const std::vector<std::wstring>& paths);
-  void PostFiles(std::unique_ptr<std::vector<std::wstring>> files);
   void ShowListState();
   std::wstring OutdirText() const;
   void OnSizeRatioChanged();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/core/ui/UiBridge.h"
+#include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
@@ -39,6 +40,23 @@ struct Prompt : IUserPrompt {
   int answer = 2;
 };
 
+// The main window's side of a load: it takes over the report of rejected names.
+class Host : public SDlgBaseWnd {
+ public:
+  using SDlgBaseWnd::SDlgBaseWnd;
+  std::vector<std::vector<std::wstring>> loadReports;
+
+ protected:
+  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
+    if (msg == UM_FILES_LOADED) {
+      std::unique_ptr<std::vector<std::wstring>> report(reinterpret_cast<std::vector<std::wstring>*>(wParam));
+      loadReports.push_back(*report);
+      return 0;
+    }
+    return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
+  }
+};
+
 class OfficePage : public TempHome {
  protected:
   void Open(bool english = false, int scale = 100) {
@@ -52,7 +70,7 @@ class OfficePage : public TempHome {
     SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<Prompt>();
     SetUserPrompt(prompt);
-    host = std::make_unique<SDlgBaseWnd>(L"office_host");
+    host = std::make_unique<Host>(L"office_host");
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
     auto* part = host->FindChildByName2<SCtrlPart>(L"part_word");
     ASSERT_NE(part, nullptr);
@@ -98,7 +116,7 @@ class OfficePage : public TempHome {
   std::filesystem::path work;
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<Prompt> prompt;
-  std::unique_ptr<SDlgBaseWnd> host;
+  std::unique_ptr<Host> host;
   std::unique_ptr<COfficeCompressPart> page;
 };
 
@@ -279,6 +297,9 @@ TEST_F(OfficePage, LoadingTakesItsKindOnceAndKeepsTheWindowPumping) {
   loader.join();
   EXPECT_EQ(page->Adapter().GetCount(), 10001);
   EXPECT_GT(pumps, 1);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadReports.size() == 2; }));
+  EXPECT_EQ(host->loadReports[0], (std::vector<std::wstring>{L"a.doc", L"b.docx", L"c.xlsx"}));
+  EXPECT_TRUE(host->loadReports[1].empty());
 }
 
 }  // namespace
