@@ -11,15 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "app/modules/documents/CGhostscriptRunner.h"
+#include "bench/documents/BenchRun.h"
 #include "bench/documents/OfficeBench.h"
 #include "app/modules/documents/GhostscriptArgs.h"
 #include "platform/base/TextCodec.h"
 #include "platform/gifopt/GifsicleMain.h"
-#include "platform/process/CChildProcess.h"
 
 namespace {
 
@@ -29,19 +28,7 @@ constexpr int kMinRounds = 5;
 constexpr int kMaxRounds = 41;
 constexpr double kBudgetMs = 3000;
 
-bool Run(const std::string& program, std::vector<std::string> argv) {
-  tw::CChildProcess child;
-  tw::CChildProcess::Options o;
-  o.program = program;
-  o.argv = std::move(argv);
-  std::string error;
-  if (!child.Start(o, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
-  const int status = child.Wait();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::Run;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -3,8 +3,6 @@
 // smaller, as the engine does) and packs with 7zz at the engine's zip level.
 #include "bench/documents/OfficeBench.h"
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +13,8 @@
 
 #include "app/modules/documents/office/COfficeZipEngine.h"
 #include "app/modules/documents/office/OfficeStrength.h"
+#include "bench/documents/BenchRun.h"
 #include "platform/base/TextCodec.h"
-#include "platform/process/CChildProcess.h"
 
 namespace {
 
@@ -24,19 +22,7 @@ namespace fs = std::filesystem;
 constexpr int kDocuments = 20;
 constexpr int kStrength = 50;
 
-bool Exec(const std::string& program, std::vector<std::string> argv) {
-  tw::CChildProcess child;
-  tw::CChildProcess::Options o;
-  o.program = program;
-  o.argv = std::move(argv);
-  std::string error;
-  if (!child.Start(o, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
-  const int status = child.Wait();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Exec(const std::string& program, std::vector<std::string> argv) { return bench::Run(program, std::move(argv)); }
 
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
