@@ -18,6 +18,7 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "tests/app/modules/documents/office/OfficeDocs.h"
 #include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/PageTestUtil.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/image/ImageTestEnv.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -30,15 +31,8 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
+using Prompt = twtest::AnsweringPrompt;
+using twtest::FaceCase;
 
 // The main window's side of a load: it takes over the report of rejected names.
 class Host : public SDlgBaseWnd {
@@ -103,14 +97,7 @@ class OfficePage : public TempHome {
     return W(work / name);
   }
   SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
+  void Click(const wchar_t* name) { twtest::ClickElement(*host, name); }
   bool Finished() { return !page->IsRunning(); }
 
   std::filesystem::path work;
@@ -118,11 +105,6 @@ class OfficePage : public TempHome {
   std::shared_ptr<Prompt> prompt;
   std::unique_ptr<Host> host;
   std::unique_ptr<COfficeCompressPart> page;
-};
-
-struct FaceCase {
-  int scale;
-  bool english;
 };
 
 class OfficePageFaces : public OfficePage, public ::testing::WithParamInterface<FaceCase> {
@@ -175,12 +157,7 @@ TEST_P(OfficePageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
   EXPECT_GT(twtest::CountInk(*full, Find(L"lvOffice")->GetWindowRect(), tw::ui::test::kWhite), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, OfficePageFaces,
-                         ::testing::Values(FaceCase{100, true}, FaceCase{100, false}, FaceCase{150, true},
-                                           FaceCase{150, false}),
-                         [](const ::testing::TestParamInfo<FaceCase>& info) {
-                           return std::to_string(info.param.scale) + (info.param.english ? "_en" : "_zh");
-                         });
+INSTANTIATE_TEST_SUITE_P(All, OfficePageFaces, twtest::AllFaces(), twtest::FaceName);
 
 TEST_F(OfficePage, StartRunsEveryItemAndSumsUpSuccessesAndFailures) {
   Open();

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "tests/app/modules/imagegif/gif/GifSamples.h"
 #include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/PageTestUtil.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
@@ -25,15 +26,8 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
+using Prompt = twtest::AnsweringPrompt;
+using twtest::FaceCase;
 
 class GifPage : public TempHome {
  protected:
@@ -85,14 +79,7 @@ class GifPage : public TempHome {
     }
     return true;
   }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
+  void Click(const wchar_t* name) { twtest::ClickElement(*host, name); }
   bool Finished() { return !page->IsRunning(); }
 
   std::filesystem::path work;
@@ -100,11 +87,6 @@ class GifPage : public TempHome {
   std::shared_ptr<Prompt> prompt;
   std::unique_ptr<SDlgBaseWnd> host;
   std::unique_ptr<CGGifCompressPart> page;
-};
-
-struct FaceCase {
-  int scale;
-  bool english;
 };
 
 class GifPageFaces : public GifPage, public ::testing::WithParamInterface<FaceCase> {
@@ -153,12 +135,7 @@ TEST_P(GifPageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
   EXPECT_GT(twtest::CountInk(*full, Find(L"lv_gif")->GetWindowRect(), tw::ui::test::kWhite), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, GifPageFaces,
-                         ::testing::Values(FaceCase{100, true}, FaceCase{100, false}, FaceCase{150, true},
-                                           FaceCase{150, false}),
-                         [](const ::testing::TestParamInfo<FaceCase>& info) {
-                           return std::to_string(info.param.scale) + (info.param.english ? "_en" : "_zh");
-                         });
+INSTANTIATE_TEST_SUITE_P(All, GifPageFaces, twtest::AllFaces(), twtest::FaceName);
 
 TEST_F(GifPage, StartRunsEveryItemAndShowsTheSummary) {
   Open();
