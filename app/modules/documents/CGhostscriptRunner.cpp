@@ -58,6 +58,7 @@ int CGhostscriptRunner::OnStdout(std::string_view text) {
     totalPages_ = *total;
     pagesAnnounced_ = true;
   }
+  if (ReportsPageError(text)) pageLost_ = true;
   if (auto page = ParsePageNumber(text); page && progress_ && totalPages_ > 0) {
     // Single precision, as the page display has always computed it.
     const float percent = static_cast<float>(*page) / static_cast<float>(totalPages_) * 100.0f;
@@ -79,6 +80,7 @@ void CGhostscriptRunner::Fail(int code, const std::wstring& message, const std::
 void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, int preset, int imageResolution) {
   cancel_.store(false);
   pagesAnnounced_ = false;
+  pageLost_ = false;
 
   if (!PathExists(inputPath)) {
     if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
@@ -156,6 +158,12 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   // output holds nothing of the document.
   if (!pagesAnnounced_ || totalPages_ <= 0) {
     Fail(kNoPages, L"压缩失败", inputPath, outputPath);
+    return;
+  }
+  // A damaged file that the interpreter could only draw in part would
+  // otherwise pass as a smaller copy of the document.
+  if (pageLost_) {
+    Fail(kPageLost, L"压缩失败", inputPath, outputPath);
     return;
   }
   if (progress_) progress_(100.0, totalPages_, totalPages_);

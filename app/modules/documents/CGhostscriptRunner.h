@@ -23,6 +23,7 @@ class CGhostscriptRunner {
   static constexpr int kInputError = -1;       // missing, unreadable or not a PDF
   static constexpr int kHelperLost = tw::kGsHelperFailure;  // the helper could not start or died
   static constexpr int kNoPages = -2;          // the run never announced its pages
+  static constexpr int kPageLost = -4;         // a page could not be drawn
 
   void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
   void SetFailureCallback(OutcomeCallback callback) { failure_ = std::move(callback); }
@@ -56,5 +57,6 @@ class CGhostscriptRunner {
   OutcomeCallback result_;
   int totalPages_ = 0;
   bool pagesAnnounced_ = false;  // this run said how many pages it processes
+  bool pageLost_ = false;        // this run could not draw some page
   std::atomic<bool> cancel_{false};
 };

@@ -46,3 +46,5 @@ std::optional<int> ParsePageNumber(std::string_view text) {
   const std::size_t nl = lower.find('\n', 5);
   return AtoiPrefix(std::string_view(lower).substr(5, nl == std::string::npos ? std::string::npos : nl - 5));
 }
+
+bool ReportsPageError(std::string_view text) { return Lower(text).find("page drawing error") != std::string::npos; }

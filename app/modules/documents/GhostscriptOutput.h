@@ -15,3 +15,7 @@ std::optional<int> ParseTotalPages(std::string_view text);
 // A text that begins with "page" (any case) gives the number read from
 // position 5 up to the first line feed.
 std::optional<int> ParsePageNumber(std::string_view text);
+
+// The interpreter could not draw a page (a truncated or damaged file): the
+// output lacks part of the document.
+bool ReportsPageError(std::string_view text);

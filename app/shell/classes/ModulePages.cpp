@@ -2,6 +2,7 @@
 
 #include "app/modules/documents/office/COfficeCompressPart.h"
 #include "app/modules/documents/settings/COfficeOutParam.h"
+#include "app/modules/documents/pdf/CPDFCompressPart.h"
 #include "app/modules/imagegif/gif/CGGifCompressPart.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pages/PageFactory.h"
@@ -25,4 +26,7 @@ void RegisterModulePages() {
   RegisterOfficePage(6, tw::shell::kOfficePowerPoint);
   RegisterOfficePage(7, tw::shell::kOfficeWord);
   RegisterOfficePage(8, tw::shell::kOfficeExcel);
+  RegisterPageCreator(tw::shell::kPdfModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::shell::CPDFCompressPart>(main, part);
+  });
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/text/SizeFormat.h"
+#include "app/ui/lists/RowButtons.h"
 #include "app/ui/lists/RowStatus.h"
 #include "app/ui/windows/SMgrTooltip.h"
 #include "platform/base/WideFormat.h"
@@ -30,28 +31,13 @@ CPCompressAdapter::CPCompressAdapter(ui::SWindow* emptyHint, ui::SWindow* listCo
       analysis_(analysis),
       analyse_(std::move(analyse)) {}
 
-int CPCompressAdapter::GetCount() {
-  std::lock_guard lock(itemsMutex_);
-  return static_cast<int>(items_.size());
-}
+int CPCompressAdapter::GetCount() { return rows_.Count(); }
 
-InfoItemPtr CPCompressAdapter::ItemAt(int row) {
-  std::lock_guard lock(itemsMutex_);
-  if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
-  return items_[row];
-}
+InfoItemPtr CPCompressAdapter::ItemAt(int row) { return rows_.At(row); }
 
-std::vector<InfoItemPtr> CPCompressAdapter::Items() {
-  std::lock_guard lock(itemsMutex_);
-  return items_;
-}
+std::vector<InfoItemPtr> CPCompressAdapter::Items() { return rows_.All(); }
 
-int CPCompressAdapter::RowOfSeq(std::uint64_t seq) {
-  std::lock_guard lock(itemsMutex_);
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i]->seq == seq) return static_cast<int>(i);
-  return -1;
-}
+int CPCompressAdapter::RowOfSeq(std::uint64_t seq) { return rows_.RowOfSeq(seq); }
 
 std::wstring CPCompressAdapter::GetColumnName(int column) { return tw::FormatWide(L"col%d", column + 1); }
 
@@ -103,26 +89,25 @@ void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNod
 }
 
 bool CPCompressAdapter::MoveItems(int row, std::vector<int>& selection) {
-  std::lock_guard lock(itemsMutex_);
-  if (items_.empty()) return false;
-  MoveBlock(items_, row, selection);
-  return true;
+  bool moved = false;
+  rows_.Reorder([&](std::vector<InfoItemPtr>& items) {
+    if (items.empty()) return;
+    MoveBlock(items, row, selection);
+    moved = true;
+  });
+  return moved;
 }
 
 int CPCompressAdapter::AddFiles(const std::vector<std::wstring>& paths) {
-  int added = 0;
   bool wasEmpty = false;
-  {
-    std::lock_guard lock(itemsMutex_);
-    wasEmpty = items_.empty();
-    for (const auto& path : paths) {
-      if (!listedPaths_.insert(path).second) continue;
-      auto item = std::make_shared<CPInfoItem>(path);
-      if (analysis_) analysis_->Enqueue(item);
-      items_.push_back(std::move(item));
-      ++added;
-    }
-  }
+  const int added = rows_.AddNew(
+      paths,
+      [this](const std::wstring& path) {
+        auto item = std::make_shared<CPInfoItem>(path);
+        if (analysis_) analysis_->Enqueue(item);
+        return item;
+      },
+      &wasEmpty);
   if (wasEmpty && added > 0) ShowEmpty(false);
   NotifyChanged();
   UpdateHeaderText();
@@ -130,33 +115,22 @@ int CPCompressAdapter::AddFiles(const std::vector<std::wstring>& paths) {
 }
 
 bool CPCompressAdapter::AddFile(const std::wstring& path) {
-  {
-    std::lock_guard lock(itemsMutex_);
-    if (!listedPaths_.insert(path).second) return false;
-  }
+  if (!rows_.Reserve(path)) return false;
   // The item is built and analysed off-list: no row ever shows it half-built.
   auto item = std::make_shared<CPInfoItem>(path);
   const int r = analyse_ ? analyse_(*item) : -22;
-  std::lock_guard lock(itemsMutex_);
   if (r != 0) {
-    listedPaths_.erase(path);
+    rows_.Unreserve(path);
     return false;
   }
-  items_.push_back(std::move(item));
+  rows_.Append(std::move(item));
   return true;
 }
 
 void CPCompressAdapter::RemoveAt(int row) {
-  InfoItemPtr item;
   bool empty = false;
-  {
-    std::lock_guard lock(itemsMutex_);
-    if (row < 0 || row >= static_cast<int>(items_.size())) return;
-    item = items_[row];
-    listedPaths_.erase(item->path);
-    items_.erase(items_.begin() + row);
-    empty = items_.empty();
-  }
+  InfoItemPtr item = rows_.TakeAt(row, &empty);
+  if (!item) return;
   if (analysis_) analysis_->Remove(item);
   if (item->runState.load() == 1 && controller_) controller_->ConvertOne(item, 1);
   // A worker still holding the item keeps it alive until it lets go.
@@ -170,12 +144,7 @@ void CPCompressAdapter::RemoveAt(int row) {
 }
 
 std::wstring CPCompressAdapter::RemoveItem(const CPInfoItem* item) {
-  int row = -1;
-  {
-    std::lock_guard lock(itemsMutex_);
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].get() == item) row = static_cast<int>(i);
-  }
+  const int row = rows_.RowOf(item);
   if (row < 0) return {};
   std::wstring path = item->path;
   RemoveAt(row);
@@ -184,13 +153,7 @@ std::wstring CPCompressAdapter::RemoveItem(const CPInfoItem* item) {
 
 void CPCompressAdapter::RemoveAll() {
   if (analysis_) analysis_->Clear();
-  std::vector<InfoItemPtr> gone;
-  {
-    std::lock_guard lock(itemsMutex_);
-    gone.swap(items_);
-    listedPaths_.clear();
-  }
-  for (auto& item : gone) item->Release();
+  for (auto& item : rows_.TakeAll()) item->Release();
   PruneSelectionAll();
   ShowEmpty(true);
   UpdateHeaderText();
@@ -207,13 +170,7 @@ bool CPCompressAdapter::StartAll() {
   return controller_ ? controller_->StartAll(all) : false;
 }
 
-std::wstring CPCompressAdapter::HeaderText() {
-  const int n = GetCount();
-  // The indent stays outside the translated text: pack entries are matched trimmed.
-  const std::wstring indent = L"   ";
-  if (n == 0) return indent + ui::TrCurrent(L"文件名称");
-  return indent + tw::FormatWide(ui::TrCurrent(L"文件名称（%d）"), n);
-}
+std::wstring CPCompressAdapter::HeaderText() { return ListHeaderText(GetCount()); }
 
 void CPCompressAdapter::UpdateHeaderText() {
   if (header_) header_->SetItemText(0, HeaderText());

@@ -1,11 +1,8 @@
 #pragma once
-// The adapter of the video and GIF pages: one row per media file.
-// The loading thread appends rows while the UI thread draws them, so the
-// item vector and the path set sit behind one mutex held only briefly;
-// readers copy the item's shared pointer out and draw from that.
+// The adapter of the video and GIF pages: one row per media file. The
+// loading thread appends rows while the UI thread draws them (TItemRows).
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "app/ui/lists/CPIControler.h"
 #include "app/ui/lists/CPInfoItem.h"
 #include "app/ui/lists/SMcAdapterBaseEx.h"
+#include "app/ui/lists/TItemRows.h"
 
 class ITooltipWindow;
 class SMgrTooltip;
@@ -98,9 +96,7 @@ class CPCompressAdapter : public SMcAdapterBaseEx {
   SMgrTooltip* tooltipManager_ = nullptr;
   std::set<int> subscribedButtons_;  // element handles, never reused
 
-  std::mutex itemsMutex_;  // guards items_ and listedPaths_
-  std::vector<InfoItemPtr> items_;
-  std::set<std::wstring> listedPaths_;
+  TItemRows<CPInfoItem> rows_;
 };
 
 }  // namespace tw::shell

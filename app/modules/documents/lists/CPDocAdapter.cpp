@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/lists/DocRowStatus.h"
-#include "app/ui/controls/listview/SItemPanel.h"
+#include "app/ui/lists/RowButtons.h"
 #include "app/ui/windows/SMgrTooltip.h"
 #include "platform/base/WideFormat.h"
-#include "platform/ui/EventArgs.h"
 #include "platform/ui/SWindow.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/host/UiApp.h"
@@ -23,13 +21,6 @@ void SetAttr(ui::SWindow* panel, std::wstring_view name, std::wstring_view attr,
   if (ui::SWindow* w = panel->FindChildByName(name)) w->SetAttribute(attr, value);
 }
 
-// Row of the item panel that holds the element; -1 outside a list.
-int RowOfElement(ui::SWindow* element) {
-  for (ui::SWindow* w = element; w; w = w->GetParent())
-    if (auto* panel = dynamic_cast<SItemPanel*>(w)) return panel->GetRow();
-  return -1;
-}
-
 bool Idle(const CPOfficeItem& item) {
   const int state = item.runState.load();
   return state == 0 || state == 2;
@@ -40,28 +31,13 @@ CPDocAdapter::CPDocAdapter(OfficeItemKind kind, ui::SWindow* emptyHint, ui::SWin
                            IDocControler* controller)
     : kind_(kind), emptyHint_(emptyHint), rightPanel_(rightPanel), controller_(controller) {}
 
-int CPDocAdapter::GetCount() {
-  std::lock_guard lock(itemsMutex_);
-  return static_cast<int>(items_.size());
-}
+int CPDocAdapter::GetCount() { return rows_.Count(); }
 
-OfficeItemPtr CPDocAdapter::ItemAt(int row) {
-  std::lock_guard lock(itemsMutex_);
-  if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
-  return items_[row];
-}
+OfficeItemPtr CPDocAdapter::ItemAt(int row) { return rows_.At(row); }
 
-std::vector<OfficeItemPtr> CPDocAdapter::Items() {
-  std::lock_guard lock(itemsMutex_);
-  return items_;
-}
+std::vector<OfficeItemPtr> CPDocAdapter::Items() { return rows_.All(); }
 
-int CPDocAdapter::RowOfSeq(std::uint64_t seq) {
-  std::lock_guard lock(itemsMutex_);
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i]->seq == seq) return static_cast<int>(i);
-  return -1;
-}
+int CPDocAdapter::RowOfSeq(std::uint64_t seq) { return rows_.RowOfSeq(seq); }
 
 std::wstring CPDocAdapter::GetColumnName(int column) { return tw::FormatWide(L"col%d", column + 1); }
 
@@ -74,7 +50,8 @@ void CPDocAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNode& te
   SetText(panel, L"itemFileName", item->fileName);
   SetAttr(panel, L"itemFileName", L"tip", item->path);
   SetText(panel, L"itemSize", item->sizeText);
-  SubscribeRowButtons(panel);
+  SubscribeRowButton(panel, L"btnLvRemove", subscribedButtons_, [this](int r) { OnRemoveClicked(r); });
+  SubscribeRowButton(panel, L"btnLvStart", subscribedButtons_, [this](int r) { OnStartClicked(r); });
 
   const DocRowStatus s = DocRowStatusOf(*item, &ui::TrCurrent);
   SetText(panel, L"itemCompressSize", s.resultSizeText);
@@ -103,24 +80,16 @@ void CPDocAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNode& te
 }
 
 bool CPDocAdapter::MoveItems(int row, std::vector<int>& selection) {
-  std::lock_guard lock(itemsMutex_);
-  if (items_.empty()) return true;
-  MoveBlock(items_, row, selection);
+  rows_.Reorder([&](std::vector<OfficeItemPtr>& items) {
+    if (!items.empty()) MoveBlock(items, row, selection);
+  });
   return true;
 }
 
 int CPDocAdapter::AddFiles(const std::vector<std::wstring>& paths) {
-  int added = 0;
   bool wasEmpty = false;
-  {
-    std::lock_guard lock(itemsMutex_);
-    wasEmpty = items_.empty();
-    for (const auto& path : paths) {
-      if (!listedPaths_.insert(path).second) continue;
-      items_.push_back(std::make_shared<CPOfficeItem>(path, kind_));
-      ++added;
-    }
-  }
+  const int added = rows_.AddNew(
+      paths, [this](const std::wstring& path) { return std::make_shared<CPOfficeItem>(path, kind_); }, &wasEmpty);
   if (wasEmpty && added > 0) ShowEmpty(false);
   NotifyChanged();
   UpdateHeaderText();
@@ -128,28 +97,16 @@ int CPDocAdapter::AddFiles(const std::vector<std::wstring>& paths) {
 }
 
 bool CPDocAdapter::AddFile(const std::wstring& path) {
-  {
-    std::lock_guard lock(itemsMutex_);
-    if (!listedPaths_.insert(path).second) return false;
-  }
+  if (!rows_.Reserve(path)) return false;
   // Built off the lock: reading the size may take a while on a slow disk.
-  auto item = std::make_shared<CPOfficeItem>(path, kind_);
-  std::lock_guard lock(itemsMutex_);
-  items_.push_back(std::move(item));
+  rows_.Append(std::make_shared<CPOfficeItem>(path, kind_));
   return true;
 }
 
 void CPDocAdapter::RemoveAt(int row) {
-  OfficeItemPtr item;
   bool empty = false;
-  {
-    std::lock_guard lock(itemsMutex_);
-    if (row < 0 || row >= static_cast<int>(items_.size())) return;
-    item = items_[row];
-    listedPaths_.erase(item->path);
-    items_.erase(items_.begin() + row);
-    empty = items_.empty();
-  }
+  OfficeItemPtr item = rows_.TakeAt(row, &empty);
+  if (!item) return;
   if (item->status.load() == 1 && controller_) controller_->ConvertOne(item, 1);
   // A worker still holding the item keeps it alive until it lets go.
   item->Release();
@@ -160,12 +117,7 @@ void CPDocAdapter::RemoveAt(int row) {
 }
 
 std::wstring CPDocAdapter::RemoveItem(const CPOfficeItem* item) {
-  int row = -1;
-  {
-    std::lock_guard lock(itemsMutex_);
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].get() == item) row = static_cast<int>(i);
-  }
+  const int row = rows_.RowOf(item);
   if (row < 0) return {};
   std::wstring path = item->path;
   RemoveAt(row);
@@ -173,13 +125,7 @@ std::wstring CPDocAdapter::RemoveItem(const CPOfficeItem* item) {
 }
 
 void CPDocAdapter::RemoveAll() {
-  std::vector<OfficeItemPtr> gone;
-  {
-    std::lock_guard lock(itemsMutex_);
-    gone.swap(items_);
-    listedPaths_.clear();
-  }
-  for (auto& item : gone) item->Release();
+  for (auto& item : rows_.TakeAll()) item->Release();
   PruneSelectionAll();
   ShowEmpty(true);
   UpdateHeaderText();
@@ -196,13 +142,7 @@ bool CPDocAdapter::StartAll() {
   return controller_ ? controller_->StartAll(all) : false;
 }
 
-std::wstring CPDocAdapter::HeaderText() {
-  const int n = GetCount();
-  // The indent stays outside the translated text: pack entries are matched trimmed.
-  const std::wstring indent = L"   ";
-  if (n == 0) return indent + ui::TrCurrent(L"文件名称");
-  return indent + tw::FormatWide(ui::TrCurrent(L"文件名称（%d）"), n);
-}
+std::wstring CPDocAdapter::HeaderText() { return ListHeaderText(GetCount()); }
 
 void CPDocAdapter::UpdateHeaderText() {
   if (header_) header_->SetItemText(0, HeaderText());
@@ -219,32 +159,9 @@ void CPDocAdapter::ShowEmpty(bool empty) {
   }
 }
 
-void CPDocAdapter::SubscribeRowButtons(ui::SWindow* panel) {
-  using Handler = void (CPDocAdapter::*)(int);
-  static constexpr std::pair<const wchar_t*, Handler> kButtons[] = {
-      {L"btnLvRemove", &CPDocAdapter::OnRemoveClicked}, {L"btnLvStart", &CPDocAdapter::OnStartClicked}};
-  for (const auto& [name, handler] : kButtons) {
-    ui::SWindow* button = panel->FindChildByName(name);
-    if (button && subscribedButtons_.insert(button->GetHandle()).second) {
-      button->SubscribeEvent(ui::kEvtCmd, [this, handler](ui::EventArgs& e) {
-        (this->*handler)(RowOfElement(e.sender));
-        return true;
-      });
-    }
-  }
-}
-
 void CPDocAdapter::OnRemoveClicked(int row) {
   OfficeItemPtr item = ItemAt(row);
-  auto prompt = GetUserPrompt();
-  if (!item || !prompt) return;
-  if (!Idle(*item)) {
-    prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},
-                     TrText(L"确认"), L""});
-    return;
-  }
-  if (prompt->ShowTip({TrText(L"提示"), {TrText(L"是否从列表中移除该文件？")}, TrText(L"确认"), TrText(L"取消")}) != 1)
-    return;
+  if (!item || !ConfirmRowRemoval(Idle(*item))) return;
   // Rows may have come or gone while the question was open: find the item
   // again, and keep it when its mission started meanwhile.
   if (!Idle(*item)) return;

@@ -1,10 +1,7 @@
 #pragma once
 // The list adapter of the Office and PDF pages: one row per document. The
-// loading thread appends rows while the UI thread draws them, so the item
-// vector and the path set sit behind one mutex held only briefly; readers
-// copy the item's shared pointer out and draw from that.
+// loading thread appends rows while the UI thread draws them (TItemRows).
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "app/modules/documents/lists/IDocControler.h"
 #include "app/ui/lists/CPOfficeItem.h"
 #include "app/ui/lists/SMcAdapterBaseEx.h"
+#include "app/ui/lists/TItemRows.h"
 
 class ITooltipWindow;
 class SMgrTooltip;
@@ -66,7 +64,6 @@ class CPDocAdapter : public SMcAdapterBaseEx {
 
  private:
   void ShowEmpty(bool empty);
-  void SubscribeRowButtons(ui::SWindow* panel);
 
   OfficeItemKind kind_;
   ui::SWindow* emptyHint_;
@@ -77,9 +74,7 @@ class CPDocAdapter : public SMcAdapterBaseEx {
   SMgrTooltip* tooltipManager_ = nullptr;
   std::set<int> subscribedButtons_;  // element handles, never reused
 
-  std::mutex itemsMutex_;  // guards items_ and listedPaths_
-  std::vector<OfficeItemPtr> items_;
-  std::set<std::wstring> listedPaths_;
+  TItemRows<CPOfficeItem> rows_;
 };
 
 // The Office pages' rows: extensions lower-cased.

@@ -13,7 +13,8 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MissionState.h"
-#include "app/ui/pages/PageActions.h"
+#include "app/ui/pages/PageKit.h"
+#include "app/ui/pages/RunSummary.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -205,9 +206,7 @@ void COfficeCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void COfficeCompressPart::OnBrowseOutDir() {
-  const std::wstring folder = BrowseOutputFolder(main_.GetHwnd());
-  if (folder.empty()) return;
-  controller_.Settings().outputdir = folder;
+  if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outputdir)) return;
   if (auto* edit = Find(L"editOutdir")) {
     edit->SetWindowText(OutdirText());
     edit->SetAttribute(L"tip", OutdirText());

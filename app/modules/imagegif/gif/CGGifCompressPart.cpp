@@ -12,8 +12,9 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
-#include "app/ui/pages/PageActions.h"
+#include "app/ui/pages/RunSummary.h"
 #include "app/ui/pages/MediaTypes.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -159,9 +160,7 @@ void CGGifCompressPart::OnOutputTypeChanged(int type) {
 }
 
 void CGGifCompressPart::OnBrowseOutDir() {
-  const std::wstring folder = BrowseOutputFolder(main_.GetHwnd());
-  if (folder.empty()) return;
-  controller_.Settings().outdir = folder;
+  if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
   if (auto* edit = Find(L"editOutdir")) {
     edit->SetWindowText(OutdirText());
     edit->SetAttribute(L"tip", OutdirText());
@@ -207,6 +206,10 @@ bool CGGifCompressPart::ShowBusyTip() {
   return false;
 }
 
+void CGGifCompressPart::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {
+  PostOpenFiles(main_.GetHwnd(), std::move(files), kGifModule);
+}
+
 bool CGGifCompressPart::OnAddFiles() {
   if (running_) return ShowBusyTip();
   auto files = std::make_unique<std::vector<std::wstring>>();
@@ -219,7 +222,7 @@ bool CGGifCompressPart::OnAddFolder() {
   if (running_) return ShowBusyTip();
   std::vector<std::wstring> folders;
   if (!PickFolders(folders, main_.GetHwnd()) || folders.empty()) return false;
-  PostOpenFiles(main_.GetHwnd(), CollectPagePaths(folders), kGifModule);
+  PostFiles(CollectPagePaths(folders));
   return true;
 }
 
@@ -232,7 +235,7 @@ void CGGifCompressPart::OnDropFiles(const std::vector<std::wstring>* paths) {
     ShowBusyTip();
     return;
   }
-  PostOpenFiles(main_.GetHwnd(), CollectPagePaths(*paths), kGifModule);
+  PostFiles(CollectPagePaths(*paths));
 }
 
 void CGGifCompressPart::AddGifFiles(const std::vector<std::wstring>& paths) {

@@ -63,6 +63,7 @@ class CGGifCompressPart : public ICompressPart {
   void ShowRunSummary();
   void ClearListThread();
   void AddGifFiles(const std::vector<std::wstring>& paths);
+  void PostFiles(std::unique_ptr<std::vector<std::wstring>> files);
   void ShowListState();
   std::wstring OutdirText() const;
   void OnSizeRatioChanged();

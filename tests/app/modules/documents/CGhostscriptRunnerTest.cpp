@@ -214,6 +214,10 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
   const std::string text = twtest::ReadFile(TextPdf());
   const std::string truncated = dir_ / "truncated.pdf";
   twtest::WriteFile(truncated, text.substr(0, 600));
+  // Cut inside the first picture: the pages are found again, but not drawn whole.
+  const std::string noise = twtest::ReadFile(NoisePdf());
+  const std::string cutPicture = dir_ / "cut-picture.pdf";
+  twtest::WriteFile(cutPicture, noise.substr(0, noise.size() / 3));
   const std::string postscript = dir_ / "program.pdf";
   twtest::WriteFile(postscript, std::string("%!PS\n") + kTextPs + "%PDF-1.7\n");
   const std::string empty = dir_ / "empty.pdf";
@@ -234,6 +238,7 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
       {fifo, CGhostscriptRunner::kInputError, L"输入文件错误", true},
       {encrypted, CGhostscriptRunner::kNoPages, L"压缩失败", false},
       {truncated, CGhostscriptRunner::kNoPages, L"压缩失败", false},
+      {cutPicture, CGhostscriptRunner::kPageLost, L"压缩失败", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

@@ -22,6 +22,8 @@ TEST(GhostscriptOutput, PageCountAndPageNumber) {
   EXPECT_EQ(ParsePageNumber("page 10"), 10);
   EXPECT_FALSE(ParsePageNumber("  Page 3\n").has_value());
   EXPECT_FALSE(ParsePageNumber("Loading font\n").has_value());
+  EXPECT_TRUE(ReportsPageError("   **** Error: Page drawing error occurred.\n"));
+  EXPECT_FALSE(ReportsPageError("   **** This file had errors that were repaired or ignored.\n"));
 }
 
 struct PageProgress {

@@ -1,0 +1,151 @@
+#include "app/modules/documents/pdf/CPDFCompressMission.h"
+
+#include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/files/PathText.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/SizeFormat.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/modules/documents/pdf/PdfPreset.h"
+#include "app/modules/documents/settings/CPDFOutParam.h"
+
+namespace tw::shell {
+
+namespace {
+constexpr int kPathErrorCode = -3;
+}  // namespace
+
+CPDFCompressMission::CPDFCompressMission(OfficeItemPtr it, const CPDFOutParam& settings)
+    : CPOfficeMission(std::move(it)),
+      outputdir_(settings.outputdir),
+      outputType_(settings.outputType),
+      model_(settings.model),
+      level_(settings.level),
+      ratio_(settings.ratio) {
+  runner_.SetProgressCallback([this](double percent, int, int) { item->percent.store(percent); });
+  runner_.SetFailureCallback([this](int code, const std::wstring& message, const std::wstring&) {
+    std::lock_guard lock(item->mutex);
+    item->code = code;
+    item->errorText = TrText(message);
+  });
+}
+
+void CPDFCompressMission::DeleteOutput() {
+  std::wstring output;
+  {
+    std::lock_guard lock(item->mutex);
+    output.swap(item->outputPath);
+  }
+  if (!output.empty()) ShellDeleteFile(output);
+}
+
+void CPDFCompressMission::Fail(int code, const std::wstring& text) {
+  DeleteOutput();
+  {
+    std::lock_guard lock(item->mutex);
+    item->code = code;
+    item->errorText = text;
+  }
+  item->runState.exchange(2);
+  item->status.exchange(3);
+}
+
+void CPDFCompressMission::MarkCancelled() {
+  DeleteOutput();
+  {
+    std::lock_guard lock(item->mutex);
+    item->code = 0;
+    item->errorText.clear();
+  }
+  item->percent.store(0);
+  item->status.exchange(0);
+  item->runState.exchange(0);
+}
+
+int CPDFCompressMission::Run() {
+  std::wstring source;
+  {
+    std::lock_guard lock(item->mutex);
+    item->outputPath.clear();
+    source = item->path;
+  }
+  item->percent.store(0);
+  if (cancelled_.load()) {
+    MarkCancelled();
+    return 0;
+  }
+
+  std::wstring folder = RemoveTrailingSlash(outputType_ == 0 ? GetParentPath(source) : outputdir_) + L"/";
+  if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
+  if (!CreateFolderPath(folder)) {
+    Fail(kPathErrorCode, TrText(L"输出路径错误"));
+    return kPdfMissionNoOutput;
+  }
+  {
+    std::lock_guard lock(item->mutex);
+    item->code = 0;
+    item->errorText.clear();
+  }
+  item->status.exchange(1);
+  item->runState.exchange(1);
+
+  // Reserved as an empty file: a second mission cannot take the same name.
+  const std::wstring output = MakeUniqueFilePath(folder, item->title, item->extension);
+  if (output.empty()) {
+    Fail(kPathErrorCode, TrText(L"输出路径错误"));
+    return kPdfMissionNoOutput;
+  }
+  {
+    std::lock_guard lock(item->mutex);
+    item->outputPath = output;
+  }
+  // The runner clears its flag when it starts: a cancel that came before
+  // must not be lost to it.
+  if (!cancelled_.load()) {
+    const PdfPreset p = PdfPresetOf(model_, level_, ratio_);
+    runner_.Run(source, output, p.preset, p.resolution);
+  }
+  item->runState.exchange(2);
+
+  if (cancelled_.load()) {
+    MarkCancelled();
+    return 0;
+  }
+  int code = 0;
+  {
+    std::lock_guard lock(item->mutex);
+    code = item->code;
+  }
+  if (code != 0) {
+    // The runner has left its code and message in the item.
+    DeleteOutput();
+    item->status.exchange(3);
+    return 0;
+  }
+  if (!PathExists(output)) {
+    Fail(CGhostscriptRunner::kNoPages, TrText(L"压缩失败"));
+    return 0;
+  }
+  // No gain: the output becomes a copy of the source.
+  if (GetFileSizeByPath(output) >= item->sourceSize && !CopyFileReplace(source, output)) {
+    Fail(kPathErrorCode, TrText(L"输出路径错误"));
+    return 0;
+  }
+  const std::wstring sizeText = FormatFileSize(GetFileSizeByPath(output));
+  {
+    std::lock_guard lock(item->mutex);
+    item->resultSizeText = sizeText;
+  }
+  item->percent.store(100);
+  item->status.exchange(2);
+  return 0;
+}
+
+bool CPDFCompressMission::Cancel() {
+  if (item->status.load() == 2) return true;
+  cancelled_.store(true);
+  runner_.SetCancelFlag();
+  return true;
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,251 @@
+// The PDF page's missions with real Ghostscript rewrites of PDF files made
+// here: outcomes on disk and in the items for every strength and for bad
+// input, output names, the no-gain rule, and stops at any point.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/core/settings/GlobalSetting.h"
+#include "app/modules/documents/pdf/CPDFCompressController.h"
+#include "app/modules/documents/pdf/CPDFCompressMission.h"
+#include "platform/ghostscript/GsHelperPath.h"
+#include "tests/app/modules/documents/pdf/PdfSamples.h"
+#include "tests/app/ui/missions/MissionMailbox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using namespace tw::shell;
+
+class PdfMission : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    tw::SetGhostscriptHelperPath(twtest::BinaryDir() + "/bin/" + tw::kGsHelperName);
+    work = root / "work";
+    out = root / "out";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(out);
+    controller = std::make_unique<CPDFCompressController>(
+        [this](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { mailbox.Deliver(m, w, l); }, W(root / "pdf.ini"));
+    controller->Settings().outputType = 1;
+    controller->Settings().outputdir = W(out) + L"/";
+  }
+  void TearDown() override {
+    controller.reset();
+    tw::SetGhostscriptHelperPath("");
+    GlobalSetting::Instance().doneCreatDir = false;
+    TempHome::TearDown();
+  }
+
+  OfficeItemPtr Item(const std::filesystem::path& path) { return Item(W(path)); }
+  static OfficeItemPtr Item(const std::wstring& path) {
+    return std::make_shared<CPOfficeItem>(path, OfficeItemKind::Pdf);
+  }
+  OfficeItemPtr Sample(const char* postscript, const std::string& name,
+                       const std::vector<std::string>& extra = {}) {
+    EXPECT_TRUE(twtest::MakePdf(postscript, (work / name).string(), extra)) << name;
+    return Item(work / name);
+  }
+  // The posts of the run that ended last.
+  std::vector<twtest::MissionPost> Run(const std::vector<OfficeItemPtr>& items) {
+    controller->StartAll(items);
+    auto all = mailbox.WaitAllDone(++runs);
+    std::vector<twtest::MissionPost> latest(all.begin() + static_cast<long>(seen), all.end());
+    seen = all.size();
+    return latest;
+  }
+  static std::string Output(const OfficeItemPtr& item) {
+    std::lock_guard lock(item->mutex);
+    return tw::WideToUtf8Lossy(item->outputPath);
+  }
+  static std::wstring ErrorText(const OfficeItemPtr& item) {
+    std::lock_guard lock(item->mutex);
+    return item->errorText;
+  }
+  static int Code(const OfficeItemPtr& item) {
+    std::lock_guard lock(item->mutex);
+    return item->code;
+  }
+
+  std::filesystem::path work, out;
+  twtest::MissionMailbox mailbox;
+  std::unique_ptr<CPDFCompressController> controller;
+  size_t runs = 0, seen = 0;
+};
+
+TEST_F(PdfMission, EveryStrengthGivesAReadableOutputNoBiggerThanTheSource) {
+  struct Doc {
+    const char* ps;
+    const char* name;
+    int pages;
+  } const docs[] = {{twtest::kTextPs, "text.pdf", 3},
+                    {twtest::kPicturePs, "pictures.pdf", 2},
+                    {twtest::kManyPagesPs, "many.pdf", 40}};
+  struct Strength {
+    int model, level, ratio;
+  } const strengths[] = {{0, 0, 50}, {0, 1, 50}, {0, 2, 50}, {1, 1, 10}, {1, 1, 35}, {1, 1, 100}};
+  for (const auto& d : docs) {
+    auto item = Sample(d.ps, d.name);
+    ASSERT_EQ(twtest::PdfPageCount((work / d.name).string()), d.pages);
+    for (const auto& s : strengths) {
+      SCOPED_TRACE(std::string(d.name) + " model " + std::to_string(s.model) + " level " + std::to_string(s.level) +
+                   " ratio " + std::to_string(s.ratio));
+      controller->Settings().model = s.model;
+      controller->Settings().level = s.level;
+      controller->Settings().ratio = s.ratio;
+      const auto posts = Run({item});
+      ASSERT_EQ(posts.size(), 2u);
+      EXPECT_EQ(posts[0].w, kMissionSucceeded);
+      EXPECT_EQ(item->status.load(), 2);
+      EXPECT_EQ(item->runState.load(), 2);
+      EXPECT_EQ(item->percent.load(), 100.0);
+      const std::string output = Output(item);
+      EXPECT_EQ(output, (out / d.name).string());
+      EXPECT_EQ(twtest::PdfPageCount(output), d.pages);
+      EXPECT_LE(twtest::FileSize(output), twtest::FileSize((work / d.name).string()));
+      std::filesystem::remove(output);
+    }
+  }
+  // The noisy pictures really shrink at the quick levels.
+  controller->Settings().model = 0;
+  controller->Settings().level = 0;
+  auto pictures = Item(work / "pictures.pdf");
+  Run({pictures});
+  EXPECT_LT(twtest::FileSize(Output(pictures)), twtest::FileSize((work / "pictures.pdf").string()) / 2);
+}
+
+TEST_F(PdfMission, NoGainLeavesAnExactCopyOfTheSourceAndCountsAsDone) {
+  twtest::WriteFile((work / "tiny.pdf").string(), twtest::TinyPdf());
+  ASSERT_EQ(twtest::PdfPageCount((work / "tiny.pdf").string()), 1);
+  auto item = Item(work / "tiny.pdf");
+  const auto posts = Run({item});
+  EXPECT_EQ(posts[0].w, kMissionSucceeded);
+  EXPECT_EQ(item->status.load(), 2);
+  EXPECT_EQ(item->percent.load(), 100.0);
+  EXPECT_EQ(twtest::ReadFile(Output(item)), twtest::TinyPdf());
+  std::lock_guard lock(item->mutex);
+  EXPECT_EQ(item->resultSizeText, item->sizeText);
+}
+
+TEST_F(PdfMission, OutputNamesKeepTheExtensionAndGoToTheSubfolderUnderAFreeName) {
+  controller->Settings().outputType = 0;
+  GlobalSetting::Instance().doneCreatDir = true;
+  auto item = Sample(twtest::kTextPs, "Report.PDF");
+  Run({item});
+  EXPECT_EQ(Output(item), (work / "TollwickZip/Report.PDF").string());
+  Run({item});
+  EXPECT_EQ(Output(item), (work / "TollwickZip/Report_1.PDF").string());
+  EXPECT_EQ(twtest::PdfPageCount(Output(item)), 3);
+}
+
+TEST_F(PdfMission, BadInputEndsAsAFailedRowWithNoOutput) {
+  ASSERT_TRUE(twtest::MakePdf(twtest::kPicturePs, (root / "whole.pdf").string()));
+  const std::string whole = twtest::ReadFile((root / "whole.pdf").string());
+  std::string flippedHead = whole;
+  for (size_t i = 0; i < 8; ++i) flippedHead[i] = static_cast<char>(~flippedHead[i]);
+  std::string flippedXref = whole;
+  for (size_t i = flippedXref.size() - 200; i < flippedXref.size(); ++i)
+    flippedXref[i] = static_cast<char>(flippedXref[i] ^ 0x5A);
+  twtest::WriteFile((work / "truncated.pdf").string(), whole.substr(0, whole.size() / 3));
+  twtest::WriteFile((work / "flipped-head.pdf").string(), flippedHead);
+  twtest::WriteFile((work / "empty.pdf").string(), "");
+  twtest::WriteFile((work / "text.pdf").string(), "%PDF-1.7\nthis is no document\n");
+  twtest::WriteFile((work / "postscript.pdf").string(), "%!PS\n(hello) print showpage\n");
+  auto encrypted = Sample(twtest::kTextPs, "encrypted.pdf", {"-sUserPassword=secret", "-sOwnerPassword=owner"});
+  ASSERT_EQ(twtest::PdfPageCount((work / "encrypted.pdf").string()), -1);
+  ASSERT_EQ(::mkfifo((work / "fifo.pdf").c_str(), 0600), 0);
+  twtest::WriteFile((work / "gone.pdf").string(), whole);
+  auto vanished = Item(work / "gone.pdf");
+  std::filesystem::remove(work / "gone.pdf");
+  const std::string badName = (work / "bad\xff\xfename.pdf").string();
+  twtest::WriteFile(badName, whole);
+
+  std::vector<OfficeItemPtr> items = {Item(work / "truncated.pdf"), Item(work / "flipped-head.pdf"),
+                                      Item(work / "empty.pdf"),      Item(work / "text.pdf"),
+                                      Item(work / "postscript.pdf"), encrypted,
+                                      Item(work / "fifo.pdf"),       vanished,
+                                      Item(badName),                 Item(W(work).append(L"/x\xD800.pdf"))};
+  const auto posts = Run(items);
+  ASSERT_EQ(posts.size(), items.size() + 1);
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(tw::WideToUtf8Lossy(items[i]->path));
+    EXPECT_EQ(posts[i].w, kMissionFailed);
+    EXPECT_EQ(items[i]->status.load(), 3);
+    EXPECT_EQ(items[i]->runState.load(), 2);
+    EXPECT_NE(Code(items[i]), 0);
+    EXPECT_FALSE(ErrorText(items[i]).empty());
+    EXPECT_EQ(Output(items[i]), "");
+  }
+  EXPECT_EQ(ErrorText(vanished), L"输入文件错误");
+  EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+
+  // Bytes flipped near the end: Ghostscript may rebuild the file; either a
+  // readable output or a failure with nothing left.
+  twtest::WriteFile((work / "flipped-xref.pdf").string(), flippedXref);
+  auto repaired = Item(work / "flipped-xref.pdf");
+  Run({repaired});
+  if (repaired->status.load() == 2)
+    EXPECT_EQ(twtest::PdfPageCount(Output(repaired)), 2);
+  else
+    EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+}
+
+TEST_F(PdfMission, AnOutputFolderThatCannotBeMadeFailsBeforeGhostscript) {
+  twtest::WriteFile((root / "file").string(), "x");
+  controller->Settings().outputdir = W(root / "file/sub");
+  auto item = Sample(twtest::kTextPs, "a.pdf");
+  CPDFCompressMission mission(item, controller->Settings());
+  EXPECT_EQ(mission.Run(), kPdfMissionNoOutput);
+  EXPECT_EQ(item->status.load(), 3);
+  EXPECT_EQ(item->runState.load(), 2);
+  EXPECT_EQ(Code(item), -3);
+  EXPECT_EQ(ErrorText(item), L"输出路径错误");
+  EXPECT_EQ(item->percent.load(), 0.0);
+}
+
+TEST_F(PdfMission, AStopMidRunLeavesNoOutputAndTheItemIdle) {
+  auto item = Sample(twtest::kHugePs, "huge.pdf");
+  controller->ConvertOne(item, item->runState.load());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (item->percent.load() == 0 && item->runState.load() == 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(item->percent.load(), 0.0) << "the rewrite reported no progress while it ran";
+  controller->ConvertOne(item, item->runState.load());
+  const auto posts = mailbox.WaitAllDone();
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].w, kMissionCancelled);
+  EXPECT_EQ(item->status.load(), 0);
+  EXPECT_EQ(item->runState.load(), 0);
+  EXPECT_EQ(item->percent.load(), 0.0);
+  EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+  EXPECT_EQ(Code(item), 0);
+  EXPECT_EQ(ErrorText(item), L"");
+  EXPECT_EQ(Output(item), "");
+}
+
+TEST_F(PdfMission, AStopBeforeTheRunOrAfterItsEndActsAccordingly) {
+  auto item = Sample(twtest::kTextPs, "a.pdf");
+  {
+    CPDFCompressMission mission(item, controller->Settings());
+    EXPECT_TRUE(mission.Cancel());
+    EXPECT_EQ(mission.Run(), 0);
+    EXPECT_EQ(item->status.load(), 0);
+    EXPECT_EQ(item->runState.load(), 0);
+    EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+  }
+  CPDFCompressMission mission(item, controller->Settings());
+  ASSERT_EQ(mission.Run(), 0);
+  const std::string output = Output(item);
+  ASSERT_TRUE(twtest::Exists(output));
+  EXPECT_TRUE(mission.Cancel());  // too late: the result stays
+  EXPECT_EQ(item->status.load(), 2);
+  EXPECT_EQ(Output(item), output);
+  EXPECT_TRUE(twtest::Exists(output));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// PDF files made here with Ghostscript from PostScript, and a look at a PDF
+// through Ghostscript: its page count, or -1 when it does not open.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFiles.h"
+
+namespace twtest {
+
+// Three pages of text.
+inline const char* kTextPs =
+    "/Helvetica findfont 18 scalefont setfont\n"
+    "1 1 3 { 72 720 moveto 0 1 30 { pop (The quick brown fox jumps over the lazy dog.) show 72 currentpoint exch pop"
+    " 20 sub moveto } for pop showpage } for\n";
+
+// Two pages with a noisy picture each at 107 dpi: every strength makes them smaller.
+inline const char* kPicturePs =
+    "/W 800 def /H 800 def /row W 3 mul string def\n"
+    "1 1 2 { pop gsave 36 36 translate 540 540 scale\n"
+    "  W H 8 [W 0 0 H neg 0 H] { 0 1 W 3 mul 1 sub { row exch rand -12 bitshift 255 and put } for row }\n"
+    "  false 3 colorimage grestore showpage } for\n";
+
+// Forty pages with a line and a small picture each.
+inline const char* kManyPagesPs =
+    "/Helvetica findfont 14 scalefont setfont /row 96 string def\n"
+    "1 1 40 { 72 720 moveto (Page ) show 3 string cvs show\n"
+    "  gsave 72 400 translate 200 200 scale 32 32 8 [32 0 0 -32 0 32]\n"
+    "  { 0 1 95 { row exch rand -16 bitshift 255 and put } for row } false 3 colorimage grestore showpage } for\n";
+
+// Eight pages with one huge picture each: small on disk, slow to rewrite.
+inline const char* kHugePs =
+    "/W 6000 def /H 6000 def /row W 3 mul string def\n"
+    "0 1 W 3 mul 1 sub { row exch dup 7 mul 255 and put } for\n"
+    "1 1 8 { pop gsave 36 36 translate 540 540 scale\n"
+    "  W H 8 [W 0 0 H neg 0 H] { row } false 3 colorimage grestore showpage } for\n";
+
+// A hand-written one-page PDF with a single filled square: nothing left to
+// gain, so a rewrite only adds to it.
+inline std::string TinyPdf() {
+  const std::string content = "0 0 1 rg 10 10 50 50 re f\n";
+  std::string pdf = "%PDF-1.4\n";
+  std::string offsets[4];
+  auto obj = [&](int n, const std::string& body) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%010zu", pdf.size());
+    offsets[n - 1] = buf;
+    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+  obj(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (const auto& o : offsets) pdf += o + " 00000 n \n";
+  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Writes the PostScript beside `pdf` and converts it; extra gs arguments
+// (a password) may be given.
+inline bool MakePdf(const std::string& postscript, const std::string& pdf, const std::vector<std::string>& extra = {}) {
+  const std::string ps = pdf + ".ps";
+  WriteFile(ps, postscript);
+  std::vector<std::string> argv = {"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+                                   "-dAutoFilterColorImages=false", "-dColorImageFilter=/FlateEncode",
+                                   "-sOutputFile=" + pdf};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(ps);
+  const bool ok = RunProgram(argv);
+  std::remove(ps.c_str());
+  return ok;
+}
+
+// Pages of the PDF as Ghostscript reads it; -1 when it cannot be read.
+inline int PdfPageCount(const std::string& pdf) {
+  // The path is quoted for PostScript and the shell; the tests' folders hold no quotes or parentheses.
+  const std::string cmd = "/usr/bin/gs -q -dNODISPLAY -dNOSAFER -dPDFSTOPONERROR -c \"(" + pdf +
+                          ") (r) file runpdfbegin pdfpagecount = quit\" 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[64] = {};
+  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+  const int rc = ::pclose(p);
+  if (!got || rc != 0) return -1;
+  const int pages = std::atoi(buf);
+  return pages > 0 ? pages : -1;
+}
+
+}  // namespace twtest
