@@ -6,6 +6,7 @@
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/ui/UiBridge.h"
+#include "app/modules/documents/DocMissionOutcome.h"
 #include "app/modules/documents/office/OfficeStrength.h"
 #include "app/modules/documents/settings/CDocOutParam.h"
 
@@ -35,40 +36,6 @@ int COfficeCompressMission::Strength() const {
   return OfficeStrengthFromSettings(model_, level_, ratio_, engine_.Strength());
 }
 
-void COfficeCompressMission::DeleteOutput() {
-  std::wstring output;
-  {
-    std::lock_guard lock(item->mutex);
-    output.swap(item->outputPath);
-  }
-  if (!output.empty()) ShellDeleteFile(output);
-}
-
-void COfficeCompressMission::Fail(int code, const std::wstring& text) {
-  DeleteOutput();
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = code;
-    item->errorText = text;
-  }
-  errorText = text;
-  item->runState.exchange(2);
-  item->status.exchange(3);
-}
-
-void COfficeCompressMission::MarkCancelled() {
-  DeleteOutput();
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = 0;
-    item->errorText.clear();
-  }
-  errorText.clear();
-  item->percent.store(0);
-  item->status.exchange(0);
-  item->runState.exchange(0);
-}
-
 int COfficeCompressMission::Run() {
   std::wstring source;
   {
@@ -78,16 +45,14 @@ int COfficeCompressMission::Run() {
   }
   item->percent.store(0);
 
-  std::wstring folder = outputType_ == 0 ? GetParentPath(source) : outdir_;
-  folder = RemoveTrailingSlash(folder) + L"/";
-  if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
+  const std::wstring folder = DocOutputFolder(source, outputType_, outdir_);
   const std::wstring pathError = TrText(L"输出路径错误");
   if (cancelled_.load()) {
-    MarkCancelled();
+    MarkItemIdle(*item);
     return 0;
   }
   if (!CreateFolderPath(folder)) {
-    Fail(kPathErrorCode, pathError);
+    MarkItemFailed(*item, kPathErrorCode, pathError);
     return kOfficeMissionNoOutput;
   }
   {
@@ -100,7 +65,7 @@ int COfficeCompressMission::Run() {
 
   const std::wstring output = MakeUniqueFilePath(folder, item->title, item->extension);
   if (output.empty()) {
-    Fail(kPathErrorCode, pathError);
+    MarkItemFailed(*item, kPathErrorCode, pathError);
     return kOfficeMissionNoOutput;
   }
   {
@@ -109,7 +74,7 @@ int COfficeCompressMission::Run() {
   }
   if (!engine_.AddJob(source, output)) {
     // The engine's own refusal text gives way to the page's.
-    Fail(kRefusedCode, TrText(L"文件格式不正确"));
+    MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));
     return 0;
   }
   engine_.SetStrength(Strength());
@@ -124,21 +89,21 @@ int COfficeCompressMission::Run() {
     message = item->errorText;
   }
   if (cancelled_.load()) {
-    MarkCancelled();
+    MarkItemIdle(*item);
     return 0;
   }
   if (code != 0 || !message.empty()) {
-    Fail(code, message.empty() ? TrText(L"文件格式不正确") : message);
+    MarkItemFailed(*item, code, message.empty() ? TrText(L"文件格式不正确") : message);
     return 0;
   }
   // No gain: the output becomes a copy of the source.
   if (GetFileSizeByPath(output) >= item->sourceSize && !CopyFileReplace(source, output)) {
-    Fail(kPathErrorCode, pathError);
+    MarkItemFailed(*item, kPathErrorCode, pathError);
     return 0;
   }
   const std::uint64_t outputSize = GetFileSizeByPath(output);
   if (outputSize == 0) {
-    Fail(kRefusedCode, TrText(L"文件格式不正确"));
+    MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));
     return 0;
   }
   item->percent.store(100);

@@ -29,11 +29,6 @@ class COfficeCompressMission : public CPOfficeMission {
   int Strength() const;
 
  private:
-  // The item failed with code and text; the output removed.
-  void Fail(int code, const std::wstring& text);
-  // The item back to idle with empty texts; the output removed.
-  void MarkCancelled();
-  void DeleteOutput();
 
   COfficeZipEngine engine_;
   std::atomic<bool> cancelled_{false};
