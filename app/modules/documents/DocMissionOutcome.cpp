@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
 
 namespace tw::shell {
 
@@ -12,6 +14,31 @@ std::wstring DocOutputFolder(const std::wstring& source, int outputType, const s
   std::wstring folder = RemoveTrailingSlash(outputType == 0 ? GetParentPath(source) : outputdir) + L"/";
   if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
   return folder;
+}
+
+std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir) {
+  constexpr int kPathErrorCode = -3;
+  const std::wstring folder = DocOutputFolder(item.path, outputType, outputdir);
+  if (!CreateFolderPath(folder)) {
+    MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
+    return {};
+  }
+  {
+    std::lock_guard lock(item.mutex);
+    item.code = 0;
+    item.errorText.clear();
+  }
+  item.status.exchange(1);
+  item.runState.exchange(1);
+  // Reserved as an empty file: a second mission cannot take the same name.
+  const std::wstring output = MakeUniqueFilePath(folder, item.title, item.extension);
+  if (output.empty()) {
+    MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
+    return {};
+  }
+  std::lock_guard lock(item.mutex);
+  item.outputPath = output;
+  return output;
 }
 
 void DeleteItemOutput(CPOfficeItem& item) {

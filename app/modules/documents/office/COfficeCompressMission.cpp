@@ -45,33 +45,12 @@ int COfficeCompressMission::Run() {
   }
   item->percent.store(0);
 
-  const std::wstring folder = DocOutputFolder(source, outputType_, outdir_);
-  const std::wstring pathError = TrText(L"输出路径错误");
   if (cancelled_.load()) {
     MarkItemIdle(*item);
     return 0;
   }
-  if (!CreateFolderPath(folder)) {
-    MarkItemFailed(*item, kPathErrorCode, pathError);
-    return kOfficeMissionNoOutput;
-  }
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = 0;
-    item->errorText.clear();
-  }
-  item->status.exchange(1);
-  item->runState.exchange(1);
-
-  const std::wstring output = MakeUniqueFilePath(folder, item->title, item->extension);
-  if (output.empty()) {
-    MarkItemFailed(*item, kPathErrorCode, pathError);
-    return kOfficeMissionNoOutput;
-  }
-  {
-    std::lock_guard lock(item->mutex);
-    item->outputPath = output;
-  }
+  const std::wstring output = ReserveDocOutput(*item, outputType_, outdir_);
+  if (output.empty()) return kOfficeMissionNoOutput;
   if (!engine_.AddJob(source, output)) {
     // The engine's own refusal text gives way to the page's.
     MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));
@@ -98,7 +77,7 @@ int COfficeCompressMission::Run() {
   }
   // No gain: the output becomes a copy of the source.
   if (GetFileSizeByPath(output) >= item->sourceSize && !CopyFileReplace(source, output)) {
-    MarkItemFailed(*item, kPathErrorCode, pathError);
+    MarkItemFailed(*item, kPathErrorCode, TrText(L"输出路径错误"));
     return 0;
   }
   const std::uint64_t outputSize = GetFileSizeByPath(output);

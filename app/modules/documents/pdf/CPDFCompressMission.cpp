@@ -44,29 +44,8 @@ int CPDFCompressMission::Run() {
     return 0;
   }
 
-  const std::wstring folder = DocOutputFolder(source, outputType_, outputdir_);
-  if (!CreateFolderPath(folder)) {
-    MarkItemFailed(*item, kPathErrorCode, TrText(L"输出路径错误"));
-    return kPdfMissionNoOutput;
-  }
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = 0;
-    item->errorText.clear();
-  }
-  item->status.exchange(1);
-  item->runState.exchange(1);
-
-  // Reserved as an empty file: a second mission cannot take the same name.
-  const std::wstring output = MakeUniqueFilePath(folder, item->title, item->extension);
-  if (output.empty()) {
-    MarkItemFailed(*item, kPathErrorCode, TrText(L"输出路径错误"));
-    return kPdfMissionNoOutput;
-  }
-  {
-    std::lock_guard lock(item->mutex);
-    item->outputPath = output;
-  }
+  const std::wstring output = ReserveDocOutput(*item, outputType_, outputdir_);
+  if (output.empty()) return kPdfMissionNoOutput;
   // The runner clears its flag when it starts: a cancel that came before
   // must not be lost to it.
   if (!cancelled_.load()) {
