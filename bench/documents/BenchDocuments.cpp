@@ -3,7 +3,8 @@
 // same inputs and the same arguments. Inputs are made at start in a
 // temporary folder. Prints the median time of each side and their ratio
 // (ours / reference; 1.00 means no overhead), and for the missions the
-// ratio of the output sizes.
+// ratio of the output sizes. Then the Office package engine against 7zz and
+// convert (OfficeBench.cpp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "app/modules/documents/CGhostscriptRunner.h"
@@ -20,9 +20,10 @@
 #include "app/modules/documents/pdf/CPDFCompressMission.h"
 #include "app/modules/documents/pdf/PdfPreset.h"
 #include "app/modules/documents/settings/CPDFOutParam.h"
+#include "bench/documents/BenchRun.h"
+#include "bench/documents/OfficeBench.h"
 #include "platform/base/TextCodec.h"
 #include "platform/gifopt/GifsicleMain.h"
-#include "platform/process/CChildProcess.h"
 
 namespace {
 
@@ -32,19 +33,7 @@ constexpr int kMinRounds = 5;
 constexpr int kMaxRounds = 41;
 constexpr double kBudgetMs = 3000;
 
-bool Run(const std::string& program, std::vector<std::string> argv) {
-  tw::CChildProcess child;
-  tw::CChildProcess::Options o;
-  o.program = program;
-  o.argv = std::move(argv);
-  std::string error;
-  if (!child.Start(o, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }
-  const int status = child.Wait();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::Run;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -194,7 +183,8 @@ int main() {
         [&] { return Run(tw::kGifsicleProgram, ref); });
   }
 
+  const bool office = BenchOffice(dir);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return 0;
+  return office ? 0 : 1;
 }

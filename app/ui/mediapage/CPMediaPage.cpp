@@ -3,7 +3,6 @@
 #include <chrono>
 #include <map>
 
-#include "app/core/files/FileOps.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"

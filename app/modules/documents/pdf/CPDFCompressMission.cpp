@@ -6,6 +6,7 @@
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/ui/UiBridge.h"
+#include "app/modules/documents/DocMissionOutcome.h"
 #include "app/modules/documents/pdf/PdfPreset.h"
 #include "app/modules/documents/settings/CPDFOutParam.h"
 
@@ -30,38 +31,6 @@ CPDFCompressMission::CPDFCompressMission(OfficeItemPtr it, const CPDFOutParam& s
   });
 }
 
-void CPDFCompressMission::DeleteOutput() {
-  std::wstring output;
-  {
-    std::lock_guard lock(item->mutex);
-    output.swap(item->outputPath);
-  }
-  if (!output.empty()) ShellDeleteFile(output);
-}
-
-void CPDFCompressMission::Fail(int code, const std::wstring& text) {
-  DeleteOutput();
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = code;
-    item->errorText = text;
-  }
-  item->runState.exchange(2);
-  item->status.exchange(3);
-}
-
-void CPDFCompressMission::MarkCancelled() {
-  DeleteOutput();
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = 0;
-    item->errorText.clear();
-  }
-  item->percent.store(0);
-  item->status.exchange(0);
-  item->runState.exchange(0);
-}
-
 int CPDFCompressMission::Run() {
   std::wstring source;
   {
@@ -71,34 +40,12 @@ int CPDFCompressMission::Run() {
   }
   item->percent.store(0);
   if (cancelled_.load()) {
-    MarkCancelled();
+    MarkItemIdle(*item);
     return 0;
   }
 
-  std::wstring folder = RemoveTrailingSlash(outputType_ == 0 ? GetParentPath(source) : outputdir_) + L"/";
-  if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
-  if (!CreateFolderPath(folder)) {
-    Fail(kPathErrorCode, TrText(L"输出路径错误"));
-    return kPdfMissionNoOutput;
-  }
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = 0;
-    item->errorText.clear();
-  }
-  item->status.exchange(1);
-  item->runState.exchange(1);
-
-  // Reserved as an empty file: a second mission cannot take the same name.
-  const std::wstring output = MakeUniqueFilePath(folder, item->title, item->extension);
-  if (output.empty()) {
-    Fail(kPathErrorCode, TrText(L"输出路径错误"));
-    return kPdfMissionNoOutput;
-  }
-  {
-    std::lock_guard lock(item->mutex);
-    item->outputPath = output;
-  }
+  const std::wstring output = ReserveDocOutput(*item, outputType_, outputdir_);
+  if (output.empty()) return kPdfMissionNoOutput;
   // The runner clears its flag when it starts: a cancel that came before
   // must not be lost to it.
   if (!cancelled_.load()) {
@@ -108,7 +55,7 @@ int CPDFCompressMission::Run() {
   item->runState.exchange(2);
 
   if (cancelled_.load()) {
-    MarkCancelled();
+    MarkItemIdle(*item);
     return 0;
   }
   int code = 0;
@@ -118,17 +65,17 @@ int CPDFCompressMission::Run() {
   }
   if (code != 0) {
     // The runner has left its code and message in the item.
-    DeleteOutput();
+    DeleteItemOutput(*item);
     item->status.exchange(3);
     return 0;
   }
   if (!PathExists(output)) {
-    Fail(CGhostscriptRunner::kNoPages, TrText(L"压缩失败"));
+    MarkItemFailed(*item, CGhostscriptRunner::kNoPages, TrText(L"压缩失败"));
     return 0;
   }
   // No gain: the output becomes a copy of the source.
   if (GetFileSizeByPath(output) >= item->sourceSize && !CopyFileReplace(source, output)) {
-    Fail(kPathErrorCode, TrText(L"输出路径错误"));
+    MarkItemFailed(*item, kPathErrorCode, TrText(L"输出路径错误"));
     return 0;
   }
   const std::wstring sizeText = FormatFileSize(GetFileSizeByPath(output));

@@ -26,11 +26,6 @@ class CPDFCompressMission : public CPOfficeMission {
   bool Cancel() override;
 
  private:
-  // Item failed with `code` and `text`; its output removed.
-  void Fail(int code, const std::wstring& text);
-  // Item back to idle with empty texts; its output removed.
-  void MarkCancelled();
-  void DeleteOutput();
 
   CGhostscriptRunner runner_;
   std::atomic<bool> cancelled_{false};

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <map>
 
-#include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
@@ -16,6 +15,7 @@
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/pages/PageKit.h"
+#include "app/ui/pages/RunSummary.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -308,22 +308,8 @@ tw::LRESULT CPDFCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw:
 }
 
 void CPDFCompressPart::ShowSummary() {
-  if (succeeded_ == 0 && cancelled_ == 0) {
-    if (finished_ > 0) PageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), finished_));
-  } else if (succeeded_ > 0 || failed_ > 0) {
-    std::wstring text = failed_ < 1 ? FormatWString(TrText(L"成功%d个文件"), succeeded_)
-                                    : FormatWString(TrText(L"成功%d个文件，失败%d个文件"), succeeded_, failed_);
-    if (cancelled_ > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), cancelled_);
-    if (PageTip(text, true, L"前往导出文件夹") == 1) {
-      for (const auto& item : adapter_->Items()) {
-        std::lock_guard lock(item->mutex);
-        if (item->code == 0 && !item->outputPath.empty()) {
-          SelectInExplorer(main_.GetHwnd(), item->outputPath);
-          break;
-        }
-      }
-    }
-  }
+  ShowRunSummary(main_.GetHwnd(), {succeeded_, finished_, cancelled_, failed_}, L"成功%d个文件，失败%d个文件",
+                 [this] { return FirstOutputOf(adapter_->Items()); });
   std::map<std::wstring, std::wstring> discarded;
   controller_.Missions().TakeResults(discarded);
   succeeded_ = finished_ = cancelled_ = failed_ = 0;

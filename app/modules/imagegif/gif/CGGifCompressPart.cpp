@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
@@ -14,6 +13,7 @@
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
 #include "app/ui/pages/PageKit.h"
+#include "app/ui/pages/RunSummary.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -204,25 +204,8 @@ bool CGGifCompressPart::OnRemoveAll() {
 void CGGifCompressPart::ShowSummary() {
   // Missions started from the rows end without a summary.
   if (!running_) return;
-  if (succeeded_ > 0 || cancelled_ > 0) {
-    if (succeeded_ > 0 || failed_ > 0) {
-      std::wstring text = failed_ == 0 ? FormatWString(TrText(L"成功%d个文件"), succeeded_)
-                                       : FormatWString(TrText(L"成功%d个文件,失败%d个文件"), succeeded_, failed_);
-      if (cancelled_ > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), cancelled_);
-      if (PageTip(text, true, L"前往导出文件夹") == 1) {
-        for (const auto& item : adapter_->Items()) {
-          std::lock_guard lock(item->mutex);
-          if (item->code == 0 && !item->outputPath.empty()) {
-            SelectInExplorer(main_.GetHwnd(), item->outputPath);
-            break;
-          }
-        }
-      }
-    }
-  } else if (done_ > 0) {
-    // A stop before any mission began drops them all unreported: nothing to sum up.
-    PageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), done_));
-  }
+  ShowRunSummary(main_.GetHwnd(), {succeeded_, done_, cancelled_, failed_}, L"成功%d个文件,失败%d个文件",
+                 [this] { return FirstOutputOf(adapter_->Items()); });
   EndRun();
 }
 

@@ -1,0 +1,76 @@
+#include "app/modules/documents/DocMissionOutcome.h"
+
+#include <mutex>
+
+#include "app/core/files/FileOps.h"
+#include "app/core/files/FolderOps.h"
+#include "app/core/files/PathText.h"
+#include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
+
+namespace tw::shell {
+
+std::wstring DocOutputFolder(const std::wstring& source, int outputType, const std::wstring& outputdir) {
+  std::wstring folder = RemoveTrailingSlash(outputType == 0 ? GetParentPath(source) : outputdir) + L"/";
+  if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
+  return folder;
+}
+
+std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir) {
+  constexpr int kPathErrorCode = -3;
+  const std::wstring folder = DocOutputFolder(item.path, outputType, outputdir);
+  if (!CreateFolderPath(folder)) {
+    MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
+    return {};
+  }
+  {
+    std::lock_guard lock(item.mutex);
+    item.code = 0;
+    item.errorText.clear();
+  }
+  item.status.exchange(1);
+  item.runState.exchange(1);
+  // Reserved as an empty file: a second mission cannot take the same name.
+  const std::wstring output = MakeUniqueFilePath(folder, item.title, item.extension);
+  if (output.empty()) {
+    MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
+    return {};
+  }
+  std::lock_guard lock(item.mutex);
+  item.outputPath = output;
+  return output;
+}
+
+void DeleteItemOutput(CPOfficeItem& item) {
+  std::wstring output;
+  {
+    std::lock_guard lock(item.mutex);
+    output.swap(item.outputPath);
+  }
+  if (!output.empty()) ShellDeleteFile(output);
+}
+
+void MarkItemFailed(CPOfficeItem& item, int code, const std::wstring& text) {
+  DeleteItemOutput(item);
+  {
+    std::lock_guard lock(item.mutex);
+    item.code = code;
+    item.errorText = text;
+  }
+  item.runState.exchange(2);
+  item.status.exchange(3);
+}
+
+void MarkItemIdle(CPOfficeItem& item) {
+  DeleteItemOutput(item);
+  {
+    std::lock_guard lock(item.mutex);
+    item.code = 0;
+    item.errorText.clear();
+  }
+  item.percent.store(0);
+  item.status.exchange(0);
+  item.runState.exchange(0);
+}
+
+}  // namespace tw::shell

@@ -1,0 +1,25 @@
+#pragma once
+// What the Office and PDF missions leave in their item: the folder and name
+// their output goes to, a failure, or an idle row after a cancel. Each removes the
+// output the mission had reserved.
+#include <string>
+
+#include "app/ui/lists/CPOfficeItem.h"
+
+namespace tw::shell {
+
+// Next to the source (output type 0) or in outputdir, with one "/" at the
+// end and the program's subfolder when that option is on.
+std::wstring DocOutputFolder(const std::wstring& source, int outputType, const std::wstring& outputdir);
+// Makes the output folder, marks the item running and reserves a free
+// output name there (an empty file) as the item's output path; empty after
+// marking the item failed ("输出路径错误") when either cannot be had.
+std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir);
+// Removes the item's output, if any, and clears its output path.
+void DeleteItemOutput(CPOfficeItem& item);
+// Failed (status 3, processed) with the code and text.
+void MarkItemFailed(CPOfficeItem& item, int code, const std::wstring& text);
+// Idle again with empty texts, as before the run.
+void MarkItemIdle(CPOfficeItem& item);
+
+}  // namespace tw::shell

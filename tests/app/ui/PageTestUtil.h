@@ -1,0 +1,49 @@
+#pragma once
+// What the module page tests share: a prompt that keeps every tip and gives
+// a chosen answer, a click on a named element, and the four faces (two
+// scales, two languages) each page is checked in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/ui/UiBridge.h"
+#include "platform/ui/EventArgs.h"
+#include "platform/ui/host/SHostWnd.h"
+
+namespace twtest {
+
+struct AnsweringPrompt : IUserPrompt {
+  int ShowTip(const TipRequest& tip) override {
+    tips.push_back(tip);
+    return answer;
+  }
+  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
+  std::vector<TipRequest> tips;
+  int answer = 2;  // cancel
+};
+
+// Fires the element's click as the toolkit does.
+inline void ClickElement(tw::ui::SHostWnd& host, const wchar_t* name) {
+  tw::ui::SWindow* w = host.FindChildByName(name);
+  ASSERT_NE(w, nullptr);
+  tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
+  e.sender = w;
+  e.senderName = name;
+  w->FireEvent(e);
+}
+
+struct FaceCase {
+  int scale;
+  bool english;
+};
+
+inline auto AllFaces() {
+  return ::testing::Values(FaceCase{100, true}, FaceCase{100, false}, FaceCase{150, true}, FaceCase{150, false});
+}
+
+inline std::string FaceName(const ::testing::TestParamInfo<FaceCase>& info) {
+  return std::to_string(info.param.scale) + (info.param.english ? "_en" : "_zh");
+}
+
+}  // namespace twtest
