@@ -57,8 +57,8 @@ void SPartMoudleImageUi::BuildPanel() {
     unit->SetCurSel(0);
   }
   if (auto* header = part_->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_header")) {
-    const int widths[] = {210, 100, 100, 100, 160, 70};
-    for (int i = 0; i < 6; ++i) header->SetItemWidth(i, widths[i]);
+    const int widths[] = {200, 100, 130, 100, 150, 70};
+    for (int i = 0; i < 6; ++i) header->SetItemWidth(i, widths[i] * main_.GetScale() / 100);
   }
 }
 
