@@ -245,8 +245,17 @@ void SPartMoudleImageController::Refresh() {
 
 void SPartMoudleImageController::LoadFiles(std::vector<std::wstring> files) {
   CiTaskCenter& center = bll_.Center();
+  // A verb's list may name folders: each is walked here, off the UI thread.
+  std::vector<std::wstring> expanded;
+  for (const std::wstring& path : files) {
+    std::vector<std::wstring> walked;
+    if (CollectFiles(path.c_str(), walked) && !walked.empty())
+      expanded.insert(expanded.end(), walked.begin(), walked.end());
+    else
+      expanded.push_back(path);
+  }
   RunLoadFiles(
-      *this, files, kImageModule,
+      *this, expanded, kImageModule,
       [this, &center](const std::wstring& path) {
         if (!center.IsAcceptedFile(path) || center.List().IndexOf(path) >= 0) return false;
         CiImgItem item;

@@ -245,18 +245,14 @@ TEST_F(ImagePage, TheRowTimerStopsOnLeavingAndRunsAgainWhenShown) {
   EXPECT_TRUE(tw::KillTimer(main, kImageRowTimer));
 }
 
-TEST_F(ImagePage, ALargeLoadRunsOffTheUiThreadWhichKeepsWorking) {
+TEST_F(ImagePage, ALargeFolderLoadsOffTheUiThreadWhichKeepsWorking) {
   Open();
   twtest::WriteFixture(Fixture::kBmp, work / "seed.bmp", 8, 8);
   const std::string bytes = twtest::ReadBytes(work / "seed.bmp");
   fs::create_directories(work / "many");
-  std::vector<std::wstring> paths;
-  for (int i = 0; i < 10000; ++i) {
-    const fs::path p = work / "many" / ("p" + std::to_string(i) + ".bmp");
-    twtest::WriteBytes(p, bytes);
-    paths.push_back(W(p));
-  }
-  paths.push_back(W(work / "notes.txt"));
+  for (int i = 0; i < 10000; ++i) twtest::WriteBytes(work / "many" / ("p" + std::to_string(i) + ".bmp"), bytes);
+  // The folder as a verb's list names it, and a file of no picture type.
+  const std::vector<std::wstring> paths{W(work / "many"), W(work / "notes.txt")};
   std::atomic<bool> finished{false};
   std::thread loader([&] {
     page->LoadFiles(paths);
@@ -272,6 +268,7 @@ TEST_F(ImagePage, ALargeLoadRunsOffTheUiThreadWhichKeepsWorking) {
   ASSERT_EQ(page->rejectedFiles.size(), 1u);
   EXPECT_EQ(page->rejectedFiles[0], L"notes.txt");
   EXPECT_EQ(bll->List().GetAt(9999).dimensionText, L"8*8");
+  EXPECT_EQ(bll->List().IndexOf(W(work / "many/p0.bmp")) >= 0, true);
 }
 
 }  // namespace
