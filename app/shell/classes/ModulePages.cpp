@@ -1,6 +1,7 @@
 #include "app/shell/classes/ModulePages.h"
 
 #include "app/modules/imagegif/gif/CGGifCompressPart.h"
+#include "app/modules/imagegif/image/CiBllMain.h"
 #include "app/modules/imagegif/image/SPartMoudleImageController.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
