@@ -247,6 +247,42 @@ TEST_F(ImageBll, AnUnreadablePictureLeavesTheListWithATip) {
   EXPECT_FALSE(view->rowsShown);
 }
 
+struct SummaryCase {
+  ImageRunCounters counters;
+  const wchar_t* line;  // null: no tip
+  bool opensResultPage;
+};
+
+TEST_F(ImageBll, TheSummaryTipFollowsTheCountsAndAlwaysClearsThem) {
+  const SummaryCase cases[] = {
+      {{3, 3, 0, 0}, L"成功3个文件", false},
+      {{3, 2, 0, 1}, L"成功2个文件", false},
+      {{4, 2, 1, 1}, L"成功2个文件，失败1个文件，用户取消1个文件", false},
+      {{3, 2, 1, 0}, L"成功2个文件，失败1个文件", false},
+      {{3, 0, 3, 0}, L"压缩失败: 共3个文件", true},
+      {{3, 0, 2, 1}, nullptr, false},
+      {{0, 0, 0, 4}, nullptr, false},
+  };
+  for (const SummaryCase& c : cases) {
+    prompt->tips.clear();
+    prompt->answer = 1;
+    std::vector<std::wstring> opened;
+    ImageRunCounters counters = c.counters;
+    // An empty list: OK finds no good output to show.
+    ShowImageRunSummary(counters, bll->List(), nullptr, L"https://example.invalid/result",
+                        [&](const std::wstring& url) { opened.push_back(url); });
+    SCOPED_TRACE(c.line ? WideToUtf8(c.line) : "none");
+    if (c.line) {
+      ASSERT_EQ(prompt->tips.size(), 1u);
+      EXPECT_EQ(prompt->tips[0].lines.front(), c.line);
+    } else {
+      EXPECT_TRUE(prompt->tips.empty());
+    }
+    EXPECT_EQ(opened.size(), c.opensResultPage ? 1u : 0u);
+    EXPECT_EQ(counters.started + counters.succeeded + counters.failed + counters.cancelled, 0);
+  }
+}
+
 class ImageUsage : public ImageBll {
  protected:
   void Configure(bool on) {

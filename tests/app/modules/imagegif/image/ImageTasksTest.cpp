@@ -160,6 +160,8 @@ TEST_F(ImageTasks, HostileSourcesFailWithoutOutput) {
        },
        true},
       {"pipe.jpg", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+      // A name without a text form: its wide form names no file.
+      {"bad\xff.jpg", [&](const fs::path& p) { twtest::WriteBytes(p, jpeg); }, false},
   };
   std::set<std::string> sources;
   for (const Hostile& c : cases) {
