@@ -24,7 +24,7 @@
 #include "app/modules/imagegif/image/CiTaskNotify.h"
 #include "app/modules/imagegif/image/ImageTasks.h"
 #include "platform/image/ImageLibrary.h"
-#include "platform/process/ProcessSpawn.h"
+#include "bench/image/ConvertRun.h"
 #include "platform/win/Messages.h"
 
 namespace fs = std::filesystem;
@@ -32,18 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// ImageMagick's own `convert`, by absolute path.
-constexpr const char* kConvert = "/usr/bin/convert";
-
-bool RunConvert(const std::vector<std::string>& args) {
-  tw::SpawnOptions options;
-  options.program = kConvert;
-  options.argv = args;
-  pid_t pid = 0;
-  if (tw::SpawnProcess(options, pid) != 0) return false;
-  int exitCode = 0;
-  return tw::WaitProcess(pid, exitCode) && exitCode == 0;
-}
+using benchimage::RunConvert;
 
 std::uintmax_t FolderBytes(const fs::path& dir) {
   std::uintmax_t total = 0;

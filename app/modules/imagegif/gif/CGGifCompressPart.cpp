@@ -14,6 +14,7 @@
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
 #include "app/ui/pages/MediaTypes.h"
+#include "app/ui/pages/PageDropTarget.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "app/ui/windows/ElementReport.h"
@@ -36,37 +37,6 @@ int Tip(const std::wstring& line, bool withCancel = false, const wchar_t* ok = L
   return prompt->ShowTip({TrText(L"提示"), {line}, TrText(ok), withCancel ? TrText(L"取消") : L""});
 }
 
-// Drops on the list area hand their paths to the page.
-class GifDropTarget : public tw::ui::IDropTarget {
- public:
-  explicit GifDropTarget(CGGifCompressPart& page, tw::ui::SWindow* hint) : page_(page), hint_(hint) {}
-  void OnDragEnter() override { Hover(true); }
-  void OnDragLeave() override { Hover(false); }
-  void OnDrop(const std::vector<std::string>& paths) override {
-    Hover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
-  }
-
- private:
-  void Hover(bool on) {
-    if (!hint_ || !hint_->IsVisible()) return;
-    hint_->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
-    hint_->Invalidate();
-  }
-  CGGifCompressPart& page_;
-  tw::ui::SWindow* hint_;
-};
-
 }  // namespace
 
 CGGifCompressPart::CGGifCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const std::wstring& settingsPath)
@@ -83,7 +53,8 @@ CGGifCompressPart::CGGifCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* pa
   adapter_->SetHeader(header);
   if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lv_gif") : nullptr) list->SetAdapter(adapter_);
   adapter_->UpdateHeaderText();
-  auto drop = std::make_shared<GifDropTarget>(*this, Find(L"btnDropfile"));
+  auto drop = std::make_shared<PageDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+                                              Find(L"btnDropfile"));
   for (const wchar_t* name : {L"win_gif_dropall", L"lv_gif", L"btnDropfile"})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
 }

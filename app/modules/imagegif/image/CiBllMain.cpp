@@ -267,7 +267,8 @@ void CiBllMain::OnAllDone() {
     RemoveState(kBatchBits);
   }
   RemoveState(kStateConverting);
-  ShowImageRunSummary(counters_, List(), MainWindow(), GetProductService().GetResultPageUrl(), openUrl_);
+  ShowImageRunSummary(counters_, List(), MainWindow(), GetProductService().GetResultPageUrl(),
+                      [](const std::wstring& url) { OpenWebPage(url); });
 }
 
 bool CiBllMain::AddFiles() {

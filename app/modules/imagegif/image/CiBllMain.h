@@ -38,8 +38,6 @@ class CiBllMain : public CSingleton<CiBllMain>, public CStateUtil {
   static CiBllMain& GetInstance();
 
   void SetPage(IImagePageView* page);
-  // Opens the result page after a run in which everything failed.
-  void SetUrlOpener(std::function<void(const std::wstring&)> open) { openUrl_ = std::move(open); }
 
   bool OnStartButton();
   void StartAll();
@@ -95,7 +93,6 @@ class CiBllMain : public CSingleton<CiBllMain>, public CStateUtil {
   ImageRunCounters counters_;
   CiFileArgCmps settingsFile_;
   CiCmpsParam workingSettings_;
-  std::function<void(const std::wstring&)> openUrl_;
   std::unique_ptr<CiTaskCenter> center_;  // last: its workers stop before the rest goes
 };
 

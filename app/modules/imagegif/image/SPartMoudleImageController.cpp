@@ -12,6 +12,7 @@
 #include "app/modules/imagegif/image/CiTaskNotify.h"
 #include "app/modules/imagegif/image/ImageTasks.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
+#include "app/ui/pages/PageDropTarget.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/ElementReport.h"
 #include "platform/base/WideFormat.h"
@@ -25,31 +26,6 @@
 namespace tw::shell {
 
 namespace {
-
-// Drops on the list area hand their paths to the page.
-class ImageDropTarget : public tw::ui::IDropTarget {
- public:
-  explicit ImageDropTarget(SPartMoudleImageController& page) : page_(page) {}
-  void OnDragEnter() override { page_.OnDragHover(true); }
-  void OnDragLeave() override { page_.OnDragHover(false); }
-  void OnDrop(const std::vector<std::string>& paths) override {
-    page_.OnDragHover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
-  }
-
- private:
-  SPartMoudleImageController& page_;
-};
 
 CiBllMain& BllOrInstance(CiBllMain* bll) { return bll ? *bll : CiBllMain::GetInstance(); }
 
@@ -69,7 +45,8 @@ SPartMoudleImageController::SPartMoudleImageController(tw::ui::SHostWnd& main, t
   adapter_->SetList(&bll_.List());
   adapter_->SetListener(this);
   if (auto* list = part_ ? part_->FindChildByName2<SMCListViewEx>(L"lv_image") : nullptr) list->SetAdapter(adapter_);
-  auto drop = std::make_shared<ImageDropTarget>(*this);
+  auto drop = std::make_shared<PageDropTarget>([this](const std::vector<std::wstring>* paths) { OnDropFiles(paths); },
+                                              Find(L"btnDropfile"));
   for (const wchar_t* name : {L"win_image_dropall", L"lv_image", L"btnDropfile"})
     if (auto* w = Find(name)) w->SetDropTarget(drop);
 }
@@ -280,13 +257,6 @@ void SPartMoudleImageController::OnDropFiles(const std::vector<std::wstring>* pa
   }
   bll_.OnDropFiles(*paths);
   UpdateHeaderText();
-}
-
-void SPartMoudleImageController::OnDragHover(bool on) {
-  auto* hint = Find(L"btnDropfile");
-  if (!hint || (on && !hint->IsVisible())) return;
-  hint->ModifyState(on ? unsigned{tw::ui::kStateHover} : 0u, on ? 0u : unsigned{tw::ui::kStateHover});
-  hint->Invalidate();
 }
 
 bool SPartMoudleImageController::OnRemoveItem(int row) {

@@ -44,7 +44,6 @@ class SPartMoudleImageController : public SPartMoudleImageUi,
 
   // A drop: null when it carried no file list.
   void OnDropFiles(const std::vector<std::wstring>* paths);
-  void OnDragHover(bool on);
 
   bool OnRemoveItem(int row) override;
   int OnConvertItem(int row, const std::wstring& path, int actionState) override;
