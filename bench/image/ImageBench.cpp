@@ -20,26 +20,13 @@
 #include "app/modules/imagegif/CiImgItem.h"
 #include "platform/image/CPictureEncoder.h"
 #include "platform/image/ImageLibrary.h"
-#include "platform/process/ProcessSpawn.h"
+#include "bench/image/ConvertRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// ImageMagick's own `convert`, by absolute path: another program of that
-// name may come first on PATH.
-constexpr const char* kConvert = "/usr/bin/convert";
-
-// args[0] is the program's name as it sees it; kConvert is what runs.
-bool RunConvert(const std::vector<std::string>& args) {
-  tw::SpawnOptions options;
-  options.program = kConvert;
-  options.argv = args;
-  pid_t pid = 0;
-  if (tw::SpawnProcess(options, pid) != 0) return false;
-  int exitCode = 0;
-  return tw::WaitProcess(pid, exitCode) && exitCode == 0;
-}
+using benchimage::RunConvert;
 
 void MakePictures(const fs::path& dir) {
   fs::create_directories(dir);

@@ -13,6 +13,7 @@
 #include "app/core/files/PathText.h"
 #include "app/core/ui/UiBridge.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -128,4 +129,16 @@ bool FinishDesktopRequests(std::chrono::milliseconds limit) {
     if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return gPendingRequests.load() == 0;
+}
+
+bool OpenWebPage(const std::wstring& url) {
+  const auto utf8 = tw::WideToUtf8Strict(url);
+  if (!utf8 || !(utf8->starts_with("https://") || utf8->starts_with("http://"))) return false;
+  GError* error = nullptr;
+  const bool ok = g_app_info_launch_default_for_uri(utf8->c_str(), nullptr, &error);
+  if (!ok) {
+    tw::OutputDebugText(std::string("cannot open ") + *utf8 + ": " + (error ? error->message : "?") + "\n");
+    g_clear_error(&error);
+  }
+  return ok;
 }

@@ -10,6 +10,9 @@
 // folder is created with its parents and not opened; when that fails the
 // user is told with a tip. False when the folder could not be opened or made.
 bool OpenFolderInExplorer(tw::HWND owner, const std::wstring& folder);
+// Opens an http or https address with the desktop's default handler; false
+// for another address or on failure.
+bool OpenWebPage(const std::wstring& url);
 // Shows the file selected in the file manager (its D-Bus ShowItems), else
 // opens the file's folder. Returns at once from any thread: the request runs
 // on the loop of GLib's default context (the GTK thread) without blocking it.

@@ -51,6 +51,16 @@ inline constexpr tw::UINT UM_TRAY_ANIMATE = 0x483;
 // Posted; a web-view control -> its host window; load status (0 succeeded,
 // -9999 failed, -9998 timed out); the control (not owned); no window acts.
 inline constexpr tw::UINT UM_WEBVIEW_RESULT = 0x486;
+// Sent (the worker waits); an image information task -> main window; 0;
+// its CiTaskNotify (not owned: the sender keeps it until the send returns);
+// forwarded to the current page.
+inline constexpr tw::UINT UM_IMG_INFO_LOADED = 0x4C9;
+// Sent; an image compression task when it starts writing -> main window;
+// its CiTaskNotify (not owned); 0; forwarded to the current page.
+inline constexpr tw::UINT UM_IMG_FILE_STARTED = 0x4CA;
+// Sent, once per queued compression; the task -> main window; its
+// CiTaskNotify (not owned); 0; forwarded to the current page.
+inline constexpr tw::UINT UM_IMG_FILE_DONE = 0x4CB;
 // Sent; the compress dialog -> main window; new FileCompressParam (heap); new
 // vector of paths (heap); the main window copies and frees both and starts a
 // compress job; answers 0.

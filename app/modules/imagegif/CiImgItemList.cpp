@@ -147,3 +147,16 @@ void CiImgItemList::SetOutputPath(const std::wstring& key, const std::wstring& p
   std::lock_guard lock(items_.lock);
   if (CiImgItem* item = Find(key)) item->outputPath = path;
 }
+
+bool CiImgItemList::SetImageInfo(const std::wstring& key, const CiImgItem& info) {
+  std::lock_guard lock(items_.lock);
+  CiImgItem* item = Find(key);
+  if (item == nullptr) return false;
+  item->sizeText = info.sizeText;
+  item->width = info.width;
+  item->height = info.height;
+  item->dimensionText = info.dimensionText;
+  item->format = info.format;
+  item->infoLoaded = info.infoLoaded;
+  return true;
+}

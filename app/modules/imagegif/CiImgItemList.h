@@ -37,6 +37,10 @@ class CiImgItemList {
   std::int64_t SetOutputSize(const std::wstring& key, std::uint64_t size);  // old size, -1 when missing
   std::int64_t ResetOutputSizeAt(int index);
   void SetOutputPath(const std::wstring& key, const std::wstring& path);
+  // Copies the picture information fields (size and dimension texts, width,
+  // height, format, infoLoaded) of `info` onto the listed item; the other
+  // fields stay, so a concurrent status or progress change is not lost.
+  bool SetImageInfo(const std::wstring& key, const CiImgItem& info);
 
  private:
   // Callers hold items_.lock.

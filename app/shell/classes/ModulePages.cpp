@@ -5,6 +5,7 @@
 #include "app/modules/documents/pdf/CPDFCompressPart.h"
 #include "app/modules/documents/settings/COfficeOutParam.h"
 #include "app/modules/imagegif/gif/CGGifCompressPart.h"
+#include "app/modules/imagegif/image/SPartMoudleImageController.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pages/PageFactory.h"
 
@@ -21,8 +22,14 @@ void RegisterOfficePage(int module, int officeType) {
 }  // namespace
 
 void RegisterModulePages() {
+  RegisterPageCreator(tw::shell::kImageModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::shell::SPartMoudleImageController>(main, part);
+  });
   RegisterPageCreator(tw::shell::kVideoModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
     return std::make_unique<tw::shell::CVVideoCompressPart>(main, part);
+  });
+  RegisterPageCreator(tw::shell::kPdfModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::shell::CPDFCompressPart>(main, part);
   });
   RegisterPageCreator(tw::shell::kGifModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
     return std::make_unique<tw::shell::CGGifCompressPart>(main, part);
@@ -30,7 +37,4 @@ void RegisterModulePages() {
   RegisterOfficePage(6, tw::shell::kOfficePowerPoint);
   RegisterOfficePage(7, tw::shell::kOfficeWord);
   RegisterOfficePage(8, tw::shell::kOfficeExcel);
-  RegisterPageCreator(tw::shell::kPdfModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    return std::make_unique<tw::shell::CPDFCompressPart>(main, part);
-  });
 }

@@ -10,18 +10,6 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
 
-bool OpenWebPage(const std::wstring& url) {
-  const auto utf8 = tw::WideToUtf8Strict(url);
-  if (!utf8 || !(utf8->starts_with("https://") || utf8->starts_with("http://"))) return false;
-  GError* error = nullptr;
-  const bool ok = g_app_info_launch_default_for_uri(utf8->c_str(), nullptr, &error);
-  if (!ok) {
-    tw::OutputDebugText(std::string("cannot open ") + *utf8 + ": " + (error ? error->message : "?") + "\n");
-    g_clear_error(&error);
-  }
-  return ok;
-}
-
 SPartBottomOvs::SPartBottomOvs(SDlgMain& main) : main_(main) {}
 
 bool SPartBottomOvs::ShowsUpdate(const std::wstring& latestVersion) { return latestVersion.compare(L"207") > 0; }

@@ -3,6 +3,7 @@
 // support, the version, and the update button when a newer version is known.
 #include <string>
 
+#include "app/core/files/DesktopOpen.h"
 #include "app/ui/parts/ISCtrlPartHandler.h"
 
 class SDlgMain;
@@ -30,5 +31,3 @@ class SPartBottomOvs : public ISCtrlPartHandler {
   SDlgMain& main_;
 };
 
-// Opens a web address with the desktop's default handler; false on failure.
-bool OpenWebPage(const std::wstring& url);

@@ -1,0 +1,12 @@
+#include "app/modules/imagegif/image/ImageTaskWindow.h"
+
+#include "platform/win/Messages.h"
+
+namespace tw::shell {
+
+tw::LRESULT ImageTaskWindow::Send(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) const {
+  const tw::HWND window = window_.load();
+  return window ? tw::SendMessage(window, msg, wParam, lParam) : 0;
+}
+
+}  // namespace tw::shell
