@@ -46,7 +46,7 @@ tw::ui::SWindow* SPartModuleAudioUI::Find(const wchar_t* name) const {
   return part_ ? part_->FindChildByName(name) : nullptr;
 }
 
-tw::HWND SPartModuleAudioUI::MainHwnd() const { return main_.GetHwnd(); }
+tw::HWND SPartModuleAudioUI::MainWindow() { return main_.GetHwnd(); }
 
 void SPartModuleAudioUI::BuildSettingsPanel(const CaConvertParams& working) {
   formatCombo_ = part_ ? part_->FindChildByName2<SComboBoxEx>(L"cbb_cmpsFormat") : nullptr;
@@ -68,18 +68,6 @@ void SPartModuleAudioUI::BuildSettingsPanel(const CaConvertParams& working) {
   if (rightPanel_) rightPanel_->EnableWindow(false);
 }
 
-void SPartModuleAudioUI::ShowParams(const CaConvertParams& params) {
-  SelectByData(modeCombo_, params.type);
-  if (params.type == 0 || params.type == 1) {
-    if (sizeRow_) sizeRow_->SetVisible(params.type == 1);
-    if (levelRow_) levelRow_->SetVisible(params.type == 0);
-    main_.UpdateLayout();
-  }
-  SelectByData(sizeCombo_, params.type_compress_size);
-  SelectByData(levelCombo_, params.type_compress_level);
-  if (formatCombo_) formatCombo_->SetCurSel(params.format.id == kCaFormatMp3 ? 1 : 0);
-}
-
 void SPartModuleAudioUI::SetOutputPathText(const std::wstring& text) {
   if (auto* edit = Find(L"edit_outpath")) {
     edit->SetWindowText(text);
@@ -87,7 +75,7 @@ void SPartModuleAudioUI::SetOutputPathText(const std::wstring& text) {
   }
 }
 
-std::wstring SPartModuleAudioUI::GetOutputPathText() const {
+std::wstring SPartModuleAudioUI::GetOutputPathText() {
   auto* edit = Find(L"edit_outpath");
   return edit ? edit->GetWindowText() : std::wstring();
 }
@@ -96,18 +84,17 @@ void SPartModuleAudioUI::SetStartButtonText(const std::wstring& text) {
   if (auto* b = Find(L"btn_start")) b->SetWindowText(text);
 }
 
-void SPartModuleAudioUI::RefreshRowsAndSelect(int row) {
-  adapter_->Notify();
+void SPartModuleAudioUI::SelectRow(int row) {
   if (listView_) listView_->SetSel(row, false);
 }
 
-void SPartModuleAudioUI::ShowListState(bool hasFiles) {
+void SPartModuleAudioUI::ShowEmptyList(bool empty) {
   if (auto* hint = Find(L"btnDropfile")) {
-    hint->SetVisible(!hasFiles);
+    hint->SetVisible(empty);
     hint->Invalidate();
   }
   if (auto* right = Find(L"winAudioRight")) {
-    right->EnableWindow(hasFiles);
+    right->EnableWindow(!empty);
     right->Invalidate();
   }
 }
@@ -119,12 +106,22 @@ void SPartModuleAudioUI::UpdateHeaderText() {
                                     : L"   " + TrText(L"文件名称"));
 }
 
-void SPartModuleAudioUI::RebindList() {
-  if (!listView_) return;
-  const int selected = listView_->GetSel();
-  listView_->SetAdapter(adapter_);
-  listView_->SetSel(selected >= 0 ? selected : 0, false);
-  adapter_->Notify();
+void SPartModuleAudioUI::RefreshSettingsView(const CaConvertParams& params) {
+  if (listView_) {
+    const int selected = listView_->GetSel();
+    listView_->SetAdapter(adapter_);
+    listView_->SetSel(selected >= 0 ? selected : 0, false);
+    adapter_->Notify();
+  }
+  SelectByData(modeCombo_, params.type);
+  if (params.type == 0 || params.type == 1) {
+    if (sizeRow_) sizeRow_->SetVisible(params.type == 1);
+    if (levelRow_) levelRow_->SetVisible(params.type == 0);
+    main_.UpdateLayout();
+  }
+  SelectByData(sizeCombo_, params.type_compress_size);
+  SelectByData(levelCombo_, params.type_compress_level);
+  if (formatCombo_) formatCombo_->SetCurSel(params.format.id == kCaFormatMp3 ? 1 : 0);
 }
 
 }  // namespace tw::shell

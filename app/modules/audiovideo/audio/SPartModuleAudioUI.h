@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/modules/audiovideo/audio/CAdapterFileList.h"
+#include "app/modules/audiovideo/audio/ICaPageView.h"
 #include "app/ui/pages/ICompressPart.h"
 
 namespace tw::ui {
@@ -22,30 +23,27 @@ class SComboBoxEx;
 class SMCListViewEx;
 struct CaConvertParams;
 
-class SPartModuleAudioUI : public ICompressPart {
+class SPartModuleAudioUI : public ICompressPart, public ICaPageView {
  public:
   // Loads the page's layout into `part`.
   SPartModuleAudioUI(tw::ui::SHostWnd& main, tw::ui::SWindow* part);
 
   // Once, on the first show: finds the controls and fills the settings column.
   void BuildSettingsPanel(const CaConvertParams& working);
-  // The combos and the strength row from the settings.
-  void ShowParams(const CaConvertParams& params);
-  void SetOutputPathText(const std::wstring& text);
-  std::wstring GetOutputPathText() const;
-  void SetStartButtonText(const std::wstring& text);
-  // Rows redrawn, then `row` selected without events (-1 none).
-  void RefreshRowsAndSelect(int row);
-  // The drop hint over an empty list, the settings column only with files.
-  void ShowListState(bool hasFiles);
   // The first header item: "   文件名称（%d）" with the count, or "   文件名称".
   void UpdateHeaderText();
-  // The list view takes the adapter again, keeps its selected row (row 0
-  // when none) and redraws.
-  void RebindList();
+
+  tw::HWND MainWindow() override;
+  void NotifyRowsChanged() override { adapter_->Notify(); }
+  void SelectRow(int row) override;
+  void ShowEmptyList(bool empty) override;
+  void SetStartButtonText(const std::wstring& text) override;
+  void SetOutputPathText(const std::wstring& text) override;
+  std::wstring GetOutputPathText() override;
+  void RefreshSettingsView(const CaConvertParams& working) override;
+  void SetCloseReady() override { closeReady = true; }
 
   tw::ui::SHostWnd& MainWnd() const { return main_; }
-  tw::HWND MainHwnd() const;
   CAdapterFileList& Adapter() { return *adapter_; }
   tw::ui::SWindow* Find(const wchar_t* name) const;
 

@@ -1,0 +1,413 @@
+// The audio page in an offscreen host with a scripted converter: its faces
+// in both languages at two scales, a run from the start button to the
+// summary, a stop in the middle of a run and one while files wait, a remove
+// asked for a running row, and a large add that leaves the UI thread
+// serving its loop.
+#include "app/modules/audiovideo/audio/SPartModuleAudioController.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "app/core/ui/UiBridge.h"
+#include "app/core/ui/WindowMessages.h"
+#include "app/engine/convert/MCConvertTask.h"
+#include "app/modules/audiovideo/audio/CaBllMain.h"
+#include "app/modules/audiovideo/audio/CaTaskCenter.h"
+#include "app/ui/controls/combo/SComboBoxEx.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
+#include "app/ui/parts/SCtrlPart.h"
+#include "app/ui/windows/SDlgBaseWnd.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/controls/SHeaderCtrl.h"
+#include "tests/app/ui/ProgramTestApp.h"
+#include "tests/app/ui/ShellTestUtil.h"
+#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using namespace tw::shell;
+using tw::ui::Rect;
+using tw::ui::SWindow;
+
+std::wstring W(const std::filesystem::path& p) { return tw::Utf8ToWideLossy(p.string()); }
+
+// A PCM WAV of `seconds` of a square wave, 16-bit stereo.
+std::string WavBytes(double seconds, int rate = 8000) {
+  const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
+  const std::uint32_t data = frames * 4;
+  std::string out;
+  auto u32 = [&out](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](std::uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  out += "RIFF";
+  u32(36 + data);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate) * 4);
+  u16(4);
+  u16(16);
+  out += "data";
+  u32(data);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const std::int16_t s = (i / 20) % 2 ? 8000 : -8000;
+    u16(static_cast<std::uint16_t>(s));
+    u16(static_cast<std::uint16_t>(s));
+  }
+  return out;
+}
+
+struct Prompt : IUserPrompt {
+  int ShowTip(const TipRequest& tip) override {
+    tips.push_back(tip);
+    return answer;
+  }
+  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
+  std::vector<TipRequest> tips;
+  int answer = 2;
+};
+
+// What the scripted converters of one test share: a gate that holds every
+// conversion until it opens, and what they write and answer.
+struct Script {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = true;
+  int result = 0;
+  std::atomic<int> entered{0};
+  std::atomic<int> stopped{0};
+
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+class FakeConverter : public ICaConverter {
+ public:
+  explicit FakeConverter(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+  int Convert(const std::string& input, const std::string& output, const MCConvertParam&,
+              IProgressHandler* progress) override {
+    ++script_->entered;
+    if (progress) progress->OnProgress(tw::Utf8ToWideLossy(input), 1, 2);
+    std::unique_lock lock(script_->mutex);
+    script_->changed.wait(lock, [this] { return script_->open || stop_; });
+    if (stop_) {
+      ++script_->stopped;
+      twtest::WriteFile(output, "partial");  // a stopped run may leave its output behind
+      return -9;
+    }
+    twtest::WriteFile(output, "compressed");
+    return script_->result;
+  }
+  void Stop() override {
+    std::lock_guard lock(script_->mutex);
+    stop_ = true;
+    script_->changed.notify_all();
+  }
+  std::string ErrorMessage() const override { return "scripted failure"; }
+
+ private:
+  std::shared_ptr<Script> script_;
+  bool stop_ = false;  // guarded by script_->mutex
+};
+
+class AudioPage : public TempHome {
+ protected:
+  void Open(bool english = false, int scale = 100) {
+    std::filesystem::create_directories(root / "home/Desktop");
+    work = root / "work";
+    std::filesystem::create_directories(work);
+    app = shelltest::MakeProgramApp(english, scale);
+    app->Resources().AddMemory(L"LAYOUT", L"audio_host",
+                               "<SOUI size=\"1180,660\"><root><part name=\"part_audio\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
+    prompt = std::make_shared<Prompt>();
+    SetUserPrompt(prompt);
+    host = std::make_unique<SDlgBaseWnd>(L"audio_host");
+    ASSERT_NE(host->Create(nullptr, scale), nullptr);
+    auto* part = host->FindChildByName2<SCtrlPart>(L"part_audio");
+    ASSERT_NE(part, nullptr);
+    page = std::make_unique<SPartModuleAudioController>(*host, part);
+    page->hostWnd = host.get();
+    page->partWnd = part;
+    Center().SetConverterFactory([s = script] { return std::make_unique<FakeConverter>(s); });
+    AttachPart(*host, part, page.get());
+    page->OnShow(kAudioModule, 0);
+    EXPECT_TRUE(app->Errors().empty());
+  }
+  void TearDown() override {
+    if (page) {
+      script->Open();
+      if (!page->PrepareClose()) twtest::PumpUntil([&] { return page->IsCloseReady(); }, 20000);
+    }
+    page.reset();
+    host.reset();
+    app.reset();
+    SetUserPrompt(nullptr);
+    SetTextTranslator(nullptr);
+    TempHome::TearDown();
+  }
+
+  CaTaskCenter& Center() { return CaBllMain::GetInstance()->TaskCenter(); }
+  CaFileStore& Store() { return Center().Files(); }
+  std::wstring Wav(const std::string& name, double seconds = 1.0) {
+    twtest::WriteFile((work / name).string(), WavBytes(seconds));
+    return W(work / name);
+  }
+  // Lists the files as the loading dialog would, on a thread of its own.
+  void Load(std::vector<std::wstring> paths) {
+    std::thread loader([&] { page->LoadFiles(std::move(paths)); });
+    loader.join();
+    page->Refresh();
+  }
+  SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
+  void Click(const wchar_t* name) {
+    SWindow* w = Find(name);
+    ASSERT_NE(w, nullptr);
+    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
+    e.sender = w;
+    e.senderName = name;
+    w->FireEvent(e);
+  }
+  bool Running() { return CaBllMain::GetInstance()->HasState(kCaStateRunning); }
+  std::wstring StartText() { return Find(L"btn_start")->GetWindowText(); }
+
+  std::filesystem::path work;
+  std::shared_ptr<Script> script = std::make_shared<Script>();
+  std::unique_ptr<tw::ui::UiApp> app;
+  std::shared_ptr<Prompt> prompt;
+  std::unique_ptr<SDlgBaseWnd> host;
+  std::unique_ptr<SPartModuleAudioController> page;
+};
+
+struct FaceCase {
+  int scale;
+  bool english;
+};
+
+class AudioPageFaces : public AudioPage, public ::testing::WithParamInterface<FaceCase> {
+ protected:
+  void TestBody() override {}
+};
+
+TEST_P(AudioPageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
+  const FaceCase c = GetParam();
+  Open(c.english, c.scale);
+  const std::string suffix = std::to_string(c.scale) + (c.english ? "_en.png" : "_zh.png");
+  EXPECT_TRUE(Find(L"btnDropfile")->IsVisible());
+  EXPECT_TRUE(Find(L"winAudioRight")->IsDisabled());
+  const auto* empty = twtest::Snapshot(*host, "audio_page_empty_" + suffix);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_GT(twtest::CountInk(*empty, Find(L"btnDropfile")->GetWindowRect(), tw::ui::test::kWhite), 100);
+
+  Load({Wav("a.wav", 1.5), Wav("b.wav", 2.0)});
+  host->UpdateLayout();
+  EXPECT_FALSE(Find(L"btnDropfile")->IsVisible());
+  EXPECT_FALSE(Find(L"winAudioRight")->IsDisabled());
+  auto* header = host->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_audio_header");
+  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   File name (2)" : L"   文件名称（2）");
+  EXPECT_EQ(StartText(), c.english ? L"Compress now" : L"立即压缩");
+  auto* mode = host->FindChildByName2<SComboBoxEx>(L"com_audioMode");
+  ASSERT_EQ(mode->GetCount(), 2);
+  auto* format = host->FindChildByName2<SComboBoxEx>(L"cbb_cmpsFormat");
+  ASSERT_EQ(format->GetCount(), 2);
+  EXPECT_EQ(format->GetCurSel(), 1) << "MP3 is the default export format";
+  EXPECT_EQ(format->GetLBText(0), c.english ? L"Source format" : L"原文件格式");
+  EXPECT_TRUE(Find(L"wnd_cmpsLevel")->IsVisible());
+  EXPECT_FALSE(Find(L"wnd_cmpsSize")->IsVisible());
+
+  ASSERT_TRUE(twtest::PumpUntil([&] {
+    auto* lv = host->FindChildByName2<SMCListViewEx>(L"lv_convert");
+    return lv->GetVisiblePanelCount() == 2;
+  }));
+  const auto* full = twtest::Snapshot(*host, "audio_page_list_" + suffix);
+  ASSERT_NE(full, nullptr);
+  const Rect client = host->GetRoot()->GetWindowRect();
+  for (const wchar_t* name : {L"btn_addFile", L"btn_addFolder", L"btn_empty", L"lv_convert", L"btn_start",
+                              L"cbb_cmpsFormat", L"com_audioMode", L"com_cmpsLevel", L"radio_audio_path_source",
+                              L"radio_audio_path_custom", L"edit_outpath", L"btn_openDir", L"btn_selectFolder"}) {
+    SCOPED_TRACE(tw::WideToUtf8Lossy(name));
+    const Rect r = Find(name)->GetWindowRect();
+    EXPECT_GT(r.Width(), 0);
+    EXPECT_LE(r.right, client.right);
+    EXPECT_LE(r.bottom, client.bottom);
+  }
+  // Each row shows its name and the waiting state.
+  auto* lv = host->FindChildByName2<SMCListViewEx>(L"lv_convert");
+  ASSERT_NE(lv->GetItemPanel(0), nullptr);
+  EXPECT_EQ(lv->GetItemPanel(0)->FindChildByName(L"txt_item_fileName")->GetWindowText(), L"a.wav");
+  EXPECT_EQ(lv->GetItemPanel(1)->FindChildByName(L"item_txt_status")->GetWindowText(),
+            c.english ? L"Pending" : L"待处理");
+  EXPECT_GT(twtest::CountInk(*full, Find(L"btn_start")->GetWindowRect(), tw::ui::test::kWhite), 100);
+  EXPECT_GT(twtest::CountInk(*full, Find(L"lv_convert")->GetWindowRect(), tw::ui::test::kWhite), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, AudioPageFaces,
+                         ::testing::Values(FaceCase{100, true}, FaceCase{100, false}, FaceCase{150, true},
+                                           FaceCase{150, false}),
+                         [](const ::testing::TestParamInfo<FaceCase>& info) {
+                           return std::to_string(info.param.scale) + (info.param.english ? "_en" : "_zh");
+                         });
+
+TEST_F(AudioPage, StartRunsEveryRowAndShowsTheSummary) {
+  Open();
+  Load({Wav("a.wav"), Wav("b.wav")});
+  ASSERT_EQ(Store().GetCount(), 2u);
+  Click(L"btn_start");
+  EXPECT_EQ(StartText(), L"停止压缩");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+  for (std::size_t i = 0; i < 2; ++i) {
+    const CaFileRow row = Store().GetAt(i).row;
+    EXPECT_EQ(row.status, kCaStatusSucceeded);
+    EXPECT_EQ(row.button, kCaButtonRerun);
+    EXPECT_FALSE(row.outputPath.empty());
+    EXPECT_TRUE(std::filesystem::exists(tw::WideToUtf8Lossy(row.outputPath)));
+    EXPECT_NE(row.statusText, L" --");
+  }
+}
+
+TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
+  Open();
+  script->result = -5;
+  Load({Wav("a.wav"), Wav("b.wav")});
+  Click(L"btn_start");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩失败: 共2个文件"});
+  const CaFileRow row = Store().GetAt(0).row;
+  EXPECT_EQ(row.status, kCaStatusFailed);
+  EXPECT_EQ(row.errorCode, -5);
+  EXPECT_EQ(row.statusText, L" --");
+  EXPECT_TRUE(std::filesystem::is_empty(work / "TollwickZip") || !std::filesystem::exists(work / "TollwickZip"));
+  for (const auto& entry : std::filesystem::directory_iterator(work))
+    EXPECT_EQ(entry.path().extension(), ".wav") << entry.path() << ": a failed run left its output";
+}
+
+TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
+  Open();
+  script->open = false;
+  Load({Wav("a.wav"), Wav("b.wav"), Wav("c.wav")});
+  Click(L"btn_start");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return script->entered.load() >= 1; }));
+  Click(L"btn_start");  // the button stops the run
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  EXPECT_GE(script->stopped.load(), 1);
+  EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
+  for (std::size_t i = 0; i < 3; ++i) {
+    const CaFileRow row = Store().GetAt(i).row;
+    EXPECT_EQ(row.status, kCaStatusWaiting);
+    EXPECT_EQ(row.button, kCaButtonStart);
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+    if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();
+}
+
+TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
+  Open();
+  script->open = false;
+  const int workers = CaTaskCenter::DefaultWorkerCount();
+  std::vector<std::wstring> files;
+  for (int i = 0; i < workers + 2; ++i) files.push_back(Wav("f" + std::to_string(i) + ".wav"));
+  Load(files);
+  Click(L"btn_start");
+  // Stop at once: the files still queued are cancelled before they ever ran.
+  Click(L"btn_start");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
+  // The next run counts afresh.
+  script->Open();
+  Click(L"btn_start");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+}
+
+TEST_F(AudioPage, ARunningRowIsNotRemoved) {
+  Open();
+  script->open = false;
+  Load({Wav("a.wav"), Wav("b.wav")});
+  Click(L"btn_start");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return script->entered.load() >= 1; }));
+  prompt->answer = 1;
+  EXPECT_FALSE(page->OnRemoveItem(0));
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines.front(), L"正在执行转换操作中！");
+  EXPECT_EQ(Store().GetCount(), 2u);
+  script->Open();
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  // Once the run is over the row goes after the question.
+  const std::size_t tips = prompt->tips.size();
+  EXPECT_TRUE(page->OnRemoveItem(0));
+  EXPECT_EQ(prompt->tips[tips].lines.front(), L"是否从列表中移除该文件？");
+  EXPECT_EQ(Store().GetCount(), 1u);
+  EXPECT_EQ(Store().GetAt(0).row.name, L"b.wav");
+}
+
+TEST_F(AudioPage, ARowButtonStartsAndCancelsItsOwnFile) {
+  Open();
+  script->open = false;
+  Load({Wav("a.wav"), Wav("b.wav")});
+  EXPECT_EQ(page->Adapter().OnStartCancelClicked(1), true);
+  EXPECT_EQ(Store().GetAt(1).row.button, kCaButtonCancel);
+  EXPECT_EQ(Store().GetAt(1).row.status, kCaStatusConverting);
+  EXPECT_EQ(Store().GetAt(0).row.status, kCaStatusWaiting);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return script->entered.load() == 1; }));
+  EXPECT_TRUE(page->Adapter().OnStartCancelClicked(1));
+  EXPECT_EQ(Store().GetAt(1).row.button, kCaButtonStart);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running(); }));
+  EXPECT_EQ(Store().GetAt(1).row.status, kCaStatusWaiting);
+  EXPECT_TRUE(prompt->tips.empty());
+}
+
+TEST_F(AudioPage, ALargeAddLeavesTheUiThreadServingItsLoop) {
+  Open();
+  const std::wstring source = Wav("one.wav", 0.05);
+  constexpr int kFiles = 10000;
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::filesystem::path p = work / ("n" + std::to_string(i) + ".wav");
+    std::filesystem::create_hard_link(work / "one.wav", p);
+    paths.push_back(W(p));
+  }
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    page->LoadFiles(std::move(paths));
+    done = true;
+  });
+  // While the files are read on the loading thread, the UI thread keeps
+  // serving its loop: the page's row timer redraws the growing list.
+  int ticksWhileLoading = 0;
+  auto* lv = host->FindChildByName2<SMCListViewEx>(L"lv_convert");
+  const bool served = twtest::PumpUntil([&] {
+    if (done) return true;
+    tw::SendMessage(host->GetHwnd(), tw::WM_TIMER, TIMER_AUDIO_ROWS, 0);
+    host->UpdateLayout();
+    if (lv->GetVisiblePanelCount() > 0) ++ticksWhileLoading;
+    return false;
+  }, 300000);
+  loader.join();
+  ASSERT_TRUE(served);
+  EXPECT_GT(ticksWhileLoading, 3);
+  EXPECT_EQ(Store().GetCount(), static_cast<std::size_t>(kFiles + 0));
+  page->Refresh();
+  host->UpdateLayout();
+  ASSERT_NE(twtest::Snapshot(*host), nullptr);
+  EXPECT_LE(lv->GetPanelCount(), 40) << "only the visible rows are built";
+  auto* header = host->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_audio_header");
+  EXPECT_EQ(header->GetItem(0).text, L"   文件名称（10000）");
+  (void)source;
+}
+
+}  // namespace
