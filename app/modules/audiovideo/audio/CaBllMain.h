@@ -21,6 +21,7 @@
 
 namespace tw::shell {
 
+class CAdapterFileList;
 class ICaPageView;
 
 // State bits.
@@ -62,6 +63,18 @@ class CaBllMain : public CSingleton<CaBllMain>, public IProgressHandler, public 
   // The working settings become the file's and are written.
   void SaveSettings();
 
+  // The conversion run (CaBllMainRun.cpp). StartAll: every listed row is
+  // queued and the start button becomes the stop button. ConvertOne: the
+  // row's task is queued, or cancelled when its button shows cancel; returns
+  // the row's new button. OnFileDone: one file's result into its row and the
+  // counts. OnAllDone: after the compression queue drained, the rows and the
+  // start button are reset and the summary shown (or a pending close ends).
+  bool StartAll();
+  int ConvertOne(std::size_t index, const std::wstring& key, int button);
+  bool OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter);
+  bool OnAllDone(CTaskManager* drained);
+  void ReportUsage(const CaConvertParams& params, const std::wstring& button);
+
   // IProgressHandler. Reports with a total of 0 or less are dropped; the
   // fraction is held to 0..1.
   bool OnReadProgress(const std::wstring&, int64_t, int64_t) override { return true; }
@@ -83,6 +96,7 @@ class CaBllMain : public CSingleton<CaBllMain>, public IProgressHandler, public 
   // A question with OK and cancel; true for OK.
   bool Confirm(const std::wstring& question);
   void ShowEmptyListWhenEmpty();
+  void ShowRunSummary();
 
   ICaPageView* page_ = nullptr;
   CaTaskCenter taskCenter_;

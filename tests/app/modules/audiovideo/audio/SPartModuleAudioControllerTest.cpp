@@ -18,6 +18,7 @@
 #include "app/modules/audiovideo/audio/CaBllMain.h"
 #include "app/modules/audiovideo/audio/CaTaskCenter.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
+#include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
@@ -290,9 +291,8 @@ TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
   EXPECT_EQ(row.status, kCaStatusFailed);
   EXPECT_EQ(row.errorCode, -5);
   EXPECT_EQ(row.statusText, L" --");
-  EXPECT_TRUE(std::filesystem::is_empty(work / "TollwickZip") || !std::filesystem::exists(work / "TollwickZip"));
-  for (const auto& entry : std::filesystem::directory_iterator(work))
-    EXPECT_EQ(entry.path().extension(), ".wav") << entry.path() << ": a failed run left its output";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+    if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path() << ": a failed run left its output";
 }
 
 TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
@@ -308,7 +308,8 @@ TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
   for (std::size_t i = 0; i < 3; ++i) {
     const CaFileRow row = Store().GetAt(i).row;
     EXPECT_EQ(row.status, kCaStatusWaiting);
-    EXPECT_EQ(row.button, kCaButtonStart);
+    EXPECT_EQ(row.button, kCaButtonRerun) << "the end of a whole-list run offers every row again";
+    EXPECT_EQ(row.statusText, L" --");
   }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
     if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();

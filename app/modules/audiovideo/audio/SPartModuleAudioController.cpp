@@ -24,8 +24,6 @@ namespace tw::shell {
 
 namespace {
 
-constexpr int kCompressQueue = 2;
-
 // Drops on the list area hand their paths to the page.
 class AudioDropTarget : public tw::ui::IDropTarget {
  public:
@@ -59,7 +57,7 @@ SPartModuleAudioController::SPartModuleAudioController(tw::ui::SHostWnd& main, t
     : SPartModuleAudioUI(main, part) {
   CaBllMain& bll = Bll();
   bll.SetPage(this);
-  adapter_->SetStore(&bll.TaskCenter().Files());
+  adapter_->SetStore(&bll.Files());
   adapter_->SetListener(this);
   if (listView_) listView_->SetAdapter(adapter_);
 }
@@ -150,12 +148,12 @@ tw::LRESULT SPartModuleAudioController::OnUserMessage(tw::UINT msg, tw::WPARAM w
       Bll().OnAllDone(reinterpret_cast<CTaskManager*>(lParam));
       break;
     case UM_AUDIO_FILE_STARTED: {
-      std::unique_ptr<CaTaskNotify> notice(reinterpret_cast<CaTaskNotify*>(wParam));
+      std::unique_ptr<CaTaskNotify> notice = TakeTaskNotify(wParam);
       if (notice) OnFileStarted(*notice);
       break;
     }
     case UM_AUDIO_FILE_DONE: {
-      std::unique_ptr<CaTaskNotify> notice(reinterpret_cast<CaTaskNotify*>(wParam));
+      std::unique_ptr<CaTaskNotify> notice = TakeTaskNotify(wParam);
       if (notice) Bll().OnFileDone(notice.get(), adapter_.get());
       break;
     }
@@ -166,10 +164,7 @@ tw::LRESULT SPartModuleAudioController::OnUserMessage(tw::UINT msg, tw::WPARAM w
 }
 
 void SPartModuleAudioController::OnFileStarted(const CaTaskNotify& notice) {
-  CaRunStats& stats = Bll().RunStats(kCompressQueue);
-  const std::wstring ext = GetFileExtension(notice.file);
-  if (!ext.empty()) ++stats.startedByExt[ext];
-  ++stats.started;
+  Bll().RunStats()[kCaQueueCompress].CountStarted(notice.file);
 }
 
 void SPartModuleAudioController::OnTimer(tw::UINT_PTR id) {
@@ -290,16 +285,16 @@ void SPartModuleAudioController::OnClearClicked() {
   UpdateHeaderText();
 }
 
-void SPartModuleAudioController::OnSelectOutputDirClicked() { Bll().TaskCenter().ChooseOutputFolder(main_.GetHwnd()); }
+void SPartModuleAudioController::OnSelectOutputDirClicked() { Bll().TaskCenter().ChooseOutputFolder(main_.GetHwnd(), Bll().Working(), Bll().SettingsFile()); }
 
 void SPartModuleAudioController::OnOpenOutputDirClicked() { Bll().OpenOutputFolder(main_.GetHwnd(), L""); }
 
 void SPartModuleAudioController::OnStartClicked() {
   main_.SetFocusElement(nullptr);
   CaBllMain& bll = Bll();
-  if (bll.HasState(kCaStateAllRun)) {
+  if (bll.HasState(kCaStateWholeList | kCaStateRunning)) {
     // The button doubles as the stop button during a run of all files.
-    bll.TaskCenter().GetQueue(kCompressQueue).CancelAll(false);
+    bll.TaskCenter().GetQueue(kCaQueueCompress).CancelAll(false);
     return;
   }
   if (!HasFiles()) return;

@@ -1,8 +1,6 @@
 // The conversion run of the audio business object: starting every row or
 // one row, progress, each file's result, and the summary once the
-// compression queue has drained. UI thread, except OnProgress (workers).
-#include <algorithm>
-
+// compression queue has drained. UI thread.
 #include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/maker/CCodeData.h"
@@ -18,55 +16,41 @@
 
 namespace tw::shell {
 
-namespace {
-constexpr int kCompressQueue = 2;
-constexpr int kInfoQueue = 4;
-std::wstring Translate(const std::wstring& text) { return TrText(text); }
-}  // namespace
-
 bool CaBllMain::StartAll() {
-  AddState(kCaStateAllRun);
-  taskCenter.SetParams(working);
-  runStats[kCompressQueue].Reset();
-  if (page) {
-    page->SetStartButtonText(TrText(L"停止压缩"));
-    taskCenter.StartAll(page->MainWindow());
+  AddState(kCaStateWholeList | kCaStateRunning);
+  taskCenter_.SetParams(working_);
+  runStats_[kCaQueueCompress].Reset();
+  if (page_) {
+    page_->SetStartButtonText(TrText(L"停止压缩"));
+    taskCenter_.StartAll(page_->MainWindow());
   }
   return true;
 }
 
 int CaBllMain::ConvertOne(std::size_t index, const std::wstring& key, int button) {
-  CaFileStore& files = taskCenter.Files();
+  CaFileStore& files = taskCenter_.Files();
   if (index >= files.GetCount()) return button;
-  if (taskCenter.HasTask(key)) {
+  if (taskCenter_.HasTask(key)) {
     if (button != kCaButtonCancel) return button;
-    taskCenter.CancelTask(key);
+    taskCenter_.CancelTask(key);
     return kCaButtonStart;
   }
-  taskCenter.UpdateProgressAt(index, 0.0);
+  taskCenter_.UpdateProgressAt(index, 0.0);
   files.ResetStatusAt(index);
   files.SwapStatusTextAt(index, L" --");
-  if (page) page->NotifyRowsChanged();
+  if (page_) page_->NotifyRowsChanged();
   const CaFileInfo row = files.GetAt(index);
-  taskCenter.SetParams(working);
-  taskCenter.CreateCompressTask(row, working, page ? page->MainWindow() : nullptr);
+  taskCenter_.SetParams(working_);
+  taskCenter_.CreateCompressTask(row, working_, page_ ? page_->MainWindow() : nullptr);
   AddState(kCaStateRunning);
-  ReportUsage(working, L"列表中的<单个转换>icon");
+  ReportUsage(working_, L"列表中的<单个转换>icon");
   return kCaButtonCancel;
-}
-
-bool CaBllMain::OnProgress(const std::wstring& name, std::int64_t done, std::int64_t total) {
-  // A total of 0 or less gives no fraction; anything past the end counts as done.
-  if (total <= 0) return true;
-  const double fraction = std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
-  taskCenter.UpdateProgressByName(name, fraction);
-  return true;
 }
 
 bool CaBllMain::OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter) {
   if (!notice || !adapter) return false;
-  CaFileStore& files = taskCenter.Files();
-  CaRunStats& stats = runStats[kCompressQueue];
+  CaFileStore& files = taskCenter_.Files();
+  runStats_[kCaQueueCompress].CountDone(*notice);
   const std::wstring& key = notice->file;
   if (notice->cancelled) {
     adapter->UpdateProgress(key, 0.0);
@@ -74,16 +58,13 @@ bool CaBllMain::OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter
     files.SetStatus(key, kCaStatusWaiting);
     files.SetButton(key, kCaButtonStart);
     files.SwapStatusText(key, L" --");
-    ++stats.cancelled;
     return true;
   }
   std::wstring statusText = L" --";
   if (notice->result != 0) {
-    ++stats.failed;
     adapter->SetError(key, notice->result, notice->message);
     adapter->SetStatus(key, kCaStatusFailed);
   } else {
-    ++stats.succeeded;
     adapter->SetStatus(key, kCaStatusSucceeded);
     statusText = FormatFileSize(GetFileSizeByPath(notice->outputPath));
   }
@@ -94,45 +75,45 @@ bool CaBllMain::OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter
 }
 
 void CaBllMain::ShowRunSummary() {
-  CaRunStats& stats = runStats[kCompressQueue];
-  const CaSummary summary = SummaryOf(stats, &Translate);
+  CaRunStats& stats = runStats_[kCaQueueCompress];
+  const CaRunSummary summary = MakeRunSummary(stats);
   stats.Reset();
   auto prompt = GetUserPrompt();
-  if (summary.kind == CaSummaryKind::kNone || !prompt) return;
-  const std::wstring line = summary.kind == CaSummaryKind::kSuccess ? TrText(L"压缩成功") : summary.line;
+  if (summary.kind == CaSummaryKind::None || !prompt) return;
+  const std::wstring line = summary.kind == CaSummaryKind::Success ? TrText(L"压缩成功") : summary.line1;
   const int answer = prompt->ShowTip({TrText(L"提示"), {line}, TrText(L"确认"), TrText(L"取消")});
-  if (answer != 1 || summary.kind == CaSummaryKind::kFailure) return;
-  CaFileStore& files = taskCenter.Files();
+  if (answer != 1 || summary.kind == CaSummaryKind::Failure) return;
+  CaFileStore& files = taskCenter_.Files();
   for (std::size_t i = 0; i < files.GetCount(); ++i) {
     const CaFileRow row = files.GetAt(i).row;
     if (row.errorCode == 0 && !row.outputPath.empty()) {
-      SelectInExplorer(page ? page->MainWindow() : nullptr, row.outputPath);
+      SelectInExplorer(page_ ? page_->MainWindow() : nullptr, row.outputPath);
       return;
     }
   }
 }
 
 bool CaBllMain::OnAllDone(CTaskManager* drained) {
-  if (HasState(kCaStateClosing) && !taskCenter.IsBusy(true)) {
+  if (HasState(kCaStateClosing) && !taskCenter_.IsBusy(true)) {
     StopAll();
-    if (page) {
-      tw::PostMessage(page->MainWindow(), UM_HIDE_MODAL_MASK, 0, 0);
-      page->SetCloseReady();
-      tw::PostMessage(page->MainWindow(), tw::WM_CLOSE, 0, 0);
+    if (page_) {
+      tw::PostMessage(page_->MainWindow(), UM_HIDE_MODAL_MASK, 0, 0);
+      page_->SetCloseReady();
+      tw::PostMessage(page_->MainWindow(), tw::WM_CLOSE, 0, 0);
     }
     return true;
   }
-  if (drained == &taskCenter.GetQueue(kInfoQueue)) return true;
-  if (taskCenter.GetQueue(kCompressQueue).IsBusy(true)) return true;
-  if (HasState(kCaStateAllRun)) {
-    CaFileStore& files = taskCenter.Files();
+  if (drained == &taskCenter_.GetQueue(kCaQueueInfo)) return true;
+  if (taskCenter_.GetQueue(kCaQueueCompress).IsBusy(true)) return true;
+  if (HasState(kCaStateWholeList | kCaStateRunning)) {
+    CaFileStore& files = taskCenter_.Files();
     for (std::size_t i = 0; i < files.GetCount(); ++i) files.SetButtonAt(i, kCaButtonRerun);
-    if (page) {
-      page->NotifyRowsChanged();
-      page->SetStartButtonText(TrText(L"立即压缩"));
+    if (page_) {
+      page_->NotifyRowsChanged();
+      page_->SetStartButtonText(TrText(L"立即压缩"));
     }
   }
-  RemoveState(kCaStateAllRun);
+  RemoveState(kCaStateWholeList | kCaStateRunning);
   ShowRunSummary();
   return true;
 }
