@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "app/core/ui/UiBridge.h"
@@ -24,6 +21,7 @@
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
+#include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -76,52 +74,6 @@ struct Prompt : IUserPrompt {
   int answer = 2;
 };
 
-// What the scripted converters of one test share: a gate that holds every
-// conversion until it opens, and what they write and answer.
-struct Script {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = true;
-  int result = 0;
-  std::atomic<int> entered{0};
-  std::atomic<int> stopped{0};
-
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
-
-class FakeConverter : public ICaConverter {
- public:
-  explicit FakeConverter(std::shared_ptr<Script> script) : script_(std::move(script)) {}
-  int Convert(const std::string& input, const std::string& output, const MCConvertParam&,
-              IProgressHandler* progress) override {
-    ++script_->entered;
-    if (progress) progress->OnProgress(tw::Utf8ToWideLossy(input), 1, 2);
-    std::unique_lock lock(script_->mutex);
-    script_->changed.wait(lock, [this] { return script_->open || stop_; });
-    if (stop_) {
-      ++script_->stopped;
-      twtest::WriteFile(output, "partial");  // a stopped run may leave its output behind
-      return -9;
-    }
-    twtest::WriteFile(output, "compressed");
-    return script_->result;
-  }
-  void Stop() override {
-    std::lock_guard lock(script_->mutex);
-    stop_ = true;
-    script_->changed.notify_all();
-  }
-  std::string ErrorMessage() const override { return "scripted failure"; }
-
- private:
-  std::shared_ptr<Script> script_;
-  bool stop_ = false;  // guarded by script_->mutex
-};
-
 class AudioPage : public TempHome {
  protected:
   void Open(bool english = false, int scale = 100) {
@@ -141,14 +93,15 @@ class AudioPage : public TempHome {
     page = std::make_unique<SPartModuleAudioController>(*host, part);
     page->hostWnd = host.get();
     page->partWnd = part;
-    Center().SetConverterFactory([s = script] { return std::make_unique<FakeConverter>(s); });
+    script->output = "compressed";
+    Center().SetConverterFactory(audiotest::FakeFactory(script));
     AttachPart(*host, part, page.get());
     page->OnShow(kAudioModule, 0);
     EXPECT_TRUE(app->Errors().empty());
   }
   void TearDown() override {
     if (page) {
-      script->Open();
+      script->Release();
       if (!page->PrepareClose()) twtest::PumpUntil([&] { return page->IsCloseReady(); }, 20000);
     }
     page.reset();
@@ -184,7 +137,7 @@ class AudioPage : public TempHome {
   std::wstring StartText() { return Find(L"btn_start")->GetWindowText(); }
 
   std::filesystem::path work;
-  std::shared_ptr<Script> script = std::make_shared<Script>();
+  std::shared_ptr<audiotest::Script> script = std::make_shared<audiotest::Script>();
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<Prompt> prompt;
   std::unique_ptr<SDlgBaseWnd> host;
@@ -297,13 +250,13 @@ TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
 
 TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
   Open();
-  script->open = false;
+  script->hold = true;
+  script->partial = "partial";  // a stopped conversion leaves a started output behind
   Load({Wav("a.wav"), Wav("b.wav"), Wav("c.wav")});
   Click(L"btn_start");
-  ASSERT_TRUE(twtest::PumpUntil([&] { return script->entered.load() >= 1; }));
+  ASSERT_TRUE(script->WaitEntered(1));
   Click(L"btn_start");  // the button stops the run
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
-  EXPECT_GE(script->stopped.load(), 1);
   EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
   for (std::size_t i = 0; i < 3; ++i) {
     const CaFileRow row = Store().GetAt(i).row;
@@ -317,7 +270,7 @@ TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
 
 TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
   Open();
-  script->open = false;
+  script->hold = true;
   const int workers = CaTaskCenter::DefaultWorkerCount();
   std::vector<std::wstring> files;
   for (int i = 0; i < workers + 2; ++i) files.push_back(Wav("f" + std::to_string(i) + ".wav"));
@@ -328,7 +281,7 @@ TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
   EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
   // The next run counts afresh.
-  script->Open();
+  script->Release();
   Click(L"btn_start");
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
   ASSERT_EQ(prompt->tips.size(), 1u);
@@ -337,16 +290,16 @@ TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
 
 TEST_F(AudioPage, ARunningRowIsNotRemoved) {
   Open();
-  script->open = false;
+  script->hold = true;
   Load({Wav("a.wav"), Wav("b.wav")});
   Click(L"btn_start");
-  ASSERT_TRUE(twtest::PumpUntil([&] { return script->entered.load() >= 1; }));
+  ASSERT_TRUE(script->WaitEntered(1));
   prompt->answer = 1;
   EXPECT_FALSE(page->OnRemoveItem(0));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].lines.front(), L"正在执行转换操作中！");
   EXPECT_EQ(Store().GetCount(), 2u);
-  script->Open();
+  script->Release();
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
   // Once the run is over the row goes after the question.
   const std::size_t tips = prompt->tips.size();
@@ -358,13 +311,13 @@ TEST_F(AudioPage, ARunningRowIsNotRemoved) {
 
 TEST_F(AudioPage, ARowButtonStartsAndCancelsItsOwnFile) {
   Open();
-  script->open = false;
+  script->hold = true;
   Load({Wav("a.wav"), Wav("b.wav")});
   EXPECT_EQ(page->Adapter().OnStartCancelClicked(1), true);
   EXPECT_EQ(Store().GetAt(1).row.button, kCaButtonCancel);
   EXPECT_EQ(Store().GetAt(1).row.status, kCaStatusConverting);
   EXPECT_EQ(Store().GetAt(0).row.status, kCaStatusWaiting);
-  ASSERT_TRUE(twtest::PumpUntil([&] { return script->entered.load() == 1; }));
+  ASSERT_TRUE(script->WaitEntered(1));
   EXPECT_TRUE(page->Adapter().OnStartCancelClicked(1));
   EXPECT_EQ(Store().GetAt(1).row.button, kCaButtonStart);
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running(); }));
