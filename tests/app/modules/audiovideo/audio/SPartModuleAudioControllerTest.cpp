@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <thread>
 
 #include "app/core/ui/UiBridge.h"
@@ -323,6 +326,40 @@ TEST_F(AudioPage, ARowButtonStartsAndCancelsItsOwnFile) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running(); }));
   EXPECT_EQ(Store().GetAt(1).row.status, kCaStatusWaiting);
   EXPECT_TRUE(prompt->tips.empty());
+}
+
+TEST_F(AudioPage, FilesThatCannotBeReadAreRejectedByName) {
+  Open();
+  const std::string good = WavBytes(1.0);
+  twtest::WriteFile((work / "cut.wav").string(), good.substr(0, 30));
+  std::string flipped = good;
+  for (std::size_t i = 0; i < 64; ++i) flipped[i] = static_cast<char>(~flipped[i]);
+  twtest::WriteFile((work / "flipped.wav").string(), flipped);
+  ASSERT_EQ(::mkfifo((work / "pipe.wav").c_str(), 0600), 0);
+  twtest::WriteFile((work / "notes.txt").string(), "text");
+  const std::vector<std::wstring> paths{W(work / "cut.wav"), W(work / "flipped.wav"), W(work / "pipe.wav"),
+                                        W(work / "notes.txt"), W(work / "gone.wav"), Wav("good.wav")};
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    page->LoadFiles(paths);
+    done = true;
+  });
+  const bool finished = twtest::PumpUntil([&] { return done.load(); }, 60000);
+  if (!finished) {
+    // Unblock a reader stuck on the FIFO so the test can end.
+    std::ofstream(work / "pipe.wav") << "x";
+  }
+  loader.join();
+  ASSERT_TRUE(finished) << "loading hung";
+  ASSERT_EQ(Store().GetCount(), 1u);
+  EXPECT_EQ(Store().GetAt(0).row.name, L"good.wav");
+  EXPECT_EQ(page->rejectedFiles,
+            (std::vector<std::wstring>{L"cut.wav", L"flipped.wav", L"pipe.wav", L"notes.txt", L"gone.wav"}));
+  EXPECT_EQ(page->processedCount.load(), 6);
+  // The good file is listed again only once.
+  Load({W(work / "good.wav")});
+  EXPECT_EQ(Store().GetCount(), 1u);
+  EXPECT_EQ(page->rejectedFiles, std::vector<std::wstring>{L"good.wav"});
 }
 
 TEST_F(AudioPage, ALargeAddLeavesTheUiThreadServingItsLoop) {
