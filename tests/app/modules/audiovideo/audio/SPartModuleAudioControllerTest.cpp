@@ -77,6 +77,26 @@ struct Prompt : IUserPrompt {
   int answer = 2;
 };
 
+// The page as the main window sees it: the loading report it posts is taken
+// (and freed) as the main window would.
+class TestPage : public SPartModuleAudioController {
+ public:
+  using SPartModuleAudioController::SPartModuleAudioController;
+  tw::LRESULT OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
+    if (msg == UM_FILES_LOADED) {
+      std::unique_ptr<std::vector<std::wstring>> rejected(reinterpret_cast<std::vector<std::wstring>*>(wParam));
+      reports.push_back({rejected ? *rejected : std::vector<std::wstring>{}, static_cast<int>(lParam)});
+      return 0;
+    }
+    return SPartModuleAudioController::OnUserMessage(msg, wParam, lParam);
+  }
+  struct Report {
+    std::vector<std::wstring> rejected;
+    int module;
+  };
+  std::vector<Report> reports;
+};
+
 class AudioPage : public TempHome {
  protected:
   void Open(bool english = false, int scale = 100) {
@@ -93,7 +113,7 @@ class AudioPage : public TempHome {
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
     auto* part = host->FindChildByName2<SCtrlPart>(L"part_audio");
     ASSERT_NE(part, nullptr);
-    page = std::make_unique<SPartModuleAudioController>(*host, part);
+    page = std::make_unique<TestPage>(*host, part);
     page->hostWnd = host.get();
     page->partWnd = part;
     script->output = "compressed";
@@ -123,8 +143,10 @@ class AudioPage : public TempHome {
   }
   // Lists the files as the loading dialog would, on a thread of its own.
   void Load(std::vector<std::wstring> paths) {
+    const std::size_t reports = page->reports.size();
     std::thread loader([&] { page->LoadFiles(std::move(paths)); });
     loader.join();
+    ASSERT_TRUE(twtest::PumpUntil([&] { return page->reports.size() > reports; }));
     page->Refresh();
   }
   SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
@@ -144,7 +166,7 @@ class AudioPage : public TempHome {
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<Prompt> prompt;
   std::unique_ptr<SDlgBaseWnd> host;
-  std::unique_ptr<SPartModuleAudioController> page;
+  std::unique_ptr<TestPage> page;
 };
 
 struct FaceCase {
@@ -247,6 +269,18 @@ TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
   EXPECT_EQ(row.status, kCaStatusFailed);
   EXPECT_EQ(row.errorCode, -5);
   EXPECT_EQ(row.statusText, L" --");
+  // The row says so, and its state tells the code and the engine's message.
+  host->UpdateLayout();
+  auto* lv = host->FindChildByName2<SMCListViewEx>(L"lv_convert");
+  ASSERT_TRUE(twtest::PumpUntil([&] {
+    host->UpdateLayout();
+    return lv->GetItemPanel(0) != nullptr;
+  }));
+  ASSERT_NE(twtest::Snapshot(*host), nullptr);
+  SWindow* panel = lv->GetItemPanel(0);
+  EXPECT_EQ(panel->FindChildByName(L"item_txt_status")->GetWindowText(), L"失败");
+  EXPECT_EQ(panel->FindChildByName(L"winStatus")->GetToolTipText(), L"错误代码：-5\n错误信息：engine says no");
+  EXPECT_TRUE(panel->FindChildByName(L"img_state")->IsVisible());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
     if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path() << ": a failed run left its output";
 }
@@ -353,13 +387,17 @@ TEST_F(AudioPage, FilesThatCannotBeReadAreRejectedByName) {
   ASSERT_TRUE(finished) << "loading hung";
   ASSERT_EQ(Store().GetCount(), 1u);
   EXPECT_EQ(Store().GetAt(0).row.name, L"good.wav");
-  EXPECT_EQ(page->rejectedFiles,
-            (std::vector<std::wstring>{L"cut.wav", L"flipped.wav", L"pipe.wav", L"notes.txt", L"gone.wav"}));
   EXPECT_EQ(page->processedCount.load(), 6);
-  // The good file is listed again only once.
+  ASSERT_TRUE(twtest::PumpUntil([&] { return page->reports.size() == 1; }));
+  EXPECT_EQ(page->reports[0].rejected,
+            (std::vector<std::wstring>{L"cut.wav", L"flipped.wav", L"pipe.wav", L"notes.txt", L"gone.wav"}));
+  EXPECT_EQ(page->reports[0].module, kAudioModule);
+  // A listed file is not listed twice; the list still holds files, so the
+  // report still names the audio module.
   Load({W(work / "good.wav")});
   EXPECT_EQ(Store().GetCount(), 1u);
-  EXPECT_EQ(page->rejectedFiles, std::vector<std::wstring>{L"good.wav"});
+  EXPECT_EQ(page->reports[1].rejected, std::vector<std::wstring>{L"good.wav"});
+  EXPECT_EQ(page->reports[1].module, kAudioModule);
 }
 
 TEST_F(AudioPage, ALargeAddLeavesTheUiThreadServingItsLoop) {
@@ -390,6 +428,8 @@ TEST_F(AudioPage, ALargeAddLeavesTheUiThreadServingItsLoop) {
   }, 300000);
   loader.join();
   ASSERT_TRUE(served);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return page->reports.size() == 1; }));
+  EXPECT_TRUE(page->reports[0].rejected.empty());
   EXPECT_GT(ticksWhileLoading, 3);
   EXPECT_EQ(Store().GetCount(), static_cast<std::size_t>(kFiles + 0));
   page->Refresh();
