@@ -14,6 +14,7 @@
 #include "app/modules/audiovideo/audio/CaTaskNotify.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
+#include "app/ui/pages/DroppedPaths.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/ElementReport.h"
 #include "platform/ui/EventArgs.h"
@@ -32,17 +33,8 @@ class AudioDropTarget : public tw::ui::IDropTarget {
   void OnDragLeave() override { page_.OnDragLeave(); }
   void OnDrop(const std::vector<std::string>& paths) override {
     page_.OnDragLeave();
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
+    const auto wide = DroppedPaths(paths);
+    page_.OnDropFiles(wide ? &*wide : nullptr);
   }
 
  private:

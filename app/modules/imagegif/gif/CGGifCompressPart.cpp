@@ -13,6 +13,7 @@
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
+#include "app/ui/pages/DroppedPaths.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -44,17 +45,8 @@ class GifDropTarget : public tw::ui::IDropTarget {
   void OnDragLeave() override { Hover(false); }
   void OnDrop(const std::vector<std::string>& paths) override {
     Hover(false);
-    if (paths.empty()) {
-      page_.OnDropFiles(nullptr);
-      return;
-    }
-    std::vector<std::wstring> wide;
-    for (const auto& p : paths) {
-      std::wstring w = Utf8ToWide(p);
-      if (w.empty()) break;  // the first path that cannot be read ends the list
-      wide.push_back(std::move(w));
-    }
-    page_.OnDropFiles(&wide);
+    const auto wide = DroppedPaths(paths);
+    page_.OnDropFiles(wide ? &*wide : nullptr);
   }
 
  private:

@@ -25,6 +25,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
+#include "tests/app/ui/PageTestSupport.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -67,15 +68,7 @@ std::string WavBytes(double seconds, int rate = 8000) {
   return out;
 }
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
+using Prompt = twtest::RecordingPrompt;
 
 // The page as the main window sees it: the loading report it posts is taken
 // (and freed) as the main window would.
@@ -150,14 +143,7 @@ class AudioPage : public TempHome {
     page->Refresh();
   }
   SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
+  void Click(const wchar_t* name) { ASSERT_TRUE(twtest::FireCommand(Find(name))) << tw::WideToUtf8Lossy(name); }
   bool Running() { return CaBllMain::GetInstance()->HasState(kCaStateRunning); }
   std::wstring StartText() { return Find(L"btn_start")->GetWindowText(); }
 

@@ -12,6 +12,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "tests/app/modules/imagegif/gif/GifSamples.h"
+#include "tests/app/ui/PageTestSupport.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -25,15 +26,7 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
+using Prompt = twtest::RecordingPrompt;
 
 class GifPage : public TempHome {
  protected:
@@ -85,14 +78,7 @@ class GifPage : public TempHome {
     }
     return true;
   }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
+  void Click(const wchar_t* name) { ASSERT_TRUE(twtest::FireCommand(Find(name))) << tw::WideToUtf8Lossy(name); }
   bool Finished() { return !page->IsRunning(); }
 
   std::filesystem::path work;
