@@ -163,7 +163,7 @@ TEST_F(CaTaskFlowTest, StopMidRunLeavesNoOutputAndNoReservedName) {
 // An engine failure is reported with the engine's code and text and leaves
 // no file, whatever the engine wrote: the no-gain rule is for successes.
 TEST_F(CaTaskFlowTest, EngineFailureLeavesNothingAndSkipsTheNoGainRule) {
-  for (const std::string written : {std::string(), std::string(5000, 'o')}) {
+  for (const std::string& written : {std::string(), std::string(5000, 'o')}) {
     CaFileStore store;
     const CaFileInfo r = Source("a.mp3");
     store.Add(r);
@@ -504,7 +504,9 @@ TEST_F(CaTaskFlowTest, ARunsReportsMakeItsSummary) {
   EXPECT_EQ(summary.kind, CaSummaryKind::Partial);
   EXPECT_EQ(summary.line1, L"成功2个文件，失败1个文件");
   for (const auto& d : recorder.done) {
-    if (d.file == W(music / "c.mp3")) EXPECT_EQ(d.message, L"源文件不存在");
+    if (d.file == W(music / "c.mp3")) {
+      EXPECT_EQ(d.message, L"源文件不存在");
+    }
   }
 }
 
