@@ -93,11 +93,13 @@ bool CaTaskCompress::Run() {
   // Only a finished run that passed the rules keeps its output; a failed,
   // stopped or refused one leaves neither the reserved name nor a part.
   if (!record.tempWavPath.empty()) ShellDeleteFile(record.tempWavPath);
-  if (!output.empty() && (result != 0 || cancelled_.load())) {
+  // A cancel from here on comes too late: the run is reported as it ended.
+  const int cancelled = cancelled_.load();
+  if (!output.empty() && (result != 0 || cancelled)) {
     ShellDeleteFile(output);
     output.clear();
   }
-  PostResult(output, result);
+  PostResult(output, result, cancelled);
   return true;
 }
 
@@ -164,12 +166,12 @@ int CaTaskCompress::Convert(const std::wstring& input, const std::wstring& outpu
   return converter_->Convert(in, out, param, progressSink);
 }
 
-void CaTaskCompress::PostResult(const std::wstring& output, int result) {
+void CaTaskCompress::PostResult(const std::wstring& output, int result, int cancelled) {
   state_.store(kDone);
   auto done = std::make_unique<CaTaskNotify>();
   done->file = fileKey;
   done->outputPath = output;
-  done->cancelled = cancelled_.load();
+  done->cancelled = cancelled;
   done->result = result;
   done->message = resultText_;
   PostTaskNotify(window, UM_AUDIO_FILE_DONE, std::move(done));

@@ -45,7 +45,7 @@ class CaTaskCompress : public ICaTaskBase {
 
   int Compress(const CaFileInfo& record, int formatId, const MCConvertParam& param, std::wstring& output);
   int Convert(const std::wstring& input, const std::wstring& output, const MCConvertParam& param);
-  void PostResult(const std::wstring& output, int result);
+  void PostResult(const std::wstring& output, int result, int cancelled);
 
   std::unique_ptr<ICaConverter> converter_;
   std::atomic<int> state_{kCreated};
