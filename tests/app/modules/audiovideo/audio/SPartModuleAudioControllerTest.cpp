@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -386,10 +387,12 @@ TEST_F(AudioPage, FilesThatCannotBeReadAreRejectedByName) {
   EXPECT_EQ(page->reports[1].module, kAudioModule);
 }
 
+// Thousands of files read on the loading thread: the UI thread keeps serving
+// its loop, and the page's row timer redraws the growing list meanwhile.
 TEST_F(AudioPage, ALargeAddLeavesTheUiThreadServingItsLoop) {
   Open();
-  const std::wstring source = Wav("one.wav", 0.05);
-  constexpr int kFiles = 10000;
+  Wav("one.wav", 0.05);
+  constexpr int kFiles = 3000;  // each is probed by the media engine: the count keeps the test short under sanitizers
   std::vector<std::wstring> paths;
   for (int i = 0; i < kFiles; ++i) {
     const std::filesystem::path p = work / ("n" + std::to_string(i) + ".wav");
@@ -401,30 +404,51 @@ TEST_F(AudioPage, ALargeAddLeavesTheUiThreadServingItsLoop) {
     page->LoadFiles(std::move(paths));
     done = true;
   });
-  // While the files are read on the loading thread, the UI thread keeps
-  // serving its loop: the page's row timer redraws the growing list.
   int ticksWhileLoading = 0;
   auto* lv = host->FindChildByName2<SMCListViewEx>(L"lv_convert");
+  auto next = std::chrono::steady_clock::now();
   const bool served = twtest::PumpUntil([&] {
     if (done) return true;
+    if (std::chrono::steady_clock::now() < next) return false;
+    next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     tw::SendMessage(host->GetHwnd(), tw::WM_TIMER, TIMER_AUDIO_ROWS, 0);
     host->UpdateLayout();
     if (lv->GetVisiblePanelCount() > 0) ++ticksWhileLoading;
     return false;
-  }, 300000);
+  }, 240000);
   loader.join();
   ASSERT_TRUE(served);
+  EXPECT_GT(ticksWhileLoading, 3) << "the list was not redrawn while the files were read";
   ASSERT_TRUE(twtest::PumpUntil([&] { return page->reports.size() == 1; }));
   EXPECT_TRUE(page->reports[0].rejected.empty());
-  EXPECT_GT(ticksWhileLoading, 3);
-  EXPECT_EQ(Store().GetCount(), static_cast<std::size_t>(kFiles + 0));
-  page->Refresh();
-  host->UpdateLayout();
-  ASSERT_NE(twtest::Snapshot(*host), nullptr);
-  EXPECT_LE(lv->GetPanelCount(), 40) << "only the visible rows are built";
+  EXPECT_EQ(Store().GetCount(), static_cast<std::size_t>(kFiles));
+}
+
+// A list of ten thousand rows costs a frame what a screen of rows costs:
+// the view builds panels for the visible rows only.
+TEST_F(AudioPage, TenThousandRowsBuildOnlyTheVisiblePanels) {
+  Open();
+  auto* lv = host->FindChildByName2<SMCListViewEx>(L"lv_convert");
+  auto panelsFor = [&](int rows) {
+    Store().Clear();
+    for (int i = 0; i < rows; ++i) {
+      CaFileInfo record = CaFileInfo::FromPath(W(work / ("r" + std::to_string(i) + ".mp3")));
+      record.row.sizeText = L"1 KB";
+      Store().Add(record);
+    }
+    page->Refresh();
+    page->NotifyRowsChanged();
+    host->UpdateLayout();
+    EXPECT_NE(twtest::Snapshot(*host), nullptr);
+    return lv->GetPanelCount();
+  };
+  const int few = panelsFor(10);
+  const int many = panelsFor(10000);
+  EXPECT_EQ(few, 10);
+  EXPECT_LE(many, few + 10);
   auto* header = host->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_audio_header");
   EXPECT_EQ(header->GetItem(0).text, L"   文件名称（10000）");
-  (void)source;
+  EXPECT_EQ(lv->GetItemPanel(0)->FindChildByName(L"txt_item_fileName")->GetWindowText(), L"r0.mp3");
 }
 
 }  // namespace
