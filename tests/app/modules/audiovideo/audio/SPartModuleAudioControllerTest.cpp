@@ -17,6 +17,7 @@
 #include "app/core/ui/WindowMessages.h"
 #include "app/engine/convert/MCConvertTask.h"
 #include "app/modules/audiovideo/audio/CaBllMain.h"
+#include "app/modules/audiovideo/audio/CaFileArgConvert.h"
 #include "app/modules/audiovideo/audio/CaTaskCenter.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SItemPanel.h"
@@ -385,6 +386,43 @@ TEST_F(AudioPage, FilesThatCannotBeReadAreRejectedByName) {
   EXPECT_EQ(Store().GetCount(), 1u);
   EXPECT_EQ(page->reports[1].rejected, std::vector<std::wstring>{L"good.wav"});
   EXPECT_EQ(page->reports[1].module, kAudioModule);
+}
+
+TEST_F(AudioPage, LeavingIsRefusedDuringARunAndClosingWaitsForIt) {
+  Open();
+  script->hold = true;
+  script->partial = "partial";
+  Load({Wav("a.wav"), Wav("b.wav")});
+  Click(L"btn_start");
+  ASSERT_TRUE(script->WaitEntered(1));
+  EXPECT_FALSE(page->CanLeave(0, {}));
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines.front(), L"正在执行转换操作中！");
+  // Closing stops the run and closes once the tasks have stopped.
+  CaBllMain::GetInstance()->Working().type_compress_level = 2;
+  EXPECT_FALSE(page->PrepareClose());
+  ASSERT_TRUE(twtest::PumpUntil([&] { return page->IsCloseReady(); }));
+  EXPECT_EQ(Store().GetCount(), 0u);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+    if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();
+  CaFileArgConvert saved;
+  saved.SetFile(CaFileArgConvert::DefaultPath());
+  saved.Load();
+  EXPECT_EQ(saved.GetParams().type_compress_level, 2);
+}
+
+TEST_F(AudioPage, LeavingAfterARunAsksAndEmptiesTheList) {
+  Open();
+  Load({Wav("a.wav")});
+  prompt->answer = 2;
+  EXPECT_FALSE(page->CanLeave(0, {}));
+  EXPECT_EQ(prompt->tips.back().lines.front(), L"返回首页将清除当前列表文件，请确认是否返回？");
+  EXPECT_EQ(Store().GetCount(), 1u);
+  prompt->answer = 1;
+  EXPECT_TRUE(page->CanLeave(0, {}));
+  EXPECT_EQ(Store().GetCount(), 0u);
+  EXPECT_TRUE(Find(L"btnDropfile")->IsVisible());
+  EXPECT_TRUE(Find(L"winAudioRight")->IsDisabled());
 }
 
 // Thousands of files read on the loading thread: the UI thread keeps serving
