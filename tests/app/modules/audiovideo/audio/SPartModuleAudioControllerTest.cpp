@@ -18,6 +18,7 @@
 #include "app/engine/convert/MCConvertTask.h"
 #include "app/modules/audiovideo/audio/CaBllMain.h"
 #include "app/modules/audiovideo/audio/CaFileArgConvert.h"
+#include "app/modules/audiovideo/audio/CaTaskNotify.h"
 #include "app/modules/audiovideo/audio/CaTaskCenter.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SItemPanel.h"
@@ -311,6 +312,19 @@ TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+}
+
+// A queue that drains with a file counted as started but no result counted
+// (its report still on the way) has nothing to sum up: no "0 files" dialog.
+TEST_F(AudioPage, ADrainedQueueWithoutResultsShowsNoDialog) {
+  Open();
+  Load({Wav("a.wav")});
+  auto started = std::make_unique<CaTaskNotify>();
+  started->file = W(work / "a.wav");
+  page->OnUserMessage(UM_AUDIO_FILE_STARTED, reinterpret_cast<tw::WPARAM>(started.release()), 0);
+  page->OnUserMessage(UM_TASK_QUEUE_DRAINED, 0, reinterpret_cast<tw::LPARAM>(&Center().GetQueue(kCaQueueCompress)));
+  EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
+  EXPECT_EQ(CaBllMain::GetInstance()->RunStats()[kCaQueueCompress].started, 0) << "the counts start afresh";
 }
 
 TEST_F(AudioPage, ARunningRowIsNotRemoved) {
