@@ -16,6 +16,7 @@
 #include "app/core/tasks/CTaskManager.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/engine/convert/MCConvertTask.h"
+#include "app/modules/audiovideo/audio/CaConvertParams.h"
 #include "app/modules/audiovideo/audio/CaTaskNotify.h"
 #include "app/modules/audiovideo/audio/ICaConverter.h"
 #include "platform/base/TextCodec.h"
@@ -144,5 +145,33 @@ inline std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A home of the test's own with a music folder and an output folder.
+class AudioHome : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    out = root / "out";
+    music = root / "music";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(music);
+  }
+  // Settings that write into the output folder.
+  tw::shell::CaConvertParams Settings(int format = tw::shell::kCaFormatKeepSource, int type = 0, int setting = 0) {
+    tw::shell::CaConvertParams p;
+    p.format = tw::shell::CaFormatInfo::FromId(format);
+    p.type = type;
+    if (type == 1)
+      p.type_compress_size = setting;
+    else
+      p.type_compress_level = setting;
+    p.outputType = 1;
+    p.dir = W(out) + L"/";
+    return p;
+  }
+
+  std::filesystem::path out;  // set once the home exists
+  std::filesystem::path music;
+};
 
 }  // namespace audiotest

@@ -19,16 +19,8 @@ using audiotest::Names;
 
 namespace {
 
-class CaConvertTest : public TempHome {
+class CaConvertTest : public audiotest::AudioHome {
  protected:
-  void SetUp() override {
-    TempHome::SetUp();
-    out = root / "out";
-    music = root / "music";
-    std::filesystem::create_directories(out);
-    std::filesystem::create_directories(music);
-  }
-
   // A source made by ffmpeg from a two-second stereo tone.
   std::filesystem::path Make(const std::string& name, const std::string& codec, double seconds = 2,
                              int rate = 44100, int channels = 2) {
@@ -38,18 +30,6 @@ class CaConvertTest : public TempHome {
                              " " + path.string();
     EXPECT_TRUE(fixtures::RunFfmpeg(args)) << args;
     return path;
-  }
-  CaConvertParams Settings(int format = kCaFormatKeepSource, int type = 0, int setting = 0) {
-    CaConvertParams p;
-    p.format = CaFormatInfo::FromId(format);
-    p.type = type;
-    if (type == 1)
-      p.type_compress_size = setting;
-    else
-      p.type_compress_level = setting;
-    p.outputType = 1;
-    p.dir = W(out) + L"/";
-    return p;
   }
   // Lists and reads the files, then runs them all and waits for every report.
   bool Run(CaTaskCenter& center, const std::vector<std::filesystem::path>& files, const CaConvertParams& settings) {
@@ -68,8 +48,6 @@ class CaConvertTest : public TempHome {
     return nullptr;
   }
 
-  std::filesystem::path out;
-  std::filesystem::path music;
   audiotest::Recorder recorder;
 };
 

@@ -32,20 +32,16 @@ class FakePrompt : public IUserPrompt {
   int answer = 1;
 };
 
-class CaTaskFlowTest : public TempHome {
+class CaTaskFlowTest : public audiotest::AudioHome {
  protected:
   void SetUp() override {
-    TempHome::SetUp();
-    out = root / "out";
-    music = root / "music";
-    std::filesystem::create_directories(out);
-    std::filesystem::create_directories(music);
+    AudioHome::SetUp();
     prompt = std::make_shared<FakePrompt>();
     SetUserPrompt(prompt);
   }
   void TearDown() override {
     SetUserPrompt(nullptr);
-    TempHome::TearDown();
+    AudioHome::TearDown();
   }
 
   // A listed, already probed source of `bytes` bytes.
@@ -60,13 +56,7 @@ class CaTaskFlowTest : public TempHome {
     r.media.bestAudio.channels = 2;
     return r;
   }
-  CaConvertParams IntoOut(int format = kCaFormatKeepSource) {
-    CaConvertParams p;
-    p.format = CaFormatInfo::FromId(format);
-    p.outputType = 1;
-    p.dir = W(out) + L"/";
-    return p;
-  }
+  CaConvertParams IntoOut(int format = kCaFormatKeepSource) { return Settings(format); }
   std::shared_ptr<CaTaskCompress> Task(CaFileStore& store, const CaFileInfo& r, std::shared_ptr<Script> script,
                                        const CaConvertParams& params) {
     auto task = std::make_shared<CaTaskCompress>(std::make_unique<audiotest::FakeConverter>(std::move(script)));
@@ -77,8 +67,6 @@ class CaTaskFlowTest : public TempHome {
     return task;
   }
 
-  std::filesystem::path out;    // set once the home exists
-  std::filesystem::path music;
   audiotest::Recorder recorder;
   std::shared_ptr<FakePrompt> prompt;
 };
