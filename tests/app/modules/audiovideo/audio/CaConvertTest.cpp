@@ -11,6 +11,8 @@
 #include "app/modules/audiovideo/audio/CaTaskCompress.h"
 #include "tests/app/engine/MediaFixtures.h"
 #include "tests/app/engine/convert/OutputProbe.h"
+#include "tests/app/engine/readers/ReaderFixtures.h"
+#include "app/modules/audiovideo/audio/CaBllMain.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 #include "tests/support/TestFiles.h"
 
@@ -222,6 +224,41 @@ TEST_F(CaConvertTest, StoppingARunningConversionLeavesNoFile) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return !center.IsBusy(true); }));
   EXPECT_EQ(recorder.done[0].cancelled, 1);
   EXPECT_TRUE(Names(out).empty());
+}
+
+// A Monkey's Audio source goes through a WAV in the cache folder: read once
+// for its information (under its own path and size), converted through a
+// fresh WAV whose progress reaches the source's row, and no WAV stays. Its
+// WAV output is larger than the compressed source, so it is refused.
+TEST_F(CaConvertTest, ASourceReadThroughAWavCopy) {
+  const auto ape = music / "silence.ape";
+  twtest::WriteFile(ape.string(), readerfix::SilentApe(20, 1000));
+  CaBllMain bll(W(root / "convert_params.ini"));
+  CaTaskCenter& center = bll.TaskCenter();
+  center.AddFileRecord(W(ape));
+  const CaFileInfo listed = center.GetFileInfo(W(ape));
+  ASSERT_EQ(listed.hasTempWav, 1);
+  EXPECT_EQ(center.IndexOfFile(listed.tempWavPath), 0);
+  ASSERT_TRUE(center.RunGetAudioInfo(W(ape), recorder.window));
+  const CaFileInfo read = center.GetFileInfo(W(ape));
+  EXPECT_EQ(read.media.path, W(ape));
+  EXPECT_EQ(read.media.fileSize, static_cast<int64_t>(std::filesystem::file_size(ape)));
+  EXPECT_EQ(read.media.bestAudio.sampleRate, 44100);
+  EXPECT_EQ(read.row.durationText, L"00:00:02");
+  const auto cache = root / "data" / "TWZip" / "module-audio" / "cache";
+  EXPECT_EQ(Names(cache), std::vector<std::string>{std::filesystem::path(tw::WideToUtf8Lossy(listed.tempWavPath)).filename()});
+
+  center.SetParams(Settings(kCaFormatWav));
+  center.StartAll(recorder.window);
+  ASSERT_TRUE(recorder.WaitDone(1));
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !center.IsBusy(true); }));
+  ASSERT_EQ(recorder.started.size(), 1u);
+  EXPECT_EQ(recorder.started[0].file, listed.tempWavPath);
+  EXPECT_EQ(recorder.done[0].result, kCaTaskFailed);
+  EXPECT_EQ(recorder.done[0].message, L"文件已无压缩空间");
+  EXPECT_EQ(center.GetFileInfo(W(ape)).row.progress, 1.0);
+  EXPECT_TRUE(Names(out).empty());
+  EXPECT_TRUE(Names(cache).empty());
 }
 
 }  // namespace

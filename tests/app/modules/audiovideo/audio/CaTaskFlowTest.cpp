@@ -11,6 +11,7 @@
 #include "app/modules/audiovideo/audio/CaRunStats.h"
 #include "app/modules/audiovideo/audio/CaTaskCenter.h"
 #include "app/modules/audiovideo/audio/CaTaskCompress.h"
+#include "app/modules/audiovideo/audio/ICaPageView.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 
 using namespace tw::shell;
@@ -30,6 +31,31 @@ class FakePrompt : public IUserPrompt {
   void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
   std::vector<TipRequest> tips;
   int answer = 1;
+};
+
+// The page as the business object sees it: what it was asked to show.
+class FakePage : public ICaPageView {
+ public:
+  explicit FakePage(tw::HWND main) : main_(main) {}
+  tw::HWND MainWindow() override { return main_; }
+  void NotifyRowsChanged() override { ++notified; }
+  void SelectRow(int row) override { selected.push_back(row); }
+  void ShowEmptyList(bool empty) override { emptyShown.push_back(empty); }
+  void SetStartButtonText(const std::wstring& text) override { startText = text; }
+  void SetOutputPathText(const std::wstring& text) override { outputText = text; }
+  std::wstring GetOutputPathText() override { return outputText; }
+  void RefreshSettingsView(const CaConvertParams&) override { ++refreshed; }
+  void SetCloseReady() override { closeReady = true; }
+
+  int notified = 0;
+  int refreshed = 0;
+  std::vector<int> selected;
+  std::vector<bool> emptyShown;
+  std::wstring startText, outputText;
+  bool closeReady = false;
+
+ private:
+  tw::HWND main_;
 };
 
 class CaTaskFlowTest : public audiotest::AudioHome {
@@ -496,6 +522,91 @@ TEST_F(CaTaskFlowTest, ARunsReportsMakeItsSummary) {
       EXPECT_EQ(d.message, L"源文件不存在");
     }
   }
+}
+
+// Removing a row selects its successor, or the new last row; the last
+// removal selects none and shows the empty list.
+TEST_F(CaTaskFlowTest, RemovingRowsMovesTheSelection) {
+  CaBllMain bll(W(root / "convert_params.ini"));
+  FakePage page(recorder.window);
+  bll.SetPage(&page);
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) bll.Files().Add(Source(name));
+  EXPECT_TRUE(bll.RemoveOne(2));
+  EXPECT_TRUE(bll.RemoveOne(0));
+  EXPECT_TRUE(bll.RemoveOne(0));
+  EXPECT_EQ(page.selected, (std::vector<int>{1, 0, -1}));
+  EXPECT_EQ(page.emptyShown, std::vector<bool>{true});
+  EXPECT_EQ(page.notified, 3);
+  EXPECT_FALSE(bll.RemoveOne(0));  // nothing left to remove
+}
+
+// Closing while files convert: the close waits, the mask shows and the
+// closing bit stays; the tasks are stopping.
+TEST_F(CaTaskFlowTest, ClosingDuringARunWaitsForTheTasks) {
+  std::vector<tw::UINT> heard;
+  tw::HWND main = tw::CreateMessageWindow(L"AudioMain", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM) -> tw::LRESULT {
+    heard.push_back(m);
+    if (m == UM_AUDIO_FILE_DONE) tw::shell::TakeTaskNotify(w);
+    if (m == UM_OPEN_FILES) delete reinterpret_cast<std::vector<std::wstring>*>(w);
+    return 0;
+  });
+  auto script = std::make_shared<Script>();
+  script->hold = true;
+  {
+    CaBllMain bll(W(root / "convert_params.ini"));
+    FakePage page(main);
+    bll.SetPage(&page);
+    bll.TaskCenter().SetConverterFactory(FakeFactory(script));
+    bll.Files().Add(Source("a.mp3"));
+    bll.TaskCenter().SetParams(IntoOut());
+    bll.TaskCenter().StartAll(main);
+    ASSERT_TRUE(script->WaitEntered(1));
+    EXPECT_FALSE(bll.StopAll());
+    EXPECT_TRUE(bll.HasState(kCaStateClosing));
+    ASSERT_TRUE(twtest::PumpUntil([&] { return !bll.TaskCenter().IsBusy(true); }));
+    tw::PumpPendingMessages();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), UM_SHOW_MODAL_MASK), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), UM_AUDIO_FILE_DONE), heard.end());
+    EXPECT_TRUE(bll.StopAll());  // nothing runs any more: the list goes
+    EXPECT_EQ(bll.Files().GetCount(), 0u);
+    bll.SetPage(nullptr);
+  }
+  tw::PumpPendingMessages();
+  tw::DestroyWindow(main);
+  EXPECT_TRUE(Names(out).empty());
+}
+
+// A drop hands every file below the dropped folders to the main window,
+// also when there is none.
+TEST_F(CaTaskFlowTest, DroppedFoldersReachTheMainWindowExpanded) {
+  std::vector<std::vector<std::wstring>> lists;
+  std::vector<tw::LPARAM> modules;
+  tw::HWND main = tw::CreateMessageWindow(L"AudioMain", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM l) -> tw::LRESULT {
+    if (m == UM_OPEN_FILES) {
+      std::unique_ptr<std::vector<std::wstring>> list(reinterpret_cast<std::vector<std::wstring>*>(w));
+      lists.push_back(*list);
+      modules.push_back(l);
+    }
+    return 0;
+  });
+  CaBllMain bll(W(root / "convert_params.ini"));
+  FakePage page(main);
+  bll.SetPage(&page);
+  std::filesystem::create_directories(music / "deep" / "deeper");
+  Touch(music / "deep" / "deeper" / "x.wav");
+  Touch(music / "y.mp3");
+  std::filesystem::create_directories(root / "empty");
+  EXPECT_TRUE(bll.OnDropFiles({W(music)}));
+  EXPECT_TRUE(bll.OnDropFiles({W(root / "empty")}));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(lists.size(), 2u);
+  std::vector<std::wstring> first = lists[0];
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::wstring>{W(music / "deep" / "deeper" / "x.wav"), W(music / "y.mp3")}));
+  EXPECT_TRUE(lists[1].empty());
+  EXPECT_EQ(modules, (std::vector<tw::LPARAM>{3, 3}));
+  bll.SetPage(nullptr);
+  tw::DestroyWindow(main);
 }
 
 }  // namespace
