@@ -546,8 +546,7 @@ TEST_F(CaTaskFlowTest, ClosingDuringARunWaitsForTheTasks) {
   std::vector<tw::UINT> heard;
   tw::HWND main = tw::CreateMessageWindow(L"AudioMain", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM) -> tw::LRESULT {
     heard.push_back(m);
-    if (m == UM_AUDIO_FILE_DONE) tw::shell::TakeTaskNotify(w);
-    if (m == UM_OPEN_FILES) delete reinterpret_cast<std::vector<std::wstring>*>(w);
+    if (m == UM_AUDIO_FILE_STARTED || m == UM_AUDIO_FILE_DONE) tw::shell::TakeTaskNotify(w);
     return 0;
   });
   auto script = std::make_shared<Script>();
