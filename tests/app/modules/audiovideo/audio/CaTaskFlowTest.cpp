@@ -11,7 +11,6 @@
 #include "app/modules/audiovideo/audio/CaRunStats.h"
 #include "app/modules/audiovideo/audio/CaTaskCenter.h"
 #include "app/modules/audiovideo/audio/CaTaskCompress.h"
-#include "app/modules/audiovideo/audio/ICaPageView.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 
 using namespace tw::shell;
@@ -33,30 +32,7 @@ class FakePrompt : public IUserPrompt {
   int answer = 1;
 };
 
-// The page as the business object sees it: what it was asked to show.
-class FakePage : public ICaPageView {
- public:
-  explicit FakePage(tw::HWND main) : main_(main) {}
-  tw::HWND MainWindow() override { return main_; }
-  void NotifyRowsChanged() override { ++notified; }
-  void SelectRow(int row) override { selected.push_back(row); }
-  void ShowEmptyList(bool empty) override { emptyShown.push_back(empty); }
-  void SetStartButtonText(const std::wstring& text) override { startText = text; }
-  void SetOutputPathText(const std::wstring& text) override { outputText = text; }
-  std::wstring GetOutputPathText() override { return outputText; }
-  void RefreshSettingsView(const CaConvertParams&) override { ++refreshed; }
-  void SetCloseReady() override { closeReady = true; }
-
-  int notified = 0;
-  int refreshed = 0;
-  std::vector<int> selected;
-  std::vector<bool> emptyShown;
-  std::wstring startText, outputText;
-  bool closeReady = false;
-
- private:
-  tw::HWND main_;
-};
+using audiotest::FakePage;
 
 class CaTaskFlowTest : public audiotest::AudioHome {
  protected:
