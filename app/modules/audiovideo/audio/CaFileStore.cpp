@@ -81,40 +81,45 @@ void CaFileStore::Clear() {
   entries_.Clear();
 }
 
+namespace {
+
+// Sets one field of a found row and hands back its previous value; `missing`
+// when there is no row.
+template <class T>
+T ExchangeRowField(CaFileInfo* e, T CaFileRow::*field, T value, T missing) {
+  return e ? std::exchange(e->row.*field, std::move(value)) : missing;
+}
+
+}  // namespace
+
 double CaFileStore::SetProgress(const std::wstring& key, double value) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = Find(key);
-  return e ? std::exchange(e->row.progress, value) : -1.0;
+  return ExchangeRowField(Find(key), &CaFileRow::progress, value, -1.0);
 }
 
 double CaFileStore::SetProgressAt(std::size_t index, double value) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = FindAt(index);
-  return e ? std::exchange(e->row.progress, value) : -1.0;
+  return ExchangeRowField(FindAt(index), &CaFileRow::progress, value, -1.0);
 }
 
 int CaFileStore::SetButton(const std::wstring& key, int value) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = Find(key);
-  return e ? std::exchange(e->row.button, value) : -2;
+  return ExchangeRowField(Find(key), &CaFileRow::button, value, -2);
 }
 
 int CaFileStore::SetButtonAt(std::size_t index, int value) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = FindAt(index);
-  return e ? std::exchange(e->row.button, value) : -2;
+  return ExchangeRowField(FindAt(index), &CaFileRow::button, value, -2);
 }
 
 int CaFileStore::SetStatus(const std::wstring& key, int value) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = Find(key);
-  return e ? std::exchange(e->row.status, value) : 0;
+  return ExchangeRowField(Find(key), &CaFileRow::status, value, 0);
 }
 
 int CaFileStore::ResetStatusAt(std::size_t index) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = FindAt(index);
-  return e ? std::exchange(e->row.status, kCaStatusConverting) : kCaStatusConverting;
+  return ExchangeRowField(FindAt(index), &CaFileRow::status, kCaStatusConverting, kCaStatusConverting);
 }
 
 void CaFileStore::SetOutputPath(const std::wstring& key, const std::wstring& path) {
@@ -132,14 +137,12 @@ void CaFileStore::SetError(const std::wstring& key, int code, const std::wstring
 
 std::wstring CaFileStore::SwapStatusText(const std::wstring& key, const std::wstring& text) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = Find(key);
-  return e ? std::exchange(e->row.statusText, text) : std::wstring();
+  return ExchangeRowField(Find(key), &CaFileRow::statusText, text, std::wstring());
 }
 
 std::wstring CaFileStore::SwapStatusTextAt(std::size_t index, const std::wstring& text) {
   std::lock_guard lock(entries_.lock);
-  CaFileInfo* e = FindAt(index);
-  return e ? std::exchange(e->row.statusText, text) : std::wstring();
+  return ExchangeRowField(FindAt(index), &CaFileRow::statusText, text, std::wstring());
 }
 
 }  // namespace tw::shell

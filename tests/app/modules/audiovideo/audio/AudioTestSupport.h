@@ -16,8 +16,10 @@
 #include "app/core/tasks/CTaskManager.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/engine/convert/MCConvertTask.h"
+#include "app/modules/audiovideo/audio/CaConvertParams.h"
 #include "app/modules/audiovideo/audio/CaTaskNotify.h"
 #include "app/modules/audiovideo/audio/ICaConverter.h"
+#include "app/modules/audiovideo/audio/ICaPageView.h"
 #include "platform/base/TextCodec.h"
 #include "platform/win/Messages.h"
 #include "tests/support/PumpUntil.h"
@@ -144,5 +146,58 @@ inline std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The page as the business object sees it: what it was asked to show.
+class FakePage : public tw::shell::ICaPageView {
+ public:
+  explicit FakePage(tw::HWND main) : main_(main) {}
+  tw::HWND MainWindow() override { return main_; }
+  void NotifyRowsChanged() override { ++notified; }
+  void SelectRow(int row) override { selected.push_back(row); }
+  void ShowEmptyList(bool empty) override { emptyShown.push_back(empty); }
+  void SetStartButtonText(const std::wstring& text) override { startText = text; }
+  void SetOutputPathText(const std::wstring& text) override { outputText = text; }
+  std::wstring GetOutputPathText() override { return outputText; }
+  void RefreshSettingsView(const tw::shell::CaConvertParams&) override { ++refreshed; }
+  void SetCloseReady() override { closeReady = true; }
+
+  int notified = 0;
+  int refreshed = 0;
+  std::vector<int> selected;
+  std::vector<bool> emptyShown;
+  std::wstring startText, outputText;
+  bool closeReady = false;
+
+ private:
+  tw::HWND main_;
+};
+
+// A home of the test's own with a music folder and an output folder.
+class AudioHome : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    out = root / "out";
+    music = root / "music";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(music);
+  }
+  // Settings that write into the output folder.
+  tw::shell::CaConvertParams Settings(int format = tw::shell::kCaFormatKeepSource, int type = 0, int setting = 0) {
+    tw::shell::CaConvertParams p;
+    p.format = tw::shell::CaFormatInfo::FromId(format);
+    p.type = type;
+    if (type == 1)
+      p.type_compress_size = setting;
+    else
+      p.type_compress_level = setting;
+    p.outputType = 1;
+    p.dir = W(out) + L"/";
+    return p;
+  }
+
+  std::filesystem::path out;  // set once the home exists
+  std::filesystem::path music;
+};
 
 }  // namespace audiotest

@@ -11,6 +11,8 @@
 #include "app/modules/audiovideo/audio/CaTaskCompress.h"
 #include "tests/app/engine/MediaFixtures.h"
 #include "tests/app/engine/convert/OutputProbe.h"
+#include "tests/app/engine/readers/ReaderFixtures.h"
+#include "app/modules/audiovideo/audio/CaBllMain.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 #include "tests/support/TestFiles.h"
 
@@ -19,16 +21,8 @@ using audiotest::Names;
 
 namespace {
 
-class CaConvertTest : public TempHome {
+class CaConvertTest : public audiotest::AudioHome {
  protected:
-  void SetUp() override {
-    TempHome::SetUp();
-    out = root / "out";
-    music = root / "music";
-    std::filesystem::create_directories(out);
-    std::filesystem::create_directories(music);
-  }
-
   // A source made by ffmpeg from a two-second stereo tone.
   std::filesystem::path Make(const std::string& name, const std::string& codec, double seconds = 2,
                              int rate = 44100, int channels = 2) {
@@ -38,18 +32,6 @@ class CaConvertTest : public TempHome {
                              " " + path.string();
     EXPECT_TRUE(fixtures::RunFfmpeg(args)) << args;
     return path;
-  }
-  CaConvertParams Settings(int format = kCaFormatKeepSource, int type = 0, int setting = 0) {
-    CaConvertParams p;
-    p.format = CaFormatInfo::FromId(format);
-    p.type = type;
-    if (type == 1)
-      p.type_compress_size = setting;
-    else
-      p.type_compress_level = setting;
-    p.outputType = 1;
-    p.dir = W(out) + L"/";
-    return p;
   }
   // Lists and reads the files, then runs them all and waits for every report.
   bool Run(CaTaskCenter& center, const std::vector<std::filesystem::path>& files, const CaConvertParams& settings) {
@@ -68,8 +50,6 @@ class CaConvertTest : public TempHome {
     return nullptr;
   }
 
-  std::filesystem::path out;
-  std::filesystem::path music;
   audiotest::Recorder recorder;
 };
 
@@ -244,6 +224,41 @@ TEST_F(CaConvertTest, StoppingARunningConversionLeavesNoFile) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return !center.IsBusy(true); }));
   EXPECT_EQ(recorder.done[0].cancelled, 1);
   EXPECT_TRUE(Names(out).empty());
+}
+
+// A Monkey's Audio source goes through a WAV in the cache folder: read once
+// for its information (under its own path and size), converted through a
+// fresh WAV whose progress reaches the source's row, and no WAV stays. Its
+// WAV output is larger than the compressed source, so it is refused.
+TEST_F(CaConvertTest, ASourceReadThroughAWavCopy) {
+  const auto ape = music / "silence.ape";
+  twtest::WriteFile(ape.string(), readerfix::SilentApe(20, 1000));
+  CaBllMain bll(W(root / "convert_params.ini"));
+  CaTaskCenter& center = bll.TaskCenter();
+  center.AddFileRecord(W(ape));
+  const CaFileInfo listed = center.GetFileInfo(W(ape));
+  ASSERT_EQ(listed.hasTempWav, 1);
+  EXPECT_EQ(center.IndexOfFile(listed.tempWavPath), 0);
+  ASSERT_TRUE(center.RunGetAudioInfo(W(ape), recorder.window));
+  const CaFileInfo read = center.GetFileInfo(W(ape));
+  EXPECT_EQ(read.media.path, W(ape));
+  EXPECT_EQ(read.media.fileSize, static_cast<int64_t>(std::filesystem::file_size(ape)));
+  EXPECT_EQ(read.media.bestAudio.sampleRate, 44100);
+  EXPECT_EQ(read.row.durationText, L"00:00:02");
+  const auto cache = root / "data" / "TWZip" / "module-audio" / "cache";
+  EXPECT_EQ(Names(cache), std::vector<std::string>{std::filesystem::path(tw::WideToUtf8Lossy(listed.tempWavPath)).filename()});
+
+  center.SetParams(Settings(kCaFormatWav));
+  center.StartAll(recorder.window);
+  ASSERT_TRUE(recorder.WaitDone(1));
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !center.IsBusy(true); }));
+  ASSERT_EQ(recorder.started.size(), 1u);
+  EXPECT_EQ(recorder.started[0].file, listed.tempWavPath);
+  EXPECT_EQ(recorder.done[0].result, kCaTaskFailed);
+  EXPECT_EQ(recorder.done[0].message, L"文件已无压缩空间");
+  EXPECT_EQ(center.GetFileInfo(W(ape)).row.progress, 1.0);
+  EXPECT_TRUE(Names(out).empty());
+  EXPECT_TRUE(Names(cache).empty());
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <locale>
-
 #include "app/modules/audiovideo/audio/CaFileArgConvert.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/CommaDecimalLocale.h"
 #include "tests/support/TestFiles.h"
 
 using namespace tw::shell;
@@ -35,30 +32,6 @@ class CaFileArgConvertTest : public TempHome {
   }
 };
 
-// Switches LC_NUMERIC to a comma-decimal locale made with localedef in a
-// temporary folder (no system locale needs generating), and back.
-class CommaDecimalLocale {
- public:
-  CommaDecimalLocale() {
-    saved_ = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string target = folder_ / "de_DE.UTF-8";
-    if (!twtest::RunProgram({"/usr/bin/localedef", "-i", "de_DE", "-f", "UTF-8", target})) return;
-    setenv("LOCPATH", folder_.Path().c_str(), 1);
-    active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr && std::string(std::localeconv()->decimal_point) == ",";
-  }
-  ~CommaDecimalLocale() {
-    std::setlocale(LC_NUMERIC, saved_.c_str());
-    unsetenv("LOCPATH");
-  }
-  bool Active() const { return active_; }
-
- private:
-  twtest::TempDir folder_{"twlocale"};
-  std::string saved_;
-  bool active_ = false;
-};
-
-}  // namespace
 
 TEST_F(CaFileArgConvertTest, AnEmptyFileLoadsTheDefaults) {
   std::filesystem::create_directories(root / "home" / "Desktop");
@@ -128,7 +101,7 @@ TEST_F(CaFileArgConvertTest, SavedValuesComeBackAndTheTextsFollowTheRow) {
 // A user locale with a decimal comma changes neither the written text nor
 // its reading, so the file stays the same on every machine.
 TEST_F(CaFileArgConvertTest, QualityIsWrittenAndReadInTheCLocale) {
-  CommaDecimalLocale comma;
+  twtest::CommaDecimalLocale comma;
   ASSERT_TRUE(comma.Active()) << "no comma-decimal locale could be made";
   CaFileArgConvert file;
   file.SetFile(Path());
@@ -142,3 +115,5 @@ TEST_F(CaFileArgConvertTest, QualityIsWrittenAndReadInTheCLocale) {
   EXPECT_EQ(FormatQualityText(0.5), L"0.500000");
   EXPECT_EQ(ParseQualityText(L"  -12.25abc"), -12.25);
 }
+
+}  // namespace

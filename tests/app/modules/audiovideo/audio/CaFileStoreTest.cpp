@@ -17,7 +17,6 @@ CaFileInfo Record(const std::wstring& path) {
 
 class CaFileStoreTest : public TempHome {};
 
-}  // namespace
 
 TEST_F(CaFileStoreTest, RemovingARowShiftsTheLaterOnesAndTheirKeys) {
   CaFileStore store;
@@ -99,3 +98,5 @@ TEST_F(CaFileStoreTest, RecordsFromPathsMatchTheTableWithoutCase) {
   EXPECT_EQ(CaFileInfo::FromPath(L"/music/a.xyz").sourceFormatId, kCaFormatNone);
   EXPECT_EQ(CaFileInfo::FromPath(L"/music/noext").row.name, L"noext.");
 }
+
+}  // namespace

@@ -26,7 +26,6 @@ CaOutputChoice Source(int format, double kbps, int rate = 44100, int channels = 
   return CaOutputChoice{format, channels, rate, kbps};
 }
 
-}  // namespace
 
 TEST(CaOutputChoice, BitRatesOfTheFastLevels) {
   struct Case {
@@ -109,3 +108,5 @@ TEST(CaOutputChoice, ParametersOfEachOutputRow) {
   EXPECT_EQ(CaTaskCompress::MakeConvertParam(CaOutputChoice{kCaFormatOgg, 2, 44100, 2}).vorbisQuality, 2);
   EXPECT_EQ(CaTaskCompress::MakeConvertParam(CaOutputChoice{kCaFormatWav, 2, 44100, 1411}).audioBitRate, -1.0);
 }
+
+}  // namespace

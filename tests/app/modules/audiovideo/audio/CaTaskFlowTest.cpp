@@ -32,20 +32,18 @@ class FakePrompt : public IUserPrompt {
   int answer = 1;
 };
 
-class CaTaskFlowTest : public TempHome {
+using audiotest::FakePage;
+
+class CaTaskFlowTest : public audiotest::AudioHome {
  protected:
   void SetUp() override {
-    TempHome::SetUp();
-    out = root / "out";
-    music = root / "music";
-    std::filesystem::create_directories(out);
-    std::filesystem::create_directories(music);
+    AudioHome::SetUp();
     prompt = std::make_shared<FakePrompt>();
     SetUserPrompt(prompt);
   }
   void TearDown() override {
     SetUserPrompt(nullptr);
-    TempHome::TearDown();
+    AudioHome::TearDown();
   }
 
   // A listed, already probed source of `bytes` bytes.
@@ -60,13 +58,7 @@ class CaTaskFlowTest : public TempHome {
     r.media.bestAudio.channels = 2;
     return r;
   }
-  CaConvertParams IntoOut(int format = kCaFormatKeepSource) {
-    CaConvertParams p;
-    p.format = CaFormatInfo::FromId(format);
-    p.outputType = 1;
-    p.dir = W(out) + L"/";
-    return p;
-  }
+  CaConvertParams IntoOut(int format = kCaFormatKeepSource) { return Settings(format); }
   std::shared_ptr<CaTaskCompress> Task(CaFileStore& store, const CaFileInfo& r, std::shared_ptr<Script> script,
                                        const CaConvertParams& params) {
     auto task = std::make_shared<CaTaskCompress>(std::make_unique<audiotest::FakeConverter>(std::move(script)));
@@ -77,8 +69,6 @@ class CaTaskFlowTest : public TempHome {
     return task;
   }
 
-  std::filesystem::path out;    // set once the home exists
-  std::filesystem::path music;
   audiotest::Recorder recorder;
   std::shared_ptr<FakePrompt> prompt;
 };
@@ -508,6 +498,90 @@ TEST_F(CaTaskFlowTest, ARunsReportsMakeItsSummary) {
       EXPECT_EQ(d.message, L"源文件不存在");
     }
   }
+}
+
+// Removing a row selects its successor, or the new last row; the last
+// removal selects none and shows the empty list.
+TEST_F(CaTaskFlowTest, RemovingRowsMovesTheSelection) {
+  CaBllMain bll(W(root / "convert_params.ini"));
+  FakePage page(recorder.window);
+  bll.SetPage(&page);
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) bll.Files().Add(Source(name));
+  EXPECT_TRUE(bll.RemoveOne(2));
+  EXPECT_TRUE(bll.RemoveOne(0));
+  EXPECT_TRUE(bll.RemoveOne(0));
+  EXPECT_EQ(page.selected, (std::vector<int>{1, 0, -1}));
+  EXPECT_EQ(page.emptyShown, std::vector<bool>{true});
+  EXPECT_EQ(page.notified, 3);
+  EXPECT_FALSE(bll.RemoveOne(0));  // nothing left to remove
+}
+
+// Closing while files convert: the close waits, the mask shows and the
+// closing bit stays; the tasks are stopping.
+TEST_F(CaTaskFlowTest, ClosingDuringARunWaitsForTheTasks) {
+  std::vector<tw::UINT> heard;
+  tw::HWND main = tw::CreateMessageWindow(L"AudioMain", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM) -> tw::LRESULT {
+    heard.push_back(m);
+    if (m == UM_AUDIO_FILE_STARTED || m == UM_AUDIO_FILE_DONE) tw::shell::TakeTaskNotify(w);
+    return 0;
+  });
+  auto script = std::make_shared<Script>();
+  script->hold = true;
+  {
+    CaBllMain bll(W(root / "convert_params.ini"));
+    FakePage page(main);
+    bll.SetPage(&page);
+    bll.TaskCenter().SetConverterFactory(FakeFactory(script));
+    bll.Files().Add(Source("a.mp3"));
+    bll.TaskCenter().SetParams(IntoOut());
+    bll.TaskCenter().StartAll(main);
+    ASSERT_TRUE(script->WaitEntered(1));
+    EXPECT_FALSE(bll.StopAll());
+    EXPECT_TRUE(bll.HasState(kCaStateClosing));
+    ASSERT_TRUE(twtest::PumpUntil([&] { return !bll.TaskCenter().IsBusy(true); }));
+    tw::PumpPendingMessages();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), UM_SHOW_MODAL_MASK), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), UM_AUDIO_FILE_DONE), heard.end());
+    EXPECT_TRUE(bll.StopAll());  // nothing runs any more: the list goes
+    EXPECT_EQ(bll.Files().GetCount(), 0u);
+    bll.SetPage(nullptr);
+  }
+  tw::PumpPendingMessages();
+  tw::DestroyWindow(main);
+  EXPECT_TRUE(Names(out).empty());
+}
+
+// A drop hands every file below the dropped folders to the main window,
+// also when there is none.
+TEST_F(CaTaskFlowTest, DroppedFoldersReachTheMainWindowExpanded) {
+  std::vector<std::vector<std::wstring>> lists;
+  std::vector<tw::LPARAM> modules;
+  tw::HWND main = tw::CreateMessageWindow(L"AudioMain", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM l) -> tw::LRESULT {
+    if (m == UM_OPEN_FILES) {
+      std::unique_ptr<std::vector<std::wstring>> list(reinterpret_cast<std::vector<std::wstring>*>(w));
+      lists.push_back(*list);
+      modules.push_back(l);
+    }
+    return 0;
+  });
+  CaBllMain bll(W(root / "convert_params.ini"));
+  FakePage page(main);
+  bll.SetPage(&page);
+  std::filesystem::create_directories(music / "deep" / "deeper");
+  Touch(music / "deep" / "deeper" / "x.wav");
+  Touch(music / "y.mp3");
+  std::filesystem::create_directories(root / "empty");
+  EXPECT_TRUE(bll.OnDropFiles({W(music)}));
+  EXPECT_TRUE(bll.OnDropFiles({W(root / "empty")}));
+  tw::PumpPendingMessages();
+  ASSERT_EQ(lists.size(), 2u);
+  std::vector<std::wstring> first = lists[0];
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::wstring>{W(music / "deep" / "deeper" / "x.wav"), W(music / "y.mp3")}));
+  EXPECT_TRUE(lists[1].empty());
+  EXPECT_EQ(modules, (std::vector<tw::LPARAM>{3, 3}));
+  bll.SetPage(nullptr);
+  tw::DestroyWindow(main);
 }
 
 }  // namespace
