@@ -97,6 +97,7 @@ class CaBllMain : public CSingleton<CaBllMain>, public IProgressHandler, public 
   bool Confirm(const std::wstring& question);
   void ShowEmptyListWhenEmpty();
   void ShowRunSummary();
+  bool AnyRowConverting();
 
   ICaPageView* page_ = nullptr;
   CaTaskCenter taskCenter_;

@@ -74,6 +74,13 @@ bool CaBllMain::OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter
   return true;
 }
 
+bool CaBllMain::AnyRowConverting() {
+  CaFileStore& files = taskCenter_.Files();
+  for (std::size_t i = 0; i < files.GetCount(); ++i)
+    if (files.GetAt(i).row.status == kCaStatusConverting) return true;
+  return false;
+}
+
 void CaBllMain::ShowRunSummary() {
   CaRunStats& stats = runStats_[kCaQueueCompress];
   const CaRunSummary summary = MakeRunSummary(stats);
@@ -105,6 +112,10 @@ bool CaBllMain::OnAllDone(CTaskManager* drained) {
   }
   if (drained == &taskCenter_.GetQueue(kCaQueueInfo)) return true;
   if (taskCenter_.GetQueue(kCaQueueCompress).IsBusy(true)) return true;
+  // The pool also drains between two files of a run when its workers finish
+  // faster than the run queues them; that notice comes before the later
+  // files' reports. The run is over only once no row waits for its report.
+  if (AnyRowConverting()) return true;
   if (HasState(kCaStateWholeList | kCaStateRunning)) {
     CaFileStore& files = taskCenter_.Files();
     for (std::size_t i = 0; i < files.GetCount(); ++i) files.SetButtonAt(i, kCaButtonRerun);

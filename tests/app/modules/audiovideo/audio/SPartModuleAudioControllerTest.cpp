@@ -327,13 +327,44 @@ TEST_F(AudioPage, ADrainedQueueWithoutResultsShowsNoDialog) {
   EXPECT_EQ(CaBllMain::GetInstance()->RunStats()[kCaQueueCompress].started, 0) << "the counts start afresh";
 }
 
+// The pool drains between two files when its workers are faster than the
+// run that queues them: that notice comes before the later files' reports
+// and must not end the run.
+TEST_F(AudioPage, ADrainBeforeTheLastReportDoesNotEndTheRun) {
+  Open();
+  Load({Wav("a.wav"), Wav("b.wav")});
+  CaBllMain& bll = *CaBllMain::GetInstance();
+  bll.AddState(kCaStateWholeList | kCaStateRunning);
+  page->SetStartButtonText(L"停止压缩");
+  for (std::size_t i = 0; i < 2; ++i) Store().ResetStatusAt(i);
+  auto report = [&](const std::filesystem::path& file) {
+    auto done = std::make_unique<CaTaskNotify>();
+    done->file = W(file);
+    done->outputPath = Wav(file.stem().string() + "_out.mp3");
+    page->OnUserMessage(UM_AUDIO_FILE_DONE, reinterpret_cast<tw::WPARAM>(done.release()), 0);
+  };
+  auto drained = [&] {
+    page->OnUserMessage(UM_TASK_QUEUE_DRAINED, 0, reinterpret_cast<tw::LPARAM>(&Center().GetQueue(kCaQueueCompress)));
+  };
+  report(work / "a.wav");
+  drained();
+  EXPECT_TRUE(prompt->tips.empty());
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(StartText(), L"停止压缩");
+  report(work / "b.wav");
+  drained();
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(StartText(), L"立即压缩");
+}
+
 TEST_F(AudioPage, ARunningRowIsNotRemoved) {
   Open();
   script->hold = true;
   Load({Wav("a.wav"), Wav("b.wav")});
   Click(L"btn_start");
   ASSERT_TRUE(script->WaitEntered(1));
-  prompt->answer = 1;
   EXPECT_FALSE(page->OnRemoveItem(0));
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].lines.front(), L"正在执行转换操作中！");
@@ -341,6 +372,7 @@ TEST_F(AudioPage, ARunningRowIsNotRemoved) {
   script->Release();
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
   // Once the run is over the row goes after the question.
+  prompt->answer = 1;
   const std::size_t tips = prompt->tips.size();
   EXPECT_TRUE(page->OnRemoveItem(0));
   EXPECT_EQ(prompt->tips[tips].lines.front(), L"是否从列表中移除该文件？");
