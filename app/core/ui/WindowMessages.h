@@ -106,6 +106,15 @@ inline constexpr tw::UINT UM_TASK_QUEUE_DRAINED = 0x7A4;
 // Posted; a task pool when no worker thread is left -> its notify window; 0;
 // the pool (not owned); no window handles it.
 inline constexpr tw::UINT UM_TASK_THREADS_EXITED = 0x7A5;
+// Posted; an audio compression task when its input is ready -> main window;
+// new CaTaskNotify (heap, the receiver frees it) naming the input converted;
+// 0; forwarded to the current page, which counts the started file.
+inline constexpr tw::UINT UM_AUDIO_FILE_STARTED = 0x805;
+// Posted; an audio compression task at its end, or its cancel before it ran
+// -> main window; new CaTaskNotify (heap, the receiver frees it) with the key,
+// output, cancelled flag, result and message; 0; forwarded to the current page.
+// Exactly one per task.
+inline constexpr tw::UINT UM_AUDIO_FILE_DONE = 0x806;
 // Posted; a remote-image control's finished load -> its host window; 0; the
 // control (not owned); the control shows the picture.
 inline constexpr tw::UINT UM_REMOTE_IMAGE_LOADED = 0x2B11;

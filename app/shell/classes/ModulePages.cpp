@@ -1,5 +1,6 @@
 #include "app/shell/classes/ModulePages.h"
 
+#include "app/modules/audiovideo/audio/SPartModuleAudioController.h"
 #include "app/modules/audiovideo/video/CVVideoCompressPart.h"
 #include "app/modules/documents/office/COfficeCompressPart.h"
 #include "app/modules/documents/pdf/CPDFCompressPart.h"
@@ -27,6 +28,9 @@ void RegisterModulePages() {
   });
   RegisterPageCreator(tw::shell::kVideoModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
     return std::make_unique<tw::shell::CVVideoCompressPart>(main, part);
+  });
+  RegisterPageCreator(tw::shell::kAudioModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::shell::SPartModuleAudioController>(main, part);
   });
   RegisterPageCreator(tw::shell::kPdfModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
     return std::make_unique<tw::shell::CPDFCompressPart>(main, part);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CommaDecimalLocale.h"
 #include "tests/support/TestFiles.h"
 
 #include <arpa/inet.h>
@@ -137,29 +138,7 @@ TEST(MediaProbe, ClearedKeepRunningAbortsTheProbe) {
   EXPECT_EQ(probe.demuxer->error.code, AVERROR_EXIT);
 }
 
-// Switches LC_NUMERIC to a comma-decimal locale (made with localedef in a
-// temporary folder, so no system locale needs generating) and back.
-class CommaDecimalLocale {
-public:
-  CommaDecimalLocale() {
-    saved_ = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string target = folder_ / "de_DE.UTF-8";
-    if (!twtest::RunProgram({"/usr/bin/localedef", "-i", "de_DE", "-f", "UTF-8", target})) return;
-    setenv("LOCPATH", folder_.Path().c_str(), 1);
-    active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr &&
-              std::string(std::localeconv()->decimal_point) == ",";
-  }
-  ~CommaDecimalLocale() {
-    std::setlocale(LC_NUMERIC, saved_.c_str());
-    unsetenv("LOCPATH");
-  }
-  bool Active() const { return active_; }
-
-private:
-  twtest::TempDir folder_{"twlocale"};
-  std::string saved_;
-  bool active_ = false;
-};
+using twtest::CommaDecimalLocale;
 
 TEST(MediaProbe, RotationTagIgnoresTheUserLocale) {
   CommaDecimalLocale comma;

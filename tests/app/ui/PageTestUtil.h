@@ -33,6 +33,16 @@ inline void ClickElement(tw::ui::SHostWnd& host, const wchar_t* name) {
   w->FireEvent(e);
 }
 
+// The element's command event, as a click fires it; false without the element.
+inline bool FireCommand(tw::ui::SWindow* w) {
+  if (!w) return false;
+  tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
+  e.sender = w;
+  e.senderName = w->GetName();
+  w->FireEvent(e);
+  return true;
+}
+
 struct FaceCase {
   int scale;
   bool english;

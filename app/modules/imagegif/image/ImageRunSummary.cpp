@@ -2,6 +2,7 @@
 
 #include "app/core/files/DesktopOpen.h"
 #include "app/core/text/TextUtil.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "app/ui/pages/PageKit.h"
 

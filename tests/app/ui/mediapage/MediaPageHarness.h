@@ -17,22 +17,12 @@
 #include "platform/ui/host/SHostDialog.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/ShellTestUtil.h"
+#include "tests/app/ui/PageTestUtil.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/TempHome.h"
 #include "platform/base/TextCodec.h"
 
 namespace twtest {
-
-// Records every tip and answers it with `answer`.
-struct AnsweringPrompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
 
 // `Page` is built from (host, part element, settings path); `Host` is the
 // test's main window.

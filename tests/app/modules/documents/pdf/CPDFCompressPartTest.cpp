@@ -8,7 +8,6 @@
 
 #include <thread>
 
-#include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/parts/SCtrlPart.h"
@@ -17,6 +16,7 @@
 #include "platform/ghostscript/GsHelperPath.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "tests/app/modules/documents/pdf/PdfSamples.h"
+#include "tests/app/ui/PageTestUtil.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -30,15 +30,7 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
-  int answer = 2;
-};
+using Prompt = twtest::AnsweringPrompt;
 
 // Stands in for the main window: takes the loading's reports and frees them.
 class Host : public SDlgBaseWnd {

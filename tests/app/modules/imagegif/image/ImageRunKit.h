@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "app/modules/imagegif/image/CiBllMain.h"
@@ -15,23 +14,18 @@
 #include "app/modules/imagegif/image/IImagePageView.h"
 #include "platform/win/Messages.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
+#include "tests/app/ui/PageTestUtil.h"
 #include "tests/support/PumpUntil.h"
 
 namespace imagetest {
 
-struct Prompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    tips.push_back(tip);
-    return answer;
-  }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
+// Tips are dismissed (OK would open the file manager).
+struct Prompt : twtest::AnsweringPrompt {
   std::vector<std::wstring> FirstLines() const {
     std::vector<std::wstring> out;
     for (const auto& t : tips) out.push_back(t.lines.empty() ? L"" : t.lines.front());
     return out;
   }
-  std::vector<TipRequest> tips;
-  int answer = 2;  // tips are dismissed: OK would open the file manager
 };
 
 // Every record a window received, by message.

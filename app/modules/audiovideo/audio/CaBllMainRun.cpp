@@ -1,0 +1,149 @@
+// The conversion run of the audio business object: starting every row or
+// one row, progress, each file's result, and the summary once the
+// compression queue has drained. UI thread.
+#include "app/core/files/DesktopOpen.h"
+#include "app/core/files/FileOps.h"
+#include "app/core/maker/CCodeData.h"
+#include "app/core/maker/UsageEvents.h"
+#include "app/core/text/SizeFormat.h"
+#include "app/core/ui/UiBridge.h"
+#include "app/core/ui/WindowMessages.h"
+#include "app/modules/audiovideo/audio/CAdapterFileList.h"
+#include "app/modules/audiovideo/audio/CaBllMain.h"
+#include "app/modules/audiovideo/audio/CaTaskNotify.h"
+#include "app/modules/audiovideo/audio/ICaPageView.h"
+#include "platform/win/Messages.h"
+
+namespace tw::shell {
+
+bool CaBllMain::StartAll() {
+  AddState(kCaStateWholeList | kCaStateRunning);
+  taskCenter_.SetParams(working_);
+  runStats_[kCaQueueCompress].Reset();
+  if (page_) {
+    page_->SetStartButtonText(TrText(L"停止压缩"));
+    taskCenter_.StartAll(page_->MainWindow());
+  }
+  return true;
+}
+
+int CaBllMain::ConvertOne(std::size_t index, const std::wstring& key, int button) {
+  CaFileStore& files = taskCenter_.Files();
+  if (index >= files.GetCount()) return button;
+  if (taskCenter_.HasTask(key)) {
+    if (button != kCaButtonCancel) return button;
+    taskCenter_.CancelTask(key);
+    return kCaButtonStart;
+  }
+  taskCenter_.UpdateProgressAt(index, 0.0);
+  files.ResetStatusAt(index);
+  files.SwapStatusTextAt(index, L" --");
+  if (page_) page_->NotifyRowsChanged();
+  const CaFileInfo row = files.GetAt(index);
+  taskCenter_.SetParams(working_);
+  taskCenter_.CreateCompressTask(row, working_, page_ ? page_->MainWindow() : nullptr);
+  AddState(kCaStateRunning);
+  ReportUsage(working_, L"列表中的<单个转换>icon");
+  return kCaButtonCancel;
+}
+
+bool CaBllMain::OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter) {
+  if (!notice || !adapter) return false;
+  CaFileStore& files = taskCenter_.Files();
+  runStats_[kCaQueueCompress].CountDone(*notice);
+  const std::wstring& key = notice->file;
+  if (notice->cancelled) {
+    adapter->UpdateProgress(key, 0.0);
+    files.SetProgress(key, 0.0);
+    files.SetStatus(key, kCaStatusWaiting);
+    files.SetButton(key, kCaButtonStart);
+    files.SwapStatusText(key, L" --");
+    return true;
+  }
+  std::wstring statusText = L" --";
+  if (notice->result != 0) {
+    adapter->SetError(key, notice->result, notice->message);
+    adapter->SetStatus(key, kCaStatusFailed);
+  } else {
+    adapter->SetStatus(key, kCaStatusSucceeded);
+    statusText = FormatFileSize(GetFileSizeByPath(notice->outputPath));
+  }
+  adapter->MarkFinished(key);
+  adapter->SetStatusText(key, statusText);
+  adapter->SetOutputPath(key, notice->outputPath);
+  return true;
+}
+
+bool CaBllMain::AnyRowConverting() {
+  CaFileStore& files = taskCenter_.Files();
+  for (std::size_t i = 0; i < files.GetCount(); ++i)
+    if (files.GetAt(i).row.status == kCaStatusConverting) return true;
+  return false;
+}
+
+void CaBllMain::ShowRunSummary() {
+  CaRunStats& stats = runStats_[kCaQueueCompress];
+  const CaRunSummary summary = MakeRunSummary(stats);
+  stats.Reset();
+  auto prompt = GetUserPrompt();
+  if (summary.kind == CaSummaryKind::None || !prompt) return;
+  const std::wstring line = summary.kind == CaSummaryKind::Success ? TrText(L"压缩成功") : summary.line1;
+  const int answer = prompt->ShowTip({TrText(L"提示"), {line}, TrText(L"确认"), TrText(L"取消")});
+  if (answer != 1 || summary.kind == CaSummaryKind::Failure) return;
+  CaFileStore& files = taskCenter_.Files();
+  for (std::size_t i = 0; i < files.GetCount(); ++i) {
+    const CaFileRow row = files.GetAt(i).row;
+    if (row.errorCode == 0 && !row.outputPath.empty()) {
+      SelectInExplorer(page_ ? page_->MainWindow() : nullptr, row.outputPath);
+      return;
+    }
+  }
+}
+
+bool CaBllMain::OnAllDone(CTaskManager* drained) {
+  if (HasState(kCaStateClosing) && !taskCenter_.IsBusy(true)) {
+    StopAll();
+    if (page_) {
+      tw::PostMessage(page_->MainWindow(), UM_HIDE_MODAL_MASK, 0, 0);
+      page_->SetCloseReady();
+      tw::PostMessage(page_->MainWindow(), tw::WM_CLOSE, 0, 0);
+    }
+    return true;
+  }
+  if (drained == &taskCenter_.GetQueue(kCaQueueInfo)) return true;
+  if (taskCenter_.GetQueue(kCaQueueCompress).IsBusy(true)) return true;
+  // The pool also drains between two files of a run when its workers finish
+  // faster than the run queues them; that notice comes before the later
+  // files' reports. The run is over only once no row waits for its report.
+  if (AnyRowConverting()) return true;
+  if (HasState(kCaStateWholeList | kCaStateRunning)) {
+    CaFileStore& files = taskCenter_.Files();
+    for (std::size_t i = 0; i < files.GetCount(); ++i) files.SetButtonAt(i, kCaButtonRerun);
+    if (page_) {
+      page_->NotifyRowsChanged();
+      page_->SetStartButtonText(TrText(L"立即压缩"));
+    }
+  }
+  RemoveState(kCaStateWholeList | kCaStateRunning);
+  ShowRunSummary();
+  return true;
+}
+
+void CaBllMain::ReportUsage(const CaConvertParams& params, const std::wstring& button) {
+  MakeUsageEventBase();
+  if (!IsUsageReportOn()) return;
+  CCodeData event;
+  event.SetWindow(L"MainWnd");
+  event.SetButton(button);
+  event.SetType(L"click");
+  event.SetExtData(L"function_module", L"audio");
+  event.SetExtData(L"export_format", params.format.id == kCaFormatKeepSource ? L"" : params.format.extension);
+  event.SetExtData(L"compressmode", CaConvertParams::GetModeText(params.type));
+  event.SetExtData(L"compressivestrength", params.type == 0 ? params.GetStrengthText() : L"");
+  event.SetExtData(L"expectedsize", params.type == 1 ? params.GetStrengthText() : L"");
+  event.SetExtData(L"aspectratio", L"");
+  event.SetExtData(L"averagebitrate", L"");
+  SendUsageEvent(L"1", event);
+}
+
+}  // namespace tw::shell
