@@ -34,8 +34,9 @@ TEST_F(Startup, MainWindowAppearsAndAClickReachesItsButton) {
   ASSERT_TRUE(WaitForLog(first, "element file_compress_handle"));
   const auto elements = Elements(first);
   ASSERT_TRUE(elements.count("file_compress_handle"));
-  EXPECT_EQ(elements.count("moudle_imagecompress"), 1u) << "a module with its page is not offered";
-  EXPECT_EQ(elements.count("moudle_videocompress"), 0u) << "a module without its page is offered";
+  for (const char* tile : {"moudle_imagecompress", "moudle_videocompress", "moudle_audiocompress", "moudle_pdfcompress",
+                           "moudle_gifcompress", "moudle_pptcompress", "moudle_wordcompress", "moudle_excelcompress"})
+    EXPECT_EQ(elements.count(tile), 1u) << "every module has its page, so its tile: " << tile;
 
   // The window is mapped before its first paint reaches the screen on a busy
   // machine: look again until it shows, for at most 30 s.
