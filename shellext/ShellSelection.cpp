@@ -13,6 +13,14 @@ using GText = std::unique_ptr<char, GFreeDeleter>;
 
 }  // namespace
 
+OwnedFiles::~OwnedFiles() {
+  for (GFile* file : files_) g_object_unref(file);
+}
+
+void OwnedFiles::Add(GFile* owned) {
+  if (owned) files_.push_back(owned);
+}
+
 ShellSelection ReadShellSelection(const std::vector<GFile*>& files) {
   ShellSelection selection;
   for (GFile* file : files) {

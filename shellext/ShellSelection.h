@@ -14,6 +14,21 @@ struct ShellSelection {
   std::vector<std::string> unusable;    // display names of the local items that cannot
 };
 
+// Locations the caller owns a reference to, given back at the end.
+class OwnedFiles {
+ public:
+  OwnedFiles() = default;
+  ~OwnedFiles();
+  OwnedFiles(const OwnedFiles&) = delete;
+  OwnedFiles& operator=(const OwnedFiles&) = delete;
+  // Takes the reference; null is ignored.
+  void Add(GFile* owned);
+  const std::vector<GFile*>& Files() const { return files_; }
+
+ private:
+  std::vector<GFile*> files_;
+};
+
 // Items without a local path (network places, the trash) are left out, as
 // the file manager's own "Open with" would leave them.
 ShellSelection ReadShellSelection(const std::vector<GFile*>& files);
