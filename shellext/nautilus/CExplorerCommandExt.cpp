@@ -13,6 +13,7 @@ extern "C" {
 #include "shellext/CShellMenuModel.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellMenuActivation.h"
+#include "shellext/ShellMenuItemData.h"
 
 namespace {
 
@@ -25,25 +26,11 @@ struct TwExplorerCommandExtClass {
 
 GType g_explorerCommandType = G_TYPE_INVALID;
 
-constexpr char kCommandKey[] = "twzip-command";
-constexpr char kFilesKey[] = "twzip-files";
-
-ShellSelection SelectionOf(GList* files) {
-  OwnedFiles locations;
-  for (GList* node = files; node; node = node->next) {
-    if (NAUTILUS_IS_FILE_INFO(node->data)) locations.Add(nautilus_file_info_get_location(NAUTILUS_FILE_INFO(node->data)));
-  }
-  return ReadShellSelection(locations.Files());
+GFile* LocationOf(gpointer info) {
+  return NAUTILUS_IS_FILE_INFO(info) ? nautilus_file_info_get_location(NAUTILUS_FILE_INFO(info)) : nullptr;
 }
 
-// The selection is read again at the pick: a file renamed or removed since
-// the menu opened is handed over as it is now, and the main program reports
-// what it cannot find.
-void OnActivate(NautilusMenuItem* item, gpointer) {
-  const auto type = static_cast<std::int32_t>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCommandKey)));
-  auto* files = static_cast<GList*>(g_object_get_data(G_OBJECT(item), kFilesKey));
-  ActivateShellCommand(type, SelectionOf(files), true, ShowShellMessage);
-}
+void OnActivate(NautilusMenuItem* item, gpointer) { ActivateAttachedShellCommand(G_OBJECT(item), LocationOf, true); }
 
 NautilusMenuItem* NewItem(const std::string& name, const std::wstring& label, const std::string& icon) {
   return nautilus_menu_item_new(name.c_str(), tw::WideToUtf8Lossy(label).c_str(), nullptr,
@@ -51,7 +38,7 @@ NautilusMenuItem* NewItem(const std::string& name, const std::wstring& label, co
 }
 
 GList* GetFileItems(NautilusMenuProvider*, GList* files) {
-  const ShellSelection selection = SelectionOf(files);
+  const ShellSelection selection = SelectionOfFileInfos(files, LocationOf);
   if (selection.menuPaths.empty()) return nullptr;
   CShellMenuModel model(ModulePathOf(reinterpret_cast<const void*>(&RegisterExplorerCommandType)));
   std::vector<ShellMenuEntry> entries;
@@ -63,9 +50,8 @@ GList* GetFileItems(NautilusMenuProvider*, GList* files) {
     NautilusMenuItem* item =
         NewItem("TWZipExtShell::" + tw::WideToUtf8Lossy(GetShellCommandVerb(entry.type)), entry.title,
                 entry.iconString.empty() ? std::string() : icon);
-    g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(entry.type));
-    g_object_set_data_full(G_OBJECT(item), kFilesKey, nautilus_file_info_list_copy(files),
-                           reinterpret_cast<GDestroyNotify>(nautilus_file_info_list_free));
+    AttachShellCommand(G_OBJECT(item), entry.type, nautilus_file_info_list_copy(files),
+                       reinterpret_cast<GDestroyNotify>(nautilus_file_info_list_free));
     g_signal_connect(item, "activate", G_CALLBACK(OnActivate), nullptr);
     nautilus_menu_append_item(submenu, item);
     g_object_unref(item);

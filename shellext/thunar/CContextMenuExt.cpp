@@ -7,6 +7,7 @@
 #include "shellext/CShellMenuModel.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellMenuActivation.h"
+#include "shellext/ShellMenuItemData.h"
 
 namespace {
 
@@ -19,26 +20,16 @@ struct TwContextMenuExtClass {
 
 GType g_contextMenuType = G_TYPE_INVALID;
 
-constexpr char kMenuCommandKey[] = "twzip-command";
-constexpr char kMenuFilesKey[] = "twzip-files";
-
-ShellSelection MenuSelectionOf(GList* files) {
-  OwnedFiles locations;
-  for (GList* node = files; node; node = node->next) {
-    if (THUNARX_IS_FILE_INFO(node->data)) locations.Add(thunarx_file_info_get_location(THUNARX_FILE_INFO(node->data)));
-  }
-  return ReadShellSelection(locations.Files());
+GFile* MenuLocationOf(gpointer info) {
+  return THUNARX_IS_FILE_INFO(info) ? thunarx_file_info_get_location(THUNARX_FILE_INFO(info)) : nullptr;
 }
 
-// Read again at the pick, as the file manager's items may have changed.
 void OnMenuActivate(ThunarxMenuItem* item, gpointer) {
-  const auto type = static_cast<std::int32_t>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kMenuCommandKey)));
-  auto* files = static_cast<GList*>(g_object_get_data(G_OBJECT(item), kMenuFilesKey));
-  ActivateShellCommand(type, MenuSelectionOf(files), false, ShowShellMessage);
+  ActivateAttachedShellCommand(G_OBJECT(item), MenuLocationOf, false);
 }
 
 GList* MenuItemsFor(GList* files) {
-  const ShellSelection selection = MenuSelectionOf(files);
+  const ShellSelection selection = SelectionOfFileInfos(files, MenuLocationOf);
   if (selection.menuPaths.empty()) return nullptr;
   // The model lives for this call only: the entries show the icon file, not
   // the model's bitmaps, which only tell whether the icon can be drawn.
@@ -52,9 +43,8 @@ GList* MenuItemsFor(GList* files) {
     const std::string name = "TWZipExt::" + tw::WideToUtf8Lossy(GetShellCommandVerb(entry.type));
     ThunarxMenuItem* item = thunarx_menu_item_new(name.c_str(), tw::WideToUtf8Lossy(entry.title).c_str(), nullptr,
                                                   entry.bitmap && !icon.empty() ? icon.c_str() : nullptr);
-    g_object_set_data(G_OBJECT(item), kMenuCommandKey, GINT_TO_POINTER(entry.type));
-    g_object_set_data_full(G_OBJECT(item), kMenuFilesKey, thunarx_file_info_list_copy(files),
-                           reinterpret_cast<GDestroyNotify>(thunarx_file_info_list_free));
+    AttachShellCommand(G_OBJECT(item), entry.type, thunarx_file_info_list_copy(files),
+                       reinterpret_cast<GDestroyNotify>(thunarx_file_info_list_free));
     g_signal_connect(item, "activate", G_CALLBACK(OnMenuActivate), nullptr);
     items = g_list_append(items, item);
   }

@@ -77,7 +77,45 @@ std::vector<std::string> Labels(const std::vector<MenuLine>& lines) {
 
 void Touch(const fs::path& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
+struct LocationInfo {
+  GObject parent;
+  GFile* location;
+};
+struct LocationInfoClass {
+  GObjectClass parent;
+};
+
+void FinalizeLocationInfo(GObject* object) {
+  g_object_unref(reinterpret_cast<LocationInfo*>(object)->location);
+  G_OBJECT_CLASS(g_type_class_peek(G_TYPE_OBJECT))->finalize(object);
+}
+
+void InitLocationInfoClass(gpointer klass, gpointer) { G_OBJECT_CLASS(klass)->finalize = FinalizeLocationInfo; }
+
 }  // namespace
+
+GType LocationInfoType(const char* name, GType fileInfoInterface, GInterfaceInitFunc init) {
+  static const GTypeInfo info = {sizeof(LocationInfoClass), nullptr, nullptr, InitLocationInfoClass, nullptr, nullptr,
+                                 sizeof(LocationInfo), 0, nullptr, nullptr};
+  const GType type = g_type_register_static(G_TYPE_OBJECT, name, &info, static_cast<GTypeFlags>(0));
+  const GInterfaceInfo iface = {init, nullptr, nullptr};
+  g_type_add_interface_static(type, fileInfoInterface, &iface);
+  return type;
+}
+
+GFile* InfoLocation(gpointer info) { return G_FILE(g_object_ref(static_cast<LocationInfo*>(info)->location)); }
+char* InfoUri(gpointer info) { return g_file_get_uri(static_cast<LocationInfo*>(info)->location); }
+char* InfoName(gpointer info) { return g_file_get_basename(static_cast<LocationInfo*>(info)->location); }
+
+GList* NewLocationInfos(GType type, const std::vector<GFile*>& files) {
+  GList* list = nullptr;
+  for (GFile* file : files) {
+    auto* info = static_cast<LocationInfo*>(g_object_new(type, nullptr));
+    info->location = G_FILE(g_object_ref(file));
+    list = g_list_append(list, info);
+  }
+  return list;
+}
 
 FakeNotifications::FakeNotifications() {
   gchar* out = nullptr;

@@ -117,6 +117,15 @@ class Files {
   std::vector<GFile*> files_;
 };
 
+// A plain object over a location that implements a file manager's
+// file-info interface, whose functions `init` fills (with InfoLocation ...).
+GType LocationInfoType(const char* name, GType fileInfoInterface, GInterfaceInitFunc init);
+GFile* InfoLocation(gpointer info);  // a new reference
+char* InfoUri(gpointer info);
+char* InfoName(gpointer info);
+// New objects of that type for the files, in order.
+GList* NewLocationInfos(GType type, const std::vector<GFile*>& files);
+
 // The scenarios; `flat` tells the flat menu (entries with the small icon)
 // from the root item with a submenu.
 void CheckMenuForEverySelectionKind(IMenuHost& host, ExtensionFolder& folder, bool flat);

@@ -19,19 +19,9 @@ using shelltest::MenuLine;
 using shelltest::MenuView;
 
 // A file info over a location, as the file manager's own would answer.
-struct TestFileInfo {
-  GObject parent;
-  GFile* location;
-};
-struct TestFileInfoClass {
-  GObjectClass parent;
-};
-
-GFile* GetLocation(NautilusFileInfo* info) {
-  return G_FILE(g_object_ref(reinterpret_cast<TestFileInfo*>(info)->location));
-}
-char* GetUri(NautilusFileInfo* info) { return g_file_get_uri(reinterpret_cast<TestFileInfo*>(info)->location); }
-char* GetName(NautilusFileInfo* info) { return g_file_get_basename(reinterpret_cast<TestFileInfo*>(info)->location); }
+GFile* GetLocation(NautilusFileInfo* info) { return shelltest::InfoLocation(info); }
+char* GetUri(NautilusFileInfo* info) { return shelltest::InfoUri(info); }
+char* GetName(NautilusFileInfo* info) { return shelltest::InfoName(info); }
 gboolean IsGone(NautilusFileInfo*) { return FALSE; }
 
 void InitFileInfo(gpointer iface, gpointer) {
@@ -42,23 +32,9 @@ void InitFileInfo(gpointer iface, gpointer) {
   info->is_gone = IsGone;
 }
 
-void FinalizeFileInfo(GObject* object) {
-  g_object_unref(reinterpret_cast<TestFileInfo*>(object)->location);
-  G_OBJECT_CLASS(g_type_class_peek(G_TYPE_OBJECT))->finalize(object);
-}
-
-void InitFileInfoClass(gpointer klass, gpointer) { G_OBJECT_CLASS(klass)->finalize = FinalizeFileInfo; }
-
-GType TestFileInfoType() {
-  static const GType type = [] {
-    static const GTypeInfo info = {sizeof(TestFileInfoClass), nullptr, nullptr, InitFileInfoClass, nullptr, nullptr,
-                                   sizeof(TestFileInfo), 0, nullptr, nullptr};
-    const GType t = g_type_register_static(G_TYPE_OBJECT, "TwTestNautilusFileInfo", &info, static_cast<GTypeFlags>(0));
-    static const GInterfaceInfo iface = {InitFileInfo, nullptr, nullptr};
-    g_type_add_interface_static(t, NAUTILUS_TYPE_FILE_INFO, &iface);
-    return t;
-  }();
-  return type;
+GList* FileInfos(const std::vector<GFile*>& files) {
+  static const GType type = shelltest::LocationInfoType("TwTestNautilusFileInfo", NAUTILUS_TYPE_FILE_INFO, InitFileInfo);
+  return shelltest::NewLocationInfos(type, files);
 }
 
 // The type module the library registers its types in: loading it calls the
@@ -90,16 +66,6 @@ GType TestTypeModuleType() {
     return g_type_register_static(G_TYPE_TYPE_MODULE, "TwTestNautilusTypeModule", &info, static_cast<GTypeFlags>(0));
   }();
   return type;
-}
-
-GList* FileInfos(const std::vector<GFile*>& files) {
-  GList* list = nullptr;
-  for (GFile* file : files) {
-    auto* info = static_cast<TestFileInfo*>(g_object_new(TestFileInfoType(), nullptr));
-    info->location = G_FILE(g_object_ref(file));
-    list = g_list_append(list, info);
-  }
-  return list;
 }
 
 MenuLine LineOf(NautilusMenuItem* item) {

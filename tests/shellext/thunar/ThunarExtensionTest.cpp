@@ -19,22 +19,14 @@ namespace {
 using shelltest::MenuLine;
 using shelltest::MenuView;
 
-struct TestFileInfo {
-  GObject parent;
-  GFile* location;
-};
-struct TestFileInfoClass {
-  GObjectClass parent;
-};
-
-GFile* FileLocation(ThunarxFileInfo* info) {
-  return G_FILE(g_object_ref(reinterpret_cast<TestFileInfo*>(info)->location));
-}
-gchar* FileUri(ThunarxFileInfo* info) { return g_file_get_uri(reinterpret_cast<TestFileInfo*>(info)->location); }
-gchar* FileName(ThunarxFileInfo* info) { return g_file_get_basename(reinterpret_cast<TestFileInfo*>(info)->location); }
+GFile* FileLocation(ThunarxFileInfo* info) { return shelltest::InfoLocation(info); }
+gchar* FileUri(ThunarxFileInfo* info) { return shelltest::InfoUri(info); }
+gchar* FileName(ThunarxFileInfo* info) { return shelltest::InfoName(info); }
 gboolean FileIsDirectory(ThunarxFileInfo* info) {
-  return g_file_query_file_type(reinterpret_cast<TestFileInfo*>(info)->location, G_FILE_QUERY_INFO_NONE, nullptr) ==
-         G_FILE_TYPE_DIRECTORY;
+  GFile* location = shelltest::InfoLocation(info);
+  const bool folder = g_file_query_file_type(location, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
+  g_object_unref(location);
+  return folder;
 }
 
 void InitFileInfo(gpointer iface, gpointer) {
@@ -45,23 +37,9 @@ void InitFileInfo(gpointer iface, gpointer) {
   info->is_directory = FileIsDirectory;
 }
 
-void FinalizeFileInfo(GObject* object) {
-  g_object_unref(reinterpret_cast<TestFileInfo*>(object)->location);
-  G_OBJECT_CLASS(g_type_class_peek(G_TYPE_OBJECT))->finalize(object);
-}
-
-void InitFileInfoClass(gpointer klass, gpointer) { G_OBJECT_CLASS(klass)->finalize = FinalizeFileInfo; }
-
-GType TestFileInfoType() {
-  static const GType type = [] {
-    static const GTypeInfo info = {sizeof(TestFileInfoClass), nullptr, nullptr, InitFileInfoClass, nullptr, nullptr,
-                                   sizeof(TestFileInfo), 0, nullptr, nullptr};
-    const GType t = g_type_register_static(G_TYPE_OBJECT, "TwTestThunarxFileInfo", &info, static_cast<GTypeFlags>(0));
-    static const GInterfaceInfo iface = {InitFileInfo, nullptr, nullptr};
-    g_type_add_interface_static(t, THUNARX_TYPE_FILE_INFO, &iface);
-    return t;
-  }();
-  return type;
+GList* FileInfos(const std::vector<GFile*>& files) {
+  static const GType type = shelltest::LocationInfoType("TwTestThunarxFileInfo", THUNARX_TYPE_FILE_INFO, InitFileInfo);
+  return shelltest::NewLocationInfos(type, files);
 }
 
 // The provider plugin the library registers its types through: a type
@@ -124,16 +102,6 @@ GType TestPluginType() {
     return t;
   }();
   return type;
-}
-
-GList* FileInfos(const std::vector<GFile*>& files) {
-  GList* list = nullptr;
-  for (GFile* file : files) {
-    auto* info = static_cast<TestFileInfo*>(g_object_new(TestFileInfoType(), nullptr));
-    info->location = G_FILE(g_object_ref(file));
-    list = g_list_append(list, info);
-  }
-  return list;
 }
 
 MenuLine LineOf(ThunarxMenuItem* item) {
