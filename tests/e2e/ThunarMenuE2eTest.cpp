@@ -9,11 +9,14 @@
 // its own in a user and mount namespace of the file manager alone. Where
 // namespaces are not allowed the test says so and skips: the extension must
 // then be installed into the file manager's folder as root.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <iostream>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -108,13 +111,16 @@ class ThunarMenu : public Session {
         if (id > 0) ::kill(id, SIGTERM);
       }
     }
-    if (thunar_ > 0) {
+    // The session runner ends its bus once the file manager has ended; ended
+    // first, it would leave the bus daemon behind.
+    if (thunar_ > 0 && !WaitReaped(thunar_, 15000)) {
       ::kill(thunar_, SIGTERM);
       if (!WaitReaped(thunar_, 10000)) {
         ::kill(thunar_, SIGKILL);
         WaitReaped(thunar_, 5000);
       }
     }
+    if (HasFailure()) std::cerr << "--- file manager's output:\n" << twtest::ReadFile(Root() + "/thunar.log");
     // The adopted orphans, ended above.
     const auto end = Clock::now() + std::chrono::seconds(10);
     while (::waitpid(-1, nullptr, WNOHANG) >= 0 && Clock::now() < end) {
@@ -150,10 +156,16 @@ class ThunarMenu : public Session {
     options.argv = {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
                     "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh", extensions, TW_THUNARX_DIR,
                     "/usr/bin/dbus-run-session", "--", "/usr/bin/thunar", folder};
+    // Its output goes to a file: the bus daemons and the program it starts
+    // would otherwise hold the test's output open after the test.
+    const int log = ::open((Root() + "/thunar.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(log, 0);
     options.in = tw::kNullStream;
-    options.out = tw::kInheritStream;
-    options.err = tw::kInheritStream;
-    ASSERT_EQ(0, tw::SpawnProcess(options, thunar_));
+    options.out = log;
+    options.err = log;
+    const int started = tw::SpawnProcess(options, thunar_);
+    ::close(log);
+    ASSERT_EQ(0, started);
   }
 
   pid_t thunar_ = -1;
