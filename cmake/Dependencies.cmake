@@ -31,6 +31,10 @@ tw_pkg(cdio libcdio libcdio_cdda libcdio_paranoia)
 tw_pkg(magickpp Magick++)
 tw_pkg(gif libgif)
 tw_pkg(lzma liblzma)
+# the file managers' extension interfaces, and GModule for the tests that load the extensions
+tw_pkg(nautilus_ext libnautilus-extension-4)
+tw_pkg(thunarx thunarx-3)
+tw_pkg(gmodule gmodule-2.0)
 
 # Ghostscript ships no pkg-config file.
 find_path(GS_INCLUDE_DIR ghostscript/iapi.h REQUIRED)

@@ -20,6 +20,11 @@ constexpr wchar_t kFetchFailed[] = L"Failed to fetch the contents";
 constexpr wchar_t kIntegrityFailed[] =
     L"Installer integrity check has failed, please redownload and reinstall the sotware!";
 
+// The list folder is the user's to fix; the installation is not at fault.
+std::wstring ListFolderMessage(const std::wstring& folder) {
+  return L"The selection could not be saved in " + folder + L". Check that this folder can be written.";
+}
+
 bool StartProgram(const std::string& program, const std::string& verb, const std::string& listName, bool detached) {
   if (StartDetachedProcess(program, {program, verb, listName}, detached, detached) != 0) {
     tw::OutputDebugText(L"TWZip could not be started");
@@ -53,12 +58,15 @@ HRESULT LaunchMainProgram(std::int32_t type, const std::vector<std::wstring>& pa
   const std::wstring listFolder = dataFolder.empty() ? std::wstring() : dataFolder + L"temp/";
   const auto listFolderOs = ToOsPath(listFolder);
   if (!listFolderOs || CreateDirRecursive(listFolder.c_str()) != 0) {
-    tell(kIntegrityFailed);
+    tell(ListFolderMessage(listFolder).c_str());
     return kHrInvalidArg;
   }
 
   const auto name = WriteSelectionListFile(*listFolderOs, paths);
-  if (!name) return kHrInvalidArg;
+  if (!name) {
+    tell(ListFolderMessage(listFolder).c_str());
+    return kHrInvalidArg;
+  }
   const std::string listName(name->begin(), name->end());
   const auto programOs = ToOsPath(program);
   if (!programOs || !StartProgram(*programOs, tw::WideToUtf8Lossy(verb), listName, detached)) {

@@ -142,8 +142,7 @@ TEST_F(LaunchMainProgramTest, FailuresShowTheirMessageAndLeaveNoListFile) {
       {"module path unknown", kShellExtractFiles, true, true, false, L"TollwickZip: Failed to fetch the contents"},
       {"program missing", kShellExtractFiles, false, false, false,
        L"TollwickZip: Installer integrity check has failed, please redownload and reinstall the sotware!"},
-      {"list folder impossible", kShellExtractFiles, false, true, true,
-       L"TollwickZip: Installer integrity check has failed, please redownload and reinstall the sotware!"},
+      {"list folder impossible", kShellExtractFiles, false, true, true, nullptr},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -151,7 +150,13 @@ TEST_F(LaunchMainProgramTest, FailuresShowTheirMessageAndLeaveNoListFile) {
     if (c.dataHomeIsAFile) std::ofstream(dir_ / "data") << "";
     CShellMenuModel model(c.emptyModule ? std::wstring() : Module());
     EXPECT_EQ(kHrInvalidArg, Launch(c.type, {L"/a/x.zip"}, false)) << c.what;
-    if (c.message) {
+    if (c.dataHomeIsAFile) {
+      // The folder is named, not the installation blamed.
+      ASSERT_EQ(1u, messages_.size()) << c.what;
+      EXPECT_EQ(L"TollwickZip: The selection could not be saved in " + tw::Utf8ToWideLossy((dir_ / "data").string()) +
+                    L"/TWZip/temp/. Check that this folder can be written.",
+                messages_[0]);
+    } else if (c.message) {
       EXPECT_EQ(std::vector<std::wstring>{c.message}, messages_) << c.what;
     } else {
       EXPECT_TRUE(messages_.empty()) << c.what;
@@ -159,6 +164,19 @@ TEST_F(LaunchMainProgramTest, FailuresShowTheirMessageAndLeaveNoListFile) {
     EXPECT_TRUE(ListFiles().empty()) << c.what;
     TearDown();
   }
+}
+
+TEST_F(LaunchMainProgramTest, AListFolderThatCannotBeWrittenIsNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  InstallProgram();
+  fs::create_directories(dir_ / "data/TWZip/temp");
+  fs::permissions(dir_ / "data/TWZip/temp", fs::perms::owner_read | fs::perms::owner_exec);
+  CShellMenuModel model(Module());
+  EXPECT_EQ(kHrInvalidArg, Launch(kShellExtractFiles, {L"/a/x.zip"}, false));
+  ASSERT_EQ(1u, messages_.size());
+  EXPECT_NE(std::wstring::npos, messages_[0].find(L"could not be saved in"));
+  fs::permissions(dir_ / "data/TWZip/temp", fs::perms::owner_all);
+  EXPECT_TRUE(ListFiles().empty());
 }
 
 TEST_F(LaunchMainProgramTest, AProgramThatCannotStartFailsAndTakesItsListAlong) {
