@@ -16,8 +16,11 @@ std::wstring DocOutputFolder(const std::wstring& source, int outputType, const s
   return folder;
 }
 
+namespace {
+constexpr int kPathErrorCode = -3;
+}  // namespace
+
 std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir) {
-  constexpr int kPathErrorCode = -3;
   const std::wstring folder = DocOutputFolder(item.path, outputType, outputdir);
   if (!CreateFolderPath(folder)) {
     MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
@@ -39,6 +42,30 @@ std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wst
   std::lock_guard lock(item.mutex);
   item.outputPath = output;
   return output;
+}
+
+DocRunStart StartDocRun(CPOfficeItem& item, const std::atomic<bool>& cancelled, int outputType,
+                        const std::wstring& outputdir) {
+  DocRunStart start;
+  {
+    std::lock_guard lock(item.mutex);
+    item.outputPath.clear();
+    start.source = item.path;
+  }
+  item.percent.store(0);
+  if (cancelled.load()) {
+    MarkItemIdle(item);
+    start.cancelled = true;
+    return start;
+  }
+  start.output = ReserveDocOutput(item, outputType, outputdir);
+  return start;
+}
+
+bool KeepSourceWhenNoGain(CPOfficeItem& item, const std::wstring& source, const std::wstring& output) {
+  if (GetFileSizeByPath(output) < item.sourceSize || CopyFileReplace(source, output)) return true;
+  MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
+  return false;
 }
 
 void DeleteItemOutput(CPOfficeItem& item) {

@@ -2,6 +2,7 @@
 // What the Office and PDF missions leave in their item: the folder and name
 // their output goes to, a failure, or an idle row after a cancel. Each removes the
 // output the mission had reserved.
+#include <atomic>
 #include <string>
 
 #include "app/ui/lists/CPOfficeItem.h"
@@ -15,6 +16,20 @@ std::wstring DocOutputFolder(const std::wstring& source, int outputType, const s
 // output name there (an empty file) as the item's output path; empty after
 // marking the item failed ("输出路径错误") when either cannot be had.
 std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir);
+// How a run starts: the item without output path or progress; then, unless
+// `cancelled` is already set (the item is idle again), its output reserved
+// as ReserveDocOutput does.
+struct DocRunStart {
+  std::wstring source;
+  std::wstring output;  // empty when cancelled or when none could be had
+  bool cancelled = false;
+};
+DocRunStart StartDocRun(CPOfficeItem& item, const std::atomic<bool>& cancelled, int outputType,
+                        const std::wstring& outputdir);
+// No gain (an output at least as large as the item's source): the output
+// becomes a copy of the source. False after marking the item failed
+// ("输出路径错误") when the copy fails.
+bool KeepSourceWhenNoGain(CPOfficeItem& item, const std::wstring& source, const std::wstring& output);
 // Removes the item's output, if any, and clears its output path.
 void DeleteItemOutput(CPOfficeItem& item);
 // Failed (status 3, processed) with the code and text.

@@ -14,7 +14,6 @@ namespace tw::shell {
 
 namespace {
 constexpr int kRefusedCode = -1;
-constexpr int kPathErrorCode = -3;
 }  // namespace
 
 COfficeCompressMission::COfficeCompressMission(OfficeItemPtr it, const CDocOutParam& settings)
@@ -37,19 +36,10 @@ int COfficeCompressMission::Strength() const {
 }
 
 int COfficeCompressMission::Run() {
-  std::wstring source;
-  {
-    std::lock_guard lock(item->mutex);
-    item->outputPath.clear();
-    source = item->path;
-  }
-  item->percent.store(0);
-
-  if (cancelled_.load()) {
-    MarkItemIdle(*item);
-    return 0;
-  }
-  const std::wstring output = ReserveDocOutput(*item, outputType_, outdir_);
+  const DocRunStart start = StartDocRun(*item, cancelled_, outputType_, outdir_);
+  if (start.cancelled) return 0;
+  const std::wstring& source = start.source;
+  const std::wstring& output = start.output;
   if (output.empty()) return kOfficeMissionNoOutput;
   if (!engine_.AddJob(source, output)) {
     // The engine's own refusal text gives way to the page's.
@@ -75,11 +65,7 @@ int COfficeCompressMission::Run() {
     MarkItemFailed(*item, code, message.empty() ? TrText(L"文件格式不正确") : message);
     return 0;
   }
-  // No gain: the output becomes a copy of the source.
-  if (GetFileSizeByPath(output) >= item->sourceSize && !CopyFileReplace(source, output)) {
-    MarkItemFailed(*item, kPathErrorCode, TrText(L"输出路径错误"));
-    return 0;
-  }
+  if (!KeepSourceWhenNoGain(*item, source, output)) return 0;
   const std::uint64_t outputSize = GetFileSizeByPath(output);
   if (outputSize == 0) {
     MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));

@@ -1,29 +1,18 @@
 #pragma once
 // An Office page (module 6 PowerPoint, 7 Word, 8 Excel): the list of
 // documents of its kind, the mode, level or ratio and output-folder
-// settings, and runs on the controller's single mission slot. Everything
-// runs on the UI thread except LoadFiles (the loading dialog's thread,
-// through the adapter's locked AddFile) and the clear-list thread, which
-// only waits for the worker and posts to the main window.
+// settings, and runs on the controller's single mission slot. The list, the
+// runs and the close are the document page's; this page adds its kind and
+// its mode, level and ratio controls, all on the UI thread.
 #include <atomic>
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "app/modules/documents/lists/CPDocAdapter.h"
+#include "app/modules/documents/CDocCompressPage.h"
 #include "app/modules/documents/office/COfficeCompressController.h"
-#include "app/ui/pages/ICompressPart.h"
-
-namespace tw::ui {
-class SHostWnd;
-class SWindow;
-}  // namespace tw::ui
 
 namespace tw::shell {
 
-class COfficeCompressPart : public ICompressPart {
+class COfficeCompressPart : public CDocCompressPage {
  public:
   // `main` posts and owns the pickers and timers; `part` is the page's part
   // element, which gets the page's layout. `settingsPath` empty: the data
@@ -36,60 +25,30 @@ class COfficeCompressPart : public ICompressPart {
   int PageKey() const { return pageKey_; }
 
   void OnInit() override;
-  void OnCommand(tw::UINT, tw::UINT, tw::LPARAM) override {}
   tw::LRESULT OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
-  void OnCopyData(tw::WPARAM, const tw::COPYDATASTRUCT*) override {}
-  void OnTimer(tw::UINT_PTR id) override;
 
-  void OnOutputSubfolderChanged(bool withSubfolder) override;
-  int AddFiles(const std::vector<std::wstring>& files) override;
-  bool OnShow(int module, std::intptr_t argument) override;
-  bool PrepareClose() override;
-  bool CanLeave(int module, const std::vector<std::wstring>& files) override;
-  void Refresh() override;
-  void LoadFiles(std::vector<std::wstring> files) override;
-
-  bool OnStartStop();
-  bool OnClearList();
-  bool OnPickFiles();
-  bool OnPickFolder();
-  void OnDropFiles(const std::vector<std::wstring>* paths);
   void OnModeChanged(int selection);
   void OnLevelChanged(int selection);
   void OnRatioEdited();
   bool OnRatioStep(int step);
 
-  bool IsRunning() const { return running_; }
   COfficeCompressController& Controller() { return controller_; }
-  CPDocAdapter& Adapter() { return *adapter_; }
+
+ protected:
+  COfficeMissionManager& Missions() override { return controller_.Missions(); }
+  const CDocOutParam& DocSettings() const override { return controller_.Settings(); }
+  CDocOutParam& DocSettings() override { return controller_.Settings(); }
+  void SaveSettings() override { controller_.Settings().Save(officeType_); }
+  int Module() const override { return pageKey_; }
+  bool Accepts(const std::wstring& path) const override;
+  bool PickFilter(tw::ui::FileFilter& filter) const override;
 
  private:
-  bool CheckIdle(bool allowWhileMissionsRun);
-  void ShowSummary();
-  void ClearListThread();
-  void ShowListState();
   void ShowModeRows();
-  std::wstring OutdirText() const;
-  void OnOutputTypeChanged(int type);
-  void OnBrowseOutDir();
-  void OnOpenOutDir();
-  tw::ui::SWindow* Find(const wchar_t* name) const;
 
-  tw::ui::SHostWnd& main_;
-  tw::ui::SWindow* part_;
-  std::atomic<bool> initialised_{false};  // read by LoadFiles on the loading thread
-  bool running_ = false;
-  bool closing_ = false;
-  bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
-  int successCount_ = 0;
-  int doneCount_ = 0;
-  int cancelCount_ = 0;
-  int failCount_ = 0;
   int pageKey_ = 9;
-  std::atomic<int> officeType_{0};
+  std::atomic<int> officeType_{0};  // read by Accepts on the loading thread
   COfficeCompressController controller_;
-  std::shared_ptr<CPOfficeAdapter> adapter_;
-  std::thread clearThread_;
 };
 
 }  // namespace tw::shell

@@ -12,10 +12,6 @@
 
 namespace tw::shell {
 
-namespace {
-constexpr int kPathErrorCode = -3;
-}  // namespace
-
 CPDFCompressMission::CPDFCompressMission(OfficeItemPtr it, const CPDFOutParam& settings)
     : CPOfficeMission(std::move(it)),
       outputdir_(settings.outputdir),
@@ -32,19 +28,10 @@ CPDFCompressMission::CPDFCompressMission(OfficeItemPtr it, const CPDFOutParam& s
 }
 
 int CPDFCompressMission::Run() {
-  std::wstring source;
-  {
-    std::lock_guard lock(item->mutex);
-    item->outputPath.clear();
-    source = item->path;
-  }
-  item->percent.store(0);
-  if (cancelled_.load()) {
-    MarkItemIdle(*item);
-    return 0;
-  }
-
-  const std::wstring output = ReserveDocOutput(*item, outputType_, outputdir_);
+  const DocRunStart start = StartDocRun(*item, cancelled_, outputType_, outputdir_);
+  if (start.cancelled) return 0;
+  const std::wstring& source = start.source;
+  const std::wstring& output = start.output;
   if (output.empty()) return kPdfMissionNoOutput;
   // The runner clears its flag when it starts: a cancel that came before
   // must not be lost to it.
@@ -73,11 +60,7 @@ int CPDFCompressMission::Run() {
     MarkItemFailed(*item, CGhostscriptRunner::kNoPages, TrText(L"压缩失败"));
     return 0;
   }
-  // No gain: the output becomes a copy of the source.
-  if (GetFileSizeByPath(output) >= item->sourceSize && !CopyFileReplace(source, output)) {
-    MarkItemFailed(*item, kPathErrorCode, TrText(L"输出路径错误"));
-    return 0;
-  }
+  if (!KeepSourceWhenNoGain(*item, source, output)) return 0;
   const std::wstring sizeText = FormatFileSize(GetFileSizeByPath(output));
   {
     std::lock_guard lock(item->mutex);

@@ -9,21 +9,16 @@
 #include <atomic>
 #include <thread>
 
-#include "app/core/ui/UiBridge.h"
-#include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
-#include "app/ui/parts/SCtrlPart.h"
-#include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
+#include "tests/app/modules/documents/DocPageFixture.h"
 #include "tests/app/modules/documents/office/OfficeDocs.h"
-#include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/PageTestUtil.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/image/ImageTestEnv.h"
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -31,63 +26,16 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-using Prompt = twtest::AnsweringPrompt;
 using twtest::FaceCase;
 
-// The main window's side of a load: it takes over the report of rejected names.
-class Host : public SDlgBaseWnd {
- public:
-  using SDlgBaseWnd::SDlgBaseWnd;
-  std::vector<std::vector<std::wstring>> loadReports;
-
- protected:
-  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
-    if (msg == UM_FILES_LOADED) {
-      std::unique_ptr<std::vector<std::wstring>> report(reinterpret_cast<std::vector<std::wstring>*>(wParam));
-      loadReports.push_back(*report);
-      return 0;
-    }
-    return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
-  }
-};
-
-class OfficePage : public TempHome {
+class OfficePage : public twtest::DocPageFixture<COfficeCompressPart> {
  protected:
   void Open(bool english = false, int scale = 100) {
     twtest::ImageCacheDir();
-    std::filesystem::create_directories(root / "home/Desktop");
-    work = root / "work";
-    std::filesystem::create_directories(work);
-    app = shelltest::MakeProgramApp(english, scale);
-    app->Resources().AddMemory(L"LAYOUT", L"office_host",
-                               "<SOUI size=\"1100,640\"><root><part name=\"part_word\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
-    prompt = std::make_shared<Prompt>();
-    SetUserPrompt(prompt);
-    host = std::make_unique<Host>(L"office_host");
-    ASSERT_NE(host->Create(nullptr, scale), nullptr);
-    auto* part = host->FindChildByName2<SCtrlPart>(L"part_word");
-    ASSERT_NE(part, nullptr);
-    page = std::make_unique<COfficeCompressPart>(*host, part, W(root / "office.ini"));
-    page->SetOfficeType(kOfficeWord);
-    page->hostWnd = host.get();
-    page->partWnd = part;
-    AttachPart(*host, part, page.get());
-    page->OnShow(page->PageKey(), 0);
-    EXPECT_TRUE(app->Errors().empty());
-  }
-  void TearDown() override {
-    if (page) {
-      page->PrepareClose();
-      twtest::PumpUntil([&] { return page->Controller().Missions().Running() == 0; });
-      twtest::PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); }, 2000);
-    }
-    page.reset();
-    host.reset();
-    app.reset();
-    SetUserPrompt(nullptr);
-    SetTextTranslator(nullptr);
-    TempHome::TearDown();
+    OpenPage(english, scale, L"office_host", "part_word", "office.ini", [](COfficeCompressPart& p) {
+      p.SetOfficeType(kOfficeWord);
+      return p.PageKey();
+    });
   }
 
   std::wstring Doc(const std::string& name, int pictureSets = 1, const std::string& kind = "docx") {
@@ -96,15 +44,6 @@ class OfficePage : public TempHome {
                                           : std::vector<std::filesystem::path>{});
     return W(work / name);
   }
-  SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
-  void Click(const wchar_t* name) { twtest::ClickElement(*host, name); }
-  bool Finished() { return !page->IsRunning(); }
-
-  std::filesystem::path work;
-  std::unique_ptr<tw::ui::UiApp> app;
-  std::shared_ptr<Prompt> prompt;
-  std::unique_ptr<Host> host;
-  std::unique_ptr<COfficeCompressPart> page;
 };
 
 class OfficePageFaces : public OfficePage, public ::testing::WithParamInterface<FaceCase> {

@@ -8,20 +8,16 @@
 
 #include <thread>
 
-#include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
-#include "app/ui/parts/SCtrlPart.h"
-#include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ghostscript/GsHelperPath.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
+#include "tests/app/modules/documents/DocPageFixture.h"
 #include "tests/app/modules/documents/pdf/PdfSamples.h"
 #include "tests/app/ui/PageTestUtil.h"
-#include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -30,58 +26,16 @@ using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-using Prompt = twtest::AnsweringPrompt;
+using twtest::FaceCase;
 
-// Stands in for the main window: takes the loading's reports and frees them.
-class Host : public SDlgBaseWnd {
- public:
-  using SDlgBaseWnd::SDlgBaseWnd;
-  std::vector<int> loadedModules;
-
- protected:
-  tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
-    if (msg != UM_FILES_LOADED) return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
-    std::unique_ptr<std::vector<std::wstring>> rejected(reinterpret_cast<std::vector<std::wstring>*>(wParam));
-    loadedModules.push_back(static_cast<int>(lParam));
-    return 0;
-  }
-};
-
-class PdfPage : public TempHome {
+class PdfPage : public twtest::DocPageFixture<CPDFCompressPart> {
  protected:
   void Open(bool english = false, int scale = 100) {
     tw::SetGhostscriptHelperPath(twtest::BinaryDir() + "/bin/" + tw::kGsHelperName);
-    std::filesystem::create_directories(root / "home/Desktop");
-    work = root / "work";
-    std::filesystem::create_directories(work);
-    app = shelltest::MakeProgramApp(english, scale);
-    app->Resources().AddMemory(L"LAYOUT", L"pdf_host",
-                               "<SOUI size=\"1100,640\"><root><part name=\"part_pdf\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
-    prompt = std::make_shared<Prompt>();
-    SetUserPrompt(prompt);
-    host = std::make_unique<Host>(L"pdf_host");
-    ASSERT_NE(host->Create(nullptr, scale), nullptr);
-    auto* part = host->FindChildByName2<SCtrlPart>(L"part_pdf");
-    ASSERT_NE(part, nullptr);
-    page = std::make_unique<CPDFCompressPart>(*host, part, W(root / "pdf.ini"));
-    page->hostWnd = host.get();
-    page->partWnd = part;
-    AttachPart(*host, part, page.get());
-    page->OnShow(kPdfModule, 0);
-    EXPECT_TRUE(app->Errors().empty());
+    OpenPage(english, scale, L"pdf_host", "part_pdf", "pdf.ini", [](CPDFCompressPart&) { return kPdfModule; });
   }
   void TearDown() override {
-    if (page) {
-      page->PrepareClose();
-      twtest::PumpUntil([&] { return page->Controller().Missions().Running() == 0; });
-      twtest::PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); }, 2000);
-    }
-    page.reset();
-    host.reset();
-    app.reset();
-    SetUserPrompt(nullptr);
-    SetTextTranslator(nullptr);
+    ClosePage();
     tw::SetGhostscriptHelperPath("");
     TempHome::TearDown();
   }
@@ -90,16 +44,7 @@ class PdfPage : public TempHome {
     EXPECT_TRUE(twtest::MakePdf(postscript, (work / name).string()));
     return W(work / name);
   }
-  SWindow* Find(const wchar_t* name) { return host->FindChildByName(name); }
   SComboBoxEx* Combo(const wchar_t* name) { return host->FindChildByName2<SComboBoxEx>(name); }
-  void Click(const wchar_t* name) {
-    SWindow* w = Find(name);
-    ASSERT_NE(w, nullptr);
-    tw::ui::EventArgs e(tw::ui::kEvtCmd, L"cmd");
-    e.sender = w;
-    e.senderName = name;
-    w->FireEvent(e);
-  }
   void Select(const wchar_t* name, int index) {
     SComboBoxEx* box = Combo(name);
     ASSERT_NE(box, nullptr);
@@ -108,18 +53,6 @@ class PdfPage : public TempHome {
     e.sender = box;
     box->FireEvent(e);
   }
-  bool Finished() { return !page->IsRunning(); }
-
-  std::filesystem::path work;
-  std::unique_ptr<tw::ui::UiApp> app;
-  std::shared_ptr<Prompt> prompt;
-  std::unique_ptr<Host> host;
-  std::unique_ptr<CPDFCompressPart> page;
-};
-
-struct FaceCase {
-  int scale;
-  bool english;
 };
 
 class PdfPageFaces : public PdfPage, public ::testing::WithParamInterface<FaceCase> {
@@ -173,12 +106,7 @@ TEST_P(PdfPageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PdfPageFaces,
-                         ::testing::Values(FaceCase{100, true}, FaceCase{100, false}, FaceCase{150, true},
-                                           FaceCase{150, false}),
-                         [](const ::testing::TestParamInfo<FaceCase>& info) {
-                           return std::to_string(info.param.scale) + (info.param.english ? "_en" : "_zh");
-                         });
+INSTANTIATE_TEST_SUITE_P(All, PdfPageFaces, twtest::AllFaces(), twtest::FaceName);
 
 TEST_F(PdfPage, TheSettingsControlsWriteTheSettings) {
   Open();
