@@ -3,53 +3,27 @@
 #include <utility>
 
 #include "app/core/text/SizeFormat.h"
-#include "app/ui/lists/RowButtons.h"
 #include "app/ui/lists/RowStatus.h"
-#include "app/ui/windows/SMgrTooltip.h"
-#include "platform/base/WideFormat.h"
-#include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/SWindow.h"
 #include "platform/ui/host/UiApp.h"
 
 namespace tw::shell {
 
-namespace {
-void SetText(ui::SWindow* panel, std::wstring_view name, const std::wstring& text) {
-  if (ui::SWindow* w = panel->FindChildByName(name)) w->SetWindowText(text);
-}
-
-void SetAttr(ui::SWindow* panel, std::wstring_view name, std::wstring_view attr, const std::wstring& value) {
-  if (ui::SWindow* w = panel->FindChildByName(name)) w->SetAttribute(attr, value);
-}
-}  // namespace
-
 CPCompressAdapter::CPCompressAdapter(ui::SWindow* emptyHint, ui::SWindow* listContainer, CPIControler* controller,
                                      IAnalysisQueue* analysis, Analyser analyse)
-    : emptyHint_(emptyHint),
+    : TFileListAdapter(controller),
+      emptyHint_(emptyHint),
       listContainer_(listContainer),
-      controller_(controller),
       analysis_(analysis),
       analyse_(std::move(analyse)) {}
 
-int CPCompressAdapter::GetCount() { return rows_.Count(); }
-
-InfoItemPtr CPCompressAdapter::ItemAt(int row) { return rows_.At(row); }
-
-std::vector<InfoItemPtr> CPCompressAdapter::Items() { return rows_.All(); }
-
-int CPCompressAdapter::RowOfSeq(std::uint64_t seq) { return rows_.RowOfSeq(seq); }
-
-std::wstring CPCompressAdapter::GetColumnName(int column) { return tw::FormatWide(L"col%d", column + 1); }
-
 void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNode& templateNode) {
-  InfoItemPtr item = ItemAt(row);
-  if (!item || !panel) return;
-  if (panel->GetChildrenCount() == 0) panel->CreateChildrenFromNodes(templateNode.children);
+  InfoItemPtr item = ItemToDraw(row, panel, templateNode);
+  if (!item) return;
   SubscribeRowButtons(panel);
   SetText(panel, L"name", item->fileName);
   SetAttr(panel, L"name", L"tip", item->path);
-  if (ui::SWindow* name = panel->FindChildByName(L"name"); name && tooltip_ && tooltipManager_)
-    tooltipManager_->SetWindowTip(name, tooltip_);
+  RouteTip(panel, L"name");
   SetText(panel, L"size", item->sizeText);
   {
     std::lock_guard lock(item->mutex);
@@ -88,30 +62,14 @@ void CPCompressAdapter::GetView(int row, ui::SWindow* panel, const ui::LayoutNod
   }
 }
 
-bool CPCompressAdapter::MoveItems(int row, std::vector<int>& selection) {
-  bool moved = false;
-  rows_.Reorder([&](std::vector<InfoItemPtr>& items) {
-    if (items.empty()) return;
-    MoveBlock(items, row, selection);
-    moved = true;
-  });
-  return moved;
-}
+bool CPCompressAdapter::MoveItems(int row, std::vector<int>& selection) { return MoveRows(row, selection); }
 
 int CPCompressAdapter::AddFiles(const std::vector<std::wstring>& paths) {
-  bool wasEmpty = false;
-  const int added = rows_.AddNew(
-      paths,
-      [this](const std::wstring& path) {
-        auto item = std::make_shared<CPInfoItem>(path);
-        if (analysis_) analysis_->Enqueue(item);
-        return item;
-      },
-      &wasEmpty);
-  if (wasEmpty && added > 0) ShowEmpty(false);
-  NotifyChanged();
-  UpdateHeaderText();
-  return added;
+  return AddRows(paths, [this](const std::wstring& path) {
+    auto item = std::make_shared<CPInfoItem>(path);
+    if (analysis_) analysis_->Enqueue(item);
+    return item;
+  });
 }
 
 bool CPCompressAdapter::AddFile(const std::wstring& path) {
@@ -143,37 +101,9 @@ void CPCompressAdapter::RemoveAt(int row) {
   UpdateHeaderText();
 }
 
-std::wstring CPCompressAdapter::RemoveItem(const CPInfoItem* item) {
-  const int row = rows_.RowOf(item);
-  if (row < 0) return {};
-  std::wstring path = item->path;
-  RemoveAt(row);
-  return path;
-}
-
 void CPCompressAdapter::RemoveAll() {
   if (analysis_) analysis_->Clear();
-  for (auto& item : rows_.TakeAll()) item->Release();
-  PruneSelectionAll();
-  ShowEmpty(true);
-  UpdateHeaderText();
-  NotifyChanged();
-}
-
-bool CPCompressAdapter::StartAll() {
-  std::vector<InfoItemPtr> all = Items();
-  if (all.empty()) return false;
-  // A queued or running item keeps its state: resetting it would queue it a
-  // second time while its first mission still runs.
-  for (auto& item : all)
-    if (item->runState.load() != 1) item->ResetRun();
-  return controller_ ? controller_->StartAll(all) : false;
-}
-
-std::wstring CPCompressAdapter::HeaderText() { return ListHeaderText(GetCount()); }
-
-void CPCompressAdapter::UpdateHeaderText() {
-  if (header_) header_->SetItemText(0, HeaderText());
+  TFileListAdapter::RemoveAll();
 }
 
 void CPCompressAdapter::ShowEmpty(bool empty) {

@@ -1,16 +1,9 @@
-// The buttons of a media row: remove, start or cancel, and per-file settings.
+// The media rows' own buttons: per-file settings (remove and start are shared).
 #include "app/ui/lists/CPCompressAdapter.h"
 
 #include "app/ui/lists/RowButtons.h"
 
 namespace tw::shell {
-
-namespace {
-bool Idle(const CPInfoItem& item) {
-  const int state = item.runState.load();
-  return state == 0 || state == 2;
-}
-}  // namespace
 
 std::int64_t VideoSettingsCeiling(int width, int height, std::int64_t videoKbps) {
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
@@ -22,22 +15,6 @@ void CPCompressAdapter::SubscribeRowButtons(ui::SWindow* panel) {
   SubscribeRowButton(panel, L"btn_lvremove", subscribedButtons_, [this](int row) { OnRemoveClicked(row); });
   SubscribeRowButton(panel, L"btn_lvstart", subscribedButtons_, [this](int row) { OnStartClicked(row); });
   SubscribeRowButton(panel, L"btn_lvsetting", subscribedButtons_, [this](int row) { OnSettingsClicked(row); });
-}
-
-void CPCompressAdapter::OnRemoveClicked(int row) {
-  InfoItemPtr item = ItemAt(row);
-  if (!item || !ConfirmRowRemoval(Idle(*item))) return;
-  // Rows may have come or gone while the question was open: find the item again,
-  // and keep it when its mission started meanwhile.
-  if (!Idle(*item)) return;
-  RemoveAt(RowOfSeq(item->seq));
-}
-
-void CPCompressAdapter::OnStartClicked(int row) {
-  InfoItemPtr item = ItemAt(row);
-  if (!item) return;
-  if (controller_) controller_->ConvertOne(item, item->runState.load());
-  NotifyItemChanged(row);
 }
 
 void CPCompressAdapter::OnSettingsClicked(int row) {

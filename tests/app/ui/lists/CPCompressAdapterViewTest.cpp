@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ui/UiBridge.h"
-#include "app/ui/controls/listview/SItemPanel.h"
-#include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/lists/CPCompressAdapter.h"
 #include "app/ui/windows/SMgrTooltip.h"
-#include "platform/ui/controls/SHeaderCtrl.h"
-#include "tests/app/core/RecordingPrompt.h"
-#include "tests/app/ui/controls/ControlsTestSupport.h"
+#include "tests/app/ui/lists/ListViewFixture.h"
 #include "tests/support/TestFiles.h"
 
 namespace tw::shell {
@@ -31,25 +26,7 @@ const char* kListXml =
     "<button name=\"btn_lvremove\"/><button name=\"btn_lvstart\"/><button name=\"btn_lvsetting\"/>"
     "</template></mclistviewex>";
 
-class RecordingControler : public CPIControler {
- public:
-  void ConvertOne(const InfoItemPtr& item, int state) override { calls.emplace_back(item->path, state); }
-  bool StartAll(const std::vector<InfoItemPtr>& items) override {
-    started = items;
-    return true;
-  }
-  std::vector<std::pair<std::wstring, int>> calls;
-  std::vector<InfoItemPtr> started;
-};
-
-struct AnsweringPrompt : RecordingPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    const int answer = RecordingPrompt::ShowTip(tip);
-    if (during) during();
-    return answer;
-  }
-  std::function<void()> during;  // what happens while the modal tip is open
-};
+using RecordingControler = test::RecordingControler<CPIControler, InfoItemPtr>;
 
 struct FakeTip : ITooltipWindow {
   bool PreTranslateMessage(HWND, UINT, WPARAM, LPARAM) override { return false; }
@@ -59,38 +36,12 @@ struct FakeTip : ITooltipWindow {
   std::vector<std::wstring> texts;
 };
 
-class MediaListView : public test::ControlsFixture {
+class MediaListView : public test::TListViewFixture<CPCompressAdapter, CPIControler> {
  protected:
-  void SetUp() override {
-    ControlsFixture::SetUp();
-    prompt_ = std::make_shared<AnsweringPrompt>();
-    SetUserPrompt(prompt_);
-    Host(kListXml, 900, 400);
-    view_ = host_->FindChildByName2<SMCListViewEx>(L"lv");
-    ASSERT_NE(view_, nullptr);
-    header_ = host_->FindChildByName2<ui::SHeaderCtrl>(L"hdr");
-    ASSERT_NE(header_, nullptr);
-    adapter_ = std::make_shared<CPCompressAdapter>(nullptr, nullptr, &controler_, nullptr, nullptr);
-    adapter_->SetHeader(header_);
-    ASSERT_TRUE(view_->SetAdapter(adapter_));
+  const char* ListXml() const override { return kListXml; }
+  std::shared_ptr<CPCompressAdapter> MakeAdapter() override {
+    return std::make_shared<CPCompressAdapter>(nullptr, nullptr, &controler_, nullptr, nullptr);
   }
-  void TearDown() override { SetUserPrompt(nullptr); }
-
-  ui::SWindow* Cell(int row, const wchar_t* name) {
-    SItemPanel* panel = view_->GetItemPanel(row);
-    return panel ? panel->FindChildByName(name) : nullptr;
-  }
-  std::wstring Text(int row, const wchar_t* name) {
-    ui::SWindow* w = Cell(row, name);
-    return w ? w->GetWindowText() : L"<none>";
-  }
-  std::wstring HeaderText() { return header_->GetItem(0).text; }
-
-  RecordingControler controler_;
-  std::shared_ptr<AnsweringPrompt> prompt_;
-  SMCListViewEx* view_ = nullptr;
-  ui::SHeaderCtrl* header_ = nullptr;
-  std::shared_ptr<CPCompressAdapter> adapter_;
 };
 
 TEST_F(MediaListView, RowsShowTheirItemAndStatus) {

@@ -2,18 +2,12 @@
 // state, the status cell per item state, moves, and the row buttons.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/lists/CPDocAdapter.h"
-#include "app/ui/controls/listview/SItemPanel.h"
-#include "app/ui/controls/listview/SMCListViewEx.h"
-#include "platform/ui/controls/SHeaderCtrl.h"
-#include "tests/app/core/RecordingPrompt.h"
-#include "tests/app/ui/controls/ControlsTestSupport.h"
+#include "tests/app/ui/lists/ListViewFixture.h"
 
 namespace tw::shell {
 namespace {
@@ -31,70 +25,24 @@ const char* kListXml =
     "<button name=\"btnLvStart\"/><button name=\"btnLvRemove\"/>"
     "</template></mclistviewex></window>";
 
-class RecordingControler : public IDocControler {
- public:
-  void ConvertOne(const OfficeItemPtr& item, int state) override { calls.emplace_back(item->path, state); }
-  bool StartAll(const std::vector<OfficeItemPtr>& items) override {
-    started = items;
-    return true;
-  }
-  std::vector<std::pair<std::wstring, int>> calls;
-  std::vector<OfficeItemPtr> started;
-};
-
-struct AnsweringPrompt : RecordingPrompt {
-  int ShowTip(const TipRequest& tip) override {
-    const int answer = RecordingPrompt::ShowTip(tip);
-    if (during) during();
-    return answer;
-  }
-  std::function<void()> during;
-};
-
-class DocListView : public test::ControlsFixture {
+class DocListView : public test::TListViewFixture<CPPDFAdapter, IDocControler> {
  protected:
-  void SetUp() override {
-    ControlsFixture::SetUp();
-    prompt_ = std::make_shared<AnsweringPrompt>();
-    SetUserPrompt(prompt_);
-    Host(kListXml, 900, 400);
-    view_ = host_->FindChildByName2<SMCListViewEx>(L"lv");
-    ASSERT_NE(view_, nullptr);
-    header_ = host_->FindChildByName2<ui::SHeaderCtrl>(L"hdr");
+  const char* ListXml() const override { return kListXml; }
+  std::shared_ptr<CPPDFAdapter> MakeAdapter() override {
     hint_ = host_->FindChildByName(L"hint");
     right_ = host_->FindChildByName(L"right");
     right_->EnableWindow(false);
-    adapter_ = std::make_shared<CPPDFAdapter>(hint_, right_, &controler_);
-    adapter_->SetHeader(header_);
-    ASSERT_TRUE(view_->SetAdapter(adapter_));
+    return std::make_shared<CPPDFAdapter>(hint_, right_, &controler_);
   }
-  void TearDown() override { SetUserPrompt(nullptr); }
 
-  ui::SWindow* Cell(int row, const wchar_t* name) {
-    SItemPanel* panel = view_->GetItemPanel(row);
-    return panel ? panel->FindChildByName(name) : nullptr;
-  }
-  std::wstring Text(int row, const wchar_t* name) {
-    ui::SWindow* w = Cell(row, name);
-    return w ? w->GetWindowText() : L"<none>";
-  }
-  std::wstring Attr(int row, const wchar_t* name, const wchar_t* attr) {
-    ui::SWindow* w = Cell(row, name);
-    return w ? w->GetAttribute(attr) : L"<none>";
-  }
   std::vector<std::wstring> Paths() {
     std::vector<std::wstring> out;
     for (const auto& item : adapter_->Items()) out.push_back(item->path);
     return out;
   }
 
-  RecordingControler controler_;
-  std::shared_ptr<AnsweringPrompt> prompt_;
-  SMCListViewEx* view_ = nullptr;
-  ui::SHeaderCtrl* header_ = nullptr;
   ui::SWindow* hint_ = nullptr;
   ui::SWindow* right_ = nullptr;
-  std::shared_ptr<CPPDFAdapter> adapter_;
 };
 
 TEST_F(DocListView, AddingAndRemovingFollowTheEmptyState) {
