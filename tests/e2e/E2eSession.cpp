@@ -272,8 +272,6 @@ void Session::Type(const std::string& text) {
 }
 
 std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next) {
-  const auto chooserRect = WindowGeometry(chooser);
-  if (!chooserRect) return {};
   // Keys typed before the chooser has drawn itself, or before its location
   // entry is up, are lost on a busy machine: the path goes in only once the
   // entry has appeared on the screen. Ctrl+L is pressed again when nothing
@@ -281,8 +279,12 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
   // chooser say the folder does not exist, which Return dismisses. The path
   // goes by its Open button (bottom right; Return may go to the entry's
   // completion first); the typed keys come before the click in the queue.
+  // A window manager may still move the chooser after it maps: each attempt
+  // reads where it is now.
   std::string window;
   for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+    const auto chooserRect = WindowGeometry(chooser);
+    if (!chooserRect) return {};
     MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
     if (attempt > 0) Key("Return");
     const std::string drawn = WaitSettled(*chooserRect);
