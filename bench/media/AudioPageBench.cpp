@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/core/ui/WindowMessages.h"
-#include "app/modules/audiovideo/audio/CaOutputChoice.h"
-#include "app/modules/audiovideo/audio/CaTaskCenter.h"
-#include "app/modules/audiovideo/audio/CaTaskNotify.h"
+#include "app/modules/audiovideo/audio/tasks/CaOutputChoice.h"
+#include "app/modules/audiovideo/audio/tasks/CaTaskCenter.h"
+#include "app/modules/audiovideo/audio/tasks/CaTaskNotify.h"
 #include "platform/base/TextCodec.h"
 #include "platform/process/ProcessSpawn.h"
 #include "platform/win/Messages.h"

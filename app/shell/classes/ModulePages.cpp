@@ -1,6 +1,6 @@
 #include "app/shell/classes/ModulePages.h"
 
-#include "app/modules/audiovideo/audio/SPartModuleAudioController.h"
+#include "app/modules/audiovideo/audio/page/SPartModuleAudioController.h"
 #include "app/modules/audiovideo/video/CVVideoCompressPart.h"
 #include "app/modules/documents/office/COfficeCompressPart.h"
 #include "app/modules/documents/pdf/CPDFCompressPart.h"

@@ -9,8 +9,8 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
-#include "app/modules/audiovideo/audio/CaAudioFolders.h"
-#include "app/modules/audiovideo/audio/ICaPageView.h"
+#include "app/modules/audiovideo/audio/data/CaAudioFolders.h"
+#include "app/modules/audiovideo/audio/page/ICaPageView.h"
 #include "platform/win/Messages.h"
 
 namespace tw::shell {

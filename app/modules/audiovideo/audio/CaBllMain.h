@@ -15,9 +15,9 @@
 #include "app/core/tasks/CSingleton.h"
 #include "app/core/tasks/CStateUtil.h"
 #include "app/engine/convert/MCConvertTask.h"
-#include "app/modules/audiovideo/audio/CaFileArgConvert.h"
 #include "app/modules/audiovideo/audio/CaRunStats.h"
-#include "app/modules/audiovideo/audio/CaTaskCenter.h"
+#include "app/modules/audiovideo/audio/data/CaFileArgConvert.h"
+#include "app/modules/audiovideo/audio/tasks/CaTaskCenter.h"
 
 namespace tw::shell {
 

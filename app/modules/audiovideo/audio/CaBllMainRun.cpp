@@ -8,10 +8,10 @@
 #include "app/core/text/SizeFormat.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
-#include "app/modules/audiovideo/audio/CAdapterFileList.h"
 #include "app/modules/audiovideo/audio/CaBllMain.h"
-#include "app/modules/audiovideo/audio/CaTaskNotify.h"
-#include "app/modules/audiovideo/audio/ICaPageView.h"
+#include "app/modules/audiovideo/audio/page/CAdapterFileList.h"
+#include "app/modules/audiovideo/audio/page/ICaPageView.h"
+#include "app/modules/audiovideo/audio/tasks/CaTaskNotify.h"
 #include "platform/win/Messages.h"
 
 namespace tw::shell {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/modules/audiovideo/audio/CaTaskNotify.h"
+#include "app/modules/audiovideo/audio/tasks/CaTaskNotify.h"
 
 namespace tw::shell {
 
