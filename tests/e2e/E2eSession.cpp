@@ -297,8 +297,16 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
     if (!located) return {};
     Key("ctrl+a");
     Type(path);
-    Click(chooserRect->right - 50, chooserRect->bottom - 23);
-    window = WaitForWindow(next, 15000);
+    // A click that only closed the entry's completion pop-up opens nothing:
+    // Open is clicked again while the chooser stays.
+    for (int click = 0; click < 3 && window.empty(); ++click) {
+      if (click > 0 && !VisibleWindows().count(chooser)) {
+        window = WaitForWindow(next, 15000);
+        break;
+      }
+      Click(chooserRect->right - 50, chooserRect->bottom - 23);
+      window = WaitForWindow(next, 5000);
+    }
   }
   return window;
 }
