@@ -22,7 +22,8 @@ function(tw_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(props "TIMEOUT 300")
+  set(timeout 300)
+  set(props "")
   if(T_LABELS)
     string(APPEND props " LABELS [==[${T_LABELS}]==]")
     if("tsan" IN_LIST T_LABELS)
@@ -31,8 +32,12 @@ function(tw_test name)
   endif()
   if(T_RESOURCE_LOCK)
     # They run one at a time, so they start first rather than queue at the end.
+    # A display suite drives the real program through many starts; on a loaded
+    # or two-core machine it needs more than the default bound.
     string(APPEND props " RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==] COST 1000")
+    set(timeout 900)
   endif()
+  string(PREPEND props "TIMEOUT ${timeout}")
 
   # The suites are listed by the program itself after each link; CTest reads
   # the list through a small script written now.
