@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -518,14 +519,59 @@ TEST_F(FileBit7zHandleTest, ShortTarNamesNameATarInside) {
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/.hidden"), L".hidden");
 }
 
-TEST_F(FileBit7zHandleTest, Bzip2OfNoTarIsTheFileItself) {
-  // A text starting "ER" (a partition map's mark) and a zip stay as they are.
-  handle.Extract(FixtureW("notes.txt.bz2"), Out());
-  handle.Extract(FixtureW("kept.zip.bz2"), Out());
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(ReadFile(work / "out/notes.txt").substr(0, 2), "ER");
-  EXPECT_EQ(ReadFile(work / "out/kept.zip"), ReadFile(Fixture("x.zip")));
-  EXPECT_FALSE(FileExists(work / "out/src"));
+// What a second stage gives: a bzip2 stream any archive inside (found by
+// its content, else by the inner name), else the file itself, a program
+// included; the other compressors a tar only; the LZMA family's names
+// decided by the stream's own mark, never by the name.
+TEST_F(FileBit7zHandleTest, SecondStagesGiveWhatTheStreamHolds) {
+  // Written file and the fixture it equals; a folder equals nothing.
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const Files srcTree = {{"src/a.txt", "src/a.txt"}, {"src/sub/b.bin", "src/sub/b.bin"}};
+  const Files isoTree = {{"a.txt", "src/a.txt"}, {"sub/b.bin", "src/sub/b.bin"}, {"empty", ""}};
+  const struct {
+    const char* fixture;
+    Files files;
+  } cases[] = {
+      {"x.tar.bz2", srcTree},
+      {"x.cpio.bz2", srcTree},
+      {"x.7z.bz2", srcTree},
+      {"kept.zip.bz2", srcTree},
+      {"x.iso.bz2", isoTree},
+      {"plain.txt.bz2", {{"plain.txt", "plain.txt"}}},
+      {"notes.txt.bz2", {{"notes.txt", "notes.txt"}}},
+      {"prog.bz2", {{"prog", "prog"}}},
+      {"x.tar.gz", srcTree},
+      {"x.iso.gz", {{"x.iso", "x.iso"}}},
+      {"x.tlz", srcTree},
+      {"alone.tlz", srcTree},
+      {"alone.txt.lz", {{"alone.txt", "plain.txt"}}},
+      {"plain.txt.lzma", {{"plain.txt", "plain.txt"}}},
+      {"lzipped.tar.lzma", srcTree},
+  };
+  for (const auto& c : cases) {
+    for (bool items : {false, true}) {
+      SCOPED_TRACE(std::string(c.fixture) + (items ? " item by item" : " whole"));
+      TempFolder out;
+      handle.SetItemCallback([](ExtractItemData) { return OutputGroup; });
+      if (items)
+        handle.ExtractItems(FixtureW(c.fixture), out.PathW(), Out("temp"));
+      else
+        handle.Extract(FixtureW(c.fixture), out.PathW());
+      EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+      errors.clear();
+      std::set<std::string> expectedTop, top;
+      for (const auto& [written, source] : c.files) {
+        if (source.empty())
+          EXPECT_TRUE(fs::is_directory(out / written)) << written;
+        else
+          EXPECT_EQ(ReadFile(out / written), ReadFile(Fixture(source))) << written;
+        expectedTop.insert(written.substr(0, written.find('/')));
+      }
+      for (const auto& e : fs::directory_iterator(out.Path())) top.insert(e.path().filename().string());
+      EXPECT_EQ(top, expectedTop);
+      EXPECT_TRUE(TempIsEmpty());
+    }
+  }
 }
 
 TEST_F(FileBit7zHandleTest, Bzip2StagesFollowTheItemDecisions) {
