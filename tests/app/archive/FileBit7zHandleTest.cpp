@@ -301,6 +301,27 @@ TEST_F(FileBit7zHandleTest, BrokenDiskImageFailsAndLeavesNoWorkFolder) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
+// A disk image gives the files of its largest partition, item by item as
+// the job decides, and leaves no work folder.
+TEST_F(FileBit7zHandleTest, DiskImagesGiveTheirLargestPartitionsFiles) {
+  handle.Extract(FixtureW("x.dmg"), Out());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ReadFile(work / "out/a.txt"), ReadFile(Fixture("dmg/a.txt")));
+  EXPECT_EQ(ReadFile(work / "out/sub/b.txt"), ReadFile(Fixture("dmg/sub/b.txt")));
+  std::vector<std::wstring> asked;
+  handle.SetItemCallback([&](ExtractItemData data) {
+    asked.push_back(data.path);
+    return data.path == L"a.txt" ? Skip : OutputGroup;
+  });
+  handle.ExtractItems(FixtureW("x.dmg"), Out("items"), Out("temp"));
+  EXPECT_TRUE(errors.empty());
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"a.txt", L"sub", L"sub/b.txt"}));
+  EXPECT_FALSE(FileExists(work / "items/a.txt"));
+  EXPECT_EQ(ReadFile(work / "items/sub/b.txt"), ReadFile(Fixture("dmg/sub/b.txt")));
+  EXPECT_TRUE(TempIsEmpty());
+}
+
 TEST_F(FileBit7zHandleTest, DecisionsDriveTheThreePhases) {
   // tree.zip: a/b/c.txt, a/d.txt, x.txt, EncrytionInfo, dir/, dir/y.TXT
   std::map<std::wstring, int> decisions = {{L"a/b/c.txt", ExtractAlone}, {L"a/d.txt", OutputGroup},
