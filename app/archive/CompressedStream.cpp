@@ -68,7 +68,12 @@ bool IsCompressedStream(const sz::InFormat& format) {
 
 const sz::InFormat* InnerArchiveFormat(const std::wstring& archive, const sz::InFormat& format) {
   if (InnerFileMayBePlain(format)) return AnyArchiveInside(archive, format);
-  return HoldsTar(archive, format) ? &sz::Formats::Tar : nullptr;
+  if (HoldsTar(archive, format)) return &sz::Formats::Tar;
+  return format == sz::Formats::Lzip ? &sz::Formats::Split : nullptr;
+}
+
+std::wstring InnerFileName(const std::wstring& archive, const sz::InFormat& inner) {
+  return sz::DefaultItemName(archive) + (inner == sz::Formats::Split ? L".001" : L"");
 }
 
 bool InnerFileMayBePlain(const sz::InFormat& format) { return format == sz::Formats::BZip2; }

@@ -12,12 +12,19 @@
 bool IsCompressedStream(const tw::sevenzip::InFormat& format);
 
 // The format of the archive inside, null when the stream is the one file it
-// holds. A tar: by the archive's name (.tar.gz, .tgz, ...) or by the tar mark
-// at the start of the stream. In a bzip2 stream any archive: by the content
-// of its start, else by the extension of its name (x.cpio.bz2), but never a
-// program or document the library also reads. Throws the front's
-// ArchiveError when the stream cannot be opened.
+// holds and is read as it stands. A tar: by the archive's name (.tar.gz,
+// .tgz, ...) or by the tar mark at the start of the stream. In a bzip2
+// stream any archive: by the content of its start, else by the extension of
+// its name (x.cpio.bz2), but never a program or document the library also
+// reads. The library cannot read an lzip stream, so a plain lzip file is
+// unpacked too and read as a numbered set of one piece (Split), whose one
+// item is the file. Throws the front's ArchiveError when the stream cannot
+// be opened.
 const tw::sevenzip::InFormat* InnerArchiveFormat(const std::wstring& archive, const tw::sevenzip::InFormat& format);
+
+// The name the inner file is unpacked under: the archive's name without its
+// compression extension, as a first piece ("x.001") for Split.
+std::wstring InnerFileName(const std::wstring& archive, const tw::sevenzip::InFormat& inner);
 
 // A stream whose inner file is read as an archive only when the front opens
 // it as one; otherwise it is the file itself (bzip2).

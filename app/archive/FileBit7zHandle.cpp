@@ -386,7 +386,7 @@ void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std
   const sz::InFormat* inner = InnerArchiveFormat(archive, stream);
   if (!inner) return ExtractFrom(archive, outputFolder, tempFolder, withItems);
   ScopedWorkFolder work;
-  const std::wstring innerName = sz::DefaultItemName(archive);
+  const std::wstring innerName = InnerFileName(archive, *inner);
   UnpackStream(archive, stream, work.Path(), innerName, [this] { return StageProgress(); });
   ExtractStage(work.Path() + L"/" + innerName, *inner, archive, outputFolder, tempFolder, withItems,
                InnerFileMayBePlain(stream) ? &stream : nullptr);

@@ -82,7 +82,7 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
     if (IsCompressedStream(format)) {
       if (const tw::sevenzip::InFormat* inner = InnerArchiveFormat(path, format)) {
         work.emplace();
-        const std::wstring name = tw::sevenzip::DefaultItemName(path);
+        const std::wstring name = InnerFileName(path, *inner);
         UnpackStream(path, format, work->Path(), name, keepGoing);
         if (InnerFileMayBePlain(format)) plain = format;
         path = work->Path() + L"/" + name;

@@ -566,6 +566,7 @@ TEST_F(FileBit7zHandleTest, SecondStagesGiveWhatTheStreamHolds) {
       {"x.tlz", srcTree},
       {"alone.tlz", srcTree},
       {"alone.txt.lz", {{"alone.txt", "plain.txt"}}},
+      {"plain.txt.lz", {{"plain.txt", "plain.txt"}}},
       {"plain.txt.lzma", {{"plain.txt", "plain.txt"}}},
       {"lzipped.tar.lzma", srcTree},
   };

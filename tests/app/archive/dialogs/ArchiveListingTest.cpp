@@ -125,7 +125,7 @@ TEST(ArchiveListing, ListedAsTheExtractionReadsIt) {
   } cases[] = {
       {"x.cpio.bz2", {L"src"}},     {"x.7z.bz2", {L"src"}},         {"notes.txt.bz2", {L"notes.txt"}},
       {"prog.bz2", {L"prog"}},      {"x.iso.gz", {L"x.iso"}},       {"alone.tlz", {L"src"}},
-      {"alone.txt.lz", {L"alone.txt"}}, {"lzipped.tar.lzma", {L"src"}}, {"x.dmg", {L"a.txt", L"sub"}},
+      {"alone.txt.lz", {L"alone.txt"}}, {"plain.txt.lz", {L"plain.txt"}}, {"lzipped.tar.lzma", {L"src"}}, {"x.dmg", {L"a.txt", L"sub"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
