@@ -253,7 +253,8 @@ TEST_F(FileBit7zHandleTest, CompressedTarsComeOutAsTheirTreeInOneStep) {
 // Cut short or damaged inside the compressed stream, or stopped while the
 // stream is unpacked: a clear failure, nothing of the stage left behind.
 TEST_F(FileBit7zHandleTest, DamagedOrStoppedCompressedTarsEndCleanly) {
-  for (const char* name : {"x.tar.gz", "x.tar.xz", "x.tar.zst", "x.tar.lz", "x.tar.Z", "x.tar.bz2"}) {
+  for (const char* name : {"x.tar.gz", "x.tar.xz", "x.tar.zst", "x.tar.lz", "x.tar.Z", "x.tar.bz2", "x.cpio.bz2",
+                           "alone.tlz", "x.dmg"}) {
     const std::string bytes = ReadFile(Fixture(name));
     std::string flipped = bytes;
     for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) flipped[i] = static_cast<char>(~flipped[i]);
