@@ -2,9 +2,9 @@
 // What the engine decides from a package's listing: whether it is encrypted,
 // whether it holds a Word, Excel, PowerPoint or Visio part, whether every
 // entry is a plain file or folder inside it, and whether its unpacked size is
-// one the engine may write out. Every name passes the safe
-// writer's normaliser first, so the decision is made on the names the
-// extraction will use.
+// one the engine may write out. Every name passes the safe writer's
+// normaliser first, so the decision is made on the names the extraction
+// will use.
 #include <cstdint>
 #include <string>
 #include <vector>
