@@ -72,8 +72,14 @@ const BitInFormat* ExtractionFormat(std::wstring& path) {
   const std::wstring first = ResolveFirstVolume(path);
   if (!first.empty()) path = first;
   const std::wstring extension = AsciiLower(ExtensionOf(path));
-  if (extension == L"dmg" || extension == L"mbr" || extension == L"lzma" || extension == L"gpt") {
+  if (extension == L"dmg" || extension == L"mbr" || extension == L"gpt") {
     return DetectArchiveFormat(path, ExtensionOnly, false);
+  }
+  // The LZMA family's names serve both of its file forms: an lzip file
+  // carries its mark, a raw LZMA stream (the older ".tlz") has none.
+  if (extension == L"lzma" || extension == L"lz" || extension == L"tlz") {
+    std::wstring type;
+    return CArchiveTypeDetector().Detect(path, type) && type == L"Lzip" ? &F::Lzip : &F::Lzma;
   }
   return DetectByContentThenExtension(path);
 }

@@ -8,8 +8,10 @@
 #include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveNameCleaning.h"
+#include "app/archive/ArchiveOpen.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CompressedStream.h"
+#include "app/archive/DiskImage.h"
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
@@ -24,11 +26,6 @@ namespace {
 
 const wchar_t* const kNoFormat = L"没有支持的解压的格式";
 const wchar_t* const kExtractFailed = L"解压失败";
-
-std::wstring FileNameOf(const std::wstring& path) {
-  const std::size_t slash = path.rfind(L'/');
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 bool IsWrongPassword(sz::ErrorCode code) {
   return code == sz::ErrorCode::ExtractWrongPassword || code == sz::ErrorCode::TestWrongPassword ||
@@ -194,29 +191,8 @@ bool FileBit7zHandle::ChooseFormat(std::wstring& archive) {
 }
 
 std::unique_ptr<sz::ArchiveReader> FileBit7zHandle::OpenReader(const std::wstring& source) {
-  const auto open = [&](const sz::InFormat& with) {
-    return std::make_unique<sz::ArchiveReader>(source, with, extractPassword, [this] { return OnKitPassword(); });
-  };
-  std::unique_ptr<sz::ArchiveReader> reader;
-  try {
-    reader = open(*format);
-  } catch (const sz::ArchiveError& e) {
-    // A hybrid disc image carries a partition map in its system area.
-    if (e.Code() != sz::ErrorCode::OpenFailed || *format == sz::Formats::Auto) throw;
-    for (const sz::InFormat* next : {&sz::Formats::Iso, &sz::Formats::Udf, &sz::Formats::Auto}) {
-      if (*next == *format) continue;
-      try {
-        reader = open(*next);
-        break;
-      } catch (const sz::ArchiveError& again) {
-        if (again.Code() != sz::ErrorCode::OpenFailed) throw;
-      }
-    }
-    // A first volume whose later volumes are missing is no archive of its
-    // own: joined as a plain split file it would come out cut short.
-    if (reader && reader->Format() == sz::Formats::Split && *format != sz::Formats::Split) reader.reset();
-    if (!reader) throw;
-  }
+  std::unique_ptr<sz::ArchiveReader> reader =
+      OpenArchive(source, *format, extractPassword, [this] { return OnKitPassword(); });
   format = &reader->Format();
   return reader;
 }
@@ -280,7 +256,7 @@ void FileBit7zHandle::RunExtraction(std::wstring archive, const std::wstring& ou
     else if (*format == sz::Formats::Dmg)
       ExtractDiskImage(archive, outputFolder, tempFolder, withItems);
     else
-      ExtractFrom(archive, archive, outputFolder, tempFolder, withItems);
+      ExtractFrom(archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {
     ReportKitError(e, archive);
   } catch (const std::exception& e) {
@@ -322,30 +298,33 @@ void FileBit7zHandle::ExtractGroup(sz::ArchiveReader& reader, const std::wstring
   tell();
 }
 
-void FileBit7zHandle::ExtractFrom(const std::wstring& source, const std::wstring& archive,
-                                  const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems) {
-  std::unique_ptr<sz::ArchiveReader> reader = ProbeArchivePassword(source);
-  if (source != archive) reader->ProtectAlso(archive);
+void FileBit7zHandle::ExtractFrom(const std::wstring& archive, const std::wstring& outputFolder,
+                                  const std::wstring& tempFolder, bool withItems) {
+  ExtractOpened(*ProbeArchivePassword(archive), archive, outputFolder, tempFolder, withItems);
+}
+
+void FileBit7zHandle::ExtractOpened(sz::ArchiveReader& reader, const std::wstring& archive,
+                                    const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems) {
   if (!withItems) {
-    if (!CheckFreeSpace(*reader, {}, outputFolder, archive)) return;
+    if (!CheckFreeSpace(reader, {}, outputFolder, archive)) return;
     sz::OperationCallbacks callbacks;
     BindKitCallbacks(callbacks);
-    ExtractGroup(*reader, outputFolder, {}, callbacks, archive);
+    ExtractGroup(reader, outputFolder, {}, callbacks, archive);
     return;
   }
-  reader->SetPasswordCallback([this] { return OnKitPassword(); });
+  reader.SetPasswordCallback([this] { return OnKitPassword(); });
   sz::OperationCallbacks callbacks;
   callbacks.total = [this](std::uint64_t t) { OnKitTotal(t); };
   callbacks.progress = [this](std::uint64_t d) { return OnKitProgress(d); };
   phased = true;
-  total = reader->Size();
+  total = reader.Size();
   std::vector<std::uint32_t> outputGroup, tempGroup;
-  for (const sz::ArchiveItem& item : reader->Items()) {
+  for (const sz::ArchiveItem& item : reader.Items()) {
     if (!itemCallback) {
       outputGroup.push_back(item.index);
       continue;
     }
-    if (item.encrypted && extractPassword.empty()) AskPasswordForExtractor(*reader);
+    if (item.encrypted && extractPassword.empty()) AskPasswordForExtractor(reader);
     if (!keepGoing) break;
     const int decision = itemCallback(ItemData(item, archive));
     if (decision == Skip) continue;
@@ -354,35 +333,47 @@ void FileBit7zHandle::ExtractFrom(const std::wstring& source, const std::wstring
     } else if (decision == TempGroup) {
       tempGroup.push_back(item.index);
     } else {
-      if (!CheckFreeSpace(*reader, {item.index}, tempFolder, archive)) return;
+      if (!CheckFreeSpace(reader, {item.index}, tempFolder, archive)) return;
       phase = 0;
-      ExtractGroup(*reader, tempFolder, {item.index}, callbacks, archive);
+      ExtractGroup(reader, tempFolder, {item.index}, callbacks, archive);
       if (itemsDoneCallback) itemsDoneCallback(false);
     }
   }
   if (!keepGoing) throw sz::ArchiveError(sz::ErrorCode::Aborted);
   if (!outputGroup.empty()) {
-    if (!CheckFreeSpace(*reader, outputGroup, outputFolder, archive)) return;
+    if (!CheckFreeSpace(reader, outputGroup, outputFolder, archive)) return;
     phase = 1;
-    ExtractGroup(*reader, outputFolder, outputGroup, callbacks, archive);
+    ExtractGroup(reader, outputFolder, outputGroup, callbacks, archive);
   }
   if (!tempGroup.empty()) {
     // Its items are moved on to the output folder: that needs the room too.
-    if (!CheckFreeSpace(*reader, tempGroup, tempFolder, archive)) return;
-    if (!CheckFreeSpace(*reader, tempGroup, outputFolder, archive)) return;
+    if (!CheckFreeSpace(reader, tempGroup, tempFolder, archive)) return;
+    if (!CheckFreeSpace(reader, tempGroup, outputFolder, archive)) return;
     phase = 2;
-    ExtractGroup(*reader, tempFolder, tempGroup, callbacks, archive);
+    ExtractGroup(reader, tempFolder, tempGroup, callbacks, archive);
     if (itemsDoneCallback) itemsDoneCallback(true);
   }
 }
 
-void FileBit7zHandle::ExtractStage(const std::wstring& source, const std::wstring& archive,
-                                   const std::wstring& outputFolder, const std::wstring& tempFolder,
-                                   bool withItems) {
+void FileBit7zHandle::ExtractStage(const std::wstring& source, const sz::InFormat& inner, const std::wstring& archive,
+                                   const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems,
+                                   const sz::InFormat* plain) {
+  std::unique_ptr<sz::ArchiveReader> reader;
   try {
-    format = DetectByContentThenExtension(source);
-    if (!format) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
-    ExtractFrom(source, archive, outputFolder, tempFolder, withItems);
+    format = &inner;
+    reader = ProbeArchivePassword(source);
+    reader->ProtectAlso(archive);
+  } catch (const sz::ArchiveError& e) {
+    if (PassesThroughStage(e.Code())) throw;
+    if (!plain || e.Code() != sz::ErrorCode::OpenFailed) return ReportFailure(-1, TrText(kExtractFailed), archive);
+  }
+  if (!reader) {
+    // No archive the front opens: the stream is the one file it holds.
+    format = plain;
+    return ExtractFrom(archive, outputFolder, tempFolder, withItems);
+  }
+  try {
+    ExtractOpened(*reader, archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {
     if (PassesThroughStage(e.Code())) throw;
     ReportFailure(-1, TrText(kExtractFailed), archive);
@@ -391,14 +382,14 @@ void FileBit7zHandle::ExtractStage(const std::wstring& source, const std::wstrin
 
 void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder,
                                           const std::wstring& tempFolder, bool withItems) {
-  // Only a tar inside is unpacked again; any other stream is the file itself
-  // and goes the direct way, like every archive.
   const sz::InFormat& stream = *format;
-  if (!StreamHoldsTar(archive, stream)) return ExtractFrom(archive, archive, outputFolder, tempFolder, withItems);
+  const sz::InFormat* inner = InnerArchiveFormat(archive, stream);
+  if (!inner) return ExtractFrom(archive, outputFolder, tempFolder, withItems);
   ScopedWorkFolder work;
-  const std::wstring innerName = sz::DefaultItemName(archive);
+  const std::wstring innerName = InnerFileName(archive, *inner);
   UnpackStream(archive, stream, work.Path(), innerName, [this] { return StageProgress(); });
-  ExtractStage(work.Path() + L"/" + innerName, archive, outputFolder, tempFolder, withItems);
+  ExtractStage(work.Path() + L"/" + innerName, *inner, archive, outputFolder, tempFolder, withItems,
+               InnerFileMayBePlain(stream) ? &stream : nullptr);
 }
 
 void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder,
@@ -406,20 +397,12 @@ void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::w
   try {
     ScopedWorkFolder work;
     sz::ArchiveReader image(archive, sz::Formats::Dmg);
-    const sz::ArchiveItem* largest = nullptr;
-    for (const sz::ArchiveItem& item : image.Items()) {
-      if (item.isDir) continue;
-      if (!largest || item.size > largest->size) largest = &item;
-    }
-    if (!largest && !image.Items().empty()) largest = &image.Items().front();
-    if (!largest) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
-    std::wstring name = FileNameOf(ReplaceInvalidPathChars(largest->name));
-    if (name.empty() || name == L"." || name == L"..") name = L"image";
-    if (!CheckFreeSpace(image, {largest->index}, work.Path(), archive)) return;
-    sz::OperationCallbacks stage;
-    stage.progress = [this](std::uint64_t) { return StageProgress(); };
-    image.Extract(work.Path(), {largest->index}, stage, [&](const sz::ArchiveItem&) { return name; });
-    ExtractStage(work.Path() + L"/" + name, archive, outputFolder, tempFolder, withItems);
+    const sz::ArchiveItem& largest = LargestMember(image);
+    if (!CheckFreeSpace(image, {largest.index}, work.Path(), archive)) return;
+    const std::wstring member = UnpackMember(image, largest, work.Path(), [this] { return StageProgress(); });
+    const sz::InFormat* inner = DetectByContentThenExtension(member);
+    if (!inner) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
+    ExtractStage(member, *inner, archive, outputFolder, tempFolder, withItems, nullptr);
   } catch (const sz::ArchiveError& e) {
     if (PassesThroughStage(e.Code())) throw;
     ReportFailure(-1, TrText(kExtractFailed), archive);

@@ -7,7 +7,7 @@
 // no format fits, the front's own code for its errors. Progress is a ratio
 // from 0 to 1; a false answer abandons the operation.
 //
-// Temporary files of an operation (the tar inside a compressed stream, a
+// Temporary files of an operation (the archive inside a compressed stream, a
 // disk image's member) live in a random folder of their own below the data
 // folder's "temp", removed on every way out; what is inside them is then
 // extracted like any archive (item decisions, checks, progress and stop).
@@ -98,9 +98,8 @@ class FileBit7zHandle : public FileHandleBase {
   bool ChooseFormat(std::wstring& archive);
   void RunExtraction(std::wstring archive, const std::wstring& outputFolder, const std::wstring& tempFolder,
                      bool withItems);
-  // Opens the source with the chosen format; a format found by content that
-  // cannot open it gives way to the optical-disc formats, then to the
-  // library's own detection.
+  // Opens the source with the chosen format (see OpenArchive) and keeps the
+  // format that opened it.
   std::unique_ptr<tw::sevenzip::ArchiveReader> OpenReader(const std::wstring& source);
   std::unique_ptr<tw::sevenzip::ArchiveReader> ProbeArchivePassword(const std::wstring& source);
   void AskPasswordForExtractor(tw::sevenzip::ArchiveReader& reader);
@@ -108,10 +107,13 @@ class FileBit7zHandle : public FileHandleBase {
   // folder's free space; false after the report.
   bool CheckFreeSpace(const tw::sevenzip::ArchiveReader& reader, const std::vector<std::uint32_t>& indices,
                       const std::wstring& folder, const std::wstring& archive);
-  // Extracts source (the archive itself or a stage of it) into the folders;
-  // names and reports are those of archive.
-  void ExtractFrom(const std::wstring& source, const std::wstring& archive, const std::wstring& outputFolder,
-                   const std::wstring& tempFolder, bool withItems);
+  // Opens the archive and extracts it into the folders.
+  void ExtractFrom(const std::wstring& archive, const std::wstring& outputFolder, const std::wstring& tempFolder,
+                   bool withItems);
+  // Extracts an opened reader (the archive itself or a stage of it); names
+  // and reports are those of archive.
+  void ExtractOpened(tw::sevenzip::ArchiveReader& reader, const std::wstring& archive,
+                     const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems);
   void ExtractGroup(tw::sevenzip::ArchiveReader& reader, const std::wstring& folder,
                     const std::vector<std::uint32_t>& indices, const tw::sevenzip::OperationCallbacks& callbacks,
                     const std::wstring& archive);
@@ -119,10 +121,14 @@ class FileBit7zHandle : public FileHandleBase {
                            const std::wstring& tempFolder, bool withItems);
   void ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder, const std::wstring& tempFolder,
                         bool withItems);
-  // Runs a second stage; a failure other than a stop, a full disk or a
-  // password is the stage's own (-1, "解压失败").
-  void ExtractStage(const std::wstring& source, const std::wstring& archive, const std::wstring& outputFolder,
-                    const std::wstring& tempFolder, bool withItems);
+  // Runs a second stage: source, unpacked from archive, read as inner. A
+  // failure other than a stop, a full disk or a password is the stage's own
+  // (-1, "解压失败"), except that a source the front cannot open is, when
+  // plain names the archive's stream format, no archive: the stream is then
+  // extracted as the one file it holds.
+  void ExtractStage(const std::wstring& source, const tw::sevenzip::InFormat& inner, const std::wstring& archive,
+                    const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems,
+                    const tw::sevenzip::InFormat* plain);
   bool StageProgress();
   void ReportKitError(const tw::sevenzip::ArchiveError& error, const std::wstring& archive);
   void ReportFailure(int code, const std::wstring& message, const std::wstring& archive);

@@ -18,6 +18,8 @@ struct ArchiveItem {
   std::uint32_t crc = 0;
   // The current time when the archive stores none.
   std::chrono::system_clock::time_point lastWriteTime;
+  // A link, a device or a metadata header: never written as itself.
+  bool special = false;
 };
 
 }  // namespace tw::sevenzip

@@ -83,6 +83,7 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const
       d.kind = ItemKind::Metadata;
   }
   d.special = d.kind != ItemKind::Regular;
+  item.special = d.special;
   if (!item.isDir) {
     const std::size_t dot = item.name.rfind(L'.');
     if (dot != std::wstring::npos) item.extension = item.name.substr(dot + 1);

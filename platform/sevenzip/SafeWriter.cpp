@@ -111,11 +111,13 @@ SafeWriter::~SafeWriter() {
   if (rootFd_ >= 0) close(rootFd_);
 }
 
-std::vector<std::string> SafeWriter::NormalizePath(const std::wstring& itemPath) {
+std::vector<std::string> SafeWriter::NormalizePath(const std::wstring& itemPath, bool* outside) {
   std::vector<std::string> pieces;
   std::wstring piece;
+  bool out = !itemPath.empty() && (itemPath[0] == L'/' || itemPath[0] == L'\\');
   auto flush = [&] {
     const bool drive = pieces.empty() && IsDriveLetter(piece);
+    if (drive || piece == L"..") out = true;
     if (!piece.empty() && piece != L"." && piece != L".." && !drive) pieces.push_back(WideToUtf8Lossy(piece));
     piece.clear();
   };
@@ -126,6 +128,7 @@ std::vector<std::string> SafeWriter::NormalizePath(const std::wstring& itemPath)
       piece.push_back(c);
   }
   flush();
+  if (outside) *outside = out;
   return pieces;
 }
 

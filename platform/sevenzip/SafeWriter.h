@@ -43,7 +43,10 @@ class SafeWriter {
   SafeWriter& operator=(const SafeWriter&) = delete;
 
   // The pieces of an item path that remain after normalisation (UTF-8).
-  static std::vector<std::string> NormalizePath(const std::wstring& itemPath);
+  // outside, when given, tells whether normalising dropped something that
+  // points out of the output folder: a ".." piece, a leading separator or a
+  // drive.
+  static std::vector<std::string> NormalizePath(const std::wstring& itemPath, bool* outside = nullptr);
 
   // A file that the writer must never replace (the archive being read).
   void ProtectFile(dev_t device, ino_t inode);

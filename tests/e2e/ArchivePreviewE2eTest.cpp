@@ -1,7 +1,8 @@
 // Browsing and extracting from the archive preview with real X input, on a
 // bare screen and under a window manager: opening a folder leaves nothing
 // chosen, so "Extract now" takes the whole archive (and only then may the
-// archive go); a compressed tar is browsed and extracted as its tree.
+// archive go); a compressed tar is browsed and extracted as its tree, a disk
+// image as its largest partition.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "tests/e2e/E2eSession.h"
 #include "tests/e2e/WindowManager.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPaths.h"
 
 namespace e2e {
 namespace {
@@ -138,6 +140,38 @@ TEST_P(ArchivePreview, ACompressedTarIsPreviewedAndExtractedAsItsTree) {
   EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{"TollwickZip/proj/README", "TollwickZip/proj/src/main.c",
                                                           "pack.tar.xz"}));
   EXPECT_EQ(twtest::ReadFile(folder + "/TollwickZip/proj/src/main.c"), "int main() {}\n");
+}
+
+// A disk image shows its largest partition's tree in the preview; a file
+// chosen in it is all that "Extract now" writes.
+TEST_P(ArchivePreview, ADiskImageIsPreviewedAsItsPartitionAndAChoiceExtractsJustThat) {
+  const std::string folder = Root() + "/dmg";
+  fs::create_directories(folder);
+  // The archive tests' own maker writes the image (a FAT volume in a dmg).
+  const std::string maker = twtest::SourceDir() + "/tests/fixtures/archive";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import sys; sys.path.insert(0, sys.argv[1]); import make_fixtures as m; "
+                                  "m.disk_image(sys.argv[2])",
+                                  maker, folder}));
+  for (const std::string made : {"dmg", "volume.fat"}) fs::remove_all(folder + "/" + made);
+  const std::string archive = folder + "/x.dmg";
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  Program& first = Start({"previewzip", name}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForWindow("Archive preview");
+  ASSERT_FALSE(window.empty()) << "no preview window";
+  ASSERT_TRUE(WaitForLog(first, "element row:sub ")) << "the preview did not show the partition's tree";
+  EXPECT_EQ(Log(first).find("element row:1.MS-DOS "), std::string::npos);
+  const auto sub = RowPoint(first, window, "row:sub");
+  DoubleClick(sub.first, sub.second);
+  ASSERT_TRUE(WaitForLog(first, "element row:b.txt ")) << "the partition's folder did not open";
+  const auto file = RowPoint(first, window, "row:b.txt");
+  Click(file.first, file.second);
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  ClickElement(first, *geometry, "btn_file_Decompress_Preview");
+  CloseFinishView(first, "^Extraction progress$");
+  ASSERT_TRUE(WaitExit(first));
+  EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{"TollwickZip/sub/b.txt", "x.dmg"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ArchivePreview, ::testing::Values(Desktop::Bare, Desktop::Openbox),

@@ -1,9 +1,14 @@
 #include "app/archive/dialogs/ArchiveListing.h"
 
 #include <exception>
+#include <memory>
 
+#include "app/archive/ArchiveFormatDetect.h"
+#include "app/archive/ArchiveOpen.h"
 #include "app/archive/CompressedStream.h"
+#include "app/archive/DiskImage.h"
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
 ArchiveListing::~ArchiveListing() { Stop(); }
@@ -68,24 +73,48 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
   std::wstring error;
   std::wstring asked;
   try {
-    // A compressed tar shows the tar's items, as its extraction gives them.
+    // Listed as its extraction reads it: a compressed archive as the archive
+    // inside, a disk image as its largest member.
+    const auto keepGoing = [this] { return tree_.running.load(); };
     std::optional<ScopedWorkFolder> work;
-    if (IsCompressedStream(format) && StreamHoldsTar(path, format)) {
+    std::optional<tw::sevenzip::InFormat> plain;
+    const std::wstring archive = path;
+    if (IsCompressedStream(format)) {
+      if (const tw::sevenzip::InFormat* inner = InnerArchiveFormat(path, format)) {
+        work.emplace();
+        const std::wstring name = InnerFileName(path, *inner);
+        UnpackStream(path, format, work->Path(), name, keepGoing);
+        if (InnerFileMayBePlain(format)) plain = format;
+        path = work->Path() + L"/" + name;
+        format = *inner;
+      }
+    } else if (format == tw::sevenzip::Formats::Dmg) {
       work.emplace();
-      const std::wstring inner = tw::sevenzip::DefaultItemName(path);
-      UnpackStream(path, format, work->Path(), inner, [this] { return tree_.running.load(); });
-      path = work->Path() + L"/" + inner;
-      format = tw::sevenzip::Formats::Tar;
+      tw::sevenzip::ArchiveReader image(path, format, L"", {}, &tree_.running);
+      path = UnpackMember(image, LargestMember(image), work->Path(), keepGoing);
+      const tw::sevenzip::InFormat* inner = DetectByContentThenExtension(path);
+      if (!inner) throw tw::sevenzip::ArchiveError(tw::sevenzip::ErrorCode::OpenFailed);
+      format = *inner;
     }
-    tw::sevenzip::ArchiveReader reader(
-        path, format, password_,
-        [&] {
-          asked = WaitForPassword(generation, callbacks);
-          return asked;
-        },
-        &tree_.running);
+    const auto open = [&](const std::wstring& file, const tw::sevenzip::InFormat& with) {
+      return OpenArchive(
+          file, with, password_,
+          [&] {
+            asked = WaitForPassword(generation, callbacks);
+            return asked;
+          },
+          &tree_.running);
+    };
+    std::unique_ptr<tw::sevenzip::ArchiveReader> reader;
+    try {
+      reader = open(path, format);
+    } catch (const tw::sevenzip::ArchiveError& e) {
+      // No archive the front opens: the stream is the one file it holds.
+      if (!plain || e.Code() != tw::sevenzip::ErrorCode::OpenFailed) throw;
+      reader = open(archive, *plain);
+    }
     if (!asked.empty()) password_ = asked;
-    if (tree_.running) tree_.Build(reader, true);
+    if (tree_.running) tree_.Build(*reader, true);
   } catch (const std::exception& e) {
     error = tw::Utf8ToWideLossy(e.what());
     if (error.empty()) error = L"?";

@@ -27,8 +27,6 @@
 
 namespace {
 
-namespace sz = tw::sevenzip;
-
 constexpr int kWidth = 518;
 constexpr int kHeightSeveral = 243;
 constexpr int kHeightOne = 278;
@@ -199,9 +197,6 @@ void SDlgFileDeCompress::StartListing() {
     return;
   }
   listFormat_ = format;
-  // A disk image is listed as itself but extracted through its largest
-  // member; a compressed tar is listed and extracted as the tar inside.
-  stagedFormat_ = *format == sz::Formats::Dmg;
   const tw::HWND self = GetHwnd();
   // The worker holds only the window handle: a post to a window that is gone fails.
   ArchiveListing::Callbacks callbacks{
@@ -325,7 +320,7 @@ void SDlgFileDeCompress::OpenShownFolder() {
 }
 
 std::vector<std::uint32_t> SDlgFileDeCompress::SelectedItems() {
-  if (!adapter_ || stagedFormat_) return {};
+  if (!adapter_) return {};
   std::vector<std::uint32_t> items = CollectExtractIndices(adapter_->SelectedEntries(), listing_.Tree().itemsCount);
   // Everything chosen is the same as nothing chosen.
   if (items.size() >= listing_.Tree().itemsCount) return {};

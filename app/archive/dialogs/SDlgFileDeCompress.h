@@ -114,5 +114,4 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   std::shared_ptr<CZipAdpter> adapter_;
   std::wstring listPassword_;
   const tw::sevenzip::InFormat* listFormat_ = nullptr;  // of the archive being listed
-  bool stagedFormat_ = false;  // read through a stage: item indices are not the listing's
 };

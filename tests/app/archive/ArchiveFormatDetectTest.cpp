@@ -117,6 +117,22 @@ TEST(DetectArchiveFormatTest, ModesCombineContentAndExtension) {
   EXPECT_EQ(FormatFromTypeName(L"nothing"), nullptr);
 }
 
+// The LZMA family's names serve both its file forms: the lzip mark decides,
+// whatever the name; a stream without it is raw LZMA.
+TEST(ExtractionFormatTest, LzmaFamilyNamesAreDecidedByTheLzipMark) {
+  const struct {
+    const char* fixture;
+    const BitInFormat* format;
+  } cases[] = {{"x.tlz", &F::Lzip},          {"alone.tlz", &F::Lzma},    {"plain.txt.lz", &F::Lzip},
+               {"alone.txt.lz", &F::Lzma},   {"plain.txt.lzma", &F::Lzma}, {"lzipped.tar.lzma", &F::Lzip}};
+  for (const auto& c : cases) {
+    std::wstring path = FixtureW(c.fixture);
+    const BitInFormat* format = ExtractionFormat(path);
+    ASSERT_NE(format, nullptr) << c.fixture;
+    EXPECT_EQ(format->Name(), c.format->Name()) << c.fixture;
+  }
+}
+
 TEST(ResolveFirstVolumeTest, FindsTheFirstVolumeWhenPresent) {
   EXPECT_EQ(ResolveFirstVolume(FixtureW("vol.7z.003")), FixtureW("vol.7z.001"));
   EXPECT_EQ(ResolveFirstVolume(FixtureW("vol.7z.001")), FixtureW("vol.7z.001"));

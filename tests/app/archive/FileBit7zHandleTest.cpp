@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,8 @@ TEST_F(FileBit7zHandleTest, CompressedTarsComeOutAsTheirTreeInOneStep) {
 // Cut short or damaged inside the compressed stream, or stopped while the
 // stream is unpacked: a clear failure, nothing of the stage left behind.
 TEST_F(FileBit7zHandleTest, DamagedOrStoppedCompressedTarsEndCleanly) {
-  for (const char* name : {"x.tar.gz", "x.tar.xz", "x.tar.zst", "x.tar.lz", "x.tar.Z", "x.tar.bz2"}) {
+  for (const char* name : {"x.tar.gz", "x.tar.xz", "x.tar.zst", "x.tar.lz", "x.tar.Z", "x.tar.bz2", "x.cpio.bz2",
+                           "alone.tlz", "x.dmg"}) {
     const std::string bytes = ReadFile(Fixture(name));
     std::string flipped = bytes;
     for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) flipped[i] = static_cast<char>(~flipped[i]);
@@ -297,6 +299,27 @@ TEST_F(FileBit7zHandleTest, BrokenDiskImageFailsAndLeavesNoWorkFolder) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].code, -1);
   EXPECT_EQ(errors[0].message, L"解压失败");
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+// A disk image gives the files of its largest partition, item by item as
+// the job decides, and leaves no work folder.
+TEST_F(FileBit7zHandleTest, DiskImagesGiveTheirLargestPartitionsFiles) {
+  handle.Extract(FixtureW("x.dmg"), Out());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ReadFile(work / "out/a.txt"), ReadFile(Fixture("dmg/a.txt")));
+  EXPECT_EQ(ReadFile(work / "out/sub/b.txt"), ReadFile(Fixture("dmg/sub/b.txt")));
+  std::vector<std::wstring> asked;
+  handle.SetItemCallback([&](ExtractItemData data) {
+    asked.push_back(data.path);
+    return data.path == L"a.txt" ? Skip : OutputGroup;
+  });
+  handle.ExtractItems(FixtureW("x.dmg"), Out("items"), Out("temp"));
+  EXPECT_TRUE(errors.empty());
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"a.txt", L"sub", L"sub/b.txt"}));
+  EXPECT_FALSE(FileExists(work / "items/a.txt"));
+  EXPECT_EQ(ReadFile(work / "items/sub/b.txt"), ReadFile(Fixture("dmg/sub/b.txt")));
   EXPECT_TRUE(TempIsEmpty());
 }
 
@@ -518,14 +541,60 @@ TEST_F(FileBit7zHandleTest, ShortTarNamesNameATarInside) {
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/.hidden"), L".hidden");
 }
 
-TEST_F(FileBit7zHandleTest, Bzip2OfNoTarIsTheFileItself) {
-  // A text starting "ER" (a partition map's mark) and a zip stay as they are.
-  handle.Extract(FixtureW("notes.txt.bz2"), Out());
-  handle.Extract(FixtureW("kept.zip.bz2"), Out());
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(ReadFile(work / "out/notes.txt").substr(0, 2), "ER");
-  EXPECT_EQ(ReadFile(work / "out/kept.zip"), ReadFile(Fixture("x.zip")));
-  EXPECT_FALSE(FileExists(work / "out/src"));
+// What a second stage gives: a bzip2 stream any archive inside (found by
+// its content, else by the inner name), else the file itself, a program
+// included; the other compressors a tar only; the LZMA family's names
+// decided by the stream's own mark, never by the name.
+TEST_F(FileBit7zHandleTest, SecondStagesGiveWhatTheStreamHolds) {
+  // Written file and the fixture it equals; a folder equals nothing.
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const Files srcTree = {{"src/a.txt", "src/a.txt"}, {"src/sub/b.bin", "src/sub/b.bin"}};
+  const Files isoTree = {{"a.txt", "src/a.txt"}, {"sub/b.bin", "src/sub/b.bin"}, {"empty", ""}};
+  const struct {
+    const char* fixture;
+    Files files;
+  } cases[] = {
+      {"x.tar.bz2", srcTree},
+      {"x.cpio.bz2", srcTree},
+      {"x.7z.bz2", srcTree},
+      {"kept.zip.bz2", srcTree},
+      {"x.iso.bz2", isoTree},
+      {"plain.txt.bz2", {{"plain.txt", "plain.txt"}}},
+      {"notes.txt.bz2", {{"notes.txt", "notes.txt"}}},
+      {"prog.bz2", {{"prog", "prog"}}},
+      {"x.tar.gz", srcTree},
+      {"x.iso.gz", {{"x.iso", "x.iso"}}},
+      {"x.tlz", srcTree},
+      {"alone.tlz", srcTree},
+      {"alone.txt.lz", {{"alone.txt", "plain.txt"}}},
+      {"plain.txt.lz", {{"plain.txt", "plain.txt"}}},
+      {"plain.txt.lzma", {{"plain.txt", "plain.txt"}}},
+      {"lzipped.tar.lzma", srcTree},
+  };
+  for (const auto& c : cases) {
+    for (bool items : {false, true}) {
+      SCOPED_TRACE(std::string(c.fixture) + (items ? " item by item" : " whole"));
+      TempFolder out;
+      handle.SetItemCallback([](ExtractItemData) { return OutputGroup; });
+      if (items)
+        handle.ExtractItems(FixtureW(c.fixture), out.PathW(), Out("temp"));
+      else
+        handle.Extract(FixtureW(c.fixture), out.PathW());
+      EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+      errors.clear();
+      std::set<std::string> expectedTop, top;
+      for (const auto& [written, source] : c.files) {
+        if (source.empty())
+          EXPECT_TRUE(fs::is_directory(out / written)) << written;
+        else
+          EXPECT_EQ(ReadFile(out / written), ReadFile(Fixture(source))) << written;
+        expectedTop.insert(written.substr(0, written.find('/')));
+      }
+      for (const auto& e : fs::directory_iterator(out.Path())) top.insert(e.path().filename().string());
+      EXPECT_EQ(top, expectedTop);
+      EXPECT_TRUE(TempIsEmpty());
+    }
+  }
 }
 
 TEST_F(FileBit7zHandleTest, Bzip2StagesFollowTheItemDecisions) {

@@ -20,23 +20,30 @@ using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 
 TEST(SafeWriterTest, NormalizePathDropsEverythingThatLeavesTheFolder) {
+  // outside: what was dropped pointed out of the folder.
   const struct {
     const wchar_t* path;
     std::vector<std::string> pieces;
+    bool outside;
   } cases[] = {
-      {L"a/b.txt", {"a", "b.txt"}},
-      {L"../evil.txt", {"evil.txt"}},
-      {L"/etc/passwd", {"etc", "passwd"}},
-      {L"a/../../b", {"a", "b"}},
-      {L"..\\..\\x", {"x"}},
-      {L"C:\\Windows\\x", {"Windows", "x"}},
-      {L"a/C:/x", {"a", "C:", "x"}},
-      {L"./a//./b/", {"a", "b"}},
-      {L"..", {}},
-      {L"", {}},
-      {L"中文/名.txt", {"中文", "名.txt"}},
+      {L"a/b.txt", {"a", "b.txt"}, false},
+      {L"../evil.txt", {"evil.txt"}, true},
+      {L"/etc/passwd", {"etc", "passwd"}, true},
+      {L"a/../../b", {"a", "b"}, true},
+      {L"a/../b", {"a", "b"}, true},
+      {L"..\\..\\x", {"x"}, true},
+      {L"\\x", {"x"}, true},
+      {L"C:\\Windows\\x", {"Windows", "x"}, true},
+      {L"a/C:/x", {"a", "C:", "x"}, false},
+      {L"./a//./b/", {"a", "b"}, false},
+      {L"..", {}, true},
+      {L"", {}, false},
+      {L"中文/名.txt", {"中文", "名.txt"}, false},
   };
   for (const auto& c : cases) {
+    bool outside = !c.outside;
+    EXPECT_EQ(SafeWriter::NormalizePath(c.path, &outside), c.pieces) << WideToUtf8Lossy(c.path);
+    EXPECT_EQ(outside, c.outside) << WideToUtf8Lossy(c.path);
     EXPECT_EQ(SafeWriter::NormalizePath(c.path), c.pieces) << WideToUtf8Lossy(c.path);
   }
   EXPECT_EQ(SafeWriter::NormalizePath(std::wstring(L"a\0b", 3)), (std::vector<std::string>{"a", "b"}));

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/core/files/AppFolders.h"
@@ -39,6 +41,16 @@ bool IsRealFolder(const std::wstring& path) {
   return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Paths are made absolute once, as jobs are added: free space is known
+// only for an absolute one.
+std::wstring Absolute(const std::wstring& path) {
+  const auto os = ToOsPath(path);
+  if (!os || os->empty() || (*os)[0] == '/') return path;
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(*os, error);
+  return error ? path : FromOsPath(full.string());
+}
+
 }  // namespace
 
 std::wstring COfficeZipEngine::TempRoot() {
@@ -67,7 +79,7 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
       Fail(kOfficeEncrypted, TrText(L"文件已加密。请先解密它，然后再继续操作。"), input);
       return false;
     }
-    if (!OfficeUnpackedSizeAllowed(reader.Size(), GetFileSizeByPath(input))) {
+    if (info.unsafeEntry || !OfficeUnpackedSizeAllowed(reader.Size(), GetFileSizeByPath(input))) {
       Fail(kOfficeUnsupported, unsupported, input);
       return false;
     }
@@ -80,9 +92,10 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
   return false;
 }
 
-bool COfficeZipEngine::AddJob(const std::wstring& input, const std::wstring& output) {
+bool COfficeZipEngine::AddJob(const std::wstring& inputPath, const std::wstring& outputPath) {
+  const std::wstring input = Absolute(inputPath);
   if (!CheckDocument(input)) return false;
-  jobs_[input] = output;
+  jobs_[input] = Absolute(outputPath);
   return true;
 }
 
@@ -153,8 +166,9 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
 
   sevenzip::ArchiveReader reader(input, sevenzip::Formats::Zip);
   const std::uint64_t unpacked = reader.Size();
-  // The file may have changed since its check: the bound holds for what is unpacked now.
-  if (!OfficeUnpackedSizeAllowed(unpacked, GetFileSizeByPath(input))) {
+  // The file may have changed since its check: the check holds for what is unpacked now.
+  if (InspectOfficePackage(reader.Items()).unsafeEntry ||
+      !OfficeUnpackedSizeAllowed(unpacked, GetFileSizeByPath(input))) {
     Fail(kOfficeUnsupported, TrText(L"不支持该该文件压缩"), input);
     return false;
   }

@@ -34,11 +34,13 @@ class COfficeZipEngine {
   void SetJobStarted(JobStarted f) { jobStarted_ = std::move(f); }
   void SetFailure(Failure f) { failure_ = std::move(f); }
 
-  // A supported, unencrypted package of a size the engine may unpack?
-  // Refusals other than "no part folder" are reported.
+  // A supported, unencrypted package of a size the engine may unpack, whose
+  // entries are plain files and folders inside it? Refusals other than "no
+  // part folder" are reported.
   bool CheckDocument(const std::wstring& input);
   // Checks the document and records the job (a later job for the same
-  // input replaces the earlier output).
+  // input replaces the earlier output); relative paths are taken from the
+  // current folder, here and once.
   bool AddJob(const std::wstring& input, const std::wstring& output);
   void Run();
 

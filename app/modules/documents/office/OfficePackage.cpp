@@ -37,7 +37,9 @@ const std::vector<std::wstring>& OfficePartFolders() {
 OfficePackageInfo InspectOfficePackage(const std::vector<sevenzip::ArchiveItem>& items) {
   OfficePackageInfo info;
   for (const auto& item : items) {
-    const auto pieces = sevenzip::SafeWriter::NormalizePath(item.path);
+    bool outside = false;
+    const auto pieces = sevenzip::SafeWriter::NormalizePath(item.path, &outside);
+    if (outside || item.special) info.unsafeEntry = true;
     for (const auto& piece : pieces)
       if (SameNoCase(piece, L"EncryptionInfo") || SameNoCase(piece, L"EncrytionInfo")) info.encrypted = true;
     if (item.isDir || pieces.size() != 2) continue;

@@ -1,9 +1,10 @@
 #pragma once
 // What the engine decides from a package's listing: whether it is encrypted,
-// whether it holds a Word, Excel, PowerPoint or Visio part, and whether its
-// unpacked size is one the engine may write out. Every name passes the safe
-// writer's normaliser first, so the decision is made on the names the
-// extraction will use.
+// whether it holds a Word, Excel, PowerPoint or Visio part, whether every
+// entry is a plain file or folder inside it, and whether its unpacked size is
+// one the engine may write out. Every name passes the safe writer's
+// normaliser first, so the decision is made on the names the extraction
+// will use.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ const std::vector<std::wstring>& OfficePartFolders();
 struct OfficePackageInfo {
   bool encrypted = false;  // an "EncryptionInfo" entry (or the misspelt "EncrytionInfo")
   bool hasPart = false;    // a file directly inside one of the part folders
+  // An entry that climbs out, is absolute or is a link: no editor writes
+  // one, and unpacking could only rename or drop it, changing the document.
+  bool unsafeEntry = false;
 };
 
 OfficePackageInfo InspectOfficePackage(const std::vector<sevenzip::ArchiveItem>& items);

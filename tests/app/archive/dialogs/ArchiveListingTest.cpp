@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/dialogs/BrowseFolder.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
@@ -111,6 +112,37 @@ TEST(ArchiveListing, ACompressedTarListsTheTarsTree) {
   std::vector<ArchiveEntry*> top = FolderRows(listing.Tree(), nullptr);
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0]->name, L"plain.txt");
+}
+
+// Listed as the extraction reads it, so that a choice names the items the
+// extraction meets: any archive in a bzip2 stream, else the file itself; a
+// tar only in the other compressors; the LZMA family by the stream's mark; a
+// disk image through its largest partition.
+TEST(ArchiveListing, ListedAsTheExtractionReadsIt) {
+  const struct {
+    const char* fixture;
+    std::vector<std::wstring> top;
+  } cases[] = {
+      {"x.cpio.bz2", {L"src"}},     {"x.7z.bz2", {L"src"}},         {"notes.txt.bz2", {L"notes.txt"}},
+      {"prog.bz2", {L"prog"}},      {"x.iso.gz", {L"x.iso"}},       {"alone.tlz", {L"src"}},
+      {"alone.txt.lz", {L"alone.txt"}}, {"plain.txt.lz", {L"plain.txt"}}, {"lzipped.tar.lzma", {L"src"}}, {"x.dmg", {L"a.txt", L"sub"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::wstring path = FixtureW(c.fixture);
+    const tw::sevenzip::InFormat* format = ExtractionFormat(path);
+    ASSERT_NE(format, nullptr);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(path, *format, L"", out.Callbacks());
+    ASSERT_TRUE(WaitFor(out.done));
+    listing.Stop();
+    EXPECT_EQ(out.error, L"");
+    std::vector<std::wstring> top;
+    for (ArchiveEntry* e : FolderRows(listing.Tree(), nullptr)) top.push_back(e->name);
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, c.top);
+  }
 }
 
 class EncryptedNames : public ::testing::Test {

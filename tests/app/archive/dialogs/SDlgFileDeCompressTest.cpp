@@ -189,6 +189,27 @@ TEST_F(ExtractDialog, ACompressedTarIsBrowsedAndChosenFromAsItsTar) {
   EXPECT_EQ(RunStartedJob(), (std::vector<std::string>{"src/a.txt", "x.tar.xz"}));
 }
 
+// A disk image previews as its largest partition's tree, in the preview
+// window and in the dialog; a choice in it extracts just that.
+TEST_F(ExtractDialog, ADiskImageIsBrowsedAndChosenFromAsItsLargestPartition) {
+  const std::wstring archive = CopyOf("x.dmg");
+  Open({archive}, SDlgFileDeCompress::kModeDialog);
+  Command(L"layout_file_preview");
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"sub", L"a.txt"}));
+  dialog_.reset();
+  Open({archive}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"sub", L"a.txt"}));
+  DoubleClickRow(RowOf(L"sub"));
+  ClickRow(RowOf(L"b.txt"));
+  Command(L"btn_file_Decompress_Preview");
+  ASSERT_NE(record_, nullptr);
+  ASSERT_NE(started_, nullptr);
+  EXPECT_EQ(record_->items.size(), 1u);
+  EXPECT_EQ(RunStartedJob(), (std::vector<std::string>{"sub/b.txt", "x.dmg"}));
+}
+
 TEST_F(ExtractDialog, NothingSelectedExtractsEverything) {
   Open({CopyOf("browse.zip")}, SDlgFileDeCompress::kModePreview);
   ASSERT_TRUE(WaitListed());

@@ -176,25 +176,55 @@ TEST_F(OfficeEngineTest, RunRefusesAPackageThatLostItsParts) {
   EXPECT_FALSE(fs::exists(work / "changed-out.docx"));
 }
 
-TEST_F(OfficeEngineTest, HostileNamesAndLinksStayInsideTheJobFolder) {
+// A package whose entries climb out, are absolute or are links is no
+// document an editor writes: refused before anything is unpacked, nothing
+// written anywhere, the source untouched.
+TEST_F(OfficeEngineTest, UnsafeNamesAndLinksAreRefusedBeforeUnpacking) {
   const auto pictures = twtest::MakeOfficePictures(work / "pics");
-  const fs::path source = work / "hostile.docx";
+  const fs::path source = work / "unsafe.docx";
+  const fs::path output = work / "out" / "unsafe.docx";
+  for (const std::string kind : {"unsafe:../x.txt", "unsafe:word/../../x.txt", "unsafe:word/../x.txt",
+                                 "unsafe:/x.txt", "unsafe:C:\\x.txt", "unsafe:\\x.txt", "unsafe-link", "hostile"}) {
+    SCOPED_TRACE(kind);
+    twtest::MakeOfficeDoc(kind, source, pictures);
+    const std::string bytes = twtest::ReadBytes(source);
+    const auto before = twtest::ListTree(root);
+    reports.clear();
+    EXPECT_FALSE(engine.AddJob(W(source), W(output)));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, kOfficeUnsupported);
+    EXPECT_EQ(twtest::ListTree(root), before);
+    EXPECT_EQ(twtest::ReadBytes(source), bytes);
+  }
+  // Accepted, then replaced by an unsafe package before its run: refused
+  // there too, before anything is unpacked.
+  twtest::MakeOfficeDoc("docx", source, pictures);
+  ASSERT_TRUE(engine.AddJob(W(source), W(output)));
   twtest::MakeOfficeDoc("hostile", source, pictures);
-  const auto before = twtest::ListTree(root);
-  const fs::path output = RunOne(source, "hostile.docx");
-  EXPECT_TRUE(reports.empty());
-  // Nothing new anywhere but the output (and the emptied temporary root).
-  auto after = twtest::ListTree(root);
-  std::vector<std::string> added;
-  for (const auto& p : after)
-    if (std::find(before.begin(), before.end(), p) == before.end()) added.push_back(p);
-  EXPECT_EQ(added, (std::vector<std::string>{"data/TWZip", "data/TWZip/tempOffice", "work/out", "work/out/hostile.docx"}));
+  const std::string bytes = twtest::ReadBytes(source);
+  reports.clear();
+  engine.Run();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().code, kOfficeUnsupported);
+  EXPECT_FALSE(fs::exists(output));
+  EXPECT_FALSE(fs::exists(root / "evil-parent.txt"));
   EXPECT_FALSE(fs::exists("/tmp/evil-absolute.txt"));
   EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
-  // The output holds the hostile entries under their cleaned names and no link.
-  std::string reason = twtest::CheckOfficeOutput(source, output);
-  EXPECT_NE(reason.find("names differ"), std::string::npos) << reason;
-  EXPECT_EQ(reason.find("link in output"), std::string::npos) << reason;
+  EXPECT_EQ(twtest::ReadBytes(source), bytes);
+}
+
+// A relative output is taken from the current folder: its free space is
+// known and the job runs.
+TEST_F(OfficeEngineTest, RelativePathsAreTakenFromTheCurrentFolder) {
+  twtest::MakeOfficeDoc("docx", work / "rel.docx", twtest::MakeOfficePictures(work / "pics"));
+  const fs::path was = fs::current_path();
+  fs::current_path(work);
+  const bool added = engine.AddJob(L"rel.docx", L"out/rel.docx");
+  if (added) engine.Run();
+  fs::current_path(was);
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : tw::WideToUtf8Lossy(reports[0].message));
+  EXPECT_EQ(twtest::CheckOfficeOutput(work / "rel.docx", work / "out" / "rel.docx"), "");
 }
 
 TEST_F(OfficeEngineTest, StopDuringRecompressionRemovesTheJobFolderAndKeepsTheReservedOutput) {

@@ -146,6 +146,11 @@ def main():
         package('docx', out, pictures, level=9)
     elif kind == 'hostile':
         package('docx', out, pictures, hostile)
+    elif kind.startswith('unsafe:'):
+        # One entry of the name after the colon, beside a whole document.
+        package('docx', out, pictures, lambda z: z.writestr(kind[len('unsafe:'):], 'x'))
+    elif kind == 'unsafe-link':
+        package('docx', out, pictures, lambda z: symlink_entry(z, 'word/media/link.png', 'image1.png'))
     elif kind == 'bomb':
         package('docx', out, pictures, bomb)
     elif kind in ('zip-encryptioninfo', 'zip-encrytioninfo'):
