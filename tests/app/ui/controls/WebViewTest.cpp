@@ -1,39 +1,309 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/web/SWkeWebkit.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
+#include "tests/app/ui/controls/PageServer.h"
 
 namespace tw::shell {
 namespace {
 
-using WebView = test::ControlsFixture;
+using test::PumpUntil;
 
-TEST_F(WebView, InertButAnswering) {
-  Host("<wkeWebkit name=\"web\" pos=\"0,0,-0,-0\" corner=\"0x8\" colorBkgnd=\"#FFFFFF\"/>");
-  std::vector<std::pair<WPARAM, LPARAM>> results;
-  host_->handler = [&](UINT msg, WPARAM w, LPARAM l, LRESULT&) {
-    if (msg == UM_WEBVIEW_RESULT) results.emplace_back(w, l);
-    return false;
+// Every page reports what it sees through the script message handler.
+const std::string kReport = "function report(t){window.webkit.messageHandlers.twzip.postMessage(t);}";
+const std::string kRedPage =
+    "<html><body style='margin:0;background:#ff0000'><script>" + kReport +
+    "addEventListener('mousedown',e=>report('down '+e.clientX+','+e.clientY));"
+    "addEventListener('keydown',e=>report('key '+e.key));"
+    "addEventListener('resize',()=>report('width '+innerWidth));</script></body></html>";
+const std::string kSizedPage =
+    "<html><body style='margin:0'><div style='width:600px;height:450px;background:#00ff00'></div></body></html>";
+const std::string kSetCookie =
+    "<html><body><script>document.cookie='twtaste=oatmeal42; max-age=3600; path=/';</script></body></html>";
+const std::string kShowCookie = "<html><body><script>" + kReport + "report('cookie '+document.cookie);</script></body></html>";
+
+class WebView : public test::ControlsFixture {
+ protected:
+  void SetUp() override {
+    ControlsFixture::SetUp();
+    data_ = std::filesystem::path(temp_.Path());
+    setenv("XDG_DATA_HOME", data_.c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in tests
+  }
+  void TearDown() override {
+    web_ = nullptr;
+    host_.reset();
+  }
+
+  // A host whose whole client area is the web view, at the screen's DPI and
+  // the window's scale.
+  SWkeWebkit& Open(int w = 400, int h = 300, int scale = 100, const std::string& attrs = "") {
+    host_ = std::make_unique<ui::test::RecordingHost>(L"test");
+    std::string xml = "<SOUI size=\"" + std::to_string(w) + "px," + std::to_string(h) +
+                      "px\"><root><wkeWebkit name=\"web\" pos=\"0,0,-0,-0\" colorBkgnd=\"#FFFFFF\" " + attrs +
+                      "/></root></SOUI>";
+    EXPECT_TRUE(host_->CreateFromLayoutText(xml, scale));
+    EXPECT_NE(host_->Create(nullptr, scale), nullptr);
+    host_->ShowWindow(SW_SHOWNORMAL);
+    host_->handler = [this](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&) {
+      if (msg == UM_WEBVIEW_RESULT) {
+        results_.push_back(static_cast<int>(static_cast<LPARAM>(wParam)));
+        EXPECT_EQ(lParam, static_cast<LPARAM>(web_->GetHandle()));
+      }
+      return false;
+    };
+    web_ = host_->FindChildByName2<SWkeWebkit>(L"web");
+    web_->SubscribeEvent(ui::kEvtWkeNotify, [this](ui::EventArgs& e) {
+      codes_.push_back(static_cast<EventWkeNotify&>(e).code);
+      return true;
+    });
+    web_->SetScriptHandler([this](const std::wstring& m) { messages_.push_back(m); });
+    return *web_;
+  }
+  bool Has(int code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
+  int Count(int code) const { return static_cast<int>(std::count(codes_.begin(), codes_.end(), code)); }
+  bool Loaded() {
+    return PumpUntil([&] { return Has(SWkeWebkit::kCodeLoadSucceeded) || Has(SWkeWebkit::kCodeLoadFailed); });
+  }
+  bool Message(const std::wstring& text) {
+    return PumpUntil([&] { return std::find(messages_.begin(), messages_.end(), text) != messages_.end(); });
+  }
+  // The script's value, after a round trip through the page.
+  std::wstring Eval(const std::wstring& script) {
+    bool done = false;
+    std::wstring value;
+    web_->RunScript(script, [&](bool ok, const std::wstring& v) {
+      done = true;
+      value = ok ? v : L"<error>";
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done; }));
+    return value;
+  }
+  // The host's picture once the page has painted something other than white.
+  ui::Color PixelWhenPainted(int x, int y) {
+    auto* native = dynamic_cast<ui::OffscreenWindow*>(host_->NativeWindow());
+    ui::Color c;
+    PumpUntil([&] {
+      const ui::OffscreenSurface* shot = native->Snapshot();
+      c = shot ? shot->Pixel(x, y) : ui::Color{};
+      return !(c == ui::test::kWhite);
+    }, 10000);
+    return c;
+  }
+
+  ui::test::TempDir temp_;
+  std::filesystem::path data_;
+  test::PageServer server_{{{"/red", {200, kRedPage}},
+                            {"/sized", {200, kSizedPage}},
+                            {"/missing", {404, "<html><body>gone</body></html>"}},
+                            {"/hang", {200, "", true}},
+                            {"/setcookie", {200, kSetCookie}},
+                            {"/showcookie", {200, kShowCookie}}}};
+  SWkeWebkit* web_ = nullptr;
+  std::vector<int> codes_;
+  std::vector<int> results_;
+  std::vector<std::wstring> messages_;
+};
+
+TEST_F(WebView, PageLoadsAndPaintsInsideTheCorners) {
+  SWkeWebkit& web = Open(400, 300, 100, "corner=\"0x20\"");
+  ASSERT_TRUE(web.HasPage());
+  EXPECT_EQ(web.GetCorner(), 32);
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeLoadSucceeded));
+  EXPECT_FALSE(Has(SWkeWebkit::kCodeLoadFailed));
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeUrlBegin));
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeUrlChanged));
+  ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
+  EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultSucceeded});
+  EXPECT_EQ(web.GetPageUrl(), ui::Widen(server_.Url("/red")));
+
+  ui::Color middle = PixelWhenPainted(200, 150);
+  EXPECT_EQ(middle, (ui::Color{255, 0, 0, 255}));
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeRepainted));
+  // The corner is cut: the element's own white background shows there.
+  auto* native = dynamic_cast<ui::OffscreenWindow*>(host_->NativeWindow());
+  EXPECT_EQ(native->Snapshot()->Pixel(1, 1), ui::test::kWhite);
+  EXPECT_EQ(native->Snapshot()->Pixel(398, 298), ui::test::kWhite);
+
+  // The same address again reloads, unless url_changeLoad is on.
+  codes_.clear();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  codes_.clear();
+  web.SetAttribute(L"url_changeLoad", L"1");
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  EXPECT_EQ(Eval(L"1+1"), L"2");
+  EXPECT_FALSE(Has(SWkeWebkit::kCodeUrlBegin));
+}
+
+TEST_F(WebView, FailedLoadsReportFailure) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test::PageServer::RefusedPort()) + "/";
+  for (const std::string& url : {server_.Url("/missing"), refused}) {
+    SCOPED_TRACE(url);
+    codes_.clear();
+    results_.clear();
+    SWkeWebkit& web = Open();
+    web.SetAttribute(L"url", ui::Widen(url));
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(Has(SWkeWebkit::kCodeLoadFailed));
+    EXPECT_FALSE(Has(SWkeWebkit::kCodeLoadSucceeded));
+    ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
+    EXPECT_EQ(results_[0], SWkeWebkit::kResultFailed);
+  }
+}
+
+TEST_F(WebView, LoadThatNeverEndsTimesOutAndItsLateResultIsSwallowed) {
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/hang")));
+  ASSERT_TRUE(PumpUntil([&] { return server_.HangingRequests() > 0; }));
+  Advance(SWkeWebkit::kTimeOutMs - 100);
+  EXPECT_FALSE(Has(SWkeWebkit::kCodeTimedOut));
+  Advance(100);
+  EXPECT_EQ(Count(SWkeWebkit::kCodeTimedOut), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
+  EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultTimedOut});
+  // The stopped load ends in the engine too; that result is not reported.
+  EXPECT_EQ(Eval(L"document.readyState"), L"complete");
+  EXPECT_FALSE(Has(SWkeWebkit::kCodeLoadFailed));
+  EXPECT_FALSE(Has(SWkeWebkit::kCodeLoadSucceeded));
+  // The watch is off: more frames change nothing.
+  Advance(SWkeWebkit::kTimeOutMs);
+  EXPECT_EQ(Count(SWkeWebkit::kCodeTimedOut), 1);
+
+  // Only that one result was swallowed: the next load reports again.
+  results_.clear();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
+  EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultSucceeded});
+}
+
+TEST_F(WebView, CookieKeptInDataFolderAcrossRestart) {
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/setcookie")));
+  ASSERT_TRUE(Loaded());
+  const std::filesystem::path jar = data_ / "TWZip" / "cookie.dat";
+  auto jarHasCookie = [&] {
+    std::ifstream in(jar, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find("oatmeal42") != std::string::npos;
   };
-  auto* web = host_->FindChildByName2<SWkeWebkit>(L"web");
-  EXPECT_EQ(web->GetCorner(), 8);
-  EXPECT_EQ(web->RunScript(L"adStatus('1')"), L"not available");
-  std::vector<int> codes;
-  web->SubscribeEvent(ui::kEvtWkeNotify, [&](ui::EventArgs& e) {
-    codes.push_back(static_cast<EventWkeNotify&>(e).code);
-    return true;
-  });
-  web->SetAttribute(L"url", L"https://example.org/");
-  EXPECT_EQ(codes, std::vector<int>{SWkeWebkit::kCodeLoadFailed});
-  ASSERT_TRUE(test::PumpUntil([&] { return !results.empty(); }));
-  EXPECT_EQ(static_cast<int>(results[0].first), -9999);
-  EXPECT_EQ(results[0].second, static_cast<LPARAM>(web->GetHandle()));
-  web->SetAttribute(L"url_changeLoad", L"1");
-  web->SetAttribute(L"url", L"https://example.org/");
-  EXPECT_EQ(codes.size(), 1u);  // the same address again does nothing
+  EXPECT_TRUE(PumpUntil(jarHasCookie)) << jar;
+  EXPECT_TRUE(std::filesystem::is_directory(data_ / "TWZip" / "webview"));
+
+  // A new element, with a web engine of its own, reads it back from disk.
+  host_.reset();
+  codes_.clear();
+  SWkeWebkit& again = Open();
+  again.SetAttribute(L"url", ui::Widen(server_.Url("/showcookie")));
+  EXPECT_TRUE(Message(L"cookie twtaste=oatmeal42"));
+}
+
+TEST_F(WebView, ScriptCallsAndAnswers) {
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  EXPECT_EQ(Eval(L"6*7"), L"42");
+  EXPECT_EQ(Eval(L"report('hello ' + document.title.length); 'sent'"), L"sent");
+  EXPECT_TRUE(Message(L"hello 0"));
+  EXPECT_EQ(Eval(L"no_such_function()"), L"<error>");
+}
+
+TEST_F(WebView, PageSeesClicksAndKeys) {
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  Click({10, 20});
+  EXPECT_TRUE(Message(L"down 10,20"));
+  EXPECT_TRUE(web.IsFocused());
+  host_->InjectKey(ui::WM_KEYDOWN, ui::VK_RETURN);
+  EXPECT_TRUE(Message(L"key Enter"));
+  host_->InjectKey(ui::WM_KEYDOWN, 'X');
+  host_->InjectKey(ui::WM_CHAR, 'x');
+  EXPECT_TRUE(Message(L"key x"));
+  EXPECT_EQ(std::count(messages_.begin(), messages_.end(), L"key x"), 1);
+}
+
+TEST_F(WebView, ResizedAndScaled) {
+  struct Case {
+    int dpi;
+    int scale;
+    double factor;
+  };
+  for (const Case& c : {Case{100, 100, 1.0}, Case{150, 100, 1.5}, Case{150, 150, 1.0}}) {
+    SCOPED_TRACE(std::to_string(c.dpi) + "% screen, window at " + std::to_string(c.scale) + "%");
+    ui::test::Offscreen(*app_).SetDpiPercent(c.dpi);
+    messages_.clear();
+    codes_.clear();
+    SWkeWebkit& web = Open(400, 300, c.scale);
+    EXPECT_DOUBLE_EQ(web.ScaleFactor(), c.factor);
+    web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+    ASSERT_TRUE(Loaded());
+    const ui::Size client = host_->GetSize();
+    // Page pixels are element pixels times the factor; the page is zoomed by
+    // the DPI, so its CSS width is the window's width at 100 %.
+    EXPECT_EQ(Eval(L"innerWidth"), std::to_wstring(client.cx * 100 / c.scale));
+    Click({20, 40});
+    EXPECT_TRUE(Message(L"down " + std::to_wstring(20 * 100 / c.scale) + L"," + std::to_wstring(40 * 100 / c.scale)));
+    EXPECT_EQ(PixelWhenPainted(client.cx - 2, client.cy - 2), (ui::Color{255, 0, 0, 255}));
+
+    host_->Resize({client.cx / 2, client.cy});
+    EXPECT_TRUE(Message(L"width " + std::to_wstring(client.cx / 2 * 100 / c.scale)));
+  }
+}
+
+TEST_F(WebView, DesiredSizeIsTheContentSize) {
+  ui::test::Offscreen(*app_).SetDpiPercent(150);
+  SWkeWebkit& web = Open(400, 300, 100);
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/sized")));
+  ASSERT_TRUE(Loaded());
+  // Larger than the element: the page's own size, in element pixels.
+  EXPECT_TRUE(PumpUntil([&] { return web.GetDesiredSize(1000, 1000) == (ui::Size{600, 450}); }))
+      << web.GetDesiredSize(1000, 1000).cx << "x" << web.GetDesiredSize(1000, 1000).cy;
+}
+
+TEST_F(WebView, RemotePageCannotOpenLocalFiles) {
+  const std::filesystem::path secret = data_ / "secret.html";
+  std::ofstream(secret) << "<html><body><script>" << kReport << "report('secret read');</script></body></html>";
+  const std::string fileUrl = "file://" + secret.string();
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  Eval(ui::Widen("location.href='" + fileUrl + "'; fetch('" + fileUrl +
+                 "').then(r=>r.text()).then(t=>report('fetched '+t.length),()=>report('fetch refused')); 0"));
+  EXPECT_TRUE(Message(L"fetch refused"));
+  EXPECT_EQ(Eval(L"location.href"), ui::Widen(server_.Url("/red")));
+  EXPECT_EQ(std::count(messages_.begin(), messages_.end(), L"secret read"), 0);
+
+  // The element's own file address loads, without the time-out watch.
+  codes_.clear();
+  web.SetAttribute(L"url", ui::Widen(fileUrl));
+  EXPECT_TRUE(Message(L"secret read"));
+}
+
+TEST_F(WebView, WithoutEngineLoadsFail) {
+  ui::WebPage::DisableEngineForTest(true);
+  SWkeWebkit& web = Open(400, 300, 100, "corner=\"8\"");
+  ui::WebPage::DisableEngineForTest(false);
+  EXPECT_FALSE(web.HasPage());
+  bool answered = false;
+  web.RunScript(L"1", [&](bool ok, const std::wstring&) { answered = !ok; });
+  EXPECT_TRUE(answered);
+  web.SetAttribute(L"url", L"https://example.org/");
+  EXPECT_EQ(codes_, std::vector<int>{SWkeWebkit::kCodeLoadFailed});
+  ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
+  EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultFailed});
   auto* native = dynamic_cast<ui::OffscreenWindow*>(host_->NativeWindow());
   ASSERT_TRUE(native && native->Snapshot());
+  EXPECT_EQ(native->Snapshot()->Pixel(200, 150), ui::test::kWhite);
 }
 
 }  // namespace
