@@ -17,6 +17,7 @@ namespace tw::ui {
   X(webkit_website_data_manager_get_cookie_manager)         \
   X(webkit_cookie_manager_set_persistent_storage)           \
   X(webkit_web_context_new_with_website_data_manager)       \
+  X(webkit_web_context_set_sandbox_enabled)                 \
   X(webkit_user_content_manager_new)                        \
   X(webkit_user_content_manager_register_script_message_handler) \
   X(webkit_web_view_get_settings)                           \

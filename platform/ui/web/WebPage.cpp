@@ -311,6 +311,8 @@ std::unique_ptr<WebPage> WebPage::Create(IWebPageClient& client, const WebPageSe
       wk->webkit_website_data_manager_get_cookie_manager(impl->dataManager.get()), settings.cookieFile.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   impl->context.reset(wk->webkit_web_context_new_with_website_data_manager(impl->dataManager.get()));
+  // Pages run in bubblewrap's sandbox (off by default in this API version).
+  wk->webkit_web_context_set_sandbox_enabled(impl->context.get(), TRUE);
   impl->scripts.reset(wk->webkit_user_content_manager_new());
   g_signal_connect(impl->scripts.get(), (std::string("script-message-received::") + kWebScriptHandler).c_str(),
                    G_CALLBACK(Impl::OnScriptMessage), impl.get());

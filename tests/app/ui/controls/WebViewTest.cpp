@@ -277,9 +277,16 @@ TEST_F(WebView, RemotePageCannotOpenLocalFiles) {
   SWkeWebkit& web = Open();
   web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
   ASSERT_TRUE(Loaded());
+  // Every way a page has: going there, reading it, and a new window (which
+  // opens in place).
   Eval(ui::Widen("location.href='" + fileUrl + "'; fetch('" + fileUrl +
-                 "').then(r=>r.text()).then(t=>report('fetched '+t.length),()=>report('fetch refused')); 0"));
+                 "').then(r=>r.text()).then(t=>report('fetched '+t.length),()=>report('fetch refused'));"
+                 "let a=document.createElement('a'); a.href='" + fileUrl + "'; a.target='_blank';"
+                 "a.style='position:fixed;left:0;top:0;width:100%;height:100%;display:block';"
+                 "document.body.appendChild(a); 0"));
   EXPECT_TRUE(Message(L"fetch refused"));
+  Click({50, 50});
+  EXPECT_EQ(Eval(L"location.href"), ui::Widen(server_.Url("/red")));
   EXPECT_EQ(Eval(L"location.href"), ui::Widen(server_.Url("/red")));
   EXPECT_EQ(std::count(messages_.begin(), messages_.end(), L"secret read"), 0);
 
@@ -287,6 +294,21 @@ TEST_F(WebView, RemotePageCannotOpenLocalFiles) {
   codes_.clear();
   web.SetAttribute(L"url", ui::Widen(fileUrl));
   EXPECT_TRUE(Message(L"secret read"));
+}
+
+TEST_F(WebView, NewWindowOpensInPlace) {
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  Eval(ui::Widen("let a=document.createElement('a'); a.href='" + server_.Url("/sized") +
+                 "'; a.target='_blank'; a.style='position:fixed;left:0;top:0;width:100%;height:100%;display:block';"
+                 "document.body.appendChild(a); 0"));
+  codes_.clear();
+  Click({50, 50});
+  ASSERT_TRUE(Loaded());
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeNewWindow));
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeLoadSucceeded));
+  EXPECT_EQ(web.GetPageUrl(), ui::Widen(server_.Url("/sized")));
 }
 
 TEST_F(WebView, WithoutEngineLoadsFail) {
