@@ -1,5 +1,8 @@
 #include "platform/ui/web/WebPage.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -294,6 +297,11 @@ void WebPage::Impl::ReadContentSize() {
 }
 
 std::unique_ptr<WebPage> WebPage::Create(IWebPageClient& client, const WebPageSettings& settings) {
+  // WebKit lives on the thread that drives GLib's default context (GTK's).
+  if (static_cast<pid_t>(syscall(SYS_gettid)) != getpid()) {
+    OutputDebugText("web view: pages are shown only in windows of the main thread");
+    return nullptr;
+  }
   const WebKitLibrary* wk = WebKitLibrary::Get();
   if (!wk) return nullptr;
   if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr)) {
