@@ -5,10 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtk/gtk.h>
+
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/web/SWkeWebkit.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 #include "tests/app/ui/controls/PageServer.h"
+#include "platform/ui/gtk/GtkWindowSystem.h"
 
 namespace tw::shell {
 namespace {
@@ -309,6 +312,54 @@ TEST_F(WebView, NewWindowOpensInPlace) {
   EXPECT_TRUE(Has(SWkeWebkit::kCodeNewWindow));
   EXPECT_TRUE(Has(SWkeWebkit::kCodeLoadSucceeded));
   EXPECT_EQ(web.GetPageUrl(), ui::Widen(server_.Url("/sized")));
+}
+
+TEST_F(WebView, ElementGoesAwayWhilePageWorks) {
+  // Gone in the middle of a load, with a script still running: the engine's
+  // late answers must not reach it.
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/hang")));
+  ASSERT_TRUE(PumpUntil([&] { return server_.HangingRequests() > 0; }));
+  bool answered = false;
+  web.RunScript(L"6*7", [&](bool, const std::wstring&) { answered = true; });
+  web_ = nullptr;
+  host_.reset();
+  codes_.clear();
+  PumpUntil([] { return false; }, 1500);
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(codes_.empty());
+}
+
+TEST_F(WebView, ShownAndUsedInAGtkWindow) {
+  // Synthesised X events are core events; GDK takes them without XInput 2.
+  setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
+  auto gtk = ui::GtkWindowSystem::Open();
+  if (!gtk) GTEST_SKIP() << "GTK cannot open the display";
+  app_->SetWindowSystem(gtk);
+  SWkeWebkit& web = Open();
+  host_->MoveWindow(100, 100, 400, 300);
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(host_->NativeWindow()->NativeHandle()));
+  ASSERT_NE(window, nullptr);
+  auto red = [&] {
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 200, 150, 1, 1);
+    if (!shot) return false;
+    const guchar* px = gdk_pixbuf_read_pixels(shot);
+    bool isRed = px[0] > 240 && px[1] < 16 && px[2] < 16;
+    g_object_unref(shot);
+    return isRed;
+  };
+  EXPECT_TRUE(PumpUntil(red));
+  gdk_test_simulate_button(window, 30, 40, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
+  gdk_test_simulate_button(window, 30, 40, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_RELEASE);
+  EXPECT_TRUE(Message(L"down 30,40"));
+  gdk_test_simulate_key(window, 30, 40, GDK_KEY_Return, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
+  EXPECT_TRUE(Message(L"key Enter"));
+  gdk_test_simulate_key(window, 30, 40, GDK_KEY_q, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
+  EXPECT_TRUE(Message(L"key q"));
 }
 
 TEST_F(WebView, WithoutEngineLoadsFail) {
