@@ -38,6 +38,9 @@ class WebView : public test::ControlsFixture {
     data_ = std::filesystem::path(temp_.Path());
     setenv("XDG_DATA_HOME", data_.c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in tests
+    // Synthesised X events are core events; GDK takes them without XInput 2.
+    // Set before the first page opens GTK's display.
+    setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
   }
   void TearDown() override {
     web_ = nullptr;
@@ -333,8 +336,6 @@ TEST_F(WebView, ElementGoesAwayWhilePageWorks) {
 }
 
 TEST_F(WebView, ShownAndUsedInAGtkWindow) {
-  // Synthesised X events are core events; GDK takes them without XInput 2.
-  setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
   auto gtk = ui::GtkWindowSystem::Open();
   if (!gtk) GTEST_SKIP() << "GTK cannot open the display";
   app_->SetWindowSystem(gtk);
