@@ -56,6 +56,17 @@ guint WebKeyvalOf(unsigned vk, unsigned modifiers) {
   return 0;
 }
 
+// What the pointer events share: where, when, and the keys held.
+template <class Event>
+void PlacePointerEvent(Event& e, GdkWindow* window, Point pt, guint state) {
+  e.window = window;
+  e.send_event = TRUE;
+  e.time = GDK_CURRENT_TIME;
+  e.x = e.x_root = pt.x;
+  e.y = e.y_root = pt.y;
+  e.state = state;
+}
+
 struct WebObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
@@ -399,12 +410,7 @@ bool WebPage::Mouse(WebMouse kind, WebButton button, Point pt, unsigned modifier
   bool taken = false;
   if (kind == WebMouse::Move) {
     GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
-    e->motion.window = impl_->EventWindow();
-    e->motion.send_event = TRUE;
-    e->motion.time = GDK_CURRENT_TIME;
-    e->motion.x = e->motion.x_root = pt.x;
-    e->motion.y = e->motion.y_root = pt.y;
-    e->motion.state = state;
+    PlacePointerEvent(e->motion, impl_->EventWindow(), pt, state);
     impl_->SendEvent(e, impl_->Pointer(), &taken);
     return taken;
   }
@@ -412,12 +418,7 @@ bool WebPage::Mouse(WebMouse kind, WebButton button, Point pt, unsigned modifier
   const guint number = button == WebButton::Left ? 1 : button == WebButton::Middle ? 2 : 3;
   auto send = [&](GdkEventType type) {
     GdkEvent* e = gdk_event_new(type);
-    e->button.window = impl_->EventWindow();
-    e->button.send_event = TRUE;
-    e->button.time = GDK_CURRENT_TIME;
-    e->button.x = e->button.x_root = pt.x;
-    e->button.y = e->button.y_root = pt.y;
-    e->button.state = state;
+    PlacePointerEvent(e->button, impl_->EventWindow(), pt, state);
     e->button.button = number;
     impl_->SendEvent(e, impl_->Pointer(), &taken);
   };
@@ -436,12 +437,7 @@ bool WebPage::Mouse(WebMouse kind, WebButton button, Point pt, unsigned modifier
 
 bool WebPage::Wheel(Point pt, int delta, unsigned modifiers) {
   GdkEvent* e = gdk_event_new(GDK_SCROLL);
-  e->scroll.window = impl_->EventWindow();
-  e->scroll.send_event = TRUE;
-  e->scroll.time = GDK_CURRENT_TIME;
-  e->scroll.x = e->scroll.x_root = pt.x;
-  e->scroll.y = e->scroll.y_root = pt.y;
-  e->scroll.state = WebGdkModifiers(modifiers);
+  PlacePointerEvent(e->scroll, impl_->EventWindow(), pt, WebGdkModifiers(modifiers));
   e->scroll.direction = GDK_SCROLL_SMOOTH;
   e->scroll.delta_y = -static_cast<double>(delta) / 120.0;  // a wheel notch up is +120
   bool taken = false;

@@ -266,7 +266,7 @@ TEST_F(WebView, ResizedAndScaled) {
   }
 }
 
-TEST_F(WebView, DesiredSizeIsTheContentSize) {
+TEST_F(WebView, DesiredSizeIsTheContentSizeAndTheWheelScrolls) {
   ui::test::Offscreen(*app_).SetDpiPercent(150);
   SWkeWebkit& web = Open(400, 300, 100);
   web.SetAttribute(L"url", ui::Widen(server_.Url("/sized")));
@@ -274,6 +274,10 @@ TEST_F(WebView, DesiredSizeIsTheContentSize) {
   // Larger than the element: the page's own size, in element pixels.
   EXPECT_TRUE(PumpUntil([&] { return web.GetDesiredSize(1000, 1000) == (ui::Size{600, 450}); }))
       << web.GetDesiredSize(1000, 1000).cx << "x" << web.GetDesiredSize(1000, 1000).cy;
+  // Larger than the element, so the wheel scrolls it.
+  host_->InjectMouse(ui::WM_MOUSEMOVE, {100, 100});
+  host_->InjectMouse(ui::WM_MOUSEWHEEL, {100, 100}, 0, -120);
+  EXPECT_TRUE(PumpUntil([&] { return Eval(L"scrollY") != L"0"; }));
 }
 
 TEST_F(WebView, RemotePageCannotOpenLocalFiles) {
