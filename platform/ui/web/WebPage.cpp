@@ -90,7 +90,6 @@ struct WebPage::Impl {
   double zoom = 1.0;
   bool loading = false;
   bool loadFailed = false;
-  bool succeeded = false;
   bool contentSizePending = false;
   std::weak_ptr<Impl> self;
 
@@ -114,7 +113,9 @@ struct WebPage::Impl {
     if (taken) *taken = handled != FALSE;
     gdk_event_free(event);
   }
-  GdkDevice* Pointer() const { return gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view))); }
+  GdkDevice* Pointer() const {
+    return gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  }
   GdkDevice* Keyboard() const {
     return gdk_seat_get_keyboard(gdk_display_get_default_seat(gtk_widget_get_display(view)));
   }
@@ -178,8 +179,7 @@ struct WebPage::Impl {
         status = self->wk.webkit_uri_response_get_status_code(response);
       }
     }
-    self->succeeded = !self->loadFailed && status < 400;
-    self->client.OnLoadFinished(self->succeeded);
+    self->client.OnLoadFinished(!self->loadFailed && status < 400);
     self->ReadContentSize();
   }
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
@@ -192,7 +192,6 @@ struct WebPage::Impl {
     OutputDebugText("web view: the web process ended");
     if (!self->loading) return;
     self->loading = false;
-    self->succeeded = false;
     self->client.OnLoadFinished(false);
   }
   static void OnUriChanged(GObject*, GParamSpec*, gpointer data) {
@@ -226,9 +225,9 @@ struct WebPage::Impl {
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      return FALSE;
-    }
+    const bool navigation =
+        type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    if (!navigation) return FALSE;
     WebKitNavigationAction* action = self->wk.webkit_navigation_policy_decision_get_navigation_action(
         reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
     const char* uri = self->wk.webkit_uri_request_get_uri(self->wk.webkit_navigation_action_get_request(action));
@@ -248,6 +247,7 @@ struct WebPage::Impl {
   }
   static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    auto keep = self->self.lock();  // the client may drop the page meanwhile
     char* text = self->wk.jsc_value_to_string(self->wk.webkit_javascript_result_get_js_value(result));
     self->client.OnScriptMessage(Widen(text ? text : ""));
     g_free(text);
@@ -293,18 +293,19 @@ void WebPage::Impl::Run(const std::string& script, ScriptResult done) {
 void WebPage::Impl::ReadContentSize() {
   if (contentSizePending) return;
   contentSizePending = true;
+  // The root element's scroll size: the content, and at least the viewport.
   Run("(document.documentElement ? document.documentElement.scrollWidth + ',' + "
-                "document.documentElement.scrollHeight : '0,0')",
-                [](Impl& page, bool ok, const std::string& text) {
-                  page.contentSizePending = false;
-                  int w = 0;
-                  int h = 0;
-                  if (!ok || std::sscanf(text.c_str(), "%d,%d", &w, &h) != 2) return;
-                  Size size{static_cast<int>(w * page.zoom + 0.5), static_cast<int>(h * page.zoom + 0.5)};
-                  if (size == page.contentSize) return;
-                  page.contentSize = size;
-                  page.client.OnContentSize(size);
-                });
+      "document.documentElement.scrollHeight : '0,0')",
+      [](Impl& page, bool ok, const std::string& text) {
+        page.contentSizePending = false;
+        int w = 0;
+        int h = 0;
+        if (!ok || std::sscanf(text.c_str(), "%d,%d", &w, &h) != 2) return;
+        Size size{static_cast<int>(w * page.zoom + 0.5), static_cast<int>(h * page.zoom + 0.5)};
+        if (size == page.contentSize) return;
+        page.contentSize = size;
+        page.client.OnContentSize(size);
+      });
 }
 
 std::unique_ptr<WebPage> WebPage::Create(IWebPageClient& client, const WebPageSettings& settings) {
@@ -373,7 +374,6 @@ void WebPage::DisableEngineForTest(bool disabled) { WebKitLibrary::DisableForTes
 void WebPage::Load(const std::wstring& url) {
   std::string uri = Narrow(url);
   impl_->ownFileUri = IsWebFileUri(uri.c_str()) ? uri : std::string();
-  impl_->succeeded = false;
   impl_->wk.webkit_web_view_load_uri(impl_->View(), uri.c_str());
 }
 
@@ -388,8 +388,6 @@ void WebPage::Resize(Size size) {
   gtk_window_resize(GTK_WINDOW(impl_->window), size.cx, size.cy);
 }
 
-Size WebPage::GetSize() const { return impl_->size; }
-
 void WebPage::SetZoom(double zoom) {
   if (zoom == impl_->zoom) return;
   impl_->zoom = zoom;
@@ -402,7 +400,6 @@ cairo_surface_t* WebPage::Surface() const {
   return gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(impl_->window));
 }
 
-bool WebPage::LoadSucceeded() const { return impl_->succeeded; }
 Size WebPage::GetContentSize() const { return impl_->contentSize; }
 
 bool WebPage::Mouse(WebMouse kind, WebButton button, Point pt, unsigned modifiers) {
@@ -415,7 +412,7 @@ bool WebPage::Mouse(WebMouse kind, WebButton button, Point pt, unsigned modifier
     return taken;
   }
   if (button == WebButton::None) return false;
-  const guint number = button == WebButton::Left ? 1 : button == WebButton::Middle ? 2 : 3;
+  const guint number = button == WebButton::Left ? 1 : 3;
   auto send = [&](GdkEventType type) {
     GdkEvent* e = gdk_event_new(type);
     PlacePointerEvent(e->button, impl_->EventWindow(), pt, state);

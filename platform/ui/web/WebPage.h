@@ -47,7 +47,7 @@ struct WebPageSettings {
 };
 
 enum class WebMouse { Move, Down, Up, DoubleClick };
-enum class WebButton { None, Left, Middle, Right };
+enum class WebButton { None, Left, Right };
 
 class WebPage {
  public:
@@ -63,13 +63,10 @@ class WebPage {
   void Stop();
   // The view's size in its own pixels.
   void Resize(Size size);
-  Size GetSize() const;
   // CSS pixels to view pixels.
   void SetZoom(double zoom);
   // The page as last drawn, at view size; null before the first drawing.
   cairo_surface_t* Surface() const;
-  // The last main load ended without error and with a status below 400.
-  bool LoadSucceeded() const;
   // Reread after loads, address changes and repaints.
   Size GetContentSize() const;
 

@@ -95,11 +95,25 @@ void SWkeWebkit::Load() {
 void SWkeWebkit::StartWatch() {
   frames_ = 0;
   watching_ = true;
+  WatchFrames();
+}
+
+void SWkeWebkit::WatchFrames() {
   ui::SHostWnd* host = GetHost();
   if (host == timelineHost_) return;
   if (timelineHost_) timelineHost_->UnregisterTimelineHandler(this);
+  timelineHost_ = nullptr;
+  // A host's frames run on its window's timer (or a virtual clock): an
+  // address from the layout waits for the window to be shown.
+  const bool ticks = host && (host->GetHwnd() || (App() && App()->WindowSystem().HasVirtualClock()));
+  if (!ticks) return;
   timelineHost_ = host;
-  if (host) host->RegisterTimelineHandler(this);
+  host->RegisterTimelineHandler(this);
+}
+
+LRESULT SWkeWebkit::ProcessSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SHOWWINDOW && watching_) WatchFrames();
+  return SWindow::ProcessSwndMessage(msg, wParam, lParam);
 }
 
 void SWkeWebkit::StopWatch() {
@@ -261,14 +275,20 @@ void SWkeWebkit::Mouse(ui::WebMouse kind, ui::WebButton button, ui::Point pt, un
   if (page_) page_->Mouse(kind, button, ToPage(pt), keys);
 }
 
-void SWkeWebkit::OnLButtonDown(ui::Point pt, unsigned keys) { Mouse(ui::WebMouse::Down, ui::WebButton::Left, pt, keys); }
+void SWkeWebkit::OnLButtonDown(ui::Point pt, unsigned keys) {
+  Mouse(ui::WebMouse::Down, ui::WebButton::Left, pt, keys);
+}
 void SWkeWebkit::OnLButtonUp(ui::Point pt, unsigned keys) { Mouse(ui::WebMouse::Up, ui::WebButton::Left, pt, keys); }
 void SWkeWebkit::OnLButtonDblClk(ui::Point pt, unsigned keys) {
   Mouse(ui::WebMouse::DoubleClick, ui::WebButton::Left, pt, keys);
 }
-void SWkeWebkit::OnRButtonDown(ui::Point pt, unsigned keys) { Mouse(ui::WebMouse::Down, ui::WebButton::Right, pt, keys); }
+void SWkeWebkit::OnRButtonDown(ui::Point pt, unsigned keys) {
+  Mouse(ui::WebMouse::Down, ui::WebButton::Right, pt, keys);
+}
 void SWkeWebkit::OnRButtonUp(ui::Point pt, unsigned keys) { Mouse(ui::WebMouse::Up, ui::WebButton::Right, pt, keys); }
-void SWkeWebkit::OnMouseMove(ui::Point pt, unsigned keys) { Mouse(ui::WebMouse::Move, ui::WebButton::None, pt, keys); }
+void SWkeWebkit::OnMouseMove(ui::Point pt, unsigned keys) {
+  Mouse(ui::WebMouse::Move, ui::WebButton::None, pt, keys);
+}
 
 bool SWkeWebkit::OnMouseWheel(ui::Point pt, int delta) {
   return page_ ? page_->Wheel(ToPage(pt), delta, 0) : SWindow::OnMouseWheel(pt, delta);

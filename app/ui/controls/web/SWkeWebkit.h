@@ -84,6 +84,7 @@ class SWkeWebkit : public ui::SWindow, public ui::ITimelineHandler, private ui::
   void OnMouseLeave() override;
   bool OnKeyDown(UINT key, unsigned modifiers) override;
   bool OnChar(wchar_t ch) override;
+  LRESULT ProcessSwndMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnSetFocus() override;
   void OnKillFocus() override;
 
@@ -101,6 +102,8 @@ class SWkeWebkit : public ui::SWindow, public ui::ITimelineHandler, private ui::
 
   void Load();
   void StartWatch();
+  // Counts the host's animation frames once they run.
+  void WatchFrames();
   void StopWatch();
   // True when a stopped load's result is due and swallowed now.
   bool SwallowResult();

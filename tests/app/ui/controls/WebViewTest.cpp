@@ -62,8 +62,8 @@ TEST_F(WebView, FailedLoadsReportFailure) {
 }
 
 TEST_F(WebView, LoadThatNeverEndsTimesOutAndItsLateResultIsSwallowed) {
-  SWkeWebkit& web = Open();
-  web.SetAttribute(L"url", ui::Widen(server_.Url("/hang")));
+  // The address comes with the layout, before the window exists.
+  SWkeWebkit& web = Open(400, 300, 100, "url=\"" + server_.Url("/hang") + "\"");
   ASSERT_TRUE(PumpUntil([&] { return server_.HangingRequests() > 0; }));
   Advance(SWkeWebkit::kTimeOutMs - 100);
   EXPECT_FALSE(Has(SWkeWebkit::kCodeTimedOut));

@@ -27,7 +27,8 @@ inline const std::string kSizedPage =
     "<html><body style='margin:0'><div style='width:600px;height:450px;background:#00ff00'></div></body></html>";
 inline const std::string kSetCookie =
     "<html><body><script>document.cookie='twtaste=oatmeal42; max-age=3600; path=/';</script></body></html>";
-inline const std::string kShowCookie = "<html><body><script>" + kReport + "report('cookie '+document.cookie);</script></body></html>";
+inline const std::string kShowCookie =
+    "<html><body><script>" + kReport + "report('cookie '+document.cookie);</script></body></html>";
 
 // A page server with the pages above, a host made by Open whose whole
 // client area is one web-view element, and what the element reported.
