@@ -42,6 +42,7 @@ namespace tw::ui {
   X(webkit_navigation_action_get_request)                   \
   X(webkit_navigation_policy_decision_get_navigation_action) \
   X(webkit_policy_decision_ignore)                          \
+  X(webkit_network_error_quark)                             \
   X(webkit_uri_request_get_uri)
 
 // The bound functions, each with its own name and its header's type.

@@ -90,6 +90,8 @@ struct WebPage::Impl {
   double zoom = 1.0;
   bool loading = false;
   bool loadFailed = false;
+  bool stopRequested = false;  // by the owner: its cancelled load still ends with a result
+  bool superseded = false;     // a load cancelled by the next one: it ends without a result
   bool contentSizePending = false;
   std::weak_ptr<Impl> self;
 
@@ -172,6 +174,10 @@ struct WebPage::Impl {
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
     self->loading = false;
+    if (self->superseded) {
+      self->superseded = false;
+      return;
+    }
     // An HTTP error page still "loads"; the page wanted is not there.
     guint status = 0;
     if (WebKitWebResource* main = self->wk.webkit_web_view_get_main_resource(self->View())) {
@@ -182,8 +188,14 @@ struct WebPage::Impl {
     self->client.OnLoadFinished(!self->loadFailed && status < 400);
     self->ReadContentSize();
   }
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-    static_cast<Impl*>(data)->loadFailed = true;
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (g_error_matches(error, self->wk.webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED) &&
+        !self->stopRequested) {
+      self->superseded = true;
+    } else {
+      self->loadFailed = true;
+    }
     return TRUE;  // no error page of the engine's own: a failed load shows nothing
   }
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
@@ -216,10 +228,12 @@ struct WebPage::Impl {
   static void OnResourceFinished(WebKitWebResource*, gpointer data) {
     if (auto self = static_cast<std::weak_ptr<Impl>*>(data)->lock()) self->client.OnResourceEnd();
   }
-  static void OnResourceFailed(WebKitWebResource* resource, GError*, gpointer data) {
+  static void OnResourceFailed(WebKitWebResource* resource, GError* error, gpointer data) {
     auto self = static_cast<std::weak_ptr<Impl>*>(data)->lock();
-    // The main document's failure is the load's own result.
+    // The main document's failure is the load's own result; a resource left
+    // behind by a new load or a stop has not failed.
     if (!self || resource == self->wk.webkit_web_view_get_main_resource(self->View())) return;
+    if (g_error_matches(error, self->wk.webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) return;
     self->client.OnResourceFailed();
   }
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -374,10 +388,14 @@ void WebPage::DisableEngineForTest(bool disabled) { WebKitLibrary::DisableForTes
 void WebPage::Load(const std::wstring& url) {
   std::string uri = Narrow(url);
   impl_->ownFileUri = IsWebFileUri(uri.c_str()) ? uri : std::string();
+  impl_->stopRequested = false;
   impl_->wk.webkit_web_view_load_uri(impl_->View(), uri.c_str());
 }
 
-void WebPage::Stop() { impl_->wk.webkit_web_view_stop_loading(impl_->View()); }
+void WebPage::Stop() {
+  impl_->stopRequested = true;
+  impl_->wk.webkit_web_view_stop_loading(impl_->View());
+}
 
 void WebPage::Resize(Size size) {
   size.cx = std::max(size.cx, 1);

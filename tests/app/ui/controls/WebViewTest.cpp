@@ -61,6 +61,18 @@ TEST_F(WebView, FailedLoadsReportFailure) {
   }
 }
 
+TEST_F(WebView, FailedResourceOfAPageReportsFailure) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test::PageServer::RefusedPort()) + "/x.png";
+  test::PageServer pages({{"/img", {200, "<html><body><img src='" + refused + "'></body></html>"}}});
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(pages.Url("/img")));
+  ASSERT_TRUE(PumpUntil([&] { return Has(SWkeWebkit::kCodeLoadSucceeded); }));
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeLoadFailed));
+  EXPECT_TRUE(Has(SWkeWebkit::kCodeUrlEnd));
+  ASSERT_TRUE(PumpUntil([&] { return results_.size() == 2; }));
+  EXPECT_EQ(results_, (std::vector<int>{SWkeWebkit::kResultFailed, SWkeWebkit::kResultSucceeded}));
+}
+
 TEST_F(WebView, LoadThatNeverEndsTimesOutAndItsLateResultIsSwallowed) {
   // The address comes with the layout, before the window exists.
   SWkeWebkit& web = Open(400, 300, 100, "url=\"" + server_.Url("/hang") + "\"");
@@ -85,6 +97,25 @@ TEST_F(WebView, LoadThatNeverEndsTimesOutAndItsLateResultIsSwallowed) {
   ASSERT_TRUE(Loaded());
   ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
   EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultSucceeded});
+}
+
+TEST_F(WebView, NewAddressWhileLoadingReportsOnlyTheNewLoad) {
+  SWkeWebkit& web = Open();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/hang")));
+  ASSERT_TRUE(PumpUntil([&] { return server_.HangingRequests() > 0; }));
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+  ASSERT_TRUE(Loaded());
+  EXPECT_EQ(Eval(L"location.pathname"), L"/red");
+  EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultSucceeded});
+  EXPECT_FALSE(Has(SWkeWebkit::kCodeLoadFailed));
+
+  // The watch follows the newest load: one that hangs after it still times out.
+  codes_.clear();
+  results_.clear();
+  web.SetAttribute(L"url", ui::Widen(server_.Url("/hang")));
+  ASSERT_TRUE(PumpUntil([&] { return server_.HangingRequests() > 1; }));
+  Advance(SWkeWebkit::kTimeOutMs);
+  EXPECT_EQ(Count(SWkeWebkit::kCodeTimedOut), 1);
 }
 
 TEST_F(WebView, CookieKeptInDataFolderAcrossRestart) {
