@@ -43,3 +43,9 @@ add_library(ghostscript::gs UNKNOWN IMPORTED GLOBAL)
 set_target_properties(ghostscript::gs PROPERTIES
   IMPORTED_LOCATION ${GS_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${GS_INCLUDE_DIR})
+
+# WebKitGTK: headers only. The web view binds the library at run time
+# (platform/ui/web/WebKitLibrary), so a system without it still runs.
+pkg_check_modules(webkit REQUIRED webkit2gtk-4.1)
+add_library(webkit_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(webkit_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${webkit_INCLUDE_DIRS}")
