@@ -284,38 +284,11 @@ std::string NotMedia(const std::string& folder) {
   return p;
 }
 
-// A 16-bit PCM WAV whose header claims this rate and channel count, with
-// frames of silence; the fields that overflow are kept as a writer would
-// wrap them.
-std::string HostileWav(const std::string& path, std::uint32_t rate, std::uint32_t channels, std::uint32_t frames) {
-  const std::uint32_t align = channels * 2;
-  const std::string data(static_cast<std::size_t>(frames) * align, '\0');
-  std::string out = "RIFF";
-  auto u32 = [&out](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&out](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + static_cast<std::uint32_t>(data.size()));
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(channels);
-  u32(rate);
-  u32(rate * align);
-  u16(align & 0xFFFF);
-  u16(16);
-  out += "data";
-  u32(static_cast<std::uint32_t>(data.size()));
-  out += data;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return "";
-  std::fwrite(out.data(), 1, out.size(), f);
-  std::fclose(f);
-  return path;
-}
 // One sample a second: resampled as it stands, each packet would become
 // millions of samples.
-std::string OneHertz(const std::string& folder) { return HostileWav(folder + "/rate1.wav", 1, 1, 4000); }
-std::string HugeRate(const std::string& folder) { return HostileWav(folder + "/rate2g.wav", 2147483647u, 1, 1000); }
-std::string ManyChannels(const std::string& folder) { return HostileWav(folder + "/ch65535.wav", 8000, 65535, 2); }
+std::string OneHertz(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/rate1.wav", 1, 1, 4000); }
+std::string HugeRate(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/rate2g.wav", 2147483647u, 1, 1000); }
+std::string ManyChannels(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/ch65535.wav", 8000, 65535, 2); }
 // A video whose audio track is the 1 Hz one, as the video page converts it.
 std::string VideoWithOneHertzAudio(const std::string& folder) {
   const std::string wav = OneHertz(folder);
