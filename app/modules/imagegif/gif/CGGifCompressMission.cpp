@@ -123,14 +123,7 @@ bool CGGifCompressMission::Cancel() {
   // The optimiser opens its output by name only when it writes: the run
   // removes the output once the optimiser has ended, so that neither a late
   // write nor another writer of the freed name is left behind.
-  if (item->runState.load() != 2) {
-    cancel_.store(true);
-    item->runState.exchange(0);
-    item->result.exchange(0);
-    std::lock_guard itemLock(item->mutex);
-    item->code = kMissionCodeCancelled;
-    item->errorText = TrText(L"用户停止");
-  }
+  if (item->runState.load() != 2) MarkStopped();
   return true;
 }
 
