@@ -249,6 +249,7 @@ struct BadInput {
   const char* name;
   std::string (*make)(const std::string& folder);
   const char* outExt;
+  const char* refusedBy = nullptr;  // the place that must end the run, where it matters
 };
 
 std::string Missing(const std::string& folder) { return folder + "/none.mp4"; }
@@ -284,6 +285,8 @@ std::string NotMedia(const std::string& folder) {
   return p;
 }
 
+// Absurd rates are refused before the audio stage resamples anything.
+constexpr const char* kAudioStage = "MCAudioConvertBase::ConfigureFilter";
 // One sample a second: resampled as it stands, each packet would become
 // millions of samples.
 std::string OneHertz(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/rate1.wav", 1, 1, 4000); }
@@ -312,6 +315,7 @@ TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
   EXPECT_EQ(task.GetError().code, code);
   EXPECT_FALSE(task.GetError().message.empty());
   EXPECT_FALSE(task.GetError().where.empty());
+  if (GetParam().refusedBy) EXPECT_EQ(task.GetError().where, GetParam().refusedBy);
   EXPECT_FALSE(probe::Exists(out));
 }
 
@@ -324,11 +328,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
                                            BadInput{"no_samples", NoSamples, "mp3"},
                                            BadInput{"data_only", DataOnly, "mp4"},
                                            BadInput{"huge_picture", HugePicture, "mp4"},
-                                           BadInput{"one_hertz", OneHertz, "mp3"},
-                                           BadInput{"one_hertz_to_wav", OneHertz, "wav"},
-                                           BadInput{"huge_rate", HugeRate, "mp3"},
+                                           BadInput{"one_hertz", OneHertz, "mp3", kAudioStage},
+                                           BadInput{"one_hertz_to_wav", OneHertz, "wav", kAudioStage},
+                                           BadInput{"huge_rate", HugeRate, "mp3", kAudioStage},
                                            BadInput{"many_channels", ManyChannels, "ogg"},
-                                           BadInput{"video_with_one_hertz_audio", VideoWithOneHertzAudio, "mp4"}),
+                                           BadInput{"video_with_one_hertz_audio", VideoWithOneHertzAudio, "mp4",
+                                                    kAudioStage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MCConvertTask, MissingInputNamesTheDemuxer) {
