@@ -68,10 +68,24 @@ int DoInit(const std::string& programPath, const std::string& cacheDir) {
   }
   MagickCore::DestroyExceptionInfo(exception);
   if (!ok) return -1;
-  // Hard ceilings in case the system policy allows more.
-  MagickCore::SetMagickResourceLimit(MagickCore::WidthResource, 32768);
-  MagickCore::SetMagickResourceLimit(MagickCore::HeightResource, 32768);
-  MagickCore::SetMagickResourceLimit(MagickCore::ListLengthResource, 4096);
+  // Hard ceilings in case the system policy allows more (a limit can only
+  // be lowered below the policy's, never raised above it).
+  const struct {
+    MagickCore::ResourceType type;
+    std::uint64_t limit;
+  } limits[] = {
+      {MagickCore::WidthResource, CMagickRuntime::kMaxSide},   {MagickCore::HeightResource, CMagickRuntime::kMaxSide},
+      {MagickCore::AreaResource, CMagickRuntime::kMaxArea},    {MagickCore::MemoryResource, CMagickRuntime::kMaxMemory},
+      {MagickCore::MapResource, CMagickRuntime::kMaxMap},      {MagickCore::DiskResource, CMagickRuntime::kMaxDisk},
+      {MagickCore::ListLengthResource, CMagickRuntime::kMaxFrames},
+  };
+  for (const auto& [type, limit] : limits) {
+    if (MagickCore::GetMagickResourceLimit(type) <= limit) continue;
+    if (MagickCore::SetMagickResourceLimit(type, limit) == MagickCore::MagickFalse) {
+      OutputDebugText("image library: a resource limit was refused");
+      return -1;
+    }
+  }
   return 0;
 }
 

@@ -2,13 +2,28 @@
 // One-time start of ImageMagick for the whole process, with a security policy
 // that keeps it to decoding and encoding pictures in memory: no external
 // programs, no coders that read other files or run scripts, and file access
-// only inside its own temporary folder.
+// only inside its own temporary folder. Its own ceilings on picture size and
+// on the memory and disk a picture may take hold whatever the system's policy
+// allows.
+#include <cstdint>
 #include <string>
 
 namespace tw::image {
 
 class CMagickRuntime {
  public:
+  static constexpr std::uint64_t kMaxSide = 16384;                 // pixels a side
+  static constexpr std::uint64_t kMaxArea = 128ull << 20;          // pixels in all
+  static constexpr std::uint64_t kMaxMemory = 256ull << 20;        // bytes of pixel cache in memory
+  static constexpr std::uint64_t kMaxMap = 512ull << 20;           // bytes of pixel cache mapped
+  static constexpr std::uint64_t kMaxDisk = 1ull << 30;            // bytes of pixel cache on disk
+  static constexpr std::uint64_t kMaxFrames = 4096;
+
+  // Whether a picture of this size may be decoded.
+  static bool WithinLimits(std::uint64_t width, std::uint64_t height) {
+    return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxArea;
+  }
+
   // The first call decides; later calls return its result.
   static int Init(const std::string& programPath, const std::string& cacheDir);
   static bool IsReady();

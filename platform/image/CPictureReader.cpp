@@ -31,6 +31,32 @@ std::string ExceptionText(const MagickCore::ExceptionInfo* e) {
   return text;
 }
 
+// Decoder warnings that mean part of the picture's data is missing or was
+// skipped: the decoder filled the rest with grey, so the result is no copy
+// of the picture. Other warnings (stray bytes before a marker, a damaged
+// metadata packet) leave every pixel in place.
+bool MeansLostPixels(const MagickCore::ExceptionInfo* e) {
+  if (e->severity != MagickCore::CorruptImageWarning || e->reason == nullptr) return false;
+  static constexpr std::string_view kLossTexts[] = {"PREMATURE END", "BAD HUFFMAN CODE", "BAD ARITHMETIC CODE",
+                                                    "INSTEAD OF RST", "INSUFFICIENT IMAGE DATA",
+                                                    "UNEXPECTED END", "TRUNCATED"};
+  const std::string reason = Upper(e->reason);
+  return std::any_of(std::begin(kLossTexts), std::end(kLossTexts),
+                     [&](std::string_view text) { return reason.find(text) != std::string::npos; });
+}
+
+// The first entry of the decoder's warning list that means lost pixels, or
+// null; the list keeps every warning, the summary only the worst.
+const MagickCore::ExceptionInfo* LostPixelsWarning(MagickCore::ExceptionInfo* exception) {
+  auto* list = static_cast<MagickCore::LinkedListInfo*>(exception->exceptions);
+  if (list == nullptr) return MeansLostPixels(exception) ? exception : nullptr;
+  MagickCore::ResetLinkedListIterator(list);
+  while (const auto* entry = static_cast<const MagickCore::ExceptionInfo*>(MagickCore::GetNextValueInLinkedList(list))) {
+    if (MeansLostPixels(entry)) return entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CPictureReader::CPictureReader(const std::string& bytes, const std::string& extension)
@@ -46,6 +72,12 @@ bool CPictureReader::Decode(bool ping, Magick::Image& image, CProgressTracker* t
   if (!CMagickRuntime::IsReady()) {
     error = "the image library is not initialised";
     return false;
+  }
+  if (!ping) {
+    // The size from the header first, so that an oversized picture is
+    // refused before any of its pixels are allocated.
+    Magick::Image header;
+    if (!Decode(true, header, nullptr, error)) return false;
   }
   bool noDecoder = false;
   if (DecodeAs(ping, "", image, tracker, error, noDecoder)) return true;
@@ -104,6 +136,14 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
     if (!detail.empty()) error += ": " + detail;
     return false;
   }
+  if (!ping) {
+    const MagickCore::ExceptionInfo* lost = LostPixelsWarning(exception.get());
+    if (lost == nullptr) lost = LostPixelsWarning(&decoded->exception);
+    if (lost != nullptr) {
+      error = "the picture cannot be read: its data is incomplete (" + ExceptionText(lost) + ")";
+      return false;
+    }
+  }
   if (exception->severity >= MagickCore::WarningException) {
     // A warning (an unreadable metadata packet, stray bytes before a marker)
     // leaves a usable picture: note it and go on.
@@ -114,6 +154,11 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   MagickCore::ClearMagickException(&decoded->exception);
   if (decoded->columns == 0 || decoded->rows == 0) {
     error = "the picture cannot be read: it has no pixels";
+    return false;
+  }
+  if (!CMagickRuntime::WithinLimits(decoded->columns, decoded->rows)) {
+    error = "the picture is too large: " + std::to_string(decoded->columns) + " x " + std::to_string(decoded->rows) +
+            " pixels";
     return false;
   }
   // Drop frames that a coder returned despite the one-frame request.

@@ -17,6 +17,18 @@ constexpr int64_t kSilenceChunk = 8192;
 constexpr int64_t kMaxGap = 2147483646;
 constexpr const char* kEffectNotAvailable = "所选音效在本机不可用";
 
+// What the conversion takes in: a rate far below any real recording makes
+// the resampler write thousands of output samples for each input sample
+// (gigabytes for a small file), and more channels than the resampler knows
+// cannot be mixed down.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
+constexpr int kMaxChannels = 64;
+
+bool Convertible(int rate, int channels) {
+  return rate >= kMinSampleRate && rate <= kMaxSampleRate && channels >= 1 && channels <= kMaxChannels;
+}
+
 }  // namespace
 
 MCAudioFilter::MCAudioFilter() : linker(RAE::__gnrLinkerFfmpeg()) {}
@@ -61,6 +73,10 @@ int MCAudioConvertBase::InitConvert(const AVCodecContext* decoder, const AVCodec
 
 int MCAudioConvertBase::ConfigureFilter(MCEffectParam s) {
   constexpr const char* kPlace = "MCAudioConvertBase::ConfigureFilter";
+  if (!Convertible(inSampleRate, inChannels) || !Convertible(outSampleRate, outChannels)) {
+    error.Set(AVERROR_INVALIDDATA, kPlace);
+    return AVERROR_INVALIDDATA;
+  }
   auto fresh = std::make_shared<MCAudioFilter>();
   filter = fresh;
   IAELinkerFfmpeg* linker = fresh->linker;

@@ -9,6 +9,7 @@
 
 #include "GhostscriptArgs.h"
 #include "GhostscriptOutput.h"
+#include "PdfGroupSpaces.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
@@ -104,8 +105,8 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
     }
   }
 
-  // The output name arrives reserved as an empty file.
-  DeleteIfPresent(outputPath);
+  // The output name arrives reserved as an empty file, which the interpreter
+  // writes over: the name stays taken until the run has ended.
 
   tw::CGhostscriptProcess helper;
   std::string error;
@@ -164,6 +165,13 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   // otherwise pass as a smaller copy of the document.
   if (pageLost_) {
     Fail(kPageLost, L"压缩失败", inputPath, outputPath);
+    return;
+  }
+  std::string fixError;
+  const auto output = ToOsPath(outputPath);
+  if (!output || !BlankGroupRgbSpacesInFile(*output, fixError)) {
+    tw::OutputDebugText("ghostscript output: " + fixError + "\n");
+    Fail(kOutputError, L"压缩失败", inputPath, outputPath);
     return;
   }
   if (progress_) progress_(100.0, totalPages_, totalPages_);

@@ -24,6 +24,7 @@ class CGhostscriptRunner {
   static constexpr int kHelperLost = tw::kGsHelperFailure;  // the helper could not start or died
   static constexpr int kNoPages = -2;          // the run never announced its pages
   static constexpr int kPageLost = -4;         // a page could not be drawn
+  static constexpr int kOutputError = -6;      // the finished output could not be adjusted
 
   void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
   void SetFailureCallback(OutcomeCallback callback) { failure_ = std::move(callback); }

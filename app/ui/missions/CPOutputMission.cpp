@@ -25,15 +25,17 @@ void CPOutputMission::Fail(int code, const std::wstring& text) {
 }
 
 void CPOutputMission::MarkCancelled() {
+  MarkStopped();
+  DeleteOutput();
+}
+
+void CPOutputMission::MarkStopped() {
   cancel_.store(true);
   item->runState.exchange(0);
   item->result.exchange(0);
-  {
-    std::lock_guard lock(item->mutex);
-    item->code = kMissionCodeCancelled;
-    item->errorText = TrText(L"用户停止");
-  }
-  DeleteOutput();
+  std::lock_guard lock(item->mutex);
+  item->code = kMissionCodeCancelled;
+  item->errorText = TrText(L"用户停止");
 }
 
 }  // namespace tw::shell

@@ -22,6 +22,9 @@ class CPOutputMission : public CPIMission {
   void Fail(int code, const std::wstring& text);
   // The item back to idle with "用户停止"; the output removed.
   void MarkCancelled();
+  // The same, but the output stays for the run to remove once nothing can
+  // write it any more.
+  void MarkStopped();
 
   std::atomic<bool> cancel_{false};
 };

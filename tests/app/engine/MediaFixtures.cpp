@@ -134,4 +134,27 @@ std::string NewFolder() {
 
 bool RunFfmpeg(const std::string& arguments) { return Run(Cat(Base(), Split(arguments))); }
 
+std::string WriteSilentWav(const std::string& path, std::uint32_t rate, std::uint32_t channels, std::uint32_t frames) {
+  const std::uint32_t align = channels * 2;
+  const std::string data(static_cast<std::size_t>(frames) * align, '\0');
+  std::string out = "RIFF";
+  auto u32 = [&out](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(36 + static_cast<std::uint32_t>(data.size()));
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(rate);
+  u32(rate * align);
+  u16(align & 0xFFFF);
+  u16(16);
+  out += "data";
+  u32(static_cast<std::uint32_t>(data.size()));
+  out += data;
+  std::ofstream file(path, std::ios::binary);
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return file ? path : std::string();
+}
+
 }  // namespace fixtures

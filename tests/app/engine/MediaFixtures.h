@@ -2,6 +2,7 @@
 // sources, in one temporary folder per test program (removed at exit).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace fixtures {
@@ -21,6 +22,11 @@ std::string Path(const std::string& name);
 
 // A fresh empty folder for one test.
 std::string NewFolder();
+
+// Writes a 16-bit PCM WAV of silence whose header claims this rate and
+// channel count, however absurd (fields that overflow wrap as a careless
+// writer's would); returns the path, empty on failure.
+std::string WriteSilentWav(const std::string& path, std::uint32_t rate, std::uint32_t channels, std::uint32_t frames);
 
 // Runs ffmpeg with these arguments (after "-v error -y"); true on exit code 0.
 bool RunFfmpeg(const std::string& arguments_after_y);

@@ -353,7 +353,11 @@ TEST(CompressTest, AFalseAnswerStopsAndRemovesTheTarget) {
 TEST(CompressTest, BadSourcesFailAndLeaveNoOutput) {
   twtest::TempFolder dir;
   twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "whole.jpg", 200, 150);
-  twtest::WriteBytes(dir / "cut.png", twtest::ReadBytes(dir / "whole.jpg").substr(0, 60));
+  const std::string whole = twtest::ReadBytes(dir / "whole.jpg");
+  twtest::WriteBytes(dir / "cut.png", whole.substr(0, 60));
+  // Cut in the middle of the pixel data: the decoder only warns, and would
+  // fill the rest with grey.
+  twtest::WriteBytes(dir / "half.jpg", whole.substr(0, whole.size() / 2));
   twtest::WriteBytes(dir / "empty.jpg", "");
   // A header that claims 100000 x 100000 pixels.
   std::string bmp("BM", 2);
@@ -367,7 +371,7 @@ TEST(CompressTest, BadSourcesFailAndLeaveNoOutput) {
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                      "width=\"10\" height=\"10\"><image xlink:href=\"" + (dir / "whole.jpg").string() +
                          "\" width=\"10\" height=\"10\"/></svg>");
-  for (const char* name : {"missing.jpg", "cut.png", "empty.jpg", "huge.bmp", "hostile.svg"}) {
+  for (const char* name : {"missing.jpg", "cut.png", "half.jpg", "empty.jpg", "huge.bmp", "hostile.svg"}) {
     const fs::path target = dir / (std::string(name) + ".out.jpg");
     twtest::WriteBytes(target, "");
     const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(35), dir / name, target);
@@ -379,7 +383,8 @@ TEST(CompressTest, BadSourcesFailAndLeaveNoOutput) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"cut.png", "empty.jpg", "hostile.svg", "huge.bmp", "whole.jpg"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"cut.png", "empty.jpg", "half.jpg", "hostile.svg", "huge.bmp", "whole.jpg"}));
 }
 
 TEST(CompressTest, NeverWritesOverTheSourceOrThroughALink) {

@@ -168,14 +168,7 @@ bool CVVideoCompressMission::Cancel() {
   std::lock_guard lock(mutex_);
   if (task_) task_->run.store(0);
   // The run removes the output once the engine has let go of it.
-  if (item->runState.load() != 2) {
-    cancel_.store(true);
-    item->runState.exchange(0);
-    item->result.exchange(0);
-    std::lock_guard itemLock(item->mutex);
-    item->code = kMissionCodeCancelled;
-    item->errorText = TrText(L"用户停止");
-  }
+  if (item->runState.load() != 2) MarkStopped();
   return true;
 }
 

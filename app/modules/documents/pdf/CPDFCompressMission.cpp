@@ -19,7 +19,11 @@ CPDFCompressMission::CPDFCompressMission(OfficeItemPtr it, const CPDFOutParam& s
       model_(settings.model),
       level_(settings.level),
       ratio_(settings.ratio) {
-  runner_.SetProgressCallback([this](double percent, int, int) { item->percent.store(percent); });
+  runner_.SetProgressCallback([this](double percent, int, int) {
+    item->percent.store(percent);
+    // A cancel that came just as the run cleared its flag still stops it.
+    if (cancelled_.load()) runner_.SetCancelFlag();
+  });
   runner_.SetFailureCallback([this](int code, const std::wstring& message, const std::wstring&) {
     std::lock_guard lock(item->mutex);
     item->code = code;

@@ -120,7 +120,10 @@ int CGGifCompressMission::Run() {
 
 bool CGGifCompressMission::Cancel() {
   std::lock_guard lock(mutex_);
-  if (item->runState.load() != 2) MarkCancelled();
+  // The optimiser opens its output by name only when it writes: the run
+  // removes the output once the optimiser has ended, so that neither a late
+  // write nor another writer of the freed name is left behind.
+  if (item->runState.load() != 2) MarkStopped();
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -247,6 +249,7 @@ struct BadInput {
   const char* name;
   std::string (*make)(const std::string& folder);
   const char* outExt;
+  const char* refusedBy = nullptr;  // the place that must end the run, where it matters
 };
 
 std::string Missing(const std::string& folder) { return folder + "/none.mp4"; }
@@ -282,6 +285,23 @@ std::string NotMedia(const std::string& folder) {
   return p;
 }
 
+// Absurd rates are refused before the audio stage resamples anything.
+constexpr const char* kAudioStage = "MCAudioConvertBase::ConfigureFilter";
+// One sample a second: resampled as it stands, each packet would become
+// millions of samples.
+std::string OneHertz(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/rate1.wav", 1, 1, 4000); }
+std::string HugeRate(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/rate2g.wav", 2147483647u, 1, 1000); }
+std::string ManyChannels(const std::string& folder) { return fixtures::WriteSilentWav(folder + "/ch65535.wav", 8000, 65535, 2); }
+// A video whose audio track is the 1 Hz one, as the video page converts it.
+std::string VideoWithOneHertzAudio(const std::string& folder) {
+  const std::string wav = OneHertz(folder);
+  const std::string p = folder + "/rate1.mkv";
+  return !wav.empty() && fixtures::RunFfmpeg("-f lavfi -i testsrc=size=64x48:rate=5:duration=1 -i " + wav +
+                                             " -c:v libx264 -c:a copy " + p)
+             ? p
+             : "";
+}
+
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
@@ -295,6 +315,7 @@ TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
   EXPECT_EQ(task.GetError().code, code);
   EXPECT_FALSE(task.GetError().message.empty());
   EXPECT_FALSE(task.GetError().where.empty());
+  if (GetParam().refusedBy) EXPECT_EQ(task.GetError().where, GetParam().refusedBy);
   EXPECT_FALSE(probe::Exists(out));
 }
 
@@ -306,7 +327,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
                                            BadInput{"not_media", NotMedia, "wav"},
                                            BadInput{"no_samples", NoSamples, "mp3"},
                                            BadInput{"data_only", DataOnly, "mp4"},
-                                           BadInput{"huge_picture", HugePicture, "mp4"}),
+                                           BadInput{"huge_picture", HugePicture, "mp4"},
+                                           BadInput{"one_hertz", OneHertz, "mp3", kAudioStage},
+                                           BadInput{"one_hertz_to_wav", OneHertz, "wav", kAudioStage},
+                                           BadInput{"huge_rate", HugeRate, "mp3", kAudioStage},
+                                           BadInput{"many_channels", ManyChannels, "ogg"},
+                                           BadInput{"video_with_one_hertz_audio", VideoWithOneHertzAudio, "mp4",
+                                                    kAudioStage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MCConvertTask, MissingInputNamesTheDemuxer) {

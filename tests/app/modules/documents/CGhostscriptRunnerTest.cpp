@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -262,6 +263,22 @@ TEST_F(CGhostscriptRunnerRun, PathsWithBlanksNonAsciiAndPercent) {
   Run(in, out, 2, 150, rec);
   ExpectSuccess(rec, in, out, 3);
   EXPECT_EQ(twtest::ListDir(folder), (std::vector<std::string>{"in %d 50% ü.pdf", "out %d %s %%.pdf"}));
+}
+
+// The reserved file is the one written: the name is never free for another
+// writer during the run.
+TEST_F(CGhostscriptRunnerRun, TheReservedFileIsWrittenOver) {
+  const std::string out = dir_ / "out.pdf";
+  twtest::WriteFile(out, "");
+  const std::string keep = dir_ / "keep";
+  ASSERT_EQ(::link(out.c_str(), keep.c_str()), 0);
+  Recorder rec;
+  Run(TextPdf(), out, 1, 72, rec);
+  ExpectSuccess(rec, TextPdf(), out, 3);
+  struct stat written {}, reserved {};
+  ASSERT_EQ(::stat(out.c_str(), &written), 0);
+  ASSERT_EQ(::stat(keep.c_str(), &reserved), 0);
+  EXPECT_EQ(written.st_ino, reserved.st_ino);
 }
 
 TEST_F(CGhostscriptRunnerRun, MissingHelperIsAFailureAndTheOutputGoes) {

@@ -216,6 +216,25 @@ TEST_F(GifMission, StopWhileTheOptimiserRunsLeavesNoOutput) {
   EXPECT_EQ(twtest::ListDir(work.string()), (std::vector<std::string>{"big.gif"}));
 }
 
+// The optimiser may still create its output after a stop: the name stays
+// with the run, which removes it once the optimiser has ended.
+TEST_F(GifMission, AStopLeavesTheOutputToTheRunThatHoldsIt) {
+  auto item = Item("a.gif", {64, 48, 7, 2, false});
+  CGGifCompressMission mission(item, controller->Settings());
+  const auto reserved = work / "a (1).gif";
+  twtest::WriteFile(reserved.string(), "");
+  item->runState.exchange(1);
+  {
+    std::lock_guard lock(item->mutex);
+    item->outputPath = W(reserved);
+  }
+  EXPECT_TRUE(mission.Cancel());
+  EXPECT_EQ(item->runState.load(), 0);
+  EXPECT_EQ(ErrorText(item), L"用户停止");
+  EXPECT_TRUE(twtest::Exists(reserved.string()));
+  EXPECT_EQ(Output(item), reserved.string());
+}
+
 TEST_F(GifMission, CancelAfterTheEndChangesNothing) {
   auto item = Item("a.gif", {64, 48, 7, 2, false});
   CGGifCompressMission mission(item, controller->Settings());

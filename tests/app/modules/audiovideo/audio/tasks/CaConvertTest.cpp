@@ -185,6 +185,42 @@ TEST_F(CaConvertTest, HostileInputsEachEndAsAClearRowError) {
   EXPECT_TRUE(left.empty()) << left.front();
 }
 
+// Headers that claim rates and channel counts no recording has fail their
+// rows at once with the input text, instead of resampling one sample a
+// second into gigabytes.
+TEST_F(CaConvertTest, AbsurdRatesAndChannelCountsFailTheirRows) {
+  const std::wstring invalid = L"检测到无效数据输入(检测输入文件)";
+  // The demuxer already gives up on a channel count it cannot lay out.
+  const struct {
+    const char* name;
+    std::uint32_t rate, channels, frames;
+    std::wstring message;
+  } cases[] = {{"rate1.wav", 1, 1, 4000, invalid},
+               {"rate2g.wav", 2147483647u, 1, 1000, invalid},
+               {"ch65535.wav", 8000, 65535, 2, L"无效参数"}};
+  CaTaskCenter center;
+  std::map<std::wstring, std::wstring> expected;
+  for (const auto& c : cases) {
+    const auto path = music / c.name;
+    ASSERT_FALSE(fixtures::WriteSilentWav(path.string(), c.rate, c.channels, c.frames).empty());
+    center.AddFileRecord(W(path));
+    // Refused when listed is as good as a failed row.
+    if (center.RunGetAudioInfo(W(path), recorder.window)) expected[W(path)] = c.message;
+  }
+  ASSERT_TRUE(expected.count(W(music / "rate1.wav")));
+  center.SetParams(Settings(kCaFormatMp3));
+  center.StartAll(recorder.window);
+  ASSERT_TRUE(recorder.WaitDone(expected.size()));
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !center.IsBusy(true); }));
+  for (const auto& [file, message] : expected) {
+    const CaTaskNotify* done = DoneOf(std::filesystem::path(tw::WideToUtf8Lossy(file)));
+    ASSERT_NE(done, nullptr) << tw::WideToUtf8Lossy(file);
+    EXPECT_NE(done->result, 0) << tw::WideToUtf8Lossy(file);
+    EXPECT_EQ(done->message, message) << tw::WideToUtf8Lossy(file);
+  }
+  EXPECT_TRUE(Names(out).empty());
+}
+
 // An output folder that cannot be made (a file stands in its place) fails
 // the row with the path text and reserves nothing.
 TEST_F(CaConvertTest, AnUnusableOutputFolderFailsTheRow) {
