@@ -261,6 +261,11 @@ TEST_F(ThunarExtensionTest, FilesThatVanishedAreLeftToTheProgram) {
   shelltest::CheckVanishedFilesAreStillHandedOver(host, *folder_);
 }
 
+TEST_F(ThunarExtensionTest, EntriesOnlyWhileTheLibraryIsRegistered) {
+  ThunarHost host = RightClick();
+  shelltest::CheckMenusOnlyWhileRegistered(host, *folder_);
+}
+
 TEST_F(ThunarExtensionTest, AnUnwritableDataFolderIsNamed) {
   ThunarHost host = RightClick();
   shelltest::CheckUnwritableDataFolder(host, *folder_, *bus_);
