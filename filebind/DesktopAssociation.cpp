@@ -131,6 +131,8 @@ bool PublishEntry(const DesktopAssociationChange& change) {
   }
   g_key_file_set_string(entry.get(), kEntryGroup, "Type", "Application");
   g_key_file_set_string(entry.get(), kEntryGroup, "Name", "TollwickZip");
+  // The installed launcher's icon, so that "Open With" shows it too.
+  g_key_file_set_string(entry.get(), kEntryGroup, "Icon", "tollwickzip");
   g_key_file_set_boolean(entry.get(), kEntryGroup, "Terminal", FALSE);
   // Started for files only; the program's own launcher is installed with it.
   g_key_file_set_boolean(entry.get(), kEntryGroup, "NoDisplay", TRUE);

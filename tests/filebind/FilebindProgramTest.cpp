@@ -47,6 +47,7 @@ TEST(FilebindProgramTest, AssociatesListedTypesInStoreAndDesktop) {
       box.Store().Dump());
   EXPECT_EQ("\"/opt/Tollwick App/TWZip\" doubleClickFile %f",
             FilebindSandbox::KeyFileString(box.DesktopEntry(), "Desktop Entry", "Exec"));
+  EXPECT_EQ("tollwickzip", FilebindSandbox::KeyFileString(box.DesktopEntry(), "Desktop Entry", "Icon"));
   EXPECT_EQ("application/zip;application/vnd.rar;",
             FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType"));
   EXPECT_EQ("TWZip.desktop;", FilebindSandbox::KeyFileList(box.MimeApps(), "Default Applications", "application/zip"));

@@ -173,10 +173,17 @@ FakeNotifications::~FakeNotifications() {
 
 void FakeNotifications::OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                                GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
+  auto* fake = static_cast<FakeNotifications*>(self);
+  if (!fake->answering_) {
+    // What the bus itself answers when no service has the name.
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.ServiceUnknown",
+                                               "The name is not activatable");
+    return;
+  }
   if (g_strcmp0(method, "Notify") == 0) {
     const gchar* body = nullptr;
     g_variant_get_child(params, 4, "&s", &body);
-    static_cast<FakeNotifications*>(self)->bodies_.emplace_back(body ? body : "");
+    fake->bodies_.emplace_back(body ? body : "");
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
 }

@@ -55,6 +55,8 @@ class FakeNotifications {
   // context is served; nullopt when none came.
   std::optional<std::string> WaitForBody(int timeoutMs = 20000);
   void Clear() { bodies_.clear(); }
+  // false: every call fails as if no notification service ran.
+  void SetAnswering(bool answering) { answering_ = answering; }
 
  private:
   static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -62,6 +64,7 @@ class FakeNotifications {
   GPid daemon_ = 0;
   GDBusConnection* bus_ = nullptr;
   bool owned_ = false;
+  bool answering_ = true;
   std::vector<std::string> bodies_;
 };
 
