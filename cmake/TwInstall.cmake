@@ -13,9 +13,13 @@ set(TW_PARTS_DIR lib/tollwickzip)
 set(TW_DATA_DIR share/tollwickzip)
 set(TW_ICON_SIZES 16 24 32 48 64 96 128)
 
+# "installable" builds what the install copies, and not the tests.
+add_custom_target(installable)
+
 # tw_install_parts(<targets...>): libraries and helpers into the parts folder.
 function(tw_install_parts)
   install(TARGETS ${ARGN} RUNTIME DESTINATION ${TW_PARTS_DIR} LIBRARY DESTINATION ${TW_PARTS_DIR} NAMELINK_SKIP)
+  add_dependencies(installable ${ARGN})
 endfunction()
 
 # The first install step: which shared folders the install is about to make
