@@ -60,10 +60,13 @@ function(tw_install_extension_link file folder variable manager)
       set(dir \"\${target}\")
       while(safe AND NOT dir STREQUAL \"/\")
         get_filename_component(dir \"\${dir}\" DIRECTORY)
-        execute_process(COMMAND stat -c %u:%A \"\${dir}\" OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE)
-        # Root's, and not writable by group or others (the sticky /tmp is
-        # no exception: anyone may make the folder below it).
-        if(NOT owner MATCHES \"^0:d....-..-.\")
+        execute_process(COMMAND stat -c %u:%G:%A \"\${dir}\" OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE)
+        # Root's, not writable by others (the sticky /tmp is no exception:
+        # anyone may make the folder below it), and by a group only where
+        # that is root's or Debian's staff, who may write /usr/local/bin
+        # anyway.
+        if(NOT owner MATCHES \"^0:[^:]*:d.......-.\" OR
+           (owner MATCHES \"^0:[^:]*:d....w\" AND NOT owner MATCHES \"^0:(root|staff):\"))
           set(safe FALSE)
         endif()
       endwhile()

@@ -10,6 +10,7 @@
    the uninstall command, after which nothing of the install is left and an
    association made in Settings is back as it was.
 2. Staged (DESTDIR): everything lands in the stage and nothing outside it.
+3. Into a prefix others can write: no link into an extension folder.
 The system's extension folders and the caller's home are compared before and
 after: the test changes neither."""
 import configparser
@@ -221,12 +222,32 @@ def check_staged(build, tmp, failures):
         failures.append("the list of installed files names the stage")
 
 
+def check_user_writable(build, tmp, failures):
+    """A prefix that others than root can write (here below the world-writable
+    temporary folder, like a home folder's): no link to its libraries goes
+    into an extension folder outside it, which every user's file manager,
+    root's included, would load."""
+    prefix = os.path.join(tmp, "user-prefix")
+    system = os.path.join(tmp, "system-extensions")
+    os.makedirs(system)
+    env = user_env(tmp)
+    env["TW_THUNARX_EXTENSION_DIR"] = env["TW_NAUTILUS_EXTENSION_DIR"] = system
+    done = run(["cmake", "--install", build, "--prefix", prefix], env, failures, "a per-user install")
+    if os.listdir(system):
+        failures.append("a per-user install linked %s into the extension folder" % os.listdir(system))
+    if "need a system install" not in done.stdout or "ln -s" in done.stdout:
+        failures.append("a per-user install does not say that the menus need a system install:\n" + done.stdout[-1500:])
+    if os.path.exists(os.path.join(prefix, DATA, "registry")):
+        failures.append("a per-user install registered the menus")
+
+
 def main(build):
     failures = []
     system_before = snapshot(SYSTEM_EXTENSION_DIRS)
     with tempfile.TemporaryDirectory(prefix="tw-install-") as tmp:
         check_install_and_uninstall(build, tmp, failures)
         check_staged(build, tmp, failures)
+        check_user_writable(build, tmp, failures)
     if snapshot(SYSTEM_EXTENSION_DIRS) != system_before:
         failures.append("the system's extension folders changed")
     return failures
