@@ -47,10 +47,12 @@ if(EXISTS [==[${suites}]==])
   file(STRINGS [==[${suites}]==] suites)
   foreach(suite IN LISTS suites)
     add_test(${name}:\${suite} [==[$<TARGET_FILE:${name}>]==] --gtest_filter=\${suite}.*)
-    # A suite whose every case skipped itself is reported skipped.
+    # A suite whose every case skipped itself is reported skipped: the
+    # output ends with the list of skipped cases. A failed case (listed
+    # after them) or a sanitizer's report leaves it to the exit status.
     set_tests_properties(${name}:\${suite} PROPERTIES ${props}
       WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-      SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==])
+      SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$]==])
   endforeach()
 else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
