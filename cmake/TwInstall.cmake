@@ -6,8 +6,8 @@
 #   share/applications/TollwickZip.desktop, share/icons/hicolor/*/apps/tollwickzip.png
 # and links to the two extension libraries in the file managers' extension
 # folders. lib/tollwickzip/installed-files lists all of it for
-# lib/tollwickzip/twzip-uninstall.
-include(GNUInstallDirs)
+# lib/tollwickzip/twzip-uninstall. The three folders are the program's own
+# constants too (kProgramsSubdir, kPartsSubdir, kDataSubdir).
 set(TW_PROGRAMS_DIR bin)
 set(TW_PARTS_DIR lib/tollwickzip)
 set(TW_DATA_DIR share/tollwickzip)
@@ -23,8 +23,8 @@ function(tw_install_parts)
 endfunction()
 
 # The first install step: which shared folders the install is about to make
-# (the uninstall removes those again once empty, and no folder that was
-# there before). TW_INSTALL_FOLDERS is the candidates, relative to the prefix.
+# (TW_NEW_FOLDERS; the uninstall removes those again once empty, and no
+# folder that was there before).
 function(tw_install_begin)
   set(folders . bin lib share share/applications share/icons share/icons/hicolor)
   foreach(size IN LISTS TW_ICON_SIZES)

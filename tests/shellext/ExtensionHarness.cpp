@@ -220,8 +220,8 @@ ExtensionFolder::ExtensionFolder(const std::string& libraryName) : libraryName_(
   if (!Register({"--user"})) ADD_FAILURE() << "the library could not be registered";
 }
 
-bool ExtensionFolder::Register(const std::vector<std::string>& flags) {
-  std::string program = (root_ / "app/twzip-shellext-register").string();
+bool ExtensionFolder::Register(const std::vector<std::string>& flags, const fs::path& programFolder) {
+  std::string program = ((programFolder.empty() ? root_ / "app" : programFolder) / "twzip-shellext-register").string();
   std::vector<char*> argv = {program.data()};
   std::vector<std::string> args = flags;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -456,13 +456,7 @@ void CheckMenusOnlyWhileRegistered(IMenuHost& host, ExtensionFolder& folder) {
   const fs::path moved = folder.Root() / "elsewhere";
   fs::create_directories(moved);
   fs::copy_file(folder.Root() / "app/twzip-shellext-register", moved / "twzip-shellext-register");
-  std::string program = (moved / "twzip-shellext-register").string();
-  gchar* argv[] = {program.data(), const_cast<gchar*>("--user"), nullptr};
-  gint status = 0;
-  const bool ran = g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status,
-                                nullptr) &&
-                   g_spawn_check_wait_status(status, nullptr);
-  EXPECT_TRUE(ran);
+  EXPECT_TRUE(folder.Register({"--user"}, moved));
   EXPECT_FALSE(host.FileMenu(files.Get()).has_value());
   ASSERT_TRUE(folder.Register({"--user"}));
 }

@@ -85,9 +85,9 @@ class ExtensionFolder {
   fs::path ListFolder() const { return root_ / "data/TWZip/temp"; }
   // A fresh folder for a case's files.
   fs::path NewFilesFolder();
-  // Runs the registration program (a copy beside the library) with these
-  // arguments; false when it failed.
-  bool Register(const std::vector<std::string>& flags);
+  // Runs the registration program (the copy beside the library, or one in
+  // another folder) with these arguments; false when it failed.
+  bool Register(const std::vector<std::string>& flags, const fs::path& programFolder = {});
   // Forgets the stand-in's last record and the list files.
   void Reset();
   // The stand-in's arguments, once it ran; empty at the deadline.
