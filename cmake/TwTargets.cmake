@@ -29,6 +29,11 @@ function(tw_test name)
       add_dependencies(tw_tsan_tests ${name})
     endif()
   endif()
+  # End-to-end tests start the program as a user has it: installed.
+  if("e2e" IN_LIST T_LABELS)
+    string(APPEND props " FIXTURES_REQUIRED e2e_installed"
+                        " ENVIRONMENT [==[TW_E2E_PROGRAM=${CMAKE_BINARY_DIR}/tests/e2e-install/bin/TWZip]==]")
+  endif()
   if(T_RESOURCE_LOCK)
     # They run one at a time, so they start first rather than queue at the end.
     string(APPEND props " RESOURCE_LOCK [==[${T_RESOURCE_LOCK}]==] COST 1000")
