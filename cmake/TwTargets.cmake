@@ -30,6 +30,11 @@ function(tw_test name)
       add_dependencies(tw_tsan_tests ${name})
     endif()
   endif()
+  # End-to-end tests start the program as a user has it: installed.
+  if("e2e" IN_LIST T_LABELS)
+    string(APPEND props " FIXTURES_REQUIRED e2e_installed"
+                        " ENVIRONMENT [==[TW_E2E_PROGRAM=${CMAKE_BINARY_DIR}/tests/e2e-install/bin/TWZip]==]")
+  endif()
   if(T_RESOURCE_LOCK)
     # They run one at a time, so they start first rather than queue at the end.
     # A display suite drives the real program through many starts; on a loaded
@@ -52,10 +57,12 @@ if(EXISTS [==[${suites}]==])
   file(STRINGS [==[${suites}]==] suites)
   foreach(suite IN LISTS suites)
     add_test(${name}:\${suite} [==[$<TARGET_FILE:${name}>]==] --gtest_filter=\${suite}.*)
-    # A suite whose every case skipped itself is reported skipped.
+    # A suite whose every case skipped itself is reported skipped: the
+    # output ends with the list of skipped cases. A failed case (listed
+    # after them) or a sanitizer's report leaves it to the exit status.
     set_tests_properties(${name}:\${suite} PROPERTIES ${props}
       WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-      SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==])
+      SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$]==])
   endforeach()
 else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)

@@ -105,6 +105,18 @@ StringList First(const std::string& item, const StringList& list) {
   return result;
 }
 
+// A compressor's type also stands for the tars it compresses: a user who
+// ticks GZ expects ".tar.gz" (and ".tgz") to open in TWZip too, and the
+// desktop gives those files a type of their own. A form the MIME database
+// does not know (".tar.zip") adds nothing.
+std::vector<std::wstring> WithTarForms(std::vector<std::wstring> extensions) {
+  const std::size_t count = extensions.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (extensions[i] != L".tar") extensions.push_back(L".tar" + extensions[i]);
+  }
+  return extensions;
+}
+
 bool PublishEntry(const DesktopAssociationChange& change) {
   const std::string path = DesktopEntryPath();
   if (change.registered.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -119,6 +131,8 @@ bool PublishEntry(const DesktopAssociationChange& change) {
   }
   g_key_file_set_string(entry.get(), kEntryGroup, "Type", "Application");
   g_key_file_set_string(entry.get(), kEntryGroup, "Name", "TollwickZip");
+  // The installed launcher's icon, so that "Open With" shows it too.
+  g_key_file_set_string(entry.get(), kEntryGroup, "Icon", "tollwickzip");
   g_key_file_set_boolean(entry.get(), kEntryGroup, "Terminal", FALSE);
   // Started for files only; the program's own launcher is installed with it.
   g_key_file_set_boolean(entry.get(), kEntryGroup, "NoDisplay", TRUE);
@@ -183,8 +197,13 @@ std::optional<std::string> DesktopExecLine(const std::wstring& programPath) {
   return "\"" + quoted + "\" doubleClickFile %f";
 }
 
-bool PublishDesktopAssociation(const DesktopAssociationChange& change) {
+bool PublishDesktopAssociation(const DesktopAssociationChange& requested) {
   if (DesktopEntryPath().empty() || MimeAppsListPath().empty()) return false;
+  DesktopAssociationChange change = requested;
+  for (auto* list : {&change.written, &change.removedWeak, &change.removedStrong, &change.registered,
+                     &change.associated}) {
+    *list = WithTarForms(std::move(*list));
+  }
   const bool entry = PublishEntry(change);
   const bool defaults = PublishDefaults(change);
   return entry && defaults;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/core/files/PathText.h"
+#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellExtensionCategoryLists.h"
@@ -69,7 +70,7 @@ CShellMenuModel::CShellMenuModel(std::wstring modulePath)
 
 const ShellMenuBitmap* CShellMenuModel::GetBitmap(std::uint32_t iconId) {
   if (const auto it = bitmaps_.find(iconId); it != bitmaps_.end()) return it->second.get();
-  auto bitmap = LoadShellMenuIcon(FolderOf(modulePath_), iconId, kShellSmallIconSize, kShellSmallIconSize);
+  auto bitmap = LoadShellMenuIcon(tw::InstallLayoutOf(FolderOf(modulePath_)).data, iconId, kShellSmallIconSize, kShellSmallIconSize);
   if (!bitmap) return nullptr;
   return (bitmaps_[iconId] = std::move(bitmap)).get();
 }

@@ -10,5 +10,7 @@
 // signal mask; newSession puts it in a session of its own, nullStreams its
 // standard streams on /dev/null (else it inherits them). Returns 0 once the
 // program runs, else the errno of the failed start (ENOENT, EACCES ...).
+// input (may be empty): a file made for the program, removed when the
+// program dies or fails before it has taken the file away.
 int StartDetachedProcess(const std::string& program, const std::vector<std::string>& argv, bool newSession,
-                         bool nullStreams);
+                         bool nullStreams, const std::string& input = {});

@@ -7,6 +7,7 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/CShellMenuModel.h"
 #include "shellext/DetachedStart.h"
@@ -25,8 +26,14 @@ std::wstring ListFolderMessage(const std::wstring& folder) {
   return L"The selection could not be saved in " + folder + L". Check that this folder can be written.";
 }
 
-bool StartProgram(const std::string& program, const std::string& verb, const std::string& listName, bool detached) {
-  if (StartDetachedProcess(program, {program, verb, listName}, detached, detached) != 0) {
+std::string StripSlash(std::string folder) {
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+bool StartProgram(const std::string& program, const std::string& verb, const std::string& listFolder,
+                  const std::string& listName, bool detached) {
+  if (StartDetachedProcess(program, {program, verb, listName}, detached, detached, listFolder + listName) != 0) {
     tw::OutputDebugText(L"TWZip could not be started");
     return false;
   }
@@ -48,9 +55,11 @@ HRESULT LaunchMainProgram(std::int32_t type, const std::vector<std::wstring>& pa
     tell(kFetchFailed);
     return kHrInvalidArg;
   }
-  const std::wstring folder = GetParentPath(modulePath);
-  const std::wstring program = folder + L"TWZip";
-  if (folder.empty() || !PathExists(program)) {
+  // The library lies among the program's parts; TWZip is found from there.
+  const auto moduleFolder = tw::WideToUtf8Strict(GetParentPath(modulePath));
+  const std::string programs = moduleFolder ? tw::InstallLayoutOf(StripSlash(*moduleFolder)).programs : std::string();
+  const std::wstring program = tw::Utf8ToWideStrict(programs + "/TWZip").value_or(L"");
+  if (programs.empty() || program.empty() || !PathExists(program)) {
     tell(kIntegrityFailed);
     return kHrInvalidArg;
   }
@@ -69,7 +78,7 @@ HRESULT LaunchMainProgram(std::int32_t type, const std::vector<std::wstring>& pa
   }
   const std::string listName(name->begin(), name->end());
   const auto programOs = ToOsPath(program);
-  if (!programOs || !StartProgram(*programOs, tw::WideToUtf8Lossy(verb), listName, detached)) {
+  if (!programOs || !StartProgram(*programOs, tw::WideToUtf8Lossy(verb), *listFolderOs, listName, detached)) {
     // Nobody will read the list; do not leave it behind.
     ::unlink((*listFolderOs + listName).c_str());
     return kHrInvalidArg;

@@ -16,10 +16,10 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 }  // namespace
 
-std::unique_ptr<ShellMenuBitmap> LoadShellMenuIcon(const std::string& moduleFolder, std::uint32_t iconId,
+std::unique_ptr<ShellMenuBitmap> LoadShellMenuIcon(const std::string& dataFolder, std::uint32_t iconId,
                                                    int width, int height) {
-  if (moduleFolder.empty() || width <= 0 || height <= 0) return nullptr;
-  const std::string file = moduleFolder + "/icons/" + std::to_string(iconId) + ".png";
+  if (dataFolder.empty() || width <= 0 || height <= 0) return nullptr;
+  const std::string file = dataFolder + "/icons/" + std::to_string(iconId) + ".png";
   Surface source(cairo_image_surface_create_from_png(file.c_str()));
   if (cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   const int sourceWidth = cairo_image_surface_get_width(source.get());

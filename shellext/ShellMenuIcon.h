@@ -1,6 +1,6 @@
 #pragma once
-// The extension library's icons: PNG files in the "icons" folder beside the
-// library, named after their resource number ("icons/201.png"), drawn at
+// The extension library's icons: PNG files in the "icons" folder of the
+// program's data folder, named after their resource number ("icons/201.png"), drawn at
 // menu size into a bitmap with an alpha channel.
 #include <cstdint>
 #include <memory>
@@ -12,5 +12,5 @@
 inline constexpr int kShellSmallIconSize = 16;
 
 // Null when the file is missing or not a PNG.
-std::unique_ptr<ShellMenuBitmap> LoadShellMenuIcon(const std::string& moduleFolder, std::uint32_t iconId,
+std::unique_ptr<ShellMenuBitmap> LoadShellMenuIcon(const std::string& dataFolder, std::uint32_t iconId,
                                                    int width, int height);

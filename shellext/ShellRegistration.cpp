@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "shellext/ShellExtensionIdentity.h"
+
 namespace {
 
 enum class Mark { kNone, kKeep, kReplace };
@@ -18,33 +20,17 @@ struct ScriptKey {
   std::vector<ScriptKey> children;
 };
 
-struct Identity {
-  const wchar_t* handler;      // the handler key's name
-  const wchar_t* classId;      // in braces
-  const wchar_t* description;  // the class key's default value
-  const wchar_t* typeLibrary;
-};
-
-constexpr Identity kCommandIdentity = {L"TWZipExtShell", L"{2EC24D6C-A843-428D-9A8E-0C507BF6BB26}",
-                                       L"TWZip ExplorerShell Ext Class", L"{8EBB05E0-F71E-4EFF-A738-5BC79400CC8D}"};
-constexpr Identity kContextMenuIdentity = {L"TWZipExt", L"{8436D069-7FD5-417B-A07F-3F8889C1EF4A}",
-                                           L"TWZip ContextMenuExt Class", L"{D0E3707F-F527-4500-8337-0D7328B65CCC}"};
-
-const Identity& IdentityOf(ShellExtensionKind kind) {
-  return kind == ShellExtensionKind::kCommand ? kCommandIdentity : kContextMenuIdentity;
-}
-
 ScriptKey Keep(std::wstring name, std::vector<ScriptKey> children) {
   return ScriptKey{std::move(name), Mark::kKeep, {}, std::move(children)};
 }
 
-ScriptKey HandlerEntry(const wchar_t* listName, const Identity& id) {
+ScriptKey HandlerEntry(const wchar_t* listName, const ShellExtensionIdentity& id) {
   return Keep(listName, {ScriptKey{id.handler, Mark::kReplace, {{L"", id.classId}}, {}}});
 }
 
 // The class script, with the module path in place of %MODULE%.
 std::vector<ScriptKey> ClassScript(ShellExtensionKind kind, const std::wstring& modulePath) {
-  const Identity& id = IdentityOf(kind);
+  const ShellExtensionIdentity& id = IdentityOf(kind);
   std::vector<ScriptKey> script;
   script.push_back(Keep(L"CLSID", {ScriptKey{id.classId,
                                              Mark::kReplace,

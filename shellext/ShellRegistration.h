@@ -1,6 +1,6 @@
 #pragma once
-// The registration of the two extension libraries in the user's registry
-// store: the class keys (description, server path, threading, type library
+// The registration of the two extension libraries in a registry store (the
+// machine's, or a user's): the class keys (description, server path, threading, type library
 // and version) and the handler keys that name the class for files, folders
 // and drives. Written with the registrar's rules: a key marked "keep" is
 // created but never removed, a key marked "replace" is removed with all it
@@ -10,11 +10,8 @@
 #include <string>
 
 #include "platform/registry/Registry.h"
+#include "shellext/ShellExtensionKind.h"
 
-enum class ShellExtensionKind {
-  kCommand,      // TWZipExtShell, the root item with sub-entries
-  kContextMenu,  // TWZipExt, the flat menu
-};
 
 // The library's file name in the program's folder ("libTWZipExtShell.so").
 std::wstring ShellExtensionFileName(ShellExtensionKind kind);

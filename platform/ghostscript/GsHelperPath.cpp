@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/base/KnownFolders.h"
+#include "platform/base/InstallLayout.h"
 
 namespace tw {
 namespace {
@@ -17,7 +17,7 @@ std::string GhostscriptHelperPath() {
     std::lock_guard lock(gPathMutex);
     if (!gPath.empty()) return gPath;
   }
-  const std::string dir = ProgramDir();
+  const std::string dir = PartsDir();
   return dir.empty() ? std::string() : dir + "/" + kGsHelperName;
 }
 

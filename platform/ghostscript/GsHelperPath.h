@@ -1,5 +1,5 @@
 #pragma once
-// Where the Ghostscript helper program lives: beside the running program,
+// Where the Ghostscript helper program lives: among the program's parts,
 // found by absolute path, never through a search path.
 #include <string>
 
@@ -7,7 +7,7 @@ namespace tw {
 
 inline constexpr const char* kGsHelperName = "twgsrun";
 
-// The helper's absolute path: the one set below, else the program folder's.
+// The helper's absolute path: the one set below, else the parts folder's.
 std::string GhostscriptHelperPath();
 // For programs that do not live in the program folder (tests, benchmarks).
 // An empty path returns to the default.

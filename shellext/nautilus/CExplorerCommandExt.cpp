@@ -14,6 +14,7 @@ extern "C" {
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellMenuActivation.h"
 #include "shellext/ShellMenuItemData.h"
+#include "shellext/ShellRegistrationCheck.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ NautilusMenuItem* NewItem(const std::string& name, const std::wstring& label, co
 GList* GetFileItems(NautilusMenuProvider*, GList* files) {
   const ShellSelection selection = SelectionOfFileInfos(files, LocationOf);
   if (selection.menuPaths.empty()) return nullptr;
-  CShellMenuModel model(ModulePathOf(reinterpret_cast<const void*>(&RegisterExplorerCommandType)));
+  const std::wstring modulePath = ModulePathOf(reinterpret_cast<const void*>(&RegisterExplorerCommandType));
+  if (!ShellExtensionRegisteredFor(ShellExtensionKind::kCommand, modulePath)) return nullptr;
+  CShellMenuModel model(modulePath);
   std::vector<ShellMenuEntry> entries;
   if (model.BuildShellMenu(selection.menuPaths, true, entries) == 0) return nullptr;
 

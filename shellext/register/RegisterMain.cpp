@@ -1,15 +1,21 @@
-// twzip-shellext-register: writes the keys of both file-manager extensions
-// into the user's registry store, naming the libraries beside this program;
+// twzip-shellext-register: writes the keys of both file-manager extensions,
+// naming the libraries among the program's parts, into the machine's store
+// (the program's data folder, readable by every user, so every user's file
+// manager offers the menus), or with "--user" into the user's own store;
 // "--remove" takes them out again. Either can run any number of times with
 // the same result. Exit status 0 on success, 1 on a failure of the store
 // (a failed registration is taken back), 2 for an unknown argument.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/base/KnownFolders.h"
+#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
 #include "platform/registry/FileRegistryBackend.h"
 #include "shellext/ShellRegistration.h"
+#include "shellext/ShellRegistrationCheck.h"
 
 namespace {
 
@@ -35,18 +41,25 @@ tw::RegStatus RegisterAll(tw::Registry& registry, const std::wstring& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool remove = argc == 2 && std::strcmp(argv[1], "--remove") == 0;
-  if (argc > 2 || (argc == 2 && !remove)) {
-    std::fprintf(stderr, "usage: twzip-shellext-register [--remove]\n");
-    return 2;
+  bool remove = false;
+  bool user = false;
+  for (int i = 1; i < argc; ++i) {
+    bool* flag = std::strcmp(argv[i], "--remove") == 0 ? &remove : std::strcmp(argv[i], "--user") == 0 ? &user : nullptr;
+    if (!flag || *flag) {
+      std::fprintf(stderr, "usage: twzip-shellext-register [--user] [--remove]\n");
+      return 2;
+    }
+    *flag = true;
   }
-  const auto folder = tw::Utf8ToWideStrict(tw::ProgramDir());
+  const tw::InstallLayout layout = tw::ProgramLayout();
+  const auto folder = tw::Utf8ToWideStrict(layout.parts);
   if (!remove && (!folder || folder->empty())) {
     std::fprintf(stderr, "twzip-shellext-register: the program's folder is unknown\n");
     return 1;
   }
+  const std::string path = user ? tw::UserRegistryPath() : MachineRegistryPath(layout.data);
   // Both libraries in one transaction: one lock, one read, one atomic replace.
-  const tw::FileRegistryBackend store(tw::UserRegistryPath());
+  const tw::FileRegistryBackend store(path);
   auto owned = store.BeginTransaction();
   tw::FileRegistryTransaction& transaction = *owned;
   tw::Registry registry(std::move(owned));
@@ -54,8 +67,12 @@ int main(int argc, char** argv) {
   if (status != tw::kRegSuccess && !remove) RemoveAll(registry);
   const tw::RegStatus committed = transaction.Commit();
   if (status == tw::kRegSuccess) status = committed;
+  // Every user's file manager reads the machine's store; only root writes it.
+  if (status == tw::kRegSuccess && !user && ::chmod(path.c_str(), 0644) != 0 && errno != ENOENT) {
+    status = tw::kRegAccessDenied;
+  }
   if (status != tw::kRegSuccess) {
-    std::fprintf(stderr, "twzip-shellext-register: the registry store failed (%ld)\n", status);
+    std::fprintf(stderr, "twzip-shellext-register: the registry store %s failed (%ld)\n", path.c_str(), status);
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellMenuActivation.h"
 #include "shellext/ShellMenuItemData.h"
+#include "shellext/ShellRegistrationCheck.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ GList* MenuItemsFor(GList* files) {
   if (selection.menuPaths.empty()) return nullptr;
   // The model lives for this call only: the entries show the icon file, not
   // the model's bitmaps, which only tell whether the icon can be drawn.
-  CShellMenuModel model(ModulePathOf(reinterpret_cast<const void*>(&RegisterContextMenuType)));
+  const std::wstring modulePath = ModulePathOf(reinterpret_cast<const void*>(&RegisterContextMenuType));
+  if (!ShellExtensionRegisteredFor(ShellExtensionKind::kContextMenu, modulePath)) return nullptr;
+  CShellMenuModel model(modulePath);
   std::vector<ShellMenuEntry> entries;
   model.BuildShellMenu(selection.menuPaths, false, entries);
 

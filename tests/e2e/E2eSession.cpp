@@ -143,7 +143,11 @@ std::string Session::WindowProperty(const std::string& windowId, const std::stri
   return RunCapture(argv, 5000).value_or("");
 }
 
-std::string Session::TWZipPath() const { return twtest::BinaryDir() + "/bin/TWZip"; }
+// TW_E2E_PROGRAM names another copy, an installed one (see check_install.py).
+std::string Session::TWZipPath() const {
+  const char* other = std::getenv("TW_E2E_PROGRAM");
+  return other && *other ? other : twtest::BinaryDir() + "/bin/TWZip";
+}
 
 Program& Session::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   Program p;

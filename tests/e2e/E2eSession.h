@@ -1,6 +1,7 @@
 #pragma once
-// The end-to-end harness: the real TWZip from the build tree on the test
-// display (Xvfb in CI), in a private HOME with its data folder installed,
+// The end-to-end harness: the real TWZip from the build tree (or the copy
+// $TW_E2E_PROGRAM names) on the test display (Xvfb in CI), in a private HOME
+// with its data folder installed,
 // driven with real X input through xdotool, observed through its debug
 // output, its windows and its exit status. A failing test leaves a
 // screenshot of the whole screen in <build>/tests/e2e-failures.

@@ -129,8 +129,9 @@ class ThunarMenu : public Session {
     Session::TearDown();
   }
 
-  // The extension as an installation has it: the library in a folder with
-  // the program and the icons, and a link to it in the extension folder.
+  // The extension as a build tree has it: the library in a folder with the
+  // program and the icons, a link to it in the extension folder, and its
+  // registration for the session's user.
   std::string InstallExtension() {
     const std::string build = twtest::BinaryDir();
     // A sanitized tree builds a copy without the sanitizers for this test.
@@ -144,6 +145,8 @@ class ThunarMenu : public Session {
     fs::create_symlink(build + "/bin/TWZip", app / "TWZip");
     fs::create_symlink(build + "/bin/icons", app / "icons");
     fs::create_symlink(app / "libTWZipExt.so", extensions / "libTWZipExt.so");
+    fs::copy_file(build + "/bin/twzip-shellext-register", app / "twzip-shellext-register");
+    EXPECT_TRUE(twtest::RunProgram({(app / "twzip-shellext-register").string(), "--user"}));
     return extensions.string();
   }
 

@@ -47,6 +47,7 @@ TEST(FilebindProgramTest, AssociatesListedTypesInStoreAndDesktop) {
       box.Store().Dump());
   EXPECT_EQ("\"/opt/Tollwick App/TWZip\" doubleClickFile %f",
             FilebindSandbox::KeyFileString(box.DesktopEntry(), "Desktop Entry", "Exec"));
+  EXPECT_EQ("tollwickzip", FilebindSandbox::KeyFileString(box.DesktopEntry(), "Desktop Entry", "Icon"));
   EXPECT_EQ("application/zip;application/vnd.rar;",
             FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType"));
   EXPECT_EQ("TWZip.desktop;", FilebindSandbox::KeyFileList(box.MimeApps(), "Default Applications", "application/zip"));
@@ -170,6 +171,37 @@ TEST(FilebindProgramTest, WeakRemovalOnlyTakesWhatIsStillOurs) {
   EXPECT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));
   EXPECT_EQ(L"TWZip.zip", box.Default(L".zip"));
   EXPECT_EQ("TWZip.desktop;", list("Default Applications", "application/zip"));
+}
+
+// Ticking a compressor's type also takes the tars it compresses, over the
+// user's own default, which unticking gives back.
+TEST(FilebindProgramTest, CompressorsTakeTheirCompressedTarsAndGiveThemBack) {
+  struct Case {
+    const char* extension;
+    const char* type;
+    const char* tarType;
+  };
+  const Case cases[] = {{".gz", "application/gzip", "application/x-compressed-tar"},
+                        {".bz2", "application/x-bzip", "application/x-bzip-compressed-tar"},
+                        {".xz", "application/x-xz", "application/x-xz-compressed-tar"},
+                        {".z", "application/x-compress", "application/x-tarz"}};
+  for (const Case& c : cases) {
+    FilebindSandbox box;
+    std::ofstream(box.MimeApps()) << "[Default Applications]\n" << c.tarType << "=mine.desktop;\n";
+    const auto list = [&](const char* type) {
+      return FilebindSandbox::KeyFileList(box.MimeApps(), "Default Applications", type);
+    };
+    const std::string ticked = std::string("###") + c.extension;
+    ASSERT_EQ(0, box.Run({"onPartFileRelation", ticked, "", "strong", kApp, "1"})) << c.extension;
+    EXPECT_EQ("TWZip.desktop;", list(c.type)) << c.extension;
+    EXPECT_EQ("TWZip.desktop;mine.desktop;", list(c.tarType)) << c.extension;
+    EXPECT_NE(std::string::npos,
+              FilebindSandbox::KeyFileList(box.DesktopEntry(), "Desktop Entry", "MimeType").find(c.tarType));
+
+    ASSERT_EQ(0, box.Run({"onPartFileRelation", "", ticked, "strong", kApp, "1"})) << c.extension;
+    EXPECT_EQ("<none>", list(c.type)) << c.extension;
+    EXPECT_EQ("mine.desktop;", list(c.tarType)) << c.extension;
+  }
 }
 
 TEST(FilebindProgramTest, StrongRemovalTakesEverythingOfOurs) {

@@ -63,6 +63,16 @@ TEST_F(CShellMenuModelTest, MenuBySelectionAndCategory) {
       {{"README"}, {kZip}},
       {{"odd.tar gz"}, {kZip}},  // a blank after the dot: no extension
       {{"x.ZIP"}, kOneArchive},
+      // Compressed tars by every name they go by, and single compressed files.
+      {{"src.tgz"}, kOneArchive},
+      {{"src.tbz2"}, kOneArchive},
+      {{"src.txz"}, kOneArchive},
+      {{"src.tzst"}, kOneArchive},
+      {{"src.tar.zst"}, kOneArchive},
+      {{"log.zst"}, kOneArchive},
+      {{"src.tlz"}, kOneArchive},
+      {{"src.tar.lz"}, kOneArchive},
+      {{"a.tgz", "b.tar.zst"}, kManyArchives},
       {{"backup.zip"}, kOneArchive},  // a folder, judged by its name alone
       {{"Photos"}, {kZip}},
       {{"a.jpg", "b.png", "c.webp"}, {kZip, L"Compress image file size"}},

@@ -173,10 +173,17 @@ FakeNotifications::~FakeNotifications() {
 
 void FakeNotifications::OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                                GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
+  auto* fake = static_cast<FakeNotifications*>(self);
+  if (!fake->answering_) {
+    // What the bus itself answers when no service has the name.
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.ServiceUnknown",
+                                               "The name is not activatable");
+    return;
+  }
   if (g_strcmp0(method, "Notify") == 0) {
     const gchar* body = nullptr;
     g_variant_get_child(params, 4, "&s", &body);
-    static_cast<FakeNotifications*>(self)->bodies_.emplace_back(body ? body : "");
+    fake->bodies_.emplace_back(body ? body : "");
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
 }
@@ -206,8 +213,23 @@ ExtensionFolder::ExtensionFolder(const std::string& libraryName) : libraryName_(
   fs::copy_file(bin / "icons/201.png", IconFile());
   std::ofstream(root_ / "app/TWZip") << kFakeProgram;
   fs::permissions(root_ / "app/TWZip", fs::perms::owner_all);
+  fs::copy_file(bin / "twzip-shellext-register", root_ / "app/twzip-shellext-register");
   ::setenv("HOME", root_.c_str(), 1);
   ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  if (!Register({"--user"})) ADD_FAILURE() << "the library could not be registered";
+}
+
+bool ExtensionFolder::Register(const std::vector<std::string>& flags, const fs::path& programFolder) {
+  std::string program = ((programFolder.empty() ? root_ / "app" : programFolder) / "twzip-shellext-register").string();
+  std::vector<char*> argv = {program.data()};
+  std::vector<std::string> args = flags;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  gint status = 0;
+  return g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status,
+                      nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
 }
 
 ExtensionFolder::~ExtensionFolder() {
@@ -406,6 +428,37 @@ void CheckVanishedFilesAreStillHandedOver(IMenuHost& host, ExtensionFolder& fold
   ASSERT_EQ(2u, args.size());
   EXPECT_EQ("compresspdf", args[0]);
   EXPECT_EQ(ExpectedList(paths), folder.RecordedList());
+}
+
+void CheckMenusOnlyWhileRegistered(IMenuHost& host, ExtensionFolder& folder) {
+  const fs::path dir = folder.NewFilesFolder();
+  Touch(dir / "a.zip");
+  Files files;
+  files.AddPath((dir / "a.zip").string());
+  struct Step {
+    std::vector<std::string> flags;
+    bool menu;
+  };
+  // Registered for the user, for nobody, for the machine, for nobody, and
+  // for both: either store brings the menu, and only they do.
+  const Step steps[] = {{{"--user", "--remove"}, false}, {{}, true}, {{"--remove"}, false},
+                        {{"--user"}, true},           {{}, true}};
+  EXPECT_TRUE(host.FileMenu(files.Get()).has_value()) << "registered at the start";
+  for (const Step& step : steps) {
+    std::string what;
+    for (const std::string& flag : step.flags) what += flag + " ";
+    ASSERT_TRUE(folder.Register(step.flags)) << what;
+    EXPECT_EQ(step.menu, host.FileMenu(files.Get()).has_value()) << "after " << what;
+  }
+  // A registration that names another library is not this one's.
+  ASSERT_TRUE(folder.Register({"--remove"}));
+  ASSERT_TRUE(folder.Register({"--user", "--remove"}));
+  const fs::path moved = folder.Root() / "elsewhere";
+  fs::create_directories(moved);
+  fs::copy_file(folder.Root() / "app/twzip-shellext-register", moved / "twzip-shellext-register");
+  EXPECT_TRUE(folder.Register({"--user"}, moved));
+  EXPECT_FALSE(host.FileMenu(files.Get()).has_value());
+  ASSERT_TRUE(folder.Register({"--user"}));
 }
 
 void CheckUnwritableDataFolder(IMenuHost& host, ExtensionFolder& folder, FakeNotifications& bus) {

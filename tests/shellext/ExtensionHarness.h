@@ -55,6 +55,8 @@ class FakeNotifications {
   // context is served; nullopt when none came.
   std::optional<std::string> WaitForBody(int timeoutMs = 20000);
   void Clear() { bodies_.clear(); }
+  // false: every call fails as if no notification service ran.
+  void SetAnswering(bool answering) { answering_ = answering; }
 
  private:
   static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -62,12 +64,14 @@ class FakeNotifications {
   GPid daemon_ = 0;
   GDBusConnection* bus_ = nullptr;
   bool owned_ = false;
+  bool answering_ = true;
   std::vector<std::string> bodies_;
 };
 
 // The library under test in a folder of its own ("app/"), with the menu's
-// icon and a stand-in TWZip that records its arguments and the list file
-// it was given; HOME and XDG_DATA_HOME point into the folder.
+// icon, the registration program and a stand-in TWZip that records its
+// arguments and the list file it was given; HOME and the XDG folders point
+// into the folder, and the library is registered for that user.
 class ExtensionFolder {
  public:
   explicit ExtensionFolder(const std::string& libraryName);
@@ -81,6 +85,9 @@ class ExtensionFolder {
   fs::path ListFolder() const { return root_ / "data/TWZip/temp"; }
   // A fresh folder for a case's files.
   fs::path NewFilesFolder();
+  // Runs the registration program (the copy beside the library, or one in
+  // another folder) with these arguments; false when it failed.
+  bool Register(const std::vector<std::string>& flags, const fs::path& programFolder = {});
   // Forgets the stand-in's last record and the list files.
   void Reset();
   // The stand-in's arguments, once it ran; empty at the deadline.
@@ -133,6 +140,9 @@ void CheckActivationHandsTheSelectionOver(IMenuHost& host, ExtensionFolder& fold
 void CheckNamesThatAreNotTextAreReported(IMenuHost& host, ExtensionFolder& folder, FakeNotifications& bus);
 void CheckThousandsOfFiles(IMenuHost& host, ExtensionFolder& folder);
 void CheckVanishedFilesAreStillHandedOver(IMenuHost& host, ExtensionFolder& folder);
+// The menu comes only while the user's or the machine's store registers
+// this library.
+void CheckMenusOnlyWhileRegistered(IMenuHost& host, ExtensionFolder& folder);
 void CheckUnwritableDataFolder(IMenuHost& host, ExtensionFolder& folder, FakeNotifications& bus);
 
 }  // namespace shelltest

@@ -187,6 +187,31 @@ TEST_F(LaunchMainProgramTest, AProgramThatCannotStartFailsAndTakesItsListAlong) 
   EXPECT_TRUE(messages_.empty());
 }
 
+// A program that starts but dies before it takes its list (its loader found
+// no library, it crashed) leaves no list behind; one that ends well has
+// handed the list on, and it stays for the instance that reads it.
+TEST_F(LaunchMainProgramTest, AProgramThatDiesAfterItsStartTakesItsListAlong) {
+  struct Case {
+    const char* body;
+    bool listStays;
+  };
+  const Case cases[] = {{"exit 127", false}, {"kill -SEGV $$", false}, {"exit 0", true}};
+  for (const Case& c : cases) {
+    SetUp();
+    std::ofstream(app_ / "TWZip") << "#!/bin/sh\n" << c.body << "\n";
+    fs::permissions(app_ / "TWZip", fs::perms::owner_all);
+    CShellMenuModel model(Module());
+    ASSERT_EQ(kHrOk, Launch(kShellExtractHere, {L"/a/x.zip"}, true)) << c.body;
+    EXPECT_EQ(-1, ::waitpid(-1, nullptr, WNOHANG)) << c.body;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.listStays ? 1 : 20);
+    while ((c.listStays || !ListFiles().empty()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(c.listStays ? 1u : 0u, ListFiles().size()) << c.body;
+    TearDown();
+  }
+}
+
 TEST(ShellModulePathTest, OverlongModulePathIsRefusedNotCut) {
   CShellMenuModel model(L"/" + std::wstring(300, L'm') + L"/libTWZipExt.so");
   EXPECT_EQ(L"", GetShellModulePath());

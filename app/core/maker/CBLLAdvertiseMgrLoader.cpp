@@ -8,7 +8,7 @@
 #include "platform/base/DebugOutput.h"
 
 CBLLAdvertiseMgrLoader::CBLLAdvertiseMgrLoader(std::string folder)
-    : libraryFolder(folder.empty() ? ProgramFolder() : std::move(folder)) {}
+    : libraryFolder(folder.empty() ? PartsFolder() : std::move(folder)) {}
 
 CBLLAdvertiseMgrLoader::~CBLLAdvertiseMgrLoader() {
   if (manager != nullptr && releaseManager != nullptr) releaseManager(manager);

@@ -16,7 +16,7 @@ bool Fail(const wchar_t* text) {
 
 }  // namespace
 
-CFaultKeepDll::CFaultKeepDll(std::string folder) : libraryFolder(folder.empty() ? ProgramFolder() : std::move(folder)) {}
+CFaultKeepDll::CFaultKeepDll(std::string folder) : libraryFolder(folder.empty() ? PartsFolder() : std::move(folder)) {}
 
 CFaultKeepDll::~CFaultKeepDll() { Unload(); }
 

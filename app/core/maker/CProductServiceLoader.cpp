@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/maker/MakerLibraryPath.h"
+#include "platform/base/InstallLayout.h"
 #include "platform/base/DebugOutput.h"
 
 namespace {
@@ -69,8 +70,8 @@ IProductService& GetProductService() {
   std::lock_guard lock(gServiceLock);
   if (!gLoader) {
     gLoader = std::make_unique<CProductServiceLoader>();
-    const std::string folder = ProgramFolder();
-    gLoader->Load(folder, folder + "/product.json");
+    const std::string folder = PartsFolder();
+    gLoader->Load(folder, tw::DataDir() + "/product.json");
   }
   return gLoader->Service();
 }

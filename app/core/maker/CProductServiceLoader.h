@@ -1,6 +1,7 @@
 #pragma once
 // Loads the product service library ("libtwproduct.so" in the program's
-// folder) with its configuration file ("product.json" beside it). Without
+// parts folder) with its configuration file ("product.json" in its data
+// folder). Without
 // the library the program runs with a service that answers empty texts and
 // "0": no server, no usage reports.
 #include <memory>

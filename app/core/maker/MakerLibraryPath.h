@@ -1,8 +1,8 @@
 #pragma once
-// The maker's libraries and helper programs lie in the program's own folder
-// and are always opened by absolute path: "name.dll" becomes "libname.so",
+// The maker's libraries and helper programs lie in the program's parts
+// folder (see InstallLayout.h) and are always opened by absolute path: "name.dll" becomes "libname.so",
 // "name.exe" becomes "name".
 #include <string>
 
 std::string MakerLibraryPath(const std::string& folder, const std::string& name);  // folder/libname.so
-std::string ProgramFolder();                                                       // of /proc/self/exe
+std::string PartsFolder();                                                       // the parts folder

@@ -20,7 +20,7 @@ std::string gUpdaterFolder;  // guarded by gFolderLock; empty: the program's fol
 
 std::string UpdaterPath() {
   std::lock_guard lock(gFolderLock);
-  return (gUpdaterFolder.empty() ? ProgramFolder() : gUpdaterFolder) + "/TwUp";
+  return (gUpdaterFolder.empty() ? PartsFolder() : gUpdaterFolder) + "/TwUp";
 }
 
 int ShowTip(const std::wstring& line, const std::wstring& ok, const std::wstring& cancel) {

@@ -12,6 +12,7 @@
 #include "app/core/files/AppFolders.h"
 #include "filebind/AssociationTable.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
 #include "platform/process/ProcessSpawn.h"
 #include "platform/registry/FileRegistryBackend.h"
@@ -131,10 +132,9 @@ std::vector<std::wstring> AssociationCommand(const std::map<std::wstring, bool>&
 std::optional<int> RunAssociationTool(std::vector<std::wstring> elements, std::chrono::milliseconds limit) {
   std::wstring program;
   if (!GetModuleFilePath(program)) return std::nullopt;
-  const auto slash = program.rfind(L'/');
-  if (slash == std::wstring::npos) return std::nullopt;
-  const std::wstring folder = ToolFolder().empty() ? program.substr(0, slash + 1) : ToolFolder() + L"/";
-  const std::wstring tool = folder + L"filebind";
+  const std::wstring folder = ToolFolder().empty() ? tw::Utf8ToWideStrict(tw::PartsDir()).value_or(L"") : ToolFolder();
+  if (folder.empty()) return std::nullopt;
+  const std::wstring tool = folder + L"/filebind";
   elements.push_back(program);
   elements.push_back(L"1");
   const auto toolOs = tw::WideToUtf8Strict(tool);

@@ -24,6 +24,7 @@
 #include "app/shell/classes/ModulePages.h"
 #include "app/shell/classes/ShellClasses.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/InstallLayout.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/maker/FaultKeepApi.h"
 #include "platform/ui/host/UiApp.h"
@@ -46,7 +47,7 @@ gboolean OnTerminate(gpointer) {
 
 }  // namespace
 
-std::string ProgramResourceFolder() { return tw::ProgramDir() + "/res"; }
+std::string ProgramResourceFolder() { return tw::DataDir() + "/res"; }
 
 CStartupSteps::CStartupSteps() = default;
 CStartupSteps::~CStartupSteps() = default;

@@ -44,5 +44,5 @@ class CStartupSteps : public IStartupSteps {
   std::unique_ptr<tw::ui::UiApp> app_;
 };
 
-// The resource folder of the program: "res" beside it.
+// The resource folder of the program: "res" in its data folder.
 std::string ProgramResourceFolder();

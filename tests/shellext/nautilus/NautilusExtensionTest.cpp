@@ -213,6 +213,11 @@ TEST_F(NautilusExtensionTest, FilesThatVanishedAreLeftToTheProgram) {
   shelltest::CheckVanishedFilesAreStillHandedOver(host, *folder_);
 }
 
+TEST_F(NautilusExtensionTest, EntriesOnlyWhileTheLibraryIsRegistered) {
+  NautilusHost host(provider_);
+  shelltest::CheckMenusOnlyWhileRegistered(host, *folder_);
+}
+
 TEST_F(NautilusExtensionTest, AnUnwritableDataFolderIsNamed) {
   NautilusHost host(provider_);
   shelltest::CheckUnwritableDataFolder(host, *folder_, *bus_);

@@ -1,7 +1,9 @@
-// The registration step as cmake --install runs it: the program from the
-// build tree against a private configuration folder.
+// The registration program as an installation has it, a copy in a folder of
+// its own, writing the machine's store (the data folder) or, with --user,
+// the user's, against a private configuration folder.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -18,19 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int RunRegister(const std::string& argument) {
-  std::string program = twtest::BinaryDir() + "/bin/twzip-shellext-register";
-  std::string arg = argument;
-  char* argv[] = {program.data(), argument.empty() ? nullptr : arg.data(), nullptr};
+int RunRegister(const fs::path& program, std::vector<std::string> args) {
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   gint status = 0;
-  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status,
+                    nullptr)) {
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Dump() {
-  tw::Registry registry(std::make_unique<tw::FileRegistryBackend>(tw::UserRegistryPath()));
+std::string Dump(const std::string& path) {
+  tw::Registry registry(std::make_unique<tw::FileRegistryBackend>(path));
   return registry.Dump();
 }
 
@@ -38,26 +41,50 @@ TEST(RegisterProgramTest, WritesBothLibrariesAndTakesThemBackTwiceTheSame) {
   twtest::TempDir home("register");
   ::setenv("HOME", home.Path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  const std::string bin = fs::canonical(twtest::BinaryDir() + "/bin").string();
+  const fs::path app = fs::canonical(home.Path()) / "app";
+  fs::create_directories(app);
+  fs::copy_file(twtest::BinaryDir() + "/bin/twzip-shellext-register", app / "twzip-shellext-register");
+  const fs::path program = app / "twzip-shellext-register";
 
-  ASSERT_EQ(0, RunRegister(""));
-  const std::string registered = Dump();
-  EXPECT_NE(std::string::npos, registered.find("InprocServer32]\n@=\"" + bin + "/libTWZipExtShell.so\""));
-  EXPECT_NE(std::string::npos, registered.find("InprocServer32]\n@=\"" + bin + "/libTWZipExt.so\""));
-  EXPECT_NE(std::string::npos, registered.find("[Software\\Classes\\AllFilesystemObjects\\shell\\TWZipExtShell]"));
-  EXPECT_NE(std::string::npos, registered.find("[Software\\Classes\\*\\shellex\\DragDropHandlers\\TWZipExt]"));
-  ASSERT_EQ(0, RunRegister(""));
-  EXPECT_EQ(registered, Dump());
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    std::string store;
+    std::string other;
+  };
+  const Case cases[] = {{"machine", {}, (app / "registry").string(), tw::UserRegistryPath()},
+                        {"user", {"--user"}, tw::UserRegistryPath(), (app / "registry").string()}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, RunRegister(program, c.flags)) << c.what;
+    const std::string registered = Dump(c.store);
+    EXPECT_NE(std::string::npos, registered.find("InprocServer32]\n@=\"" + app.string() + "/libTWZipExtShell.so\""));
+    EXPECT_NE(std::string::npos, registered.find("InprocServer32]\n@=\"" + app.string() + "/libTWZipExt.so\""));
+    EXPECT_NE(std::string::npos, registered.find("[Software\\Classes\\AllFilesystemObjects\\shell\\TWZipExtShell]"));
+    EXPECT_NE(std::string::npos, registered.find("[Software\\Classes\\*\\shellex\\DragDropHandlers\\TWZipExt]"));
+    EXPECT_EQ(std::string::npos, Dump(c.other).find("TWZipExt")) << c.what << ": the other store stays as it was";
+    if (c.flags.empty()) {
+      // Every user's file manager reads the machine's store.
+      struct stat st{};
+      ASSERT_EQ(0, ::stat(c.store.c_str(), &st));
+      EXPECT_EQ(0644u, st.st_mode & 0777u);
+    }
+    ASSERT_EQ(0, RunRegister(program, c.flags));
+    EXPECT_EQ(registered, Dump(c.store));
 
-  ASSERT_EQ(0, RunRegister("--remove"));
-  const std::string removed = Dump();
-  EXPECT_EQ(std::string::npos, removed.find("TWZipExt"));
-  EXPECT_EQ(std::string::npos, removed.find("{"));
-  ASSERT_EQ(0, RunRegister("--remove"));
-  EXPECT_EQ(removed, Dump());
+    std::vector<std::string> remove = c.flags;
+    remove.push_back("--remove");
+    ASSERT_EQ(0, RunRegister(program, remove));
+    const std::string removed = Dump(c.store);
+    EXPECT_EQ(std::string::npos, removed.find("TWZipExt"));
+    EXPECT_EQ(std::string::npos, removed.find("{"));
+    ASSERT_EQ(0, RunRegister(program, remove));
+    EXPECT_EQ(removed, Dump(c.store));
 
-  EXPECT_EQ(2, RunRegister("--bogus"));
-  EXPECT_EQ(removed, Dump());
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"}, {"--user", "--user"}}) {
+      EXPECT_EQ(2, RunRegister(program, bad));
+    }
+    EXPECT_EQ(removed, Dump(c.store));
+  }
 }
 
 }  // namespace

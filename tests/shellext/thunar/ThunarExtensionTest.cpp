@@ -10,6 +10,9 @@ extern "C" {
 #include <thunarx/thunarx.h>
 }
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "tests/shellext/ExtensionHarness.h"
@@ -256,9 +259,50 @@ TEST_F(ThunarExtensionTest, ThousandsOfFiles) {
   shelltest::CheckThousandsOfFiles(host, *folder_);
 }
 
+// A desktop without a notification service: the message shows in a box of
+// the file manager's own toolkit, and its button closes it.
+TEST_F(ThunarExtensionTest, WithoutANotificationServiceTheMessageShowsInAMessageBox) {
+  bus_->SetAnswering(false);
+  const std::filesystem::path dir = folder_->NewFilesFolder();
+  const std::string bad = (dir / "bad\xFF.zip").string();
+  std::ofstream(bad) << "x";
+  shelltest::Files files;
+  files.AddPath(bad);
+  ThunarHost host = RightClick();
+  ASSERT_TRUE(host.Activate(files.Get(), "Extract files", {}));
+  GtkWidget* box = nullptr;
+  const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (!box && g_get_monotonic_time() < deadline) {
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) box = GTK_WIDGET(w->data);
+    }
+    g_list_free(windows);
+    g_usleep(2000);
+  }
+  bus_->SetAnswering(true);
+  ASSERT_NE(nullptr, box) << "no message box";
+  EXPECT_STREQ("TollwickZip", gtk_window_get_title(GTK_WINDOW(box)));
+  gchar* text = nullptr;
+  g_object_get(box, "text", &text, nullptr);
+  EXPECT_NE(nullptr, strstr(text ? text : "", "not valid text")) << (text ? text : "");
+  EXPECT_NE(nullptr, strstr(text ? text : "", "bad\xEF\xBF\xBD.zip")) << (text ? text : "");
+  g_free(text);
+  g_object_ref(box);
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  EXPECT_TRUE(gtk_widget_in_destruction(box) || !gtk_widget_get_visible(box)) << "the button closes it";
+  g_object_unref(box);
+}
+
 TEST_F(ThunarExtensionTest, FilesThatVanishedAreLeftToTheProgram) {
   ThunarHost host = RightClick();
   shelltest::CheckVanishedFilesAreStillHandedOver(host, *folder_);
+}
+
+TEST_F(ThunarExtensionTest, EntriesOnlyWhileTheLibraryIsRegistered) {
+  ThunarHost host = RightClick();
+  shelltest::CheckMenusOnlyWhileRegistered(host, *folder_);
 }
 
 TEST_F(ThunarExtensionTest, AnUnwritableDataFolderIsNamed) {
