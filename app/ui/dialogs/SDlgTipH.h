@@ -24,10 +24,9 @@ class SDlgTipH : public SDlgBase {
 
   void OnEvent(tw::ui::EventArgs& evt) override;
 
+ protected:
   // The local time as the faces show it.
   static std::wstring NowText();
-
- protected:
   tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
   // The page of the type, the buttons' and lines' texts and the time; a
   // derived face adds its own steps after these.
