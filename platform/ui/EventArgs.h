@@ -89,8 +89,9 @@ struct EventLVSelChanged : EventArgs {
 };
 struct EventRENotify : EventArgs {
   EventRENotify() : EventArgs(kEvtRENotify, L"on_richedit_notify") {}
-  int code = 0;  // kEnChange for a text change, kEnSetFocus when the edit got the focus
+  int code = 0;  // kEnChange for a text change, kEnSetFocus / kEnKillFocus when the edit got / lost the focus
   static constexpr int kEnSetFocus = 0x0100;
+  static constexpr int kEnKillFocus = 0x0200;
   static constexpr int kEnChange = 0x0300;
 };
 struct EventSliderPos : EventArgs {

@@ -1,6 +1,7 @@
 // The PDF page in the real program: the "compresspdf" verb with two PDFs, a
-// click on the start button, the summary tip on screen and the outputs
-// opened by Ghostscript; once without a window manager, once under openbox.
+// click on the start button, the result dialog on screen, its button clicked,
+// and the outputs opened by Ghostscript; once without a window manager, once
+// under openbox.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -39,9 +40,10 @@ class PdfPageE2e : public Session {
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btnPDFConvert");
 
-    // The summary tip shows once both missions ended.
+    // The summary, the result dialog, shows once both missions ended.
     const std::string tip = WaitForWindow("^Tip$", 60000);
     EXPECT_FALSE(tip.empty()) << "no summary";
+    EXPECT_TRUE(WaitForLog(program, "element tiph.btn_ok ", 10000)) << "the summary is not the result dialog";
     const std::string text = OutputOf(folder, "text");
     const std::string pictures = OutputOf(folder, "pictures");
     ASSERT_FALSE(text.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
@@ -57,6 +59,12 @@ class PdfPageE2e : public Session {
       // The tip's blue button is drawn.
       EXPECT_GT(ColorPixels(shot, 0x01, 0x7F, 0xFF, *tipRect), 100);
     }
+    if (tip.empty() || !Elements(program).count("tiph.btn_ok")) return;
+    // Its button ("Open the output folder"), clicked as a person does, closes
+    // it (without a window manager a first click may only focus the window).
+    ClickProgressElement(program, tip, "btn_ok");
+    if (!WaitForWindowGone(tip, 5000)) ClickProgressElement(program, tip, "btn_ok");
+    EXPECT_TRUE(WaitForWindowGone(tip, 10000)) << "the button did not close the summary";
   }
 };
 

@@ -2,15 +2,14 @@
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
-#include "app/core/ui/UiBridge.h"
 
 ProgressJobUi::ProgressJobUi(tw::HWND main, std::function<void()> openContactPage)
     : MainWindowJobUi(main), main_(main), openContactPage_(std::move(openContactPage)) {}
 
 ProgressJobUi::~ProgressJobUi() = default;
 
-SDlgTipH* ProgressJobUi::MakeWindow(SDlgTipHType type, bool ownerless) {
-  window_ = std::make_unique<SDlgTipH>(type, L"", L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消"));
+SDlgJobProgress* ProgressJobUi::MakeWindow(SDlgTipHType type, bool ownerless) {
+  window_ = std::make_unique<SDlgJobProgress>(type);
   window_->openContactPage = openContactPage_;
   if (!window_->CreateModeless(ownerless ? nullptr : main_, main_)) {
     window_.reset();
@@ -20,11 +19,11 @@ SDlgTipH* ProgressJobUi::MakeWindow(SDlgTipHType type, bool ownerless) {
 }
 
 void ProgressJobUi::OpenProgress(FileCompressAction& job, bool ownerless) {
-  if (SDlgTipH* window = MakeWindow(CompressProgress, ownerless)) window->AttachCompressJob(&job, job.ShutdownWhenDone());
+  if (SDlgJobProgress* window = MakeWindow(CompressProgress, ownerless)) window->AttachCompressJob(&job, job.ShutdownWhenDone());
 }
 
 void ProgressJobUi::OpenProgress(FileUnCompressAction& job, bool ownerless) {
-  if (SDlgTipH* window = MakeWindow(ExtractProgress, ownerless)) window->AttachExtractJob(&job);
+  if (SDlgJobProgress* window = MakeWindow(ExtractProgress, ownerless)) window->AttachExtractJob(&job);
 }
 
 void ProgressJobUi::CloseProgress() { window_.reset(); }

@@ -1,13 +1,13 @@
 #pragma once
 // The jobs' link to the windows when they show a progress window: the job's
-// SDlgTipH is made when the job starts and goes when the job is deleted.
+// progress window is made when the job starts and goes when the job is deleted.
 // Password and name-conflict requests run their dialogs on the worker, as
 // without a progress window.
 #include <functional>
 #include <memory>
 
 #include "app/archive/jobs/MainWindowJobUi.h"
-#include "app/archive/progress/SDlgTipH.h"
+#include "app/archive/progress/SDlgJobProgress.h"
 
 class ProgressJobUi : public MainWindowJobUi {
  public:
@@ -19,12 +19,12 @@ class ProgressJobUi : public MainWindowJobUi {
   void OpenProgress(FileUnCompressAction& job, bool ownerless) override;
   void CloseProgress() override;
 
-  SDlgTipH* Window() const { return window_.get(); }
+  SDlgJobProgress* Window() const { return window_.get(); }
 
  private:
-  SDlgTipH* MakeWindow(SDlgTipHType type, bool ownerless);
+  SDlgJobProgress* MakeWindow(SDlgTipHType type, bool ownerless);
 
   tw::HWND main_;
   std::function<void()> openContactPage_;
-  std::unique_ptr<SDlgTipH> window_;
+  std::unique_ptr<SDlgJobProgress> window_;
 };

@@ -243,7 +243,7 @@ tw::LRESULT CDocCompressPage::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw:
     }
     if (Missions().Running() > 0) return 0;
     if (closing_) return 1;
-    if (running_) ShowSummary();
+    ShowSummary();
     return 0;
   }
   if (msg == UM_PART_CLEARED) {

@@ -20,6 +20,7 @@
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
+#include "app/ui/pages/RunSummary.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/shell/settings/SDlgFileComSet.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
@@ -221,6 +222,7 @@ void SDlgMain::DeleteInstance() {
 SDlgMain::~SDlgMain() {
   dropWalker_.reset();
   SetFailedFilesContactAction(nullptr);
+  tw::shell::SetRunSummaryContactAction(nullptr);
   ReleaseAllHandles();
   releasedHandles_->clear();
   StopCommandLineListener();
@@ -249,6 +251,7 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
   SetFailedFilesContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
+  tw::shell::SetRunSummaryContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
   OfferModules();
   pageHost_ = std::make_unique<MainPageHost>(*this);
   parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {

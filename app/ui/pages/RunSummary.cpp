@@ -1,26 +1,55 @@
 #include "app/ui/pages/RunSummary.h"
 
 #include "app/core/files/DesktopOpen.h"
-#include "app/core/text/TextUtil.h"
+#include "app/core/ui/CountText.h"
 #include "app/core/ui/UiBridge.h"
-#include "app/ui/pages/PageKit.h"
+#include "app/core/ui/WindowUtil.h"
+#include "app/ui/windows/CDlgRecallMgr.h"
 
 namespace tw::shell {
 
+namespace {
+
+std::mutex gContactMutex;
+std::function<void()> gContact;  // guarded by gContactMutex
+
+}  // namespace
+
+int ShowRunResult(SDlgTipHType type, const std::wstring& line) {
+  SDlgTipH dialog(type, line, L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消"));
+  return dialog.DoModal(CDlgRecallMgr::Instance().GetParentWindow());
+}
+
+void SetRunSummaryContactAction(std::function<void()> action) {
+  std::lock_guard lock(gContactMutex);
+  gContact = std::move(action);
+}
+
+void RunSummaryContactAction() {
+  std::function<void()> contact;
+  {
+    std::lock_guard lock(gContactMutex);
+    contact = gContact;
+  }
+  if (contact) contact();
+}
+
 void ShowRunSummary(tw::HWND main, const RunCounts& c, const wchar_t* mixedKey,
                     const std::function<std::wstring()>& firstOutput) {
-  if (c.succeeded > 0 || c.cancelled > 0) {
-    if (c.succeeded == 0 && c.failed == 0) return;
-    std::wstring text = c.failed == 0 ? FormatWString(TrText(L"成功%d个文件"), c.succeeded)
-                                      : FormatWString(TrText(mixedKey), c.succeeded, c.failed);
-    if (c.cancelled > 0) text += FormatWString(TrText(L"，用户取消%d个文件"), c.cancelled);
-    if (PageTip(text, true, L"前往导出文件夹") == 1) {
-      const std::wstring output = firstOutput();
-      if (!output.empty()) SelectInExplorer(main, output);
-    }
-  } else if (c.done > 0) {
+  ActivateWindow(main);
+  if (c.succeeded == 0 && c.cancelled == 0) {
     // A stop before any mission began drops them all unreported: nothing to sum up.
-    PageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), c.done));
+    if (c.done == 0) return;
+    if (ShowRunResult(Failure, FormatCounts(L"压缩失败: 共%d个文件", {c.done})) == kDlgEndOk) RunSummaryContactAction();
+    return;
+  }
+  if (c.succeeded == 0 && c.failed == 0) return;
+  std::wstring text = c.failed == 0 ? FormatCounts(L"成功%d个文件", {c.succeeded})
+                                    : FormatCounts(mixedKey, {c.succeeded, c.failed});
+  if (c.cancelled > 0) text += FormatCounts(L"，用户取消%d个文件", {c.cancelled});
+  if (ShowRunResult(c.done == c.succeeded ? Success : Partial, text) == kDlgEndOk) {
+    const std::wstring output = firstOutput();
+    if (!output.empty()) SelectInExplorer(main, output);
   }
 }
 

@@ -73,6 +73,13 @@ void SEdit::OnSetFocus() {
   FireEvent(evt);
 }
 
+void SEdit::OnKillFocus() {
+  Invalidate();
+  EventRENotify evt;
+  evt.code = EventRENotify::kEnKillFocus;
+  FireEvent(evt);
+}
+
 void SEdit::NotifyChange() {
   EventRENotify evt;
   evt.code = EventRENotify::kEnChange;

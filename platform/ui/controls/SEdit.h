@@ -4,8 +4,9 @@
 // the clipboard (Ctrl+A, C, X, V), "password" (shown as dots), "number"
 // (digits only), "maxBuf" (most characters), "readOnly", and "cueText"
 // shown grey while empty. Every change of the text raises EventRENotify
-// (16000) with the change code, and getting the focus raises it with
-// kEnSetFocus. Typed text arrives as WM_CHAR (from a key or
+// (16000) with the change code, getting the focus raises it with
+// kEnSetFocus and losing it (a click elsewhere, Tab, the window made
+// inactive) with kEnKillFocus. Typed text arrives as WM_CHAR (from a key or
 // from the input method).
 #include <string>
 
@@ -36,7 +37,7 @@ class SEdit : public SWindow {
   bool OnKeyDown(UINT key, unsigned modifiers) override;
   bool OnChar(wchar_t ch) override;
   void OnSetFocus() override;
-  void OnKillFocus() override { Invalidate(); }
+  void OnKillFocus() override;
   void OnRButtonDown(Point pt, unsigned keys) override;
 
  private:

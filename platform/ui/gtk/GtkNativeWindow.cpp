@@ -25,7 +25,8 @@ UINT VirtualKey(guint keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: return VK_RETURN;
     case GDK_KEY_BackSpace: return VK_BACK;
-    case GDK_KEY_Tab: return VK_TAB;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
     case GDK_KEY_Delete: return VK_DELETE;
     case GDK_KEY_Left: return VK_LEFT;
     case GDK_KEY_Right: return VK_RIGHT;
@@ -53,6 +54,7 @@ class HostClient : public IGtkWindowClient {
   void BoundsChanged(const Rect& screen) override { host_.OnNativeBoundsChanged(screen); }
   void CloseRequested() override { host_.SendMessage(WM_CLOSE); }
   bool Drop(Point pt, const std::vector<std::string>& paths) override { return host_.InjectDrop(pt, paths); }
+  void FocusChanged(bool in) override { host_.OnNativeFocusChanged(in); }
 
  private:
   SHostWnd& host_;
@@ -269,6 +271,7 @@ gboolean GtkNativeWindow::OnFocus(GtkWidget*, GdkEventFocus* e, gpointer self) {
   auto* w = static_cast<GtkNativeWindow*>(self);
   if (e->in) gtk_im_context_focus_in(w->im_);
   else gtk_im_context_focus_out(w->im_);
+  w->client_->FocusChanged(e->in != 0);
   return FALSE;
 }
 

@@ -25,6 +25,8 @@ class IGtkWindowClient {
   virtual void BoundsChanged(const Rect& screen) = 0;
   virtual void CloseRequested() = 0;
   virtual bool Drop(Point pt, const std::vector<std::string>& paths) = 0;
+  // The window got (true) or lost the keyboard focus.
+  virtual void FocusChanged(bool in) = 0;
 };
 
 class GtkNativeWindow : public INativeWindow {

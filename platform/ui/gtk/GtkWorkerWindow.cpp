@@ -80,6 +80,9 @@ class RelayClient : public IGtkWindowClient {
   bool Drop(Point pt, const std::vector<std::string>& paths) override {
     return link_->Queue([=](SHostWnd& host) { host.InjectDrop(pt, paths); });
   }
+  void FocusChanged(bool in) override {
+    link_->Queue([=](SHostWnd& host) { host.OnNativeFocusChanged(in); });
+  }
 
  private:
   std::shared_ptr<GtkWorkerWindow::Link> link_;

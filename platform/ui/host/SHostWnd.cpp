@@ -531,6 +531,53 @@ void SHostWnd::SetFocusElement(SWindow* element) {
   }
 }
 
+void SHostWnd::OnNativeFocusChanged(bool active) {
+  if (!active) {
+    if (SWindow* focus = GetFocusElement()) {
+      SetFocusElement(nullptr);
+      inactiveFocusHandle_ = focus->GetHandle();
+    }
+    return;
+  }
+  SWindow* back = SWindow::FromHandle(inactiveFocusHandle_);
+  inactiveFocusHandle_ = 0;
+  if (back && !GetFocusElement() && back->IsVisible(true) && !back->IsDisabled(true)) SetFocusElement(back);
+}
+
+namespace {
+
+// The clicked element, or its nearest ancestor, that takes the focus.
+SWindow* FocusableAt(SWindow* element) {
+  for (SWindow* w = element; w; w = w->GetParent())
+    if (w->IsFocusable()) return w;
+  return nullptr;
+}
+
+// The focusable, visible and enabled elements in tree order.
+void CollectTabStops(SWindow& w, std::vector<SWindow*>& out) {
+  if (!w.IsVisible() || w.IsDisabled()) return;
+  if (w.IsFocusable()) out.push_back(&w);
+  for (const auto& child : w.Children()) CollectTabStops(*child, out);
+}
+
+}  // namespace
+
+void SHostWnd::MoveFocusByTab(bool backwards) {
+  std::vector<SWindow*> stops;
+  if (root_) CollectTabStops(*root_, stops);
+  SWindow* focus = GetFocusElement();
+  const auto at = std::find(stops.begin(), stops.end(), focus);
+  SWindow* next = nullptr;
+  if (at == stops.end()) {
+    if (!stops.empty()) next = backwards ? stops.back() : stops.front();
+  } else if (stops.size() > 1) {
+    const std::size_t i = static_cast<std::size_t>(at - stops.begin());
+    next = stops[backwards ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size()];
+  }
+  // The only stop leaves the focus: Tab always moves it away.
+  SetFocusElement(next);
+}
+
 void SHostWnd::SetCapture(SWindow* element) { captureHandle_ = element ? element->GetHandle() : 0; }
 void SHostWnd::ReleaseCapture() { captureHandle_ = 0; }
 
@@ -593,7 +640,8 @@ void SHostWnd::RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta) {
         SetFocusElement(nullptr);
         break;
       }
-      if (target->IsFocusable()) SetFocusElement(target);
+      // A caption moves the window, as a title bar does, and leaves the focus.
+      if (!target->IsClass(L"caption")) SetFocusElement(FocusableAt(target));
       SetCapture(target);
       if (msg == WM_LBUTTONDOWN && target->IsClass(L"caption") && native_) {
         captionDrag_ = true;
@@ -654,6 +702,10 @@ void SHostWnd::InjectKey(UINT msg, UINT keyOrChar, unsigned modifiers) {
   SWindow* focus = GetFocusElement();
   if (msg == WM_KEYDOWN) {
     if (focus && focus->IsVisible(true) && focus->OnKeyDown(keyOrChar, modifiers)) return;
+    if (keyOrChar == VK_TAB && !(modifiers & MK_CONTROL)) {
+      MoveFocusByTab((modifiers & MK_SHIFT) != 0);
+      return;
+    }
     bool printable = keyOrChar >= 0x20 && keyOrChar < 0x7F && !(modifiers & MK_CONTROL);
     if (printable && focus && focus->IsVisible(true) && focus->WantsChars()) return;
     TryAccelerator(keyOrChar);

@@ -176,7 +176,13 @@ class SHostWnd {
   const std::shared_ptr<IToolTip>& GetToolTip() const { return tooltip_; }
   SWindow* GetFocusElement() const;
   SWindow* GetHoverElement() const;
+  // The focus moves as in a dialog: a click gives it to the clicked element
+  // or its nearest focusable ancestor (none: the focus goes), Tab to the next
+  // focusable element (Shift+Tab the previous).
   void SetFocusElement(SWindow* element);
+  // The window system made the window active or inactive: an inactive window
+  // holds no focused element; the one it had gets the focus back.
+  void OnNativeFocusChanged(bool active);
   void SetCapture(SWindow* element);
   void ReleaseCapture();
 
@@ -219,6 +225,7 @@ class SHostWnd {
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta);
   bool TryAccelerator(UINT key);
+  void MoveFocusByTab(bool backwards);
   void UpdateHover(SWindow* hit);
   void RaiseOwnedWindows();
 
@@ -261,6 +268,7 @@ class SHostWnd {
   int hoverHandle_ = 0;
   int captureHandle_ = 0;
   int focusHandle_ = 0;
+  int inactiveFocusHandle_ = 0;  // the focused element when the window went inactive
   int tipHandle_ = 0;
   bool captionDrag_ = false;
 

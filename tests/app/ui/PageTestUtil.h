@@ -1,13 +1,17 @@
 #pragma once
 // What the module page tests share: a prompt that keeps every tip and gives
-// a chosen answer, a click on a named element, and the four faces (two
-// scales, two languages) each page is checked in.
+// a chosen answer, a recorder of the result dialogs, a click on a named
+// element, and the four faces (two scales, two languages) each page is
+// checked in.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/ui/UiBridge.h"
+#include "app/ui/dialogs/SDlgTipH.h"
+#include "platform/ui/host/SHostDialog.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/host/SHostWnd.h"
 
@@ -20,6 +24,34 @@ struct AnsweringPrompt : IUserPrompt {
   }
   void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
   std::vector<TipRequest> tips;
+  int answer = 2;  // cancel
+};
+
+// Keeps every result dialog shown while it lives, as it stood when it
+// opened, and ends it with `answer`; other dialogs run as they would.
+struct ResultDialogs {
+  struct Shown {
+    SDlgTipHType type;
+    std::wstring line;    // the first line as shown
+    std::wstring button;  // the face's button
+  };
+  ResultDialogs() {
+    tw::ui::SHostDialog::SetModalHook([this](tw::ui::SHostDialog& d) -> std::optional<int> {
+      auto* tip = dynamic_cast<SDlgTipH*>(&d);
+      if (!tip) return std::nullopt;
+      auto text = [tip](const wchar_t* name) {
+        tw::ui::SWindow* w = tip->PageChild(name);
+        return w ? w->GetWindowText() : std::wstring();
+      };
+      shown.push_back({tip->GetType(), text(L"text_tipText1"), text(L"btn_ok")});
+      return answer;
+    });
+  }
+  ~ResultDialogs() { tw::ui::SHostDialog::SetModalHook(nullptr); }
+  ResultDialogs(const ResultDialogs&) = delete;
+  ResultDialogs& operator=(const ResultDialogs&) = delete;
+
+  std::vector<Shown> shown;
   int answer = 2;  // cancel
 };
 

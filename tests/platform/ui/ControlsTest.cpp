@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/ui/controls/SCheckBox.h"
 #include "platform/ui/controls/SComboBase.h"
 #include "platform/ui/controls/SEdit.h"
@@ -165,8 +168,9 @@ TEST_F(Controls, EditTakesTypedTextWithItsRules) {
   int changes = 0, focused = 0;
   name->SubscribeEvent(kEvtRENotify, [&](EventArgs& e) {
     const int code = static_cast<EventRENotify&>(e).code;
-    EXPECT_TRUE(code == EventRENotify::kEnChange || code == EventRENotify::kEnSetFocus);
-    (code == EventRENotify::kEnChange ? changes : focused) += 1;
+    EXPECT_TRUE(code == EventRENotify::kEnChange || code == EventRENotify::kEnSetFocus ||
+                code == EventRENotify::kEnKillFocus);
+    if (code != EventRENotify::kEnKillFocus) (code == EventRENotify::kEnChange ? changes : focused) += 1;
     return true;
   });
   test::Click(*host_, test::CentreOf(*host_, L"edit_name"));
@@ -204,6 +208,48 @@ TEST_F(Controls, EditTakesTypedTextWithItsRules) {
   host_->InjectKey(WM_KEYDOWN, VK_LEFT, MK_SHIFT);
   Type(L"!");
   EXPECT_EQ(password->GetWindowText(), L"secr!");
+}
+
+// Each way the focus leaves an edit tells it once, as the edit's notice.
+TEST_F(Controls, AnEditTellsWhenItLosesTheFocus) {
+  auto* name = Get<SEdit>(L"edit_name");
+  auto* number = Get<SEdit>(L"edit_number");
+  std::vector<int> codes;
+  name->SubscribeEvent(kEvtRENotify, [&](EventArgs& e) {
+    codes.push_back(static_cast<EventRENotify&>(e).code);
+    return true;
+  });
+  const struct {
+    const char* way;
+    std::function<void()> leave;
+    SEdit* focusAfter;
+  } cases[] = {
+      {"a click on another edit", [&] { test::Click(*host_, test::CentreOf(*host_, L"edit_number")); }, number},
+      {"a click on an element that takes no focus", [&] { test::Click(*host_, test::CentreOf(*host_, L"slider_quality")); },
+       nullptr},
+      {"Tab", [&] { host_->InjectKey(WM_KEYDOWN, VK_TAB); }, number},
+      {"the window made inactive", [&] { host_->OnNativeFocusChanged(false); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    test::Click(*host_, test::CentreOf(*host_, L"edit_name"));
+    ASSERT_TRUE(name->IsFocused());
+    codes.clear();
+    c.leave();
+    EXPECT_EQ(codes, std::vector<int>{EventRENotify::kEnKillFocus});
+    EXPECT_FALSE(name->IsFocused());
+    EXPECT_EQ(host_->GetFocusElement(), c.focusAfter);
+  }
+  // Active again: the edit that had the focus has it back.
+  codes.clear();
+  host_->OnNativeFocusChanged(true);
+  EXPECT_TRUE(name->IsFocused());
+  EXPECT_EQ(codes, std::vector<int>{EventRENotify::kEnSetFocus});
+  // Shift+Tab goes back; from the last stop Tab goes round to the first.
+  host_->InjectKey(WM_KEYDOWN, VK_TAB, MK_SHIFT);
+  EXPECT_NE(host_->GetFocusElement(), name);
+  host_->InjectKey(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(host_->GetFocusElement(), name);
 }
 
 TEST_F(Controls, SliderFollowsThePointer) {

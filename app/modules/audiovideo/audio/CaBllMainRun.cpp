@@ -4,6 +4,7 @@
 #include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/maker/CCodeData.h"
+#include "app/core/maker/CProductServiceLoader.h"
 #include "app/core/maker/UsageEvents.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/ui/UiBridge.h"
@@ -12,6 +13,7 @@
 #include "app/modules/audiovideo/audio/page/CAdapterFileList.h"
 #include "app/modules/audiovideo/audio/page/ICaPageView.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskNotify.h"
+#include "app/ui/pages/RunSummary.h"
 #include "platform/win/Messages.h"
 
 namespace tw::shell {
@@ -85,16 +87,20 @@ void CaBllMain::ShowRunSummary() {
   CaRunStats& stats = runStats_[kCaQueueCompress];
   const CaRunSummary summary = MakeRunSummary(stats);
   stats.Reset();
-  auto prompt = GetUserPrompt();
-  if (summary.kind == CaSummaryKind::None || !prompt) return;
-  const std::wstring line = summary.kind == CaSummaryKind::Success ? TrText(L"压缩成功") : summary.line1;
-  const int answer = prompt->ShowTip({TrText(L"提示"), {line}, TrText(L"确认"), TrText(L"取消")});
-  if (answer != 1 || summary.kind == CaSummaryKind::Failure) return;
+  if (summary.kind == CaSummaryKind::None) return;
+  const int answer = ShowRunResult(static_cast<SDlgTipHType>(summary.type), summary.line1);
+  if (answer != kDlgEndOk) return;
+  const tw::HWND main = page_ ? page_->MainWindow() : nullptr;
+  if (summary.kind == CaSummaryKind::Failure) {
+    const std::wstring url = GetProductService().GetResultPageUrl();
+    if (!url.empty()) OpenWebPage(url);
+    return;
+  }
   CaFileStore& files = taskCenter_.Files();
   for (std::size_t i = 0; i < files.GetCount(); ++i) {
     const CaFileRow row = files.GetAt(i).row;
     if (row.errorCode == 0 && !row.outputPath.empty()) {
-      SelectInExplorer(page_ ? page_->MainWindow() : nullptr, row.outputPath);
+      SelectInExplorer(main, row.outputPath);
       return;
     }
   }

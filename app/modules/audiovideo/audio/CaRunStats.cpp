@@ -1,8 +1,7 @@
 #include "app/modules/audiovideo/audio/CaRunStats.h"
 
 #include "app/core/files/PathText.h"
-#include "app/core/text/TextUtil.h"
-#include "app/core/ui/UiBridge.h"
+#include "app/core/ui/CountText.h"
 
 namespace tw::shell {
 
@@ -29,14 +28,13 @@ CaRunSummary MakeRunSummary(const CaRunStats& s) {
   } else if (s.succeeded == 0 && s.cancelled == 0 && s.failed > 0) {
     summary.kind = CaSummaryKind::Failure;
     summary.type = 1;
-    summary.line1 = FormatWString(TrText(L"压缩失败: 共%d个文件"), s.failed);
+    summary.line1 = FormatCounts(L"压缩失败: 共%d个文件", {s.failed});
   } else if (s.succeeded > 0 && s.failed > 0) {
     summary.kind = CaSummaryKind::Partial;
     summary.type = 3;
     summary.line1 = s.cancelled > 0
-                        ? FormatWString(TrText(L"成功%d个文件，失败%d个文件，用户取消%d个文件"), s.succeeded, s.failed,
-                                        s.cancelled)
-                        : FormatWString(TrText(L"成功%d个文件，失败%d个文件"), s.succeeded, s.failed);
+                        ? FormatCounts(L"成功%d个文件，失败%d个文件，用户取消%d个文件", {s.succeeded, s.failed, s.cancelled})
+                        : FormatCounts(L"成功%d个文件，失败%d个文件", {s.succeeded, s.failed});
   }
   return summary;
 }

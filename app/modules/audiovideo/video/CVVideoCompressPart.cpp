@@ -3,13 +3,11 @@
 #include <chrono>
 #include <map>
 
-#include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/TextUtil.h"
-#include "app/core/ui/WindowUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/modules/audiovideo/video/SDlgVideoCompressSetting.h"
@@ -17,6 +15,7 @@
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/missions/MediaAnalysis.h"
 #include "app/ui/pages/PageKit.h"
+#include "app/ui/pages/RunSummary.h"
 #include "app/ui/pages/MediaTypes.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/pickers/CDlgFileSel.h"
@@ -232,20 +231,13 @@ bool CVVideoCompressPart::OnClearList() {
 }
 
 void CVVideoCompressPart::ShowSummary() {
-  const VideoSummary summary = MakeVideoSummary(succeeded_, failed_, cancelled_, done_);
-  if (summary.shown) {
-    ActivateWindow(main_.GetHwnd());
-    const int answer = PageTip(summary.text, true);
-    if (answer == 1 && summary.type != 1) {
-      for (const auto& item : adapter_->Items()) {
-        std::lock_guard lock(item->mutex);
-        if (item->code == 0 && item->result.load() == 1 && !item->outputPath.empty()) {
-          SelectInExplorer(main_.GetHwnd(), item->outputPath);
-          break;
-        }
-      }
+  ShowRunSummary(main_.GetHwnd(), {succeeded_, done_, cancelled_, failed_}, L"成功%d个文件，失败%d个文件", [this] {
+    for (const auto& item : adapter_->Items()) {
+      std::lock_guard lock(item->mutex);
+      if (item->code == 0 && item->result.load() == 1 && !item->outputPath.empty()) return item->outputPath;
     }
-  }
+    return std::wstring();
+  });
   EndRun();
 }
 

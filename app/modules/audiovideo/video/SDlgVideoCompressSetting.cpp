@@ -20,8 +20,8 @@ namespace tw::shell {
 namespace {
 
 constexpr int kDialogSliderTrack = 290;
-constexpr int kEnKillFocus = 0x0200;
-constexpr int kEnChange = 0x0300;
+constexpr int kEnKillFocus = tw::ui::EventRENotify::kEnKillFocus;
+constexpr int kEnChange = tw::ui::EventRENotify::kEnChange;
 
 std::int64_t LeadingNumber(const std::wstring& text) {
   std::int64_t value = 0;

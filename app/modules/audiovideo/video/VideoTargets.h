@@ -23,12 +23,4 @@ int SliderBubbleX(int position, int trackWidth);
 // Slider position for a bit rate typed in the settings dialog.
 int SliderPosForBitrate(std::int64_t bps, std::int64_t sourceKbps);
 
-// The completion summary of a burst of missions.
-struct VideoSummary {
-  bool shown = false;  // false: only cancellations, nothing to say
-  int type = 0;        // 0 success, 1 failure, 3 partial
-  std::wstring text;   // translated
-};
-VideoSummary MakeVideoSummary(int succeeded, int failed, int cancelled, int done);
-
 }  // namespace tw::shell

@@ -202,8 +202,6 @@ bool CGGifCompressPart::OnRemoveAll() {
 }
 
 void CGGifCompressPart::ShowSummary() {
-  // Missions started from the rows end without a summary.
-  if (!running_) return;
   ShowRunSummary(main_.GetHwnd(), {succeeded_, done_, cancelled_, failed_}, L"成功%d个文件,失败%d个文件",
                  [this] { return FirstOutputOf(adapter_->Items()); });
   EndRun();

@@ -1,10 +1,9 @@
 #include "app/modules/imagegif/image/ImageRunSummary.h"
 
 #include "app/core/files/DesktopOpen.h"
-#include "app/core/text/TextUtil.h"
-#include "app/core/ui/UiBridge.h"
+#include "app/core/ui/CountText.h"
 #include "app/modules/imagegif/CiImgItemList.h"
-#include "app/ui/pages/PageKit.h"
+#include "app/ui/pages/RunSummary.h"
 
 namespace tw::shell {
 
@@ -31,19 +30,18 @@ void ShowImageRunSummary(ImageRunCounters& c, const CiImgItemList& list, tw::HWN
   c.Clear();
   if (run.started == 0) return;
   if (run.succeeded > 0) {
+    // All done shows the face's own text; otherwise the counts.
     std::wstring line;
-    if (run.failed == 0)
-      line = FormatWString(TrText(L"成功%d个文件"), run.succeeded);
-    else if (run.cancelled > 0)
-      line = FormatWString(TrText(L"成功%d个文件，失败%d个文件，用户取消%d个文件"), run.succeeded, run.failed,
-                           run.cancelled);
-    else
-      line = FormatWString(TrText(L"成功%d个文件，失败%d个文件"), run.succeeded, run.failed);
-    if (PageTip(line, true) == 1) ShowFirstGoodOutput(list, owner);
+    if (run.failed > 0 && run.cancelled > 0)
+      line = FormatCounts(L"成功%d个文件，失败%d个文件，用户取消%d个文件", {run.succeeded, run.failed, run.cancelled});
+    else if (run.failed > 0)
+      line = FormatCounts(L"成功%d个文件，失败%d个文件", {run.succeeded, run.failed});
+    if (ShowRunResult(run.failed == 0 ? Success : Partial, line) == kDlgEndOk) ShowFirstGoodOutput(list, owner);
     return;
   }
   if (run.cancelled > 0) return;
-  if (PageTip(FormatWString(TrText(L"压缩失败: 共%d个文件"), run.failed), true) == 1 && openUrl && !resultPageUrl.empty())
+  if (ShowRunResult(Failure, FormatCounts(L"压缩失败: 共%d个文件", {run.failed})) == kDlgEndOk && openUrl &&
+      !resultPageUrl.empty())
     openUrl(resultPageUrl);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The end of an image run: one result tip chosen from the run's counters,
+// The end of an image run: one result dialog chosen from the run's counters,
 // with the way to the first good output or to the result page, and the
 // counters cleared for the next run whatever was shown.
 #include <functional>
@@ -19,9 +19,9 @@ struct ImageRunCounters {
   void Clear() { *this = ImageRunCounters(); }
 };
 
-// Shows the tip (none when nothing started, or when nothing succeeded and
-// something was cancelled); OK selects the first good output in the file
-// manager, or, after a run where everything failed, opens `resultPageUrl`
+// Shows the result dialog (none when nothing started, or when nothing
+// succeeded and something was cancelled); its button selects the first good
+// output in the file manager, or, after a run where everything failed, opens `resultPageUrl`
 // through `openUrl` (when both are set). The counters are zero afterwards.
 void ShowImageRunSummary(ImageRunCounters& counters, const CiImgItemList& list, tw::HWND owner,
                          const std::wstring& resultPageUrl, const std::function<void(const std::wstring&)>& openUrl);

@@ -61,6 +61,7 @@ class DocPageFixture : public TempHome {
     SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<AnsweringPrompt>();
     SetUserPrompt(prompt);
+    results = std::make_unique<ResultDialogs>();
     host = std::make_unique<DocPageHost>(hostLayout);
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
     auto* part = host->FindChildByName2<SCtrlPart>(tw::Utf8ToWideLossy(partName));
@@ -83,6 +84,7 @@ class DocPageFixture : public TempHome {
     }
     page.reset();
     host.reset();
+    results.reset();
     app.reset();
     SetUserPrompt(nullptr);
     SetTextTranslator(nullptr);
@@ -99,6 +101,7 @@ class DocPageFixture : public TempHome {
   std::filesystem::path work;
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<AnsweringPrompt> prompt;
+  std::unique_ptr<ResultDialogs> results;
   std::unique_ptr<DocPageHost> host;
   std::unique_ptr<Page> page;
 };

@@ -19,7 +19,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/archive/ArchiveParams.h"
 #include "app/core/ui/WindowMessages.h"
-#include "app/archive/progress/SDlgTipH.h"
+#include "app/archive/progress/SDlgJobProgress.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 #include "app/shell/loading/SDlgFaildFiles.h"
 #include "app/shell/loading/SDlgLoadingFiles.h"
@@ -321,10 +321,10 @@ TEST_F(MainWindow, StartCompressRunsAJobThatEndsTheProgramWhenDone) {
             0);
   EXPECT_EQ(main->HandleCount(), 1u);
   // The job shows its progress window, which ends in the finish view.
-  SDlgTipH* progress = nullptr;
+  SDlgJobProgress* progress = nullptr;
   for (int i = 0; i < 600 && !(progress && progress->IsFinished()); ++i) {
     tw::PumpPendingMessages();
-    progress = dynamic_cast<SDlgTipH*>(tw::ui::SHostWnd::FromHwnd(tw::FindWindow(nullptr, TrText(L"压缩进度").c_str())));
+    progress = dynamic_cast<SDlgJobProgress*>(tw::ui::SHostWnd::FromHwnd(tw::FindWindow(nullptr, TrText(L"压缩进度").c_str())));
     usleep(10000);
   }
   ASSERT_TRUE(progress && progress->IsFinished());

@@ -1,7 +1,7 @@
 #pragma once
 // A media page in an offscreen host for the page tests: the program's
-// resources and translator, a prompt that records its tips, and the page
-// attached as the host's part and shown.
+// resources and translator, a prompt that records its tips, a recorder of
+// the result dialogs, and the page attached as the host's part and shown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +41,7 @@ class MediaPageHarness : public TempHome {
     SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<AnsweringPrompt>();
     SetUserPrompt(prompt);
+    results = std::make_unique<ResultDialogs>();
     host = std::make_unique<Host>(L"page_host");
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
     auto* part = host->template FindChildByName2<SCtrlPart>(tw::Utf8ToWideLossy(partName));
@@ -53,7 +54,7 @@ class MediaPageHarness : public TempHome {
     EXPECT_TRUE(app->Errors().empty());
   }
   void TearDown() override {
-    tw::ui::SHostDialog::SetModalHook(nullptr);
+    results = std::make_unique<ResultDialogs>();  // a test's own hook is gone; a summary while closing is not shown
     if (page) {
       page->PrepareClose();
       PumpUntil([&] { return page->RunningMissions() == 0; });
@@ -61,6 +62,7 @@ class MediaPageHarness : public TempHome {
     }
     page.reset();
     host.reset();
+    results.reset();
     app.reset();
     SetUserPrompt(nullptr);
     SetTextTranslator(nullptr);
@@ -89,6 +91,7 @@ class MediaPageHarness : public TempHome {
   std::filesystem::path work;
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<AnsweringPrompt> prompt;
+  std::unique_ptr<ResultDialogs> results;
   std::unique_ptr<Host> host;
   std::unique_ptr<Page> page;
 };

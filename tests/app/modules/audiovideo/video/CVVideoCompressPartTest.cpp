@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "app/core/files/FileOps.h"
 #include "app/core/ui/UiBridge.h"
@@ -21,6 +23,7 @@
 #include "tests/app/engine/MediaFixtures.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/mediapage/MediaPageHarness.h"
+#include "tests/platform/ui/HostTestUtil.h"
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
@@ -77,6 +80,13 @@ class VideoPage : public twtest::MediaPageHarness<CVVideoCompressPart, Host> {
     return W(work / name);
   }
   tw::ui::SSliderBar* Slider() { return host->FindChildByName2<tw::ui::SSliderBar>(L"video_slider"); }
+  // The first row's item, analysed, and its source video rate in kbit/s.
+  std::pair<InfoItemPtr, std::int64_t> FirstAnalysedItem() {
+    EXPECT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
+    auto item = page->Adapter().ItemAt(0);
+    std::lock_guard lock(item->mutex);
+    return {item, item->videoKbps};
+  }
 };
 
 struct FaceCase {
@@ -176,8 +186,9 @@ TEST_F(VideoPage, StartRunsEveryItemAndShowsTheSummary) {
   EXPECT_TRUE(page->IsRunning());
   EXPECT_EQ(Find(L"btn_convert")->GetWindowText(), L"停止压缩");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 120000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功2个文件");
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().type, Success);
+  EXPECT_EQ(results->shown.back().line, L"成功2个文件");
   EXPECT_EQ(Find(L"btn_convert")->GetWindowText(), L"立即压缩");
   for (const char* out : {"a_1.mp4", "b_1.mp4"}) {
     SCOPED_TRACE(out);
@@ -222,13 +233,7 @@ TEST_F(VideoPage, SliderAndModeReachIdleAndFinishedItemsOnly) {
 TEST_F(VideoPage, TheItemDialogWritesTheItemAndStartsIt) {
   Open();
   page->AddFiles({Video("a.mp4")});
-  ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
-  auto item = page->Adapter().ItemAt(0);
-  std::int64_t kbps = 0;
-  {
-    std::lock_guard lock(item->mutex);
-    kbps = item->videoKbps;
-  }
+  const auto [item, kbps] = FirstAnalysedItem();
   ASSERT_GT(kbps, 200);
   std::vector<std::wstring> estimates;
   tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
@@ -275,6 +280,45 @@ TEST_F(VideoPage, TheItemDialogWritesTheItemAndStartsIt) {
   EXPECT_TRUE(std::filesystem::exists(work / "a_1.mp4"));
 }
 
+// A rate typed above the source's is lowered to the source's as soon as the
+// field is left, whichever way, so confirming writes the lowered rate.
+TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
+  Open();
+  page->AddFiles({Video("a.mp4")});
+  const auto [item, kbps] = FirstAnalysedItem();
+  ASSERT_GT(kbps, 0);
+  using tw::ui::test::CentreOf;
+  const struct {
+    const char* way;
+    std::function<void(SDlgVideoCompressSetting&)> leave;
+    bool confirms;  // the way ends the dialog with its Compress button
+  } cases[] = {
+      {"a click on a mode", [](SDlgVideoCompressSetting& d) { tw::ui::test::Click(d, CentreOf(d, L"rdoVideoQuick")); }, false},
+      {"Tab", [](SDlgVideoCompressSetting& d) { d.InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_TAB); }, false},
+      {"the dialog made inactive", [](SDlgVideoCompressSetting& d) { d.OnNativeFocusChanged(false); }, false},
+      {"a click on Compress", [](SDlgVideoCompressSetting& d) { tw::ui::test::Click(d, CentreOf(d, L"btn_compress")); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    std::wstring shown;
+    tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
+      auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
+      if (!dlg) return std::nullopt;
+      tw::ui::test::Click(*dlg, CentreOf(*dlg, L"edit_bitrate"));
+      dlg->InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
+      for (wchar_t ch : std::to_wstring(kbps * 3)) dlg->InjectKey(tw::ui::WM_CHAR, ch);
+      c.leave(*dlg);
+      shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
+      EXPECT_EQ(dlg->BitRate(), kbps * 1000);
+      return c.confirms ? std::nullopt : std::optional<int>(8);
+    });
+    page->Adapter().OnSettingsClicked(0);
+    EXPECT_EQ(shown, std::to_wstring(kbps));
+  }
+  std::lock_guard lock(item->mutex);
+  EXPECT_EQ(item->targetVideoBps, kbps * 1000);
+}
+
 TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothing) {
   Open();
   page->AddFiles({Video("big.mp4", "1280x720", 20)});
@@ -294,7 +338,8 @@ TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothi
   ASSERT_TRUE(twtest::PumpUntil([&] { return item->progress.load() > 0; }, 60000));
   Click(L"btn_convert");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
-  EXPECT_EQ(prompt->tips.size(), before + 4);  // only cancellations: no summary
+  EXPECT_EQ(prompt->tips.size(), before + 4);
+  EXPECT_TRUE(results->shown.empty());  // only cancellations: no summary
   EXPECT_FALSE(std::filesystem::exists(work / "big_1.mp4"));
   EXPECT_EQ(item->runState.load(), 0);
 }

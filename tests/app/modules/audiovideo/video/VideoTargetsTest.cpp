@@ -49,27 +49,4 @@ TEST(VideoTargets, SliderBubbleAndTypedRates) {
   EXPECT_EQ(SliderPosForBitrate(100000, 0), 0);
 }
 
-TEST(VideoTargets, SummaryOfARun) {
-  struct Case {
-    int succeeded, failed, cancelled, done;
-    bool shown;
-    int type;
-    std::wstring text;
-  } cases[] = {
-      {2, 0, 1, 3, true, 3, L"成功2个文件，用户取消1个文件"},
-      {0, 3, 0, 3, true, 1, L"压缩失败: 共3个文件"},
-      {3, 0, 0, 3, true, 0, L"成功3个文件"},
-      {1, 2, 0, 3, true, 3, L"成功1个文件，失败2个文件"},
-      {0, 1, 1, 2, true, 3, L"成功0个文件，失败1个文件，用户取消1个文件"},
-      {0, 0, 2, 2, false, 0, L""},
-      {0, 0, 0, 0, false, 0, L""},
-  };
-  for (const auto& c : cases) {
-    const VideoSummary s = MakeVideoSummary(c.succeeded, c.failed, c.cancelled, c.done);
-    EXPECT_EQ(s.shown, c.shown);
-    EXPECT_EQ(s.type, c.type);
-    EXPECT_EQ(s.text, c.text);
-  }
-}
-
 }  // namespace

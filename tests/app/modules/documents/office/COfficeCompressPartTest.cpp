@@ -106,8 +106,9 @@ TEST_F(OfficePage, StartRunsEveryItemAndSumsUpSuccessesAndFailures) {
   EXPECT_TRUE(page->IsRunning());
   EXPECT_EQ(Find(L"btnOfficeConvert")->GetWindowText(), L"停止压缩");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功1个文件，失败1个文件");
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().type, Partial);
+  EXPECT_EQ(results->shown.back().line, L"成功1个文件，失败1个文件");
   EXPECT_EQ(Find(L"btnOfficeConvert")->GetWindowText(), L"立即压缩");
   EXPECT_EQ(twtest::CheckOfficeOutput(work / "good.docx", work / "good_1.docx"), "");
   EXPECT_FALSE(std::filesystem::exists(work / "locked_1.docx"));
@@ -121,8 +122,9 @@ TEST_F(OfficePage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
   page->AddFiles({Doc("a.docx", 0), Doc("b.docx", 0)});
   Click(L"btnOfficeConvert");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"压缩失败: 共2个文件");
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().type, Failure);
+  EXPECT_EQ(results->shown.back().line, L"压缩失败: 共2个文件");
   for (const auto& item : page->Adapter().Items()) EXPECT_EQ(item->status.load(), 3);
 }
 
@@ -145,6 +147,7 @@ TEST_F(OfficePage, AddingClearingAndLeavingAreRefusedDuringARunAndAStopLeavesNoO
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
   // Only cancellations: no summary, no output, the row idle.
   EXPECT_EQ(prompt->tips.size(), before + 5);
+  EXPECT_TRUE(results->shown.empty());
   EXPECT_FALSE(std::filesystem::exists(work / "big_1.docx"));
   EXPECT_EQ(page->Adapter().Items().front()->status.load(), 0);
   EXPECT_TRUE(twtest::ListTree(root / "data/TWZip/tempOffice").empty());

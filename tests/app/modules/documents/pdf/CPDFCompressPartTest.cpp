@@ -194,13 +194,29 @@ TEST_F(PdfPage, StartRunsEveryItemAndShowsTheSummary) {
   EXPECT_TRUE(page->IsRunning());
   EXPECT_EQ(Find(L"btnPDFConvert")->GetWindowText(), L"停止压缩");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 120000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功2个文件，失败1个文件");
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().type, Partial);
+  EXPECT_EQ(results->shown.back().line, L"成功2个文件，失败1个文件");
   EXPECT_EQ(Find(L"btnPDFConvert")->GetWindowText(), L"立即压缩");
   EXPECT_EQ(twtest::PdfPageCount((work / "a_1.pdf").string()), 3);
   EXPECT_EQ(twtest::PdfPageCount((work / "pictures_1.pdf").string()), 2);
   EXPECT_FALSE(std::filesystem::exists(work / "broken_1.pdf"));
   EXPECT_EQ(page->Adapter().ItemAt(2)->status.load(), 3);
+}
+
+// A row's own button is a run of its own: it ends in its summary, and the
+// next run counts only its own missions.
+TEST_F(PdfPage, ARowRunEndsInItsSummaryAndThePageRunCountsItsOwn) {
+  Open();
+  page->AddFiles({Pdf("a.pdf"), Pdf("b.pdf")});
+  page->Adapter().OnStartClicked(0);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !results->shown.empty(); }, 60000)) << "no summary after a row run";
+  EXPECT_EQ(results->shown.back().type, Success);
+  EXPECT_EQ(results->shown.back().line, L"成功1个文件");
+  Click(L"btnPDFConvert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished() && results->shown.size() == 2; }, 120000));
+  EXPECT_EQ(results->shown.back().line, L"成功2个文件");
+  EXPECT_EQ(results->shown.size(), 2u);
 }
 
 TEST_F(PdfPage, AddingClearingAndLeavingAreRefusedDuringARunAndAStopLeavesNothing) {
@@ -222,6 +238,7 @@ TEST_F(PdfPage, AddingClearingAndLeavingAreRefusedDuringARunAndAStopLeavesNothin
   Click(L"btnPDFConvert");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
   EXPECT_EQ(prompt->tips.size(), before + 5);
+  EXPECT_TRUE(results->shown.empty());
   EXPECT_FALSE(std::filesystem::exists(work / "huge_1.pdf"));
   EXPECT_EQ(page->Adapter().ItemAt(0)->status.load(), 0);
 }

@@ -102,8 +102,10 @@ TEST_F(GifPage, StartRunsEveryItemAndShowsTheSummary) {
   EXPECT_TRUE(page->IsRunning());
   EXPECT_EQ(Find(L"btn_convert")->GetWindowText(), L"停止压缩");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功2个文件");
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().type, Success);
+  EXPECT_EQ(results->shown.back().line, L"成功2个文件");
+  EXPECT_EQ(results->shown.back().button, L"前往导出文件夹");
   EXPECT_EQ(Find(L"btn_convert")->GetWindowText(), L"立即压缩");
   EXPECT_EQ(twtest::ReadGifFacts((work / "a_1.gif").string()).width, 32);
   EXPECT_EQ(twtest::ReadGifFacts((work / "b_1.gif").string()).frames, 2);
@@ -118,9 +120,26 @@ TEST_F(GifPage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
   Click(L"btn_convert");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"压缩失败: 共2个文件");
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().type, Failure);
+  EXPECT_EQ(results->shown.back().line, L"压缩失败: 共2个文件");
+  EXPECT_EQ(results->shown.back().button, L"联系客服");
   for (const auto& item : page->Adapter().Items()) EXPECT_EQ(item->result.load(), 2);
+}
+
+// A row's own button is a run of its own: it ends in its summary, and the
+// next run counts only its own missions.
+TEST_F(GifPage, ARowRunEndsInItsSummaryAndThePageRunCountsItsOwn) {
+  Open();
+  page->AddFiles({Gif("a.gif", {32, 24, 7, 2, false}), Gif("b.gif", {32, 24, 7, 2, false})});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
+  page->Adapter().OnStartClicked(0);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !results->shown.empty(); }, 60000)) << "no summary after a row run";
+  EXPECT_EQ(results->shown.back().type, Success);
+  EXPECT_EQ(results->shown.back().line, L"成功1个文件");
+  Click(L"btn_convert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished() && results->shown.size() == 2; }, 60000));
+  EXPECT_EQ(results->shown.back().line, L"成功2个文件");
 }
 
 TEST_F(GifPage, AddingClearingAndLeavingAreRefusedDuringARun) {
@@ -143,6 +162,7 @@ TEST_F(GifPage, AddingClearingAndLeavingAreRefusedDuringARun) {
   Click(L"btn_convert");
   ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
   EXPECT_EQ(prompt->tips.size(), before + 5);
+  EXPECT_TRUE(results->shown.empty());
   EXPECT_FALSE(std::filesystem::exists(work / "big_1.gif"));
 }
 

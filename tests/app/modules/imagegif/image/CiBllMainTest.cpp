@@ -13,6 +13,7 @@
 #include "platform/image/ImageLibrary.h"
 #include "tests/app/core/net/LoopbackHttpServer.h"
 #include "tests/app/modules/imagegif/image/ImageRunKit.h"
+#include "tests/platform/ui/UiTestApp.h"
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -40,6 +41,7 @@ class ImageBll : public ImageModuleTestHome {
  protected:
   void SetUp() override {
     ImageModuleTestHome::SetUp();
+    app = tw::ui::test::MakeApp(false);  // the summary's dialog needs the program's layouts
     GlobalSetting::Instance().doneCreatDir = false;
     prompt = std::make_shared<imagetest::Prompt>();
     SetUserPrompt(prompt);
@@ -49,6 +51,7 @@ class ImageBll : public ImageModuleTestHome {
   void TearDown() override {
     view.reset();
     bll.reset();
+    app.reset();
     SetUserPrompt(nullptr);
     ImageModuleTestHome::TearDown();
   }
@@ -66,7 +69,9 @@ class ImageBll : public ImageModuleTestHome {
   }
   CiImgItem Row(const std::wstring& path) { return bll->List().Get(path); }
 
+  std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<imagetest::Prompt> prompt;
+  twtest::ResultDialogs results;
   std::unique_ptr<CiBllMain> bll;
   std::unique_ptr<imagetest::FakeView> view;
 };
@@ -102,8 +107,9 @@ TEST_P(ImageBllModes, EveryKindOfPictureComesOutSmallerAtTheRightSize) {
   RunAll();
 
   EXPECT_EQ(view->startText, L"立即压缩");
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功3个文件，失败1个文件");
+  ASSERT_FALSE(results.shown.empty());
+  EXPECT_EQ(results.shown.back().type, Partial);
+  EXPECT_EQ(results.shown.back().line, L"成功3个文件，失败1个文件");
   EXPECT_EQ(bll->Counters().started, 0);  // cleared by the summary
   const Size2 shown[] = {{200, 300}, {240, 160}, {200, 120}};
   const std::wstring paths[] = {rotated, alpha, bmp};
@@ -146,8 +152,8 @@ TEST_F(ImageBll, AFolderOfFiveHundredPicturesRunsToOneSummary) {
   ASSERT_EQ(files.size(), 500u);
   for (const auto& f : files) bll->Center().AddFile(f);
   RunAll();
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功500个文件");
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown.back().type, Success);
   for (int i = 0; i < bll->List().GetCount(); ++i) {
     const CiImgItem row = bll->List().GetAt(i);
     EXPECT_EQ(row.status, 1);
@@ -185,8 +191,9 @@ TEST_F(ImageBll, StopMidRunLeavesOnlyCompleteOutputs) {
   EXPECT_GT(cancelled, 0);
   EXPECT_EQ(succeeded + cancelled, 60);
   for (const auto& e : fs::directory_iterator(work)) EXPECT_TRUE(sources.count(e.path().filename().string())) << e.path();
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), FormatWString(L"成功%d个文件", succeeded));
+  // Cancellations without failures: all that ran is done.
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown.back().type, Success);
   EXPECT_EQ(view->startText, L"立即压缩");
 }
 
@@ -201,14 +208,15 @@ TEST_F(ImageBll, AStopBeforeAnyStartDoesNotLeakItsCountsIntoTheNextRun) {
     bll->OnFileDone(&cancelled);
   }
   bll->OnAllDone();
-  EXPECT_TRUE(prompt->tips.empty());
+  EXPECT_TRUE(results.shown.empty());
   // Then one row run on its own that fails (its source vanished): the failure must be told.
   const CiImgItem first = bll->List().GetAt(0);
   fs::remove(WideToUtf8(first.path));
   EXPECT_EQ(bll->ConvertOne(0, first.path, 1), 0);
   ASSERT_TRUE(twtest::PumpUntil([&] { return RunEnded(); }, 60000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"压缩失败: 共1个文件");
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown.back().type, Failure);
+  EXPECT_EQ(results.shown.back().line, L"压缩失败: 共1个文件");
   EXPECT_EQ(bll->Counters().cancelled, 0);
 }
 
@@ -249,23 +257,24 @@ TEST_F(ImageBll, AnUnreadablePictureLeavesTheListWithATip) {
 
 struct SummaryCase {
   ImageRunCounters counters;
-  const wchar_t* line;  // null: no tip
+  SDlgTipHType type;
+  const wchar_t* line;  // null: no dialog
   bool opensResultPage;
 };
 
-TEST_F(ImageBll, TheSummaryTipFollowsTheCountsAndAlwaysClearsThem) {
+TEST_F(ImageBll, TheSummaryFollowsTheCountsAndAlwaysClearsThem) {
   const SummaryCase cases[] = {
-      {{3, 3, 0, 0}, L"成功3个文件", false},
-      {{3, 2, 0, 1}, L"成功2个文件", false},
-      {{4, 2, 1, 1}, L"成功2个文件，失败1个文件，用户取消1个文件", false},
-      {{3, 2, 1, 0}, L"成功2个文件，失败1个文件", false},
-      {{3, 0, 3, 0}, L"压缩失败: 共3个文件", true},
-      {{3, 0, 2, 1}, nullptr, false},
-      {{0, 0, 0, 4}, nullptr, false},
+      {{3, 3, 0, 0}, Success, L"压缩完成", false},
+      {{3, 2, 0, 1}, Success, L"压缩完成", false},
+      {{4, 2, 1, 1}, Partial, L"成功2个文件，失败1个文件，用户取消1个文件", false},
+      {{3, 2, 1, 0}, Partial, L"成功2个文件，失败1个文件", false},
+      {{3, 0, 3, 0}, Failure, L"压缩失败: 共3个文件", true},
+      {{3, 0, 2, 1}, Failure, nullptr, false},
+      {{0, 0, 0, 4}, Failure, nullptr, false},
   };
   for (const SummaryCase& c : cases) {
-    prompt->tips.clear();
-    prompt->answer = 1;
+    results.shown.clear();
+    results.answer = 1;
     std::vector<std::wstring> opened;
     ImageRunCounters counters = c.counters;
     // An empty list: OK finds no good output to show.
@@ -273,10 +282,11 @@ TEST_F(ImageBll, TheSummaryTipFollowsTheCountsAndAlwaysClearsThem) {
                         [&](const std::wstring& url) { opened.push_back(url); });
     SCOPED_TRACE(c.line ? WideToUtf8(c.line) : "none");
     if (c.line) {
-      ASSERT_EQ(prompt->tips.size(), 1u);
-      EXPECT_EQ(prompt->tips[0].lines.front(), c.line);
+      ASSERT_EQ(results.shown.size(), 1u);
+      EXPECT_EQ(results.shown[0].type, c.type);
+      EXPECT_EQ(results.shown[0].line, c.line);
     } else {
-      EXPECT_TRUE(prompt->tips.empty());
+      EXPECT_TRUE(results.shown.empty());
     }
     EXPECT_EQ(opened.size(), c.opensResultPage ? 1u : 0u);
     EXPECT_EQ(counters.started + counters.succeeded + counters.failed + counters.cancelled, 0);

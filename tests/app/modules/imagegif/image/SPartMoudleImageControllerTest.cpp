@@ -102,6 +102,7 @@ class ImagePage : public ImageModuleTestHome {
 
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<imagetest::Prompt> prompt;
+  twtest::ResultDialogs results;
   std::unique_ptr<CiBllMain> bll;
   std::unique_ptr<SDlgBaseWnd> host;
   std::unique_ptr<TestPage> page;
@@ -180,8 +181,8 @@ TEST_F(ImagePage, StartRunsEveryRowAndShowsTheSummary) {
   Click(L"btn_img_convert");
   EXPECT_EQ(Find(L"btn_img_convert")->GetWindowText(), L"停止压缩");
   ASSERT_TRUE(twtest::PumpUntil([&] { return RunEnded(); }, 60000));
-  ASSERT_FALSE(prompt->tips.empty());
-  EXPECT_EQ(prompt->tips.back().lines.front(), L"成功2个文件");
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown.back().type, Success);
   EXPECT_EQ(Find(L"btn_img_convert")->GetWindowText(), L"立即压缩");
   EXPECT_TRUE(fs::exists(work / "a_1.jpg"));
   EXPECT_TRUE(fs::exists(work / "b_1.bmp"));

@@ -105,6 +105,7 @@ class AudioPage : public TempHome {
     SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<Prompt>();
     SetUserPrompt(prompt);
+    results = std::make_unique<twtest::ResultDialogs>();
     host = std::make_unique<SDlgBaseWnd>(L"audio_host");
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
     auto* part = host->FindChildByName2<SCtrlPart>(L"part_audio");
@@ -125,6 +126,7 @@ class AudioPage : public TempHome {
     }
     page.reset();
     host.reset();
+    results.reset();
     app.reset();
     SetUserPrompt(nullptr);
     SetTextTranslator(nullptr);
@@ -154,6 +156,7 @@ class AudioPage : public TempHome {
   std::shared_ptr<audiotest::Script> script = std::make_shared<audiotest::Script>();
   std::unique_ptr<tw::ui::UiApp> app;
   std::shared_ptr<Prompt> prompt;
+  std::unique_ptr<twtest::ResultDialogs> results;
   std::unique_ptr<SDlgBaseWnd> host;
   std::unique_ptr<TestPage> page;
 };
@@ -234,8 +237,9 @@ TEST_F(AudioPage, StartRunsEveryRowAndShowsTheSummary) {
   Click(L"btn_start");
   EXPECT_EQ(StartText(), L"停止压缩");
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown[0].type, Success);
+  EXPECT_EQ(results->shown[0].line, L"压缩完成");
   for (std::size_t i = 0; i < 2; ++i) {
     const CaFileRow row = Store().GetAt(i).row;
     EXPECT_EQ(row.status, kCaStatusSucceeded);
@@ -252,8 +256,9 @@ TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
   Load({Wav("a.wav"), Wav("b.wav")});
   Click(L"btn_start");
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩失败: 共2个文件"});
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown[0].type, Failure);
+  EXPECT_EQ(results->shown[0].line, L"压缩失败: 共2个文件");
   const CaFileRow row = Store().GetAt(0).row;
   EXPECT_EQ(row.status, kCaStatusFailed);
   EXPECT_EQ(row.errorCode, -5);
@@ -283,7 +288,8 @@ TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
   ASSERT_TRUE(script->WaitEntered(1));
   Click(L"btn_start");  // the button stops the run
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
-  EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
+  EXPECT_TRUE(prompt->tips.empty());
+  EXPECT_TRUE(results->shown.empty()) << tw::WideToUtf8Lossy(results->shown.front().line);
   for (std::size_t i = 0; i < 3; ++i) {
     const CaFileRow row = Store().GetAt(i).row;
     EXPECT_EQ(row.status, kCaStatusWaiting);
@@ -305,13 +311,15 @@ TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
   // Stop at once: the files still queued are cancelled before they ever ran.
   Click(L"btn_start");
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
-  EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
+  EXPECT_TRUE(prompt->tips.empty());
+  EXPECT_TRUE(results->shown.empty()) << tw::WideToUtf8Lossy(results->shown.front().line);
   // The next run counts afresh.
   script->Release();
   Click(L"btn_start");
   ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown[0].type, Success);
+  EXPECT_EQ(results->shown[0].line, L"压缩完成");
 }
 
 // A queue that drains with a file counted as started but no result counted
@@ -323,7 +331,8 @@ TEST_F(AudioPage, ADrainedQueueWithoutResultsShowsNoDialog) {
   started->file = W(work / "a.wav");
   page->OnUserMessage(UM_AUDIO_FILE_STARTED, reinterpret_cast<tw::WPARAM>(started.release()), 0);
   page->OnUserMessage(UM_TASK_QUEUE_DRAINED, 0, reinterpret_cast<tw::LPARAM>(&Center().GetQueue(kCaQueueCompress)));
-  EXPECT_TRUE(prompt->tips.empty()) << tw::WideToUtf8Lossy(prompt->tips.front().lines.front());
+  EXPECT_TRUE(prompt->tips.empty());
+  EXPECT_TRUE(results->shown.empty()) << tw::WideToUtf8Lossy(results->shown.front().line);
   EXPECT_EQ(CaBllMain::GetInstance()->RunStats()[kCaQueueCompress].started, 0) << "the counts start afresh";
 }
 
@@ -348,13 +357,14 @@ TEST_F(AudioPage, ADrainBeforeTheLastReportDoesNotEndTheRun) {
   };
   report(work / "a.wav");
   drained();
-  EXPECT_TRUE(prompt->tips.empty());
+  EXPECT_TRUE(results->shown.empty());
   EXPECT_TRUE(Running());
   EXPECT_EQ(StartText(), L"停止压缩");
   report(work / "b.wav");
   drained();
-  ASSERT_EQ(prompt->tips.size(), 1u);
-  EXPECT_EQ(prompt->tips[0].lines, std::vector<std::wstring>{L"压缩成功"});
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown[0].type, Success);
+  EXPECT_EQ(results->shown[0].line, L"压缩完成");
   EXPECT_FALSE(Running());
   EXPECT_EQ(StartText(), L"立即压缩");
 }

@@ -1,4 +1,4 @@
-#include "app/archive/progress/SDlgTipH.h"
+#include "app/archive/progress/SDlgJobProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +58,13 @@ class TipHTest : public ::testing::Test {
     tw::ui::UiApp* app = app_.get();
     SetTextTranslator([app](const std::wstring& text) { return app->Tr(text); });
   }
-  std::unique_ptr<SDlgTipH> OpenProgress(SDlgTipHType type) {
-    auto dlg = std::make_unique<SDlgTipH>(type, L"", L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消"));
+  std::unique_ptr<SDlgJobProgress> OpenProgress(SDlgTipHType type) {
+    auto dlg = std::make_unique<SDlgJobProgress>(type);
     EXPECT_TRUE(dlg->CreateModeless(nullptr, nullptr));
     return dlg;
   }
   // A job that never runs: the test writes its progress as a worker would.
-  std::unique_ptr<SDlgTipH> OpenWithIdleJob(SDlgTipHType type, bool shutdown = false) {
+  std::unique_ptr<SDlgJobProgress> OpenWithIdleJob(SDlgTipHType type, bool shutdown = false) {
     auto dlg = OpenProgress(type);
     if (type == CompressProgress) {
       dlg->AttachCompressJob(&compress_, shutdown);
@@ -126,79 +126,49 @@ struct TipHFaceCase {
 
 class TipHFaces : public TipHTest, public ::testing::WithParamInterface<TipHFaceCase> {};
 
-TEST_P(TipHFaces, EachFaceShowsItsPageAtItsSizeScaledOnce) {
+TEST_P(TipHFaces, EachProgressFaceShowsItsPageAtItsSizeScaledOnce) {
   const TipHFaceCase c = GetParam();
   UseApp(c.english);
   tw::ui::test::Offscreen(*app_).SetDpiPercent(c.scale);
-  const bool progress = c.type == ExtractProgress || c.type == CompressProgress;
-  const int width = tw::ui::ScaleByDpi(518, c.scale);
-  const int height = tw::ui::ScaleByDpi(progress ? 309 : 269, c.scale);
+  auto dlg = OpenProgress(c.type);
+  EXPECT_EQ(dlg->GetScale(), c.scale);
+  EXPECT_NEAR(dlg->GetSize().cx, tw::ui::ScaleByDpi(518, c.scale), 1);
+  EXPECT_NEAR(dlg->GetSize().cy, tw::ui::ScaleByDpi(309, c.scale), 1);
+  ASSERT_NE(dlg->GetPage(), nullptr);
+  EXPECT_TRUE(dlg->GetPage()->IsVisible());
   const std::string shot = "tiph_" + std::to_string(c.type) + "_" + std::to_string(c.scale) + (c.english ? "_en.png" : "_zh.png");
-  auto check = [&](SDlgTipH& dlg) {
-    EXPECT_EQ(dlg.GetScale(), c.scale);
-    EXPECT_NEAR(dlg.GetSize().cx, width, 1);
-    EXPECT_NEAR(dlg.GetSize().cy, height, 1);
-    ASSERT_NE(dlg.GetPage(), nullptr);
-    EXPECT_TRUE(dlg.GetPage()->IsVisible());
-    const tw::ui::OffscreenSurface* s = twtest::Snapshot(dlg, shot);
-    ASSERT_NE(s, nullptr);
-    // The caption strip is drawn blue with its title in white on it.
-    SWindow* title = dlg.PageChild(L"text_title");
-    ASSERT_NE(title, nullptr);
-    EXPECT_GT(twtest::CountInk(*s, title->GetWindowRect(), kBlue), 20);
-    if (progress) {
-      const bool compress = c.type == CompressProgress;
-      const std::wstring caption = c.english ? (compress ? L"Compression progress" : L"Extraction progress")
-                                             : (compress ? L"压缩进度" : L"解压进度");
-      EXPECT_EQ(dlg.GetTitle(), caption);
-      EXPECT_EQ(title->GetWindowText(), caption);
-      EXPECT_TRUE(Shown(dlg, L"btn_cancel"));
-      EXPECT_FALSE(Shown(dlg, L"btn_ok"));
-      EXPECT_FALSE(Shown(dlg, L"btn_help"));
-      EXPECT_TRUE(Shown(dlg, L"file_handleing_layout"));
-      EXPECT_FALSE(Shown(dlg, L"file_handledone_layout"));
-      EXPECT_EQ(Text(dlg, L"btn_cancel"), c.english ? L"Cancel" : L"取消");
-      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"pg_handle")->GetWindowRect(), kBlue), -1);
-      EXPECT_GT(twtest::CountInk(*s, dlg.PageChild(L"btn_cancel")->GetWindowRect(), kWhite), 30);
-    } else {
-      EXPECT_EQ(title->GetWindowText(), c.english ? L"Tip" : L"提示");
-      EXPECT_TRUE(Shown(dlg, L"btn_ok"));
-      const std::wstring ok = c.type == Failure ? (c.english ? L"Contact support" : L"联系客服")
-                                                : (c.english ? L"Open the output folder" : L"前往导出文件夹");
-      EXPECT_EQ(Text(dlg, L"btn_ok"), ok);
-      EXPECT_TRUE(std::regex_match(tw::WideToUtf8Lossy(Text(dlg, L"end_time")),
-                                   std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)")));
-      EXPECT_GT(twtest::CountColor(*s, dlg.PageChild(L"btn_ok")->GetWindowRect(), kBlue), 100);
-    }
-    // Everything shown lies inside the window.
-    std::function<void(SWindow&)> inside = [&](SWindow& w) {
-      if (!w.IsVisible()) return;
-      const tw::ui::Rect r = w.GetWindowRect();
-      EXPECT_LE(r.right, dlg.GetSize().cx) << tw::WideToUtf8Lossy(w.GetName());
-      EXPECT_LE(r.bottom, dlg.GetSize().cy) << tw::WideToUtf8Lossy(w.GetName());
-      for (const auto& child : w.Children()) inside(*child);
-    };
-    inside(*dlg.GetPage());
+  const tw::ui::OffscreenSurface* s = twtest::Snapshot(*dlg, shot);
+  ASSERT_NE(s, nullptr);
+  // The caption strip is drawn blue with its title in white on it.
+  SWindow* title = dlg->PageChild(L"text_title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_GT(twtest::CountInk(*s, title->GetWindowRect(), kBlue), 20);
+  const bool compress = c.type == CompressProgress;
+  const std::wstring caption = c.english ? (compress ? L"Compression progress" : L"Extraction progress")
+                                         : (compress ? L"压缩进度" : L"解压进度");
+  EXPECT_EQ(dlg->GetTitle(), caption);
+  EXPECT_EQ(title->GetWindowText(), caption);
+  EXPECT_TRUE(Shown(*dlg, L"btn_cancel"));
+  EXPECT_FALSE(Shown(*dlg, L"btn_ok"));
+  EXPECT_FALSE(Shown(*dlg, L"btn_help"));
+  EXPECT_TRUE(Shown(*dlg, L"file_handleing_layout"));
+  EXPECT_FALSE(Shown(*dlg, L"file_handledone_layout"));
+  EXPECT_EQ(Text(*dlg, L"btn_cancel"), c.english ? L"Cancel" : L"取消");
+  EXPECT_GT(twtest::CountInk(*s, dlg->PageChild(L"btn_cancel")->GetWindowRect(), kWhite), 30);
+  // Everything shown lies inside the window.
+  std::function<void(SWindow&)> inside = [&](SWindow& w) {
+    if (!w.IsVisible()) return;
+    const tw::ui::Rect r = w.GetWindowRect();
+    EXPECT_LE(r.right, dlg->GetSize().cx) << tw::WideToUtf8Lossy(w.GetName());
+    EXPECT_LE(r.bottom, dlg->GetSize().cy) << tw::WideToUtf8Lossy(w.GetName());
+    for (const auto& child : w.Children()) inside(*child);
   };
-  if (progress) {
-    auto dlg = OpenProgress(c.type);
-    check(*dlg);
-  } else {
-    SDlgTipH dlg(c.type, L"", L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消"));
-    bool checked = false;
-    HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
-      check(dynamic_cast<SDlgTipH&>(d));
-      checked = true;
-      return kDlgEndClose;
-    });
-    EXPECT_EQ(dlg.DoModal(nullptr), kDlgEndClose);
-    EXPECT_TRUE(checked);
-  }
+  inside(*dlg->GetPage());
 }
 
 std::vector<TipHFaceCase> AllFaces() {
   std::vector<TipHFaceCase> out;
-  for (SDlgTipHType type : {Success, Failure, Partial, ExtractProgress, CompressProgress}) {
+  for (SDlgTipHType type : {ExtractProgress, CompressProgress}) {
     for (int scale : {100, 150}) {
       for (bool english : {true, false}) out.push_back({type, scale, english});
     }
@@ -212,52 +182,6 @@ INSTANTIATE_TEST_SUITE_P(All, TipHFaces, ::testing::ValuesIn(AllFaces()),
                                   (info.param.english ? "_en" : "_zh");
                          });
 
-TEST_F(TipHTest, ResultBoxButtonsAndKeysGiveTheirCodes) {
-  struct Case {
-    SDlgTipHType type;
-    const wchar_t* click;
-    tw::UINT key;
-    int code;
-  } cases[] = {
-      {Success, L"btn_ok", 0, kDlgEndOk},        {Failure, L"btn_ok", 0, kDlgEndOk},
-      {Partial, L"btn_close", 0, kDlgEndClose},  {Success, nullptr, tw::ui::VK_ESCAPE, kDlgEndClose},
-  };
-  for (const Case& c : cases) {
-    SDlgTipH dlg(c.type, L"", L"", L"Tip", TrText(L"确认"), TrText(L"取消"));
-    HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
-      auto& tip = dynamic_cast<SDlgTipH&>(d);
-      if (c.click) {
-        ClickOn(tip, c.click);
-      } else {
-        d.InjectKey(tw::ui::WM_KEYDOWN, c.key);
-      }
-      return std::nullopt;
-    });
-    EXPECT_EQ(dlg.DoModal(nullptr), c.code);
-  }
-}
-
-TEST_F(TipHTest, AWideFirstLineWidensTheResultBox) {
-  std::wstring line;
-  for (int i = 0; i < 12; ++i) line += L"a long result line ";
-  for (int scale : {100, 150}) {
-    tw::ui::test::Offscreen(*app_).SetDpiPercent(scale);
-    SDlgTipH dlg(Partial, line, L"second", L"Tip", TrText(L"确认"), TrText(L"取消"));
-    HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
-      auto& tip = dynamic_cast<SDlgTipH&>(d);
-      SWindow* first = tip.PageChild(L"text_tipText1");
-      EXPECT_EQ(first->GetWindowText(), line);
-      EXPECT_EQ(Text(tip, L"text_tipText2"), L"second");
-      const int measured = first->GetDesiredSize(-1, -1).cx;
-      EXPECT_GT(measured, tw::ui::ScaleByDpi(300, scale));
-      EXPECT_NEAR(tip.GetSize().cx, measured + tw::ui::ScaleByDpi(40, scale), 2);
-      EXPECT_NEAR(tip.GetSize().cy, tw::ui::ScaleByDpi(182, scale), 2);
-      return kDlgEndOk;
-    });
-    EXPECT_EQ(dlg.DoModal(nullptr), kDlgEndOk);
-  }
-}
-
 // --- polling and summary ---------------------------------------------------------------
 
 TEST_F(TipHTest, PollShowsTheFileAndThePercentUntilTheJobEnds) {
@@ -266,7 +190,7 @@ TEST_F(TipHTest, PollShowsTheFileAndThePercentUntilTheJobEnds) {
     JobProgress& progress = ProgressOf(type);
     progress.SetCurrentFile(L"photos.zip");
     progress.Advance(42.7);
-    dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+    dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
     EXPECT_EQ(Text(*dlg, L"tv_handle_fileName"),
               type == CompressProgress ? L"Compressing: \"photos.zip\"" : L"Extracting: \"photos.zip\"");
     EXPECT_EQ(Text(*dlg, L"tv_handle_pg"), L"42%");
@@ -276,7 +200,7 @@ TEST_F(TipHTest, PollShowsTheFileAndThePercentUntilTheJobEnds) {
     EXPECT_FALSE(dlg->IsFinished());
     EXPECT_TRUE(Shown(*dlg, L"btn_cancel"));
     progress.Advance(100);  // shows as 99 until the run ends
-    dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+    dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
     EXPECT_EQ(Text(*dlg, L"tv_handle_pg"), L"99%");
     ExpectRoomForText(*dlg, L"tv_handle_pg");
     EXPECT_FALSE(dlg->IsFinished());
@@ -336,7 +260,7 @@ TEST_P(TipHSummary, TheFinishViewTellsWhatHappened) {
     }
   }
   progress.Finish();
-  dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+  dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
   ASSERT_TRUE(dlg->IsFinished());
   EXPECT_FALSE(Shown(*dlg, L"file_handleing_layout"));
   EXPECT_FALSE(Shown(*dlg, L"tv_handle_pg"));
@@ -439,7 +363,7 @@ TEST_F(TipHTest, TheStopQuestionPausesTheJobAndOnlyYesReleasesIt) {
     }
     JobProgress& progress = c.type == CompressProgress ? compress.Progress() : extract.Progress();
     progress.Advance(30);
-    dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+    dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
     std::wstring asked;
     bool pausedWhileAsking = false;
     HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
@@ -467,7 +391,7 @@ TEST_F(TipHTest, AfterTheEndCloseReleasesWithoutAsking) {
   auto dlg = OpenWithIdleJob(ExtractProgress);
   extract_->Progress().SetArchiveCount(1);
   extract_->Progress().Finish();
-  dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+  dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
   int asked = 0;
   HookGuard hook([&](SHostDialog&) -> std::optional<int> {
     ++asked;
@@ -524,7 +448,7 @@ TEST_F(TipHTest, StoppingARunningJobLeavesNothingAndGoingOnFinishesIt) {
         EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), 0);
         EXPECT_EQ(ProgressOfJob(extract.get(), compress.get()).Shown(), 100);
         EXPECT_TRUE(fs::exists(result));
-        dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+        dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
         EXPECT_TRUE(dlg->IsFinished());
       }
     }
@@ -544,7 +468,7 @@ TEST_F(TipHTest, OpenFolderShowsTheResultThroughTheDesktopAndReleases) {
   job->Wait();
   auto dlg = OpenProgress(ExtractProgress);
   dlg->AttachExtractJob(job.get());
-  dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+  dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
   ASSERT_TRUE(dlg->IsFinished());
   EXPECT_TRUE(ui_->selected.empty() && ui_->opened.empty());
   ClickOn(*dlg, L"btn_ok");
@@ -561,7 +485,7 @@ TEST_F(TipHTest, HelpOpensTheContactPageAndReleases) {
   compress_.Progress().SetArchiveCount(1);
   compress_.Progress().AddError(L"/in/a", L"无法压缩该文件");
   compress_.Progress().Finish();
-  dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+  dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
   ClickOn(*dlg, L"btn_help");
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(ui_->Count(UM_RELEASE_WINDOW_HANDLE), 1);
@@ -587,8 +511,8 @@ TEST_F(TipHTest, ShutdownWhenDoneAsksTheSystemOnceEvenAfterFailures) {
     progress.SetArchiveCount(2);
     progress.AddError(L"/in/a", L"无法压缩该文件");
     progress.Finish();
-    dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
-    dlg->SendMessage(tw::WM_TIMER, SDlgTipH::kTimerPoll);
+    dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
+    dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
     EXPECT_EQ(fake->calls, c.calls);
     EXPECT_EQ(ui_->Count(UM_RELEASE_WINDOW_HANDLE), c.calls);
     SetSystemShutdown(nullptr);

@@ -1,7 +1,6 @@
-#include "app/archive/progress/SDlgTipH.h"
+#include "app/archive/progress/SDlgJobProgress.h"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,41 +13,20 @@
 #include "app/core/ui/WindowUtil.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/dialogs/SDlgTipChina.h"
-#include "app/ui/windows/ElementReport.h"
 #include "platform/base/WideFormat.h"
 #include "platform/ui/controls/SProgress.h"
-#include "platform/ui/controls/STabCtrl.h"
 #include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 
 namespace {
 
-struct FaceSize {
-  int width, height;
-};
-
-// The window's size at 100 percent for each face.
-FaceSize SizeOf(SDlgTipHType type) {
-  return type == ExtractProgress || type == CompressProgress ? FaceSize{518, 309} : FaceSize{518, 269};
-}
-
-std::wstring NowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  wchar_t text[64];
-  std::wcsftime(text, sizeof text / sizeof text[0], L"%Y/%m/%d %H:%M:%S", &local);
-  return text;
-}
-
-constexpr int kWideLine = 300;
 // How far a progress window steps aside from one already at its place.
 constexpr int kCascadeStep = 32;
 
 // The progress windows that are open, so a new one does not cover another.
 std::mutex gOpenMutex;
-std::set<const SDlgTipH*>& OpenProgressWindows() {  // guarded by gOpenMutex
-  static std::set<const SDlgTipH*> open;
+std::set<const SDlgJobProgress*>& OpenProgressWindows() {  // guarded by gOpenMutex
+  static std::set<const SDlgJobProgress*> open;
   return open;
 }
 
@@ -60,16 +38,10 @@ std::wstring JoinLabel(const std::wstring& label, const std::wstring& value) {
 
 }  // namespace
 
-SDlgTipH::SDlgTipH(SDlgTipHType type, std::wstring line1, std::wstring line2, std::wstring title, std::wstring okText,
-                   std::wstring cancelText)
-    : SDlgBase(L"LAYOUT:XML_TIPBOXH"),
-      type_(type),
-      lines_{std::move(line1), std::move(line2)},
-      title_(std::move(title)),
-      okText_(std::move(okText)),
-      cancelText_(std::move(cancelText)) {}
+SDlgJobProgress::SDlgJobProgress(SDlgTipHType type)
+    : SDlgTipH(type, L"", L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消")) {}
 
-SDlgTipH::~SDlgTipH() {
+SDlgJobProgress::~SDlgJobProgress() {
   {
     std::lock_guard lock(gOpenMutex);
     OpenProgressWindows().erase(this);
@@ -81,7 +53,7 @@ SDlgTipH::~SDlgTipH() {
   }
 }
 
-bool SDlgTipH::CreateModeless(tw::HWND owner, tw::HWND centreOn) {
+bool SDlgJobProgress::CreateModeless(tw::HWND owner, tw::HWND centreOn) {
   if (!Create(owner, 100)) return false;
   SendMessage(tw::WM_INITDIALOG);
   CenterWindow(centreOn);
@@ -96,12 +68,12 @@ bool SDlgTipH::CreateModeless(tw::HWND owner, tw::HWND centreOn) {
   return true;
 }
 
-void SDlgTipH::StepAsideFromOthers() {
+void SDlgJobProgress::StepAsideFromOthers() {
   std::vector<tw::ui::Point> taken;
   {
     std::lock_guard lock(gOpenMutex);
     // Only windows of this thread: another thread's window moves on its own.
-    for (const SDlgTipH* other : OpenProgressWindows()) {
+    for (const SDlgJobProgress* other : OpenProgressWindows()) {
       const tw::HWND hwnd = other->GetHwnd();
       if (!hwnd || tw::GetWindowThreadProcessId(hwnd, nullptr) != tw::GetCurrentThreadId() || !other->IsVisible()) continue;
       taken.push_back({other->GetWindowRect().left, other->GetWindowRect().top});
@@ -117,107 +89,56 @@ void SDlgTipH::StepAsideFromOthers() {
   KeepOnScreen();
 }
 
-void SDlgTipH::AttachExtractJob(FileUnCompressAction* job) { extractJob_ = job; }
+void SDlgJobProgress::AttachExtractJob(FileUnCompressAction* job) { extractJob_ = job; }
 
-void SDlgTipH::AttachCompressJob(FileCompressAction* job, bool shutdownWhenDone) {
+void SDlgJobProgress::AttachCompressJob(FileCompressAction* job, bool shutdownWhenDone) {
   compressJob_ = job;
   shutdownWhenDone_ = shutdownWhenDone;
 }
 
-JobProgress* SDlgTipH::Progress() const {
+JobProgress* SDlgJobProgress::Progress() const {
   if (compressJob_) return &compressJob_->Progress();
   if (extractJob_) return &extractJob_->Progress();
   return nullptr;
 }
 
-tw::ui::SWindow* SDlgTipH::PageChild(std::wstring_view name) const {
-  return page_ ? page_->FindChildByName(name) : nullptr;
+tw::LRESULT SDlgJobProgress::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
+  if (msg == tw::WM_TIMER && wParam == kTimerPoll) Poll();
+  if (msg == tw::WM_CLOSE) {
+    CloseProgress();
+    return 0;
+  }
+  return SDlgTipH::ProcessWindowMessage(msg, wParam, lParam);
 }
 
-tw::LRESULT SDlgTipH::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
-  switch (msg) {
-    case tw::WM_CREATE: {
-      // The face's size at the window's scale, once: a later scale change
-      // keeps it in proportion.
-      const FaceSize face = SizeOf(type_);
-      Resize({tw::ui::ScaleByDpi(face.width, GetScale()), tw::ui::ScaleByDpi(face.height, GetScale())});
-      return SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
-    }
-    case tw::WM_INITDIALOG: {
-      // The base takes the monitor's scale first, so that a text measured
-      // below is measured at the scale it is shown at.
-      const tw::LRESULT r = SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
-      Initialise();
-      return r;
-    }
-    case tw::WM_TIMER:
-      if (wParam == kTimerPoll && IsProgressType()) Poll();
-      break;
-    case tw::WM_CLOSE:
-      if (IsProgressType()) {
-        CloseProgress();
-      } else {
-        EndDialog(kDlgEndClose);
-      }
-      return 0;
-    default:
-      break;
-  }
-  return SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
+void SDlgJobProgress::Initialise() {
+  SDlgTipH::Initialise();
+  const std::wstring caption = TrText(GetType() == CompressProgress ? L"压缩进度" : L"解压进度");
+  SetTitle(caption);
+  if (auto* title = PageChild(L"text_title")) title->SetWindowText(caption);
+  if (auto* busy = PageChild(L"file_handleing_layout")) busy->SetVisible(true);
+  if (auto* done = PageChild(L"file_handledone_layout")) done->SetVisible(false);
+  if (auto* name = PageChild(L"tv_handle_fileName")) name->SetWindowText(L"");
+  if (auto* bar = dynamic_cast<tw::ui::SProgress*>(PageChild(L"pg_handle"))) bar->SetValue(0);
+  SetTimer(kTimerPoll, kPollMs);
+  if (auto* close = PageChild(L"btn_close")) SetFocusElement(close);
 }
 
-void SDlgTipH::Initialise() {
-  if (auto* tab = dynamic_cast<tw::ui::STabCtrl*>(FindChildByName(L"tab_page"))) {
-    tab->SetCurSel(type_);
-    page_ = tab->GetPage(type_);
-  }
-  if (auto* ok = PageChild(L"btn_ok"); ok && okText_ != TrText(L"确认")) ok->SetWindowText(okText_);
-  if (auto* cancel = PageChild(L"btn_cancel"); cancel && cancelText_ != TrText(L"取消")) {
-    cancel->SetWindowText(cancelText_);
-  }
-  if (auto* time = PageChild(L"end_time")) time->SetWindowText(NowText());
-  if (auto* title = PageChild(L"text_title"); title && !IsProgressType()) title->SetWindowText(title_);
-  if (auto* first = PageChild(L"text_tipText1"); first && !lines_[0].empty()) {
-    first->SetWindowText(lines_[0]);
-    const int width = first->GetDesiredSize(-1, -1).cx;
-    if (width > first->ScalePx(kWideLine)) {
-      const tw::ui::Rect r = GetWindowRect();
-      MoveWindow(r.left, r.top, width + first->ScalePx(40), first->ScalePx(182));
-    }
-  }
-  if (auto* second = PageChild(L"text_tipText2"); second && !lines_[1].empty()) second->SetWindowText(lines_[1]);
-  if (IsProgressType()) {
-    const std::wstring caption = TrText(type_ == CompressProgress ? L"压缩进度" : L"解压进度");
-    SetTitle(caption);
-    if (auto* title = PageChild(L"text_title")) title->SetWindowText(caption);
-    if (auto* busy = PageChild(L"file_handleing_layout")) busy->SetVisible(true);
-    if (auto* done = PageChild(L"file_handledone_layout")) done->SetVisible(false);
-    if (auto* name = PageChild(L"tv_handle_fileName")) name->SetWindowText(L"");
-    if (auto* bar = dynamic_cast<tw::ui::SProgress*>(PageChild(L"pg_handle"))) bar->SetValue(0);
-    SetTimer(kTimerPoll, kPollMs);
-    if (auto* close = PageChild(L"btn_close")) SetFocusElement(close);
-  } else {
-    SetTitle(title_);
-  }
-  UpdateLayout();
-  ForceForeground(GetHwnd());
-}
-
-void SDlgTipH::Poll() {
+void SDlgJobProgress::Poll() {
   JobProgress* progress = Progress();
   if (!progress || finished_) return;
   const double percent = progress->Shown();
   const std::wstring file = progress->CurrentFile();
   if (auto* name = PageChild(L"tv_handle_fileName")) {
     name->SetWindowText(
-        tw::FormatWide(TrText(type_ == CompressProgress ? L"正在压缩文件：\"%s\"" : L"当前解压文件：\"%s\""), file));
+        tw::FormatWide(TrText(GetType() == CompressProgress ? L"正在压缩文件：\"%s\"" : L"当前解压文件：\"%s\""), file));
   }
   if (auto* bar = dynamic_cast<tw::ui::SProgress*>(PageChild(L"pg_handle"))) bar->SetValue(static_cast<int>(percent));
   if (auto* text = PageChild(L"tv_handle_pg")) text->SetWindowText(std::to_wstring(static_cast<int>(percent)) + L"%");
   if (percent >= 100) ShowFinishView();
 }
 
-void SDlgTipH::ShowFinishView() {
+void SDlgJobProgress::ShowFinishView() {
   JobProgress* progress = Progress();
   KillTimer(kTimerPoll);
   finished_ = true;
@@ -241,7 +162,7 @@ void SDlgTipH::ShowFinishView() {
     listed[e.path] = TrText(e.text);
   }
   const int count = progress->ArchiveCount();
-  const bool compress = type_ == CompressProgress;
+  const bool compress = GetType() == CompressProgress;
   auto* icon = PageChild(L"ic_dlg_done_state");
   auto* describe = PageChild(L"tv_dlg_done_describe");
   auto* time = PageChild(L"tv_dlg_done_time");
@@ -297,19 +218,19 @@ void SDlgTipH::ShowFinishView() {
   }
 }
 
-void SDlgTipH::SetPaused(bool paused) {
+void SDlgJobProgress::SetPaused(bool paused) {
   if (compressJob_) compressJob_->paused = paused;
   if (extractJob_) extractJob_->paused = paused;
 }
 
-void SDlgTipH::AskStop() {
+void SDlgJobProgress::AskStop() {
   if (!HasJob() || asking_) return;
   asking_ = true;
   SetPaused(true);
   std::shared_ptr<bool> alive = alive_;
   SDlgTipChina question(TrText(L"提示"), TrText(L"确定"), TrText(L"取消"));
   question.AddText(
-      TrText(type_ == CompressProgress ? L"你正在进行压缩，确定要终止操作?" : L"你正在进行解压，确定要终止操作?"));
+      TrText(GetType() == CompressProgress ? L"你正在进行压缩，确定要终止操作?" : L"你正在进行解压，确定要终止操作?"));
   // Over this window: the main window of a verb's run is hidden or minimised.
   const int answer = question.DoModal(GetHwnd());
   if (!*alive) return;  // the job, and this window with it, went while the question was open
@@ -324,12 +245,12 @@ void SDlgTipH::AskStop() {
   if (answer == kDlgEndOk) ReleaseJob();
 }
 
-void SDlgTipH::ReleaseJob() {
+void SDlgJobProgress::ReleaseJob() {
   if (compressJob_) compressJob_->RequestRelease();
   if (extractJob_) extractJob_->RequestRelease();
 }
 
-void SDlgTipH::OpenOutputFolderAndRelease() {
+void SDlgJobProgress::OpenOutputFolderAndRelease() {
   if (extractJob_) {
     extractJob_->OpenOutputFolder();
     extractJob_->RequestRelease();
@@ -339,7 +260,7 @@ void SDlgTipH::OpenOutputFolderAndRelease() {
   }
 }
 
-void SDlgTipH::CloseProgress() {
+void SDlgJobProgress::CloseProgress() {
   if (!finished_) {
     AskStop();
   } else {
@@ -347,40 +268,29 @@ void SDlgTipH::CloseProgress() {
   }
 }
 
-void SDlgTipH::OpenContactAndRelease() {
+void SDlgJobProgress::OpenContactAndRelease() {
   if (openContactPage) openContactPage();
   ReleaseJob();
 }
 
-void SDlgTipH::OnEvent(tw::ui::EventArgs& evt) {
-  // A result box ends with the button's code; a progress window acts.
+void SDlgJobProgress::OnEvent(tw::ui::EventArgs& evt) {
   struct Button {
     const wchar_t* name;
-    int code;
-    void (SDlgTipH::*action)();
+    void (SDlgJobProgress::*action)();
   };
   static const Button kButtons[] = {
-      {L"btn_close", kDlgEndClose, &SDlgTipH::CloseProgress},
-      {L"btn_ok", kDlgEndOk, &SDlgTipH::OpenOutputFolderAndRelease},
-      {L"btn_cancel", kDlgEndCancel, &SDlgTipH::AskStop},
-      {L"btn_help", 9, &SDlgTipH::OpenContactAndRelease},
+      {L"btn_close", &SDlgJobProgress::CloseProgress},
+      {L"btn_ok", &SDlgJobProgress::OpenOutputFolderAndRelease},
+      {L"btn_cancel", &SDlgJobProgress::AskStop},
+      {L"btn_help", &SDlgJobProgress::OpenContactAndRelease},
   };
   if (evt.id == tw::ui::kEvtCmd) {
     for (const Button& button : kButtons) {
       if (evt.senderName != button.name) continue;
       evt.handled = true;
-      if (IsProgressType()) {
-        (this->*button.action)();
-      } else {
-        EndDialog(button.code);
-      }
+      (this->*button.action)();
       return;
     }
   }
-  SDlgBase::OnEvent(evt);
-}
-
-void SDlgTipH::ReportElements() const {
-  // End-to-end tests find the buttons by these lines.
-  if (ElementReportWanted() && page_) ::ReportElements(*page_, L"tiph.");
+  SDlgTipH::OnEvent(evt);
 }
