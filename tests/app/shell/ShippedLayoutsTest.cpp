@@ -1,9 +1,9 @@
 // Every layout the program ships loads without an unknown element,
 // attribute, class, skin or value once the program's own classes are
-// registered.
+// registered, and its texts fit: each dialog's, and each module page's in
+// the main window at its own size.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,10 +11,8 @@
 
 #include "app/shell/classes/ShellClasses.h"
 #include "app/ui/parts/SCtrlPart.h"
-#include "platform/ui/controls/SEdit.h"
 #include "platform/ui/controls/STabCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
-#include "platform/ui/paint/Canvas.h"
 #include "tests/platform/ui/TextFitCheck.h"
 #include "tests/platform/ui/UiTestApp.h"
 
@@ -24,7 +22,7 @@ using tw::ui::SWindow;
 using tw::ui::test::ClippedUnder;
 
 // The elements under `top` that start hidden and that code shows later,
-// each checked once shown in a fresh tree made by `make`.
+// each checked once `showIn` has shown it in a fresh tree.
 std::string ClippedOnceShown(SWindow& top, const std::wstring& layout,
                              const std::function<SWindow*(const std::wstring&)>& showIn) {
   std::string out;
