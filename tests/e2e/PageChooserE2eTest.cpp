@@ -1,8 +1,9 @@
-// The pages' file chooser in the real program: it opens in the home folder,
-// where a typed path adds the file, and the next one opens where the last
-// choice was made, so a bare name typed there is found; the added files then
-// come out of a run on disk. Once without a window manager, once under
-// openbox.
+// The pages in the real program, as a person meets them. The file chooser
+// opens in the home folder, where a typed path adds the file, and the next
+// one opens where the last choice was made, so a bare name typed there is
+// found; the added files then come out of a run on disk. A spin button
+// shows its glyph and tooltip. Each once without a window manager, once
+// under openbox.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -90,6 +91,43 @@ class PageChooserE2e : public Session {
     EXPECT_FALSE(three.empty()) << "the bare name added no file";
   }
 };
+
+// The GIF page's spin button on screen: a grey chevron (no longer a blue
+// square), and resting the pointer on it brings up its tooltip window.
+class PageButtonsE2e : public Session {
+ protected:
+  void SpinButtonShowsItsGlyphAndTip() {
+    const std::string folder = Root() + "/work";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    twtest::WriteFile(folder + "/one.gif", twtest::MakeGifSample({64, 48, 7, 3, false}));
+    Program& program = Start({"compressgif", WriteList({tw::Utf8ToWideLossy(folder + "/one.gif")})},
+                             {"TW_REPORT_ELEMENTS=1"});
+    const auto window = WindowGeometry(WaitForMainWindow());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitForLog(program, "element btn_wantpixel_up "));
+    const Rect up = Elements(program).at("btn_wantpixel_up");
+    const Rect onScreen{window->left + up.left, window->top + up.top, window->left + up.right,
+                        window->top + up.bottom};
+    const std::string shot = Root() + "/spin.png";
+    ASSERT_FALSE(WaitSettled(onScreen).empty());
+    ASSERT_TRUE(Screenshot(shot));
+    EXPECT_EQ(ColorPixels(shot, 0x01, 0x7F, 0xFF, onScreen), 0) << "a plain blue square";
+    // The chevron's smoothed line: pixels that are not the edit's white.
+    const int area = (onScreen.right - onScreen.left) * (onScreen.bottom - onScreen.top);
+    EXPECT_LT(ColorPixels(shot, 0xFF, 0xFF, 0xFF, onScreen), area - 6) << "no chevron";
+    const auto before = VisibleWindows();
+    MovePointer(onScreen.CentreX(), onScreen.CentreY());
+    MovePointer(onScreen.CentreX() + 1, onScreen.CentreY());
+    EXPECT_FALSE(WaitForNewWindow(before, 10000).empty()) << "no tooltip over the spin button";
+  }
+};
+
+TEST_F(PageButtonsE2e, SpinButtonGlyphAndTipWithoutAWindowManager) { SpinButtonShowsItsGlyphAndTip(); }
+
+TEST_F(PageButtonsE2e, SpinButtonGlyphAndTipUnderOpenbox) {
+  ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+  SpinButtonShowsItsGlyphAndTip();
+}
 
 TEST_F(PageChooserE2e, TypedPathsAddFilesWithoutAWindowManager) { AddTypedPathsAndRun(); }
 
