@@ -541,6 +541,13 @@ Color SWindow::GetTextColor(int state) const {
   return Color{0, 0, 0, 255};
 }
 
+std::wstring SWindow::GetToolTipText() const {
+  if (!tip_.empty()) return tip_;
+  SkinPtr skin = GetSkin();
+  if (!skin || skin->Tip().empty()) return {};
+  return App() ? App()->Tr(skin->Tip(), GetTranslationContext()) : skin->Tip();
+}
+
 SkinPtr SWindow::GetSkin() const { return skinName_.empty() ? nullptr : GetSkinByName(skinName_); }
 
 SkinPtr SWindow::GetSkinByName(std::wstring_view name) const {

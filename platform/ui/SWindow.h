@@ -138,7 +138,8 @@ class SWindow {
   // --- text ---
   const std::wstring& GetWindowText() const { return text_; }
   virtual void SetWindowText(std::wstring text);
-  const std::wstring& GetToolTipText() const { return tip_; }
+  // The element's own tooltip, else the one its skin gives (translated).
+  std::wstring GetToolTipText() const;
   void SetToolTipText(std::wstring tip) { tip_ = std::move(tip); }
   const std::wstring& GetCursor() const { return cursor_; }
   FontSpec GetFont() const;

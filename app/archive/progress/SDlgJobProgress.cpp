@@ -185,7 +185,9 @@ void SDlgJobProgress::ShowFinishView() {
     if (describe) {
       describe->SetAttribute(L"size", L"-2,-1");
       describe->SetAttribute(L"class", L"ft-wryh-12--ct-F73838");
-      describe->SetAttribute(L"multiLines", L"1");
+      // One line, ended by "..." where it is long: the whole message is in
+      // the tooltip, and a wrapped line could outgrow the fixed window.
+      describe->SetAttribute(L"dotted", L"1");
       describe->SetWindowText(JoinLabel(TrText(compress ? L"压缩失败：" : L"解压失败："), failed.begin()->second));
     }
     if (time) time->SetVisible(false);

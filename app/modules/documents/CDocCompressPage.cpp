@@ -77,7 +77,7 @@ void CDocCompressPage::ShowListState() {
 
 void CDocCompressPage::ShowPageState() {
   ShowListState();
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutdirText());
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
   adapter_->UpdateHeaderText();
 }
 
@@ -102,24 +102,21 @@ void CDocCompressPage::ShowOutputType() {
 
 void CDocCompressPage::OnOutputTypeChanged(int type) {
   DocSettings().outputType = type;
-  if (auto* w = Find(L"winOutput")) w->EnableWindow(type == 1);
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
 }
 
 void CDocCompressPage::OnBrowseOutDir() {
   if (!BrowseOutputFolder(main_.GetHwnd(), DocSettings().outputdir)) return;
-  if (auto* edit = Find(L"editOutdir")) {
-    edit->SetWindowText(OutdirText());
-    edit->SetAttribute(L"tip", OutdirText());
-  }
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
 }
 
-void CDocCompressPage::OnOpenOutDir() {
-  auto* edit = Find(L"editOutdir");
-  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
-}
+void CDocCompressPage::OnOpenOutDir() { OpenOutputFolder(main_.GetHwnd(), OutdirText()); }
 
-void CDocCompressPage::OnOutputSubfolderChanged(bool withSubfolder) {
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(DocSettings().outputdir, withSubfolder));
+void CDocCompressPage::OnOutputSubfolderChanged(bool withSubfolder) { ShowOutdir(withSubfolder); }
+
+void CDocCompressPage::ShowOutdir(bool withSubfolder) {
+  ShowOutputBox(Find(L"winOutput"), Find(L"editOutdir"), OutputFolderText(DocSettings().outputdir, withSubfolder),
+                DocSettings().outputType == 1, withSubfolder);
 }
 
 bool CDocCompressPage::OnShow(int, std::intptr_t) {

@@ -121,6 +121,8 @@ class CDocCompressPage : public ICompressPart {
   void ShowListState();
   void PostFiles(std::unique_ptr<std::vector<std::wstring>> files);
   std::wstring OutdirText() const;
+  // The output box as the output type and folder are now.
+  void ShowOutdir(bool withSubfolder);
   void OnOutputTypeChanged(int type);
   void OnBrowseOutDir();
   void OnOpenOutDir();

@@ -53,10 +53,11 @@ void SDlgFileComSet::Init() {
   tickedCount_ = 0;
   for (const std::wstring& extension : AssociationExtensions()) {
     if (!area) break;
-    if ((id - kFirstTypeId) % 7 == 0) row = area->CreateChildren(L"<window size=\"-2,-1\" layout=\"hbox\"/>");
+    // Six even columns leave room for the longest name ("SQUASHFS").
+    if ((id - kFirstTypeId) % 6 == 0) row = area->CreateChildren(L"<window size=\"-2,-1\" layout=\"hbox\"/>");
     if (!row) break;
     const std::wstring name = L"chk_type" + extension.substr(1);
-    tw::ui::SWindow* box = row->CreateChildren(L"<check size=\"70,-1\" colorText=\"@color/text_black\" name=\"" + name +
+    tw::ui::SWindow* box = row->CreateChildren(L"<check size=\"0,-1\" weight=\"1\" colorText=\"@color/text_black\" name=\"" + name +
                                                L"\" id=\"" + std::to_wstring(id++) + L"\"/>");
     if (!box) continue;
     box->SetWindowText(Upper(extension.substr(1)));
@@ -65,6 +66,8 @@ void SDlgFileComSet::Init() {
     tickedCount_ += on ? 1 : 0;
     typeBoxes_[extension] = box;
   }
+  // The last row keeps the columns of the others.
+  for (int i = id - kFirstTypeId; row && i % 6 != 0; ++i) row->CreateChildren(L"<window size=\"0,-1\" weight=\"1\"/>");
   const int all = static_cast<int>(AssociationExtensions().size());
   if (auto* box = FindChildByName(L"file_association_allselect")) box->SetCheck(tickedCount_ == all);
   const GlobalSetting& settings = GlobalSetting::Instance();

@@ -50,6 +50,16 @@ std::wstring OutputFolderText(const std::wstring& outdir, bool withSubfolder) {
   return withSubfolder ? RemoveTrailingSlash(outdir) + L"/TollwickZip/" : outdir;
 }
 
+void ShowOutputBox(tw::ui::SWindow* group, tw::ui::SWindow* edit, const std::wstring& folderText, bool custom,
+                   bool withSubfolder) {
+  if (group) group->EnableWindow(custom);
+  if (!edit) return;
+  std::wstring text = folderText;
+  if (!custom) text = TrText(withSubfolder ? L"原文件所在目录下的TollwickZip文件夹" : L"原文件所在目录");
+  edit->SetWindowText(text);
+  edit->SetToolTipText(text);
+}
+
 bool BrowseOutputFolder(tw::HWND owner, std::wstring& outdir) {
   std::vector<std::wstring> chosen;
   if (!PickFolders(chosen, owner) || chosen.empty()) return false;

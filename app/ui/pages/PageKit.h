@@ -38,6 +38,12 @@ bool ShowBusyTip();
 // The output folder as the page shows it: with the "TollwickZip"
 // subfolder when `withSubfolder`.
 std::wstring OutputFolderText(const std::wstring& outdir, bool withSubfolder);
+// The output box of a page (its group and read-only edit): into the output
+// folder (`custom`), the folder's text (OutputFolderText) as text and
+// tooltip with the group enabled; beside the sources, a line that says where
+// the files go, with the group (its browse and open buttons) disabled.
+void ShowOutputBox(tw::ui::SWindow* group, tw::ui::SWindow* edit, const std::wstring& folderText, bool custom,
+                   bool withSubfolder);
 // Asks for a folder; true (and `outdir` set, created) when one was chosen.
 bool BrowseOutputFolder(tw::HWND owner, std::wstring& outdir);
 // Opens the folder in the file manager, creating it; a tip when it cannot.

@@ -1,9 +1,12 @@
 #include "app/ui/pickers/CDlgFileSel.h"
 
 #include <cwctype>
+#include <filesystem>
+#include <mutex>
 
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/WideFormat.h"
 #include "platform/ui/host/UiApp.h"
@@ -11,6 +14,30 @@
 void CDlgFileSel::AddFilter(const std::wstring& name, const std::wstring& patterns) {
   if (patterns.empty()) return;
   filters_.push_back({name, patterns});
+}
+
+namespace {
+
+std::mutex gLastMutex;
+std::wstring gLastFolder;
+
+bool IsFolder(const std::wstring& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
+
+// The folder that holds a chosen path.
+std::wstring HoldingFolder(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'/');
+  if (slash == std::wstring::npos) return {};
+  return slash == 0 ? L"/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::wstring CDlgFileSel::LastFolder() {
+  std::lock_guard lock(gLastMutex);
+  return gLastFolder;
 }
 
 std::wstring TrimFolderPath(std::wstring path) {
@@ -27,7 +54,9 @@ int CDlgFileSel::Show(tw::HWND owner) {
   request.filters = filters_;
   request.folders = folders_;
   request.multiple = multiple_;
-  if (!startFolder_.empty()) request.startFolder = tw::WideToUtf8Strict(startFolder_).value_or(std::string());
+  std::wstring start = IsFolder(startFolder_) ? startFolder_ : LastFolder();
+  if (!IsFolder(start)) start = tw::Utf8ToWideStrict(tw::HomeDir()).value_or(L"/");
+  request.startFolder = tw::WideToUtf8Strict(start).value_or(std::string("/"));
   closed_ = false;
   results_.clear();
   open_ = true;
@@ -42,7 +71,12 @@ int CDlgFileSel::Show(tw::HWND owner) {
     if (!wide) continue;
     results_.push_back(folders_ ? TrimFolderPath(*wide) : *wide);
   }
-  return results_.empty() ? kNothing : kChosen;
+  if (results_.empty()) return kNothing;
+  if (std::wstring folder = HoldingFolder(TrimFolderPath(results_.front())); IsFolder(folder)) {
+    std::lock_guard lock(gLastMutex);
+    gLastFolder = folder;
+  }
+  return kChosen;
 }
 
 int CDlgFileSel::Close() {

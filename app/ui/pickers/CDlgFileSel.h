@@ -2,7 +2,9 @@
 // The file and folder pickers of the pages, the archive dialogs and the main
 // window, over the toolkit's chooser (IFilePicker). While a picker is open it
 // is listed with the registry of open dialogs, so owner windows stay
-// disabled. Patterns match without case ("*.JPG" is a JPEG).
+// disabled. Patterns match without case ("*.JPG" is a JPEG). A picker opens
+// in the folder it is given, else where the last choice was made, else in
+// the home folder: always in a real folder, where a typed path works.
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ class CDlgFileSel : public IDlgRecall {
   static constexpr int kChosen = 101;
   static constexpr int kNothing = 102;
 
+  // The folder of the last choice made in this run of the program.
+  static std::wstring LastFolder();
   // An empty pattern list is ignored.
   void AddFilter(const std::wstring& name, const std::wstring& patterns);
   void SetFolder(const std::wstring& path) { startFolder_ = path; }

@@ -2,6 +2,7 @@
 
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
+#include "platform/ui/host/UiApp.h"
 #include "platform/ui/host/UiMessages.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
@@ -94,6 +95,9 @@ void SDlgBase::FollowOwner() {
   if (!owner) return;
   tw::ui::Rect r = OwnerMaskRect(*owner);
   if (r != maskWnd_->GetWindowRect()) maskWnd_->MoveWindow(r.left, r.top, r.Width(), r.Height());
+  // Without a compositor the mask shows a picture of the owner; it is kept
+  // as fresh as the mask's place.
+  if (auto* app = tw::ui::UiApp::Current(); app && !app->WindowSystem().IsComposited()) maskWnd_->Invalidate();
 }
 
 tw::LRESULT SDlgBase::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {

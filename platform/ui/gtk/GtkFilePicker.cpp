@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/text/UiText.h"
 #include "platform/ui/host/UiApp.h"
@@ -9,6 +11,30 @@
 #include "platform/win/ModalLoop.h"
 
 namespace tw::ui {
+namespace {
+
+// The chooser stays inside the work area of its owner's monitor (of the
+// first monitor without an owner), with room for a window manager's frame:
+// GTK's remembered size may be taller than a small screen.
+void FitToScreen(GtkWidget* dialog, GtkWindow* parent) {
+  GdkDisplay* display = gtk_widget_get_display(dialog);
+  GdkWindow* over = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkMonitor* monitor = over ? gdk_display_get_monitor_at_window(display, over) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return;
+  GdkGeometry hints{};
+  hints.max_width = area.width * 9 / 10;
+  hints.max_height = area.height * 9 / 10;
+  gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &hints, GDK_HINT_MAX_SIZE);
+  gtk_window_set_default_size(GTK_WINDOW(dialog), std::min(900, hints.max_width), std::min(640, hints.max_height));
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+}
+
+}  // namespace
 
 std::optional<std::vector<std::string>> GtkFilePicker::Pick(const PickRequest& request) {
   // GTK is called on its own thread only; a worker waits for the answer.
@@ -35,7 +61,10 @@ std::optional<std::vector<std::string>> GtkFilePicker::PickHere(const PickReques
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, request.multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);
+  // A chooser without a folder opens in "Recent", where a typed path is not
+  // taken; callers always name one.
   if (!request.startFolder.empty()) gtk_file_chooser_set_current_folder(chooser, request.startFolder.c_str());
+  FitToScreen(dialog, parent);
   for (const auto& f : request.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, Narrow(f.name).c_str());

@@ -83,6 +83,15 @@ int GtkWindowSystem::DpiPercentAt(Point near) const {
   return percent;
 }
 
+bool GtkWindowSystem::IsComposited() const {
+  bool composited = false;
+  RunOnGtkThread([&] {
+    GdkScreen* screen = gdk_screen_get_default();
+    composited = screen && gdk_screen_is_composited(screen);
+  });
+  return composited;
+}
+
 void GtkWindowSystem::SetClipboardText(const std::wstring& text) {
   std::string utf8 = Narrow(text);
   RunOnGtkThread([&] {

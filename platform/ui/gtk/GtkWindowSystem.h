@@ -29,6 +29,7 @@ class GtkWindowSystem : public IWindowSystem {
   std::unique_ptr<INativeWindow> CreateNativeWindow(SHostWnd& host, const NativeWindowParams& params) override;
   Rect WorkArea(Point near) const override;
   int DpiPercentAt(Point near) const override;
+  bool IsComposited() const override;
   void SetClipboardText(const std::wstring& text) override;
   std::wstring GetClipboardText() const override;
 

@@ -51,6 +51,9 @@ class IWindowSystem {
   // The screen's scale at a point as a percent (logical DPI x 100 / 96);
   // windows take the scale step of it.
   virtual int DpiPercentAt(Point near) const = 0;
+  // Whether a compositing manager blends translucent windows over what lies
+  // beneath; without one their alpha is ignored and clear pixels show black.
+  virtual bool IsComposited() const { return true; }
   // Element timers and the animation timeline run on the system's clock when
   // it is virtual; otherwise on the message layer's timers.
   virtual bool HasVirtualClock() const { return false; }

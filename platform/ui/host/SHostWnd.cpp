@@ -216,10 +216,22 @@ void SHostWnd::Render(Canvas& canvas) {
   cairo_t* cr = canvas.Cairo();
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  if (translucent_) cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  UiApp* app = UiApp::Current();
+  const bool blended = translucent_ && (!app || app->WindowSystem().IsComposited());
+  if (blended) cairo_set_source_rgba(cr, 0, 0, 0, 0);
   else cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_paint(cr);
   cairo_restore(cr);
+  // Nothing blends a translucent window over what lies beneath it, so it
+  // stands on its owner's own picture (what a compositor would show).
+  if (translucent_ && !blended) {
+    if (SHostWnd* owner = FromHwnd(owner_); owner && owner != this && owner->root_) {
+      cairo_save(cr);
+      cairo_translate(cr, owner->windowRect_.left - windowRect_.left, owner->windowRect_.top - windowRect_.top);
+      owner->root_->Paint(canvas);
+      cairo_restore(cr);
+    }
+  }
   if (root_) root_->Paint(canvas);
   dirty_ = false;
 }

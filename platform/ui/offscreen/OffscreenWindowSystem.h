@@ -66,6 +66,8 @@ class OffscreenWindowSystem : public IWindowSystem {
   Rect WorkArea(Point near) const override;
   int DpiPercentAt(Point) const override { return dpiPercent_; }
   void SetDpiPercent(int percent) { dpiPercent_ = percent; }
+  bool IsComposited() const override { return composited_; }
+  void SetComposited(bool composited) { composited_ = composited; }
   bool HasVirtualClock() const override { return true; }
   std::int64_t NowMs() const override { return now_; }
   void AddClockClient(SHostWnd* host) override { clients_.insert(host); }
@@ -82,6 +84,7 @@ class OffscreenWindowSystem : public IWindowSystem {
   std::set<SHostWnd*> clients_;
   std::wstring clipboard_;
   int dpiPercent_ = 100;
+  bool composited_ = true;
 };
 
 }  // namespace tw::ui

@@ -10,6 +10,10 @@ AttrResult ISkin::SetAttribute(std::wstring_view name, std::wstring_view value, 
     name_ = std::wstring(value);
     return AttrResult::Ok;
   }
+  if (IEquals(name, L"tip")) {
+    tip_ = std::wstring(value);
+    return AttrResult::Ok;
+  }
   if (IEquals(name, L"scale")) {
     auto v = ParseInt(value);
     if (!v || *v < kScaleMin || *v > kScaleMax) return AttrResult::Refused;

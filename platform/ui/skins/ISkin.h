@@ -26,10 +26,13 @@ class ISkin {
 
   const std::wstring& Name() const { return name_; }
   int Scale() const { return scale_; }
+  // What an element drawn with this skin does, in the source language: the
+  // tooltip of an element that has none of its own.
+  const std::wstring& Tip() const { return tip_; }
   // Tag of the skin class.
   virtual const wchar_t* Kind() const = 0;
 
-  // "name" and "scale" are common; the rest is the class's own.
+  // "name", "scale" and "tip" are common; the rest is the class's own.
   AttrResult SetAttribute(std::wstring_view name, std::wstring_view value, const SkinLoadContext& ctx);
   virtual void Draw(Canvas& canvas, const Rect& rect, int state, std::uint8_t alpha = 255) const = 0;
   // The natural size of one state at the skin's scale; 0 x 0 when it has none.
@@ -44,6 +47,7 @@ class ISkin {
   int Px(int value100) const;
 
   std::wstring name_;
+  std::wstring tip_;
   int scale_ = 100;
 };
 

@@ -27,6 +27,12 @@ AttrResult SSkinColorRect::OnAttribute(std::wstring_view name, std::wstring_view
       fill_[i] = c;
       return AttrResult::Ok;
     }
+    if (IEquals(name, std::wstring(L"glyph_") + kStateNames[i]) || (i == 0 && IEquals(name, L"glyphColor"))) {
+      auto c = color();
+      if (!c) return AttrResult::Refused;
+      glyphColor_[i] = c;
+      return AttrResult::Ok;
+    }
     if (IEquals(name, borderName) || (i == 0 && IEquals(name, L"borderColor"))) {
       auto c = color();
       if (!c) return AttrResult::Refused;
@@ -35,6 +41,10 @@ AttrResult SSkinColorRect::OnAttribute(std::wstring_view name, std::wstring_view
     }
   }
   if (IEquals(name, L"disabled")) return OnAttribute(L"disable", value, ctx);
+  if (IEquals(name, L"glyph")) {
+    glyph_ = ParseGlyph(value);
+    return glyph_ ? AttrResult::Ok : AttrResult::Refused;
+  }
   if (IEquals(name, L"radius") || IEquals(name, L"cornerSize")) {
     auto v = ParseInt(value);
     if (!v || *v < 0) return AttrResult::Refused;
@@ -55,6 +65,9 @@ void SSkinColorRect::Draw(Canvas& canvas, const Rect& rect, int state, std::uint
   if (auto c = Pick(fill_, state)) canvas.FillRoundRect(rect, radius, WithAlpha(*c, alpha));
   if (auto b = Pick(border_, state); b && borderWidth100_ > 0) {
     canvas.StrokeRoundRect(rect, radius, std::max(1, Px(borderWidth100_)), WithAlpha(*b, alpha));
+  }
+  if (glyph_) {
+    if (auto g = Pick(glyphColor_, state)) DrawGlyph(canvas, rect, *glyph_, WithAlpha(*g, alpha));
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A filled (optionally rounded and framed) rectangle with one colour per
-// state. Tags "colorrect" and "roundrect".
+// state, and optionally a glyph drawn over it ("glyph", "glyphColor",
+// "glyph_hover" ... per state). Tags "colorrect" and "roundrect".
 #include <optional>
 
+#include "platform/ui/paint/Glyph.h"
 #include "platform/ui/skins/ISkin.h"
 
 namespace tw::ui {
@@ -20,6 +22,8 @@ class SSkinColorRect : public ISkin {
  private:
   std::optional<Color> fill_[4];
   std::optional<Color> border_[4];
+  std::optional<Glyph> glyph_;
+  std::optional<Color> glyphColor_[4];
   int radius100_ = 0;
   int borderWidth100_ = 0;
 };

@@ -125,6 +125,50 @@ TEST_F(GtkFaces, TipShowsItsTextAndButtons) {
   EXPECT_TRUE(checked);
 }
 
+// With no compositing manager (plain Xvfb) nothing blends the mask's
+// alpha: the screen under a tip must still show the owner, dimmed, and not
+// a black rectangle.
+TEST_F(GtkFaces, WithoutACompositorTheMaskShowsTheOwnerNotBlack) {
+  if (gdk_screen_is_composited(gdk_screen_get_default())) GTEST_SKIP() << "a compositing manager runs";
+  SDlgBaseWnd owner(L"LAYOUT:dlg_sample");
+  ASSERT_NE(owner.Create(), nullptr);
+  owner.MoveWindow(200, 150, 500, 360);
+  owner.ShowWindow(tw::SW_SHOWNORMAL);
+  ASSERT_TRUE(PumpUntil([&] { return Mapped(owner); }));
+  ShownTip tip(app_->Tr(L"提示"), app_->Tr(L"确定"), app_->Tr(L"取消"));
+  tip.AddText(app_->Tr(L"是否关闭客户端?"));
+  int black = -1, total = 0;
+  tip.script = [&](ShownTip& d) {
+    SDlgBaseWnd* mask = d.GetMaskWindow();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Mapped(*mask) && Mapped(d); }));
+    // What the screen shows above and left of the tip, inside the mask.
+    const Rect m = mask->GetWindowRect();
+    const Rect t = d.GetWindowRect();
+    const Rect region{m.left + 10, m.top + 10, std::max(m.left + 20, t.left - 4), std::max(m.top + 20, t.top - 4)};
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), region.left, region.top,
+                                                 region.Width(), region.Height());
+    ASSERT_NE(shot, nullptr);
+    if (const char* dir = std::getenv("TW_UI_SNAPSHOT_DIR")) {
+      gdk_pixbuf_save(shot, (std::string(dir) + "/gtk_mask_bare.png").c_str(), "png", nullptr, nullptr);
+    }
+    black = 0;
+    const int channels = gdk_pixbuf_get_n_channels(shot);
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y) {
+      for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+        const guchar* p = gdk_pixbuf_read_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * channels;
+        black += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        ++total;
+      }
+    }
+    g_object_unref(shot);
+    d.EndDialog(kDlgEndOk);
+  };
+  EXPECT_EQ(tip.DoModal(owner.GetHwnd()), kDlgEndOk);
+  EXPECT_GT(total, 1000);
+  EXPECT_LT(black, total / 10);
+}
+
 TEST_F(GtkFaces, ToastShowsAndGoesAfterASecond) {
   SDlgToastOwn& toast = SDlgToastOwn::Instance();
   toast.Show(app_->Tr(L"文件已无压缩空间"));

@@ -1,51 +1,40 @@
 // Every layout the program ships loads without an unknown element,
 // attribute, class, skin or value once the program's own classes are
-// registered.
+// registered, and its texts fit: each dialog's, and each module page's in
+// the main window at its own size.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/shell/classes/ShellClasses.h"
-#include "platform/ui/controls/SEdit.h"
+#include "app/ui/parts/SCtrlPart.h"
+#include "platform/ui/controls/STabCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
-#include "platform/ui/paint/Canvas.h"
+#include "tests/platform/ui/TextFitCheck.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace {
 
 using tw::ui::SWindow;
+using tw::ui::test::ClippedUnder;
 
-// Every element under `w` that is shown.
-void ForEachShown(SWindow& w, const std::function<void(SWindow&)>& visit) {
-  if (!w.IsVisible()) return;
-  visit(w);
-  for (const auto& c : w.Children()) ForEachShown(*c, visit);
-}
-
-// "layout element: text (needs N px, has M px)" for every single-line text
-// under `w` that its element gives less room than the text needs.
-std::string ClippedUnder(SWindow& top, const std::wstring& layout) {
+// The elements under `top` that start hidden and that code shows later,
+// each checked once `showIn` has shown it in a fresh tree.
+std::string ClippedOnceShown(SWindow& top, const std::wstring& layout,
+                             const std::function<SWindow*(const std::wstring&)>& showIn) {
   std::string out;
-  ForEachShown(top, [&](SWindow& w) {
-    std::wstring text = w.GetWindowText();
-    // An empty edit box shows its cue text in the same room.
-    if (auto* edit = dynamic_cast<tw::ui::SEdit*>(&w); edit && text.empty()) text = edit->GetCueText();
-    const auto format = w.GetTextFormat();
-    if (text.empty() || format.multiLine || format.ellipsis) return;
-    const int needs = tw::ui::Canvas::MeasureText(text, w.GetFont(), w.GetScale(), false).cx;
-    // A layout that runs out of room places elements beyond their
-    // parent's content, where they are cut.
-    tw::ui::Rect room = w.GetTextRect();
-    for (SWindow* p = w.GetParent(); p; p = p->GetParent()) room.right = std::min(room.right, p->GetContentRect().right);
-    const int has = std::max(0, room.Width());
-    if (needs > has) {
-      out += tw::ui::Narrow(layout + L" " + w.GetName() + L": " + text) + " (needs " + std::to_string(needs) +
-             " px, has " + std::to_string(has) + " px)\n";
-    }
-  });
+  std::vector<std::wstring> hidden;
+  std::function<void(SWindow&)> collect = [&](SWindow& w) {
+    if (!w.IsVisible() && !w.GetName().empty()) hidden.push_back(w.GetName());
+    for (const auto& c : w.Children()) collect(*c);
+  };
+  collect(top);
+  for (const auto& part : hidden) {
+    if (SWindow* w = showIn(part)) out += ClippedUnder(*w, layout);
+  }
   return out;
 }
 
@@ -61,22 +50,70 @@ std::string ClippedTexts(tw::ui::UiApp& app, int scale) {
       tw::ui::SHostWnd host(typed);
       if (!host.CreateFromLayout(scale) || !host.GetRoot()) continue;
       out += ClippedUnder(*host.GetRoot(), typed);
-      std::vector<std::wstring> hidden;
-      std::function<void(SWindow&)> collect = [&](SWindow& w) {
-        if (!w.IsVisible() && !w.GetName().empty()) hidden.push_back(w.GetName());
-        for (const auto& c : w.Children()) collect(*c);
-      };
-      collect(*host.GetRoot());
-      for (const auto& part : hidden) {
-        tw::ui::SHostWnd shown(typed);
-        if (!shown.CreateFromLayout(scale)) continue;
-        SWindow* w = shown.GetRoot()->FindChildByName(part);
-        if (!w || !w->GetParent() || !w->GetParent()->IsVisible(true)) continue;
+      std::unique_ptr<tw::ui::SHostWnd> shown;
+      out += ClippedOnceShown(*host.GetRoot(), typed, [&](const std::wstring& part) -> SWindow* {
+        shown = std::make_unique<tw::ui::SHostWnd>(typed);
+        if (!shown->CreateFromLayout(scale)) return nullptr;
+        SWindow* w = shown->GetRoot()->FindChildByName(part);
+        if (!w || !w->GetParent() || !w->GetParent()->IsVisible(true)) return nullptr;
         w->SetVisible(true);
-        shown.UpdateLayout();
-        out += ClippedUnder(*w, typed);
-      }
+        shown->UpdateLayout();
+        return w;
+      });
     }
+  }
+  return out;
+}
+
+// The main window at its own size with one module page in view, made the
+// way the program makes it: the page's layout loaded into its part.
+struct PageInMainWindow {
+  std::unique_ptr<tw::ui::SHostWnd> host;
+  SWindow* part = nullptr;
+};
+
+PageInMainWindow OpenPage(const std::wstring& partName, const std::wstring& layout, int scale) {
+  PageInMainWindow page;
+  page.host = std::make_unique<tw::ui::SHostWnd>(L"LAYOUT:XML_MAINWND");
+  if (!page.host->CreateFromLayout(scale)) return {};
+  SWindow* root = page.host->GetRoot();
+  auto* home = root->FindChildByName2<tw::ui::STabCtrl>(L"tab_home");
+  auto* modules = root->FindChildByName2<tw::ui::STabCtrl>(L"tab_moudle");
+  auto* part = root->FindChildByName2<SCtrlPart>(partName);
+  if (!home || !modules || !part || !part->LoadSrc(layout)) return {};
+  home->SetCurSel(1);
+  for (int i = 0; i < modules->GetPageCount(); ++i) {
+    if (modules->GetPage(i)->FindChildByName(partName) == part) modules->SetCurSel(i);
+  }
+  page.host->UpdateLayout();
+  page.part = part;
+  return page;
+}
+
+// Every module page in the main window: what it shows at once, and each
+// part of it that starts hidden once shown.
+std::string ClippedInPages(int scale) {
+  std::string out;
+  const std::pair<const wchar_t*, const wchar_t*> pages[] = {
+      {L"part_image", L"LAYOUT:PART_IMAGE_COMPRESS"}, {L"part_video", L"LAYOUT:PART_VIDEO_COMPRESS"},
+      {L"part_audio", L"LAYOUT:PART_AUDIO_COMPRESS"}, {L"part_pdf", L"LAYOUT:PART_PDF_COMPRESS"},
+      {L"part_gif", L"LAYOUT:PART_GIF_COMPRESS"},     {L"part_word", L"LAYOUT:PART_OFFICE_COMPRESS"}};
+  for (const auto& [partName, layout] : pages) {
+    PageInMainWindow page = OpenPage(partName, layout, scale);
+    if (!page.part) {
+      out += tw::ui::Narrow(std::wstring(layout)) + ": cannot be opened in the main window\n";
+      continue;
+    }
+    out += ClippedUnder(*page.part, layout);
+    PageInMainWindow shown;
+    out += ClippedOnceShown(*page.part, layout, [&](const std::wstring& name) -> SWindow* {
+      shown = OpenPage(partName, layout, scale);
+      SWindow* w = shown.part ? shown.part->FindChildByName(name) : nullptr;
+      if (!w || !w->GetParent() || !w->GetParent()->IsVisible(true)) return nullptr;
+      w->SetVisible(true);
+      shown.host->UpdateLayout();
+      return w;
+    });
   }
   return out;
 }
@@ -88,7 +125,9 @@ TEST(ShippedLayouts, TextsFitTheirElements) {
     auto app = tw::ui::test::MakeApp(english);
     RegisterShellClasses(app->Factory());
     for (const int scale : {100, 150}) {
-      EXPECT_EQ(ClippedTexts(*app, scale), "") << (english ? "English" : "source language") << " at " << scale << " %";
+      const char* language = english ? "English" : "source language";
+      EXPECT_EQ(ClippedTexts(*app, scale), "") << language << " at " << scale << " %";
+      EXPECT_EQ(ClippedInPages(scale), "") << "pages in " << language << " at " << scale << " %";
     }
   }
 }

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "tests/support/PumpUntil.h"
+#include "platform/ui/gtk/GtkFilePicker.h"
 #include "platform/ui/gtk/GtkNativeWindow.h"
 #include "platform/ui/gtk/GtkWindowSystem.h"
 #include "platform/ui/gtk/GtkWorkerWindow.h"
@@ -64,6 +66,51 @@ class GtkBackend : public ::testing::Test {
   std::unique_ptr<test::RecordingHost> host_;
   GtkNativeWindow* native_ = nullptr;
 };
+
+// The chooser opens in the folder it is given (never in "Recent", where a
+// typed path is not taken) and lies inside the screen's work area.
+TEST_F(GtkBackend, TheFileChooserOpensInItsFolderAndFitsTheScreen) {
+  test::TempDir dir;
+  GtkFilePicker picker;
+  PickRequest request;
+  request.owner = host_->GetHwnd();
+  request.startFolder = dir.Path();
+  struct Seen {
+    GtkFilePicker* picker;
+    std::string folder;
+    GdkRectangle frame{}, area{};
+    int ticks = 0;
+  } seen{&picker};
+  g_timeout_add(100, [](gpointer data) -> gboolean {
+    auto* s = static_cast<Seen*>(data);
+    GList* all = gtk_window_list_toplevels();
+    GtkWidget* chooser = nullptr;
+    for (GList* w = all; w; w = w->next) {
+      if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) chooser = GTK_WIDGET(w->data);
+    }
+    g_list_free(all);
+    if (!chooser) return G_SOURCE_CONTINUE;
+    GdkWindow* window = gtk_widget_get_window(chooser);
+    gdk_window_get_frame_extents(window, &s->frame);
+    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(window), window), &s->area);
+    // The folder is set once the chooser has read it.
+    if (gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser))) {
+      s->folder = folder;
+      g_free(folder);
+    }
+    if (s->folder.empty() && ++s->ticks < 50) return G_SOURCE_CONTINUE;
+    s->picker->Close();
+    return G_SOURCE_REMOVE;
+  }, &seen);
+  EXPECT_FALSE(picker.Pick(request));
+  EXPECT_EQ(seen.folder, dir.Path());
+  EXPECT_GT(seen.frame.height, 100) << seen.frame.width << "x" << seen.frame.height << " in " << seen.area.width << "x"
+                                    << seen.area.height;
+  EXPECT_LE(seen.frame.height, seen.area.height);
+  EXPECT_LE(seen.frame.width, seen.area.width);
+  EXPECT_GE(seen.frame.y, seen.area.y);
+  EXPECT_LE(seen.frame.y + seen.frame.height, seen.area.y + seen.area.height);
+}
 
 TEST_F(GtkBackend, WindowShowsItsElements) {
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(Gdk(), 0, 0, 400, 300);

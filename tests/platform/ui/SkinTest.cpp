@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/ui/SWindow.h"
 #include "platform/ui/skins/SSkinAni.h"
 #include "platform/ui/skins/SSkinImgList.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -32,6 +37,69 @@ TEST(Skins, StatesPickTheirColours) {
   EXPECT_EQ(DrawAndRead(*blue, 3), (Color{0xA0, 0xCF, 0xFF, 255}));
   SkinPtr mask = app->GetSkin(L"skin_mask", 100);
   EXPECT_EQ(DrawAndRead(*mask, 1).a, 0x55);  // no hover colour: the normal one
+}
+
+// The shape a skin draws over its own fill: one flag per pixel of a 22 x 22
+// button, set where the pixel differs clearly from the button's centre-left
+// background.
+std::vector<bool> GlyphShape(const ISkin& skin) {
+  constexpr int kSide = 22;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+  cairo_t* cr = cairo_create(s);
+  Canvas c(cr);
+  skin.Draw(c, {0, 0, kSide, kSide}, 0);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+  const uint32_t fill = px[kSide / 2 * kSide + 2];
+  std::vector<bool> shape(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i) {
+    int diff = 0;
+    for (int shift : {0, 8, 16, 24}) diff += std::abs(int((px[i] >> shift) & 0xFF) - int((fill >> shift) & 0xFF));
+    shape[i] = diff > 120;
+  }
+  cairo_surface_destroy(s);
+  return shape;
+}
+
+// Each button of the pages' rows and settings says what it does: a glyph of
+// its own over its fill, and (for the row buttons, whose skin changes with
+// what a click does) the skin's tooltip.
+TEST(Skins, PageButtonsShowGlyphsThatTellThemApart) {
+  auto app = test::MakeApp();
+  const wchar_t* const kButtons[] = {L"list_btn_start", L"list_btn_cancel", L"list_btn_rerun", L"list_btn_remove",
+                                     L"list_btn_setting", L"skin_btn_help", L"skin_spin_up", L"skin_spin_down"};
+  std::vector<std::vector<bool>> shapes;
+  for (const wchar_t* name : kButtons) {
+    SkinPtr skin = app->GetSkin(name, 100);
+    ASSERT_NE(skin, nullptr) << Narrow(name);
+    shapes.push_back(GlyphShape(*skin));
+    EXPECT_GT(std::count(shapes.back().begin(), shapes.back().end(), true), 12) << Narrow(name) << " has no glyph";
+  }
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    for (std::size_t j = i + 1; j < shapes.size(); ++j) {
+      EXPECT_NE(shapes[i], shapes[j]) << Narrow(kButtons[i]) << " looks like " << Narrow(kButtons[j]);
+    }
+  }
+  for (const wchar_t* name : {L"list_btn_start", L"list_btn_cancel", L"list_btn_rerun", L"list_btn_remove"}) {
+    const std::wstring tip = app->GetSkin(name, 100)->Tip();
+    EXPECT_FALSE(tip.empty()) << Narrow(name);
+    EXPECT_NE(app->Tr(tip), tip) << Narrow(name) << ": the tip is not in the English pack";
+  }
+}
+
+// A button without a tooltip of its own shows its skin's, so a row button
+// tells what a click does now as its skin changes.
+TEST(Skins, AnElementWithoutItsOwnTipShowsItsSkins) {
+  auto app = test::MakeApp();
+  SWindow holder;
+  SWindow* start = holder.CreateChildren(L"<imgbtn size=\"22,22\" skin=\"list_btn_start\"/>");
+  SWindow* own = holder.CreateChildren(L"<imgbtn size=\"22,22\" skin=\"list_btn_start\" tip=\"设置\"/>");
+  ASSERT_TRUE(start && own);
+  EXPECT_EQ(start->GetToolTipText(), L"Start");
+  start->SetAttribute(L"skin", L"list_btn_cancel");
+  EXPECT_EQ(start->GetToolTipText(), L"Stop");
+  EXPECT_EQ(own->GetToolTipText(), L"Settings");
 }
 
 TEST(Skins, ImageListsScaleWithTheWindow) {

@@ -64,7 +64,7 @@ std::wstring CVVideoCompressPart::OutdirText() const {
 }
 
 void CVVideoCompressPart::OnInit() {
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutdirText());
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
   adapter_->UpdateHeaderText();
   Refresh();
   if (initialised_) {
@@ -147,24 +147,22 @@ void CVVideoCompressPart::OnModeChanged(int mode) {
 
 void CVVideoCompressPart::OnOutputTypeChanged(int type) {
   controller_.Settings().outputType = type;
-  if (auto* w = Find(L"winOutput")) w->EnableWindow(type == 1);
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
 }
 
 void CVVideoCompressPart::OnBrowseOutDir() {
   if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
-  if (auto* edit = Find(L"editOutdir")) {
-    edit->SetWindowText(OutdirText());
-    edit->SetAttribute(L"tip", OutdirText());
-  }
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
 }
 
-void CVVideoCompressPart::OnOpenOutDir() {
-  auto* edit = Find(L"editOutdir");
-  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
-}
+void CVVideoCompressPart::OnOpenOutDir() { OpenOutputFolder(main_.GetHwnd(), OutdirText()); }
 
-void CVVideoCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outdir, withSubfolder));
+void CVVideoCompressPart::OnOutputSubfolderChanged(bool withSubfolder) { ShowOutdir(withSubfolder); }
+
+void CVVideoCompressPart::ShowOutdir(bool withSubfolder) {
+  const auto& s = controller_.Settings();
+  ShowOutputBox(Find(L"winOutput"), Find(L"editOutdir"), OutputFolderText(s.outdir, withSubfolder), s.outputType == 1,
+                withSubfolder);
 }
 
 bool CVVideoCompressPart::EnsureIdle(bool allowRunningMissions) {

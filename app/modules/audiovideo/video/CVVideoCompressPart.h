@@ -51,6 +51,8 @@ class CVVideoCompressPart : public CPMediaPage {
   bool EnsureIdle(bool allowRunningMissions);
   void UpdateSliderLabel();
   std::wstring OutdirText() const;
+  // The output box as the output type and folder are now.
+  void ShowOutdir(bool withSubfolder);
   void OnOutputTypeChanged(int type);
   void OnBrowseOutDir();
   void OnOpenOutDir();

@@ -54,7 +54,7 @@ void CGGifCompressPart::ShowListState() {
 
 void CGGifCompressPart::OnInit() {
   ShowListState();
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutdirText());
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
   adapter_->UpdateHeaderText();
   adapter_->ReloadRows();
   if (initialised_) return;
@@ -131,24 +131,22 @@ void CGGifCompressPart::StepSizeRatio(int delta) {
 
 void CGGifCompressPart::OnOutputTypeChanged(int type) {
   controller_.Settings().outputType = type;
-  if (auto* w = Find(L"winOutput")) w->EnableWindow(type == 1);
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
 }
 
 void CGGifCompressPart::OnBrowseOutDir() {
   if (!BrowseOutputFolder(main_.GetHwnd(), controller_.Settings().outdir)) return;
-  if (auto* edit = Find(L"editOutdir")) {
-    edit->SetWindowText(OutdirText());
-    edit->SetAttribute(L"tip", OutdirText());
-  }
+  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
 }
 
-void CGGifCompressPart::OnOpenOutDir() {
-  auto* edit = Find(L"editOutdir");
-  OpenOutputFolder(main_.GetHwnd(), edit ? edit->GetWindowText() : std::wstring());
-}
+void CGGifCompressPart::OnOpenOutDir() { OpenOutputFolder(main_.GetHwnd(), OutdirText()); }
 
-void CGGifCompressPart::OnOutputSubfolderChanged(bool withSubfolder) {
-  if (auto* edit = Find(L"editOutdir")) edit->SetWindowText(OutputFolderText(controller_.Settings().outdir, withSubfolder));
+void CGGifCompressPart::OnOutputSubfolderChanged(bool withSubfolder) { ShowOutdir(withSubfolder); }
+
+void CGGifCompressPart::ShowOutdir(bool withSubfolder) {
+  const auto& s = controller_.Settings();
+  ShowOutputBox(Find(L"winOutput"), Find(L"editOutdir"), OutputFolderText(s.outdir, withSubfolder), s.outputType == 1,
+                withSubfolder);
 }
 
 void CGGifCompressPart::Refresh() {

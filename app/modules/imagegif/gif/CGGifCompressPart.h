@@ -46,6 +46,8 @@ class CGGifCompressPart : public CPMediaPage {
   void AddGifFiles(const std::vector<std::wstring>& paths);
   void ShowListState();
   std::wstring OutdirText() const;
+  // The output box as the output type and folder are now.
+  void ShowOutdir(bool withSubfolder);
   void OnSizeRatioChanged();
   void StepSizeRatio(int delta);
   void OnOutputTypeChanged(int type);

@@ -76,16 +76,11 @@ void SPartMoudleImageController::ShowListState(bool hasRows) {
 }
 
 void SPartMoudleImageController::SetOutputFolderText(const std::wstring& text) {
-  if (auto* edit = Find(L"edit_img_dir")) {
-    edit->SetWindowText(text);
-    edit->SetAttribute(L"tip", text);
-  }
+  outputFolder_ = text;
+  ShowOutputFolder();
 }
 
-std::wstring SPartMoudleImageController::GetOutputFolderText() {
-  auto* edit = Find(L"edit_img_dir");
-  return edit ? edit->GetWindowText() : std::wstring();
-}
+std::wstring SPartMoudleImageController::GetOutputFolderText() { return outputFolder_; }
 
 void SPartMoudleImageController::UpdateHeaderText() {
   auto* header = part_ ? part_->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_header") : nullptr;
@@ -98,7 +93,8 @@ void SPartMoudleImageController::UpdateHeaderText() {
 
 void SPartMoudleImageController::OnInit() {
   ShowListState(bll_.List().GetCount() > 0);
-  SetOutputFolderText(bll_.OutputFolderText(GlobalSetting::Instance().doneCreatDir));
+  withSubfolder_ = GlobalSetting::Instance().doneCreatDir;
+  SetOutputFolderText(bll_.OutputFolderText(withSubfolder_));
   if (initialised_) {
     UpdateHeaderText();
     NotifyListChanged();
@@ -185,6 +181,7 @@ void SPartMoudleImageController::OnTimer(tw::UINT_PTR id) {
 }
 
 void SPartMoudleImageController::OnOutputSubfolderChanged(bool withSubfolder) {
+  withSubfolder_ = withSubfolder;
   SetOutputFolderText(bll_.OutputFolderText(withSubfolder));
 }
 

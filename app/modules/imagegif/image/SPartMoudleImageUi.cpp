@@ -10,6 +10,7 @@
 #include "app/modules/imagegif/CiImgFormatTable.h"
 #include "app/modules/imagegif/image/CiBllMain.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "platform/base/NumberParse.h"
 #include "platform/ui/EventArgs.h"
@@ -175,8 +176,13 @@ void SPartMoudleImageUi::OnModeClicked(tw::ui::SWindow* radio) {
 void SPartMoudleImageUi::OnOutputType(int type) {
   if (auto* w = Find(L"radio_path_source")) w->SetCheck(type == 0);
   if (auto* w = Find(L"radio_path_custom")) w->SetCheck(type != 0);
-  if (auto* w = Find(L"output")) w->EnableWindow(type != 0);
   bll_.WorkingSettings().outputType = type;
+  ShowOutputFolder();
+}
+
+void SPartMoudleImageUi::ShowOutputFolder() {
+  ShowOutputBox(Find(L"output"), Find(L"edit_img_dir"), outputFolder_, bll_.WorkingSettings().outputType != 0,
+                withSubfolder_);
 }
 
 void SPartMoudleImageUi::SubscribePanel() {

@@ -51,6 +51,11 @@ class SPartMoudleImageUi : public ICompressPart {
   CiBllMain& bll_;
   std::shared_ptr<CiAdapterList> adapter_;
   std::map<int, std::wstring> qualityNames_;
+  // The output folder as the page shows it in custom mode, and whether the
+  // files go into a "TollwickZip" subfolder.
+  std::wstring outputFolder_;
+  bool withSubfolder_ = false;
+  void ShowOutputFolder();
 
  private:
   void Store(int CiCmpsParam::*field, int value);

@@ -280,6 +280,8 @@ TEST_P(TipHSummary, TheFinishViewTellsWhatHappened) {
   const std::wstring tip = describe->GetToolTipText();
   const int lines = tip.empty() ? 0 : 1 + static_cast<int>(std::count(tip.begin(), tip.end(), L'\n'));
   EXPECT_EQ(lines, c.tipLines) << tw::WideToUtf8Lossy(tip);
+  // A single failure's line may end in "...": its message stands whole in the tooltip.
+  if (c.red) EXPECT_NE(tip.find(c.text.substr(c.text.find(L": ") + 2)), std::wstring::npos) << tw::WideToUtf8Lossy(tip);
   const tw::ui::OffscreenSurface* s = twtest::Snapshot(*dlg, std::string("tiph_summary_") + c.name + ".png");
   ASSERT_NE(s, nullptr);
   const tw::ui::Color red{0xF7, 0x38, 0x38, 255};
@@ -301,7 +303,7 @@ const SummaryCase kSummaries[] = {
      L"Extraction failed: The file is damaged", 1, true},
     {"one_compress_failed", CompressProgress, 1, {{L"/in/a.zip", L"磁盘存储空间不足", true}},
      L"Compression failed: Not enough disk space", 1, true},
-    // A long message wraps in full.
+    // A long message ends in "..." on its line and stands whole in the tooltip.
     {"one_long_failure", ExtractProgress, 1,
      {{L"/in/a.zip", L"There is not enough space on the disk to write the file; free some space and try again", true}},
      L"Extraction failed: There is not enough space on the disk to write the file; free some space and try again", 1,

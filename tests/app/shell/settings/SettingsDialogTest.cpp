@@ -16,6 +16,7 @@
 #include "app/shell/classes/ShellClasses.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/RecordingPrompt.h"
+#include "tests/platform/ui/TextFitCheck.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
@@ -262,6 +263,7 @@ TEST_P(SettingsDialogAtScale, FitsOnTheScreenEnterSavesAndEveryTextIsEnglish) {
     }
     EXPECT_FALSE(HasSourceText(d.GetTitle()));
     ExpectTranslated(*d.GetRoot());
+    EXPECT_EQ(tw::ui::test::ClippedUnder(*d.GetRoot(), L"settings"), "");
     Click(d, L"check_done_openfile", true);
     Click(d, L"rd_preview_file", true);
     Click(d, L"rd_direct_uncompress", false);

@@ -3,10 +3,14 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/ui/host/UiApp.h"
 #include "tests/app/ui/RecordingPrompt.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -98,3 +102,44 @@ TEST_F(FilePickerTest, FilteredFilesTip) {
 }
 
 }  // namespace
+
+// Every chooser opens in a real folder (GTK's "Recent" takes no typed path):
+// the one asked for when it exists, else where the last choice was made,
+// else the home folder.
+class PickerStartFolder : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    picker_ = std::make_shared<tw::ui::ScriptedFilePicker>();
+    app_.SetFilePicker(picker_);
+  }
+  std::string StartOfNextPick(const std::wstring& asked, bool folders = false,
+                              std::optional<std::vector<std::string>> answer = std::nullopt) {
+    picker_->AddAnswer(std::move(answer));
+    CDlgFileSel sel;
+    sel.SetFolder(asked);
+    sel.SetFolderMode(folders);
+    sel.Show(nullptr);
+    return picker_->requests.empty() ? std::string() : picker_->requests.back().startFolder;
+  }
+  tw::ui::UiApp app_;
+  std::shared_ptr<tw::ui::ScriptedFilePicker> picker_;
+};
+
+TEST_F(PickerStartFolder, AskedThenLastChoiceThenHome) {
+  const auto a = root / "a", b = root / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b / "inner");
+  Touch(a / "x.txt");
+  // The asked folder; a file chosen there makes its folder the last one.
+  EXPECT_EQ(StartOfNextPick(W(b), false, std::vector<std::string>{(a / "x.txt").string()}), b.string());
+  // An asked folder that does not exist gives way to the last choice's.
+  EXPECT_EQ(StartOfNextPick(W(root / "gone"), true, std::vector<std::string>{(b / "inner").string() + "/"}),
+            a.string());
+  // A chosen folder: the folder that holds it is the last one.
+  EXPECT_EQ(StartOfNextPick(L""), b.string());
+  EXPECT_EQ(CDlgFileSel::LastFolder(), W(b));
+  // The last folder is gone: the home folder.
+  std::filesystem::remove_all(b);
+  EXPECT_EQ(StartOfNextPick(L""), (root / "home").string());
+}

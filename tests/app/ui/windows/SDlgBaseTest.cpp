@@ -91,6 +91,37 @@ TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
   EXPECT_EQ(tw::GetForegroundWindow(), owner_->GetHwnd());
 }
 
+// Without a compositing manager the window system ignores a translucent
+// window's alpha, so a mask of clear pixels would show black: the mask
+// shows the owner's own picture, dimmed, and is opaque.
+TEST_F(DlgBase, WithoutACompositorTheMaskShowsTheOwnerDimmed) {
+  tw::ui::test::Offscreen(*app_).SetComposited(false);
+  const tw::ui::Rect okInOwner = owner_->FindChildByName(L"btn_ok")->GetWindowRect();
+  ScriptedBaseDialog dlg;
+  int opaque = 0, black = 0, dimmedBlue = 0, total = 0;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    SDlgBaseWnd* mask = d.GetMaskWindow();
+    ASSERT_NE(mask, nullptr);
+    const tw::ui::OffscreenSurface* shot = twtest::Snapshot(*mask, "mask_without_compositor.png");
+    ASSERT_NE(shot, nullptr);
+    const Rect all{0, 0, shot->GetSize().cx, shot->GetSize().cy};
+    total = all.Width() * all.Height();
+    for (int y = 0; y < all.bottom; ++y) {
+      for (int x = 0; x < all.right; ++x) opaque += shot->Pixel(x, y).a == 255;
+    }
+    black = twtest::CountColor(*shot, all, {0, 0, 0, 255}, 30);
+    // The owner's blue button, seen through the mask.
+    const Rect ok{okInOwner.left + 200 - mask->GetWindowRect().left, okInOwner.top + 100 - mask->GetWindowRect().top,
+                  okInOwner.right + 200 - mask->GetWindowRect().left, okInOwner.bottom + 100 - mask->GetWindowRect().top};
+    dimmedBlue = twtest::CountColor(*shot, ok, {0x01, 0x54, 0xA9, 255}, 24);
+    d.EndDialog(kDlgEndOk);
+  };
+  EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndOk);
+  EXPECT_EQ(opaque, total);
+  EXPECT_LT(black, total / 20);
+  EXPECT_GT(dimmedBlue, okInOwner.Width() * okInOwner.Height() / 2);
+}
+
 // The mask's rectangle while a dialog runs over an owner made from the
 // layout at the scale and placed at `place`.
 Rect MaskOver(const wchar_t* layout, int scale, const Rect& place) {

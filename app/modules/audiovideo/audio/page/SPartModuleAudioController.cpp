@@ -52,7 +52,9 @@ std::wstring SPartModuleAudioController::OutputPathText(bool withSubfolder) cons
 
 void SPartModuleAudioController::OnInit() {
   ShowEmptyList(!HasFiles());
-  SetOutputPathText(OutputPathText(GlobalSetting::Instance().doneCreatDir));
+  withSubfolder_ = GlobalSetting::Instance().doneCreatDir;
+  customOutput_ = Bll().Working().outputType != 0;
+  SetOutputPathText(OutputPathText(withSubfolder_));
   if (initialised_) {
     UpdateHeaderText();
     adapter_->Notify();
@@ -73,7 +75,6 @@ void SPartModuleAudioController::OnInit() {
   const bool custom = bll.Working().outputType != 0;
   if (auto* w = Find(L"radio_audio_path_source")) w->SetCheck(!custom);
   if (auto* w = Find(L"radio_audio_path_custom")) w->SetCheck(custom);
-  if (auto* w = Find(L"audio_output")) w->EnableWindow(custom);
   tw::SetTimer(main_.GetHwnd(), TIMER_AUDIO_ROWS, kAudioRowsMs);
   initialised_ = true;
 }
@@ -159,6 +160,7 @@ void SPartModuleAudioController::OnTimer(tw::UINT_PTR id) {
 }
 
 void SPartModuleAudioController::OnOutputSubfolderChanged(bool withSubfolder) {
+  withSubfolder_ = withSubfolder;
   SetOutputPathText(OutputPathText(withSubfolder));
 }
 
@@ -300,8 +302,9 @@ void SPartModuleAudioController::OnStrengthChanged(SComboBoxEx* combo, int sel) 
 }
 
 void SPartModuleAudioController::OnOutputTypeClicked(bool custom) {
-  if (auto* w = Find(L"audio_output")) w->EnableWindow(custom);
   Bll().Working().outputType = custom ? 1 : 0;
+  customOutput_ = custom;
+  ShowOutputPath();
 }
 
 }  // namespace tw::shell

@@ -4,6 +4,7 @@
 #include "app/modules/audiovideo/audio/data/CaConvertParams.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "platform/base/WideFormat.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
@@ -69,15 +70,14 @@ void SPartModuleAudioUI::BuildSettingsPanel(const CaConvertParams& working) {
 }
 
 void SPartModuleAudioUI::SetOutputPathText(const std::wstring& text) {
-  if (auto* edit = Find(L"edit_outpath")) {
-    edit->SetWindowText(text);
-    edit->SetAttribute(L"tip", text);
-  }
+  outputPath_ = text;
+  ShowOutputPath();
 }
 
-std::wstring SPartModuleAudioUI::GetOutputPathText() {
-  auto* edit = Find(L"edit_outpath");
-  return edit ? edit->GetWindowText() : std::wstring();
+std::wstring SPartModuleAudioUI::GetOutputPathText() { return outputPath_; }
+
+void SPartModuleAudioUI::ShowOutputPath() {
+  ShowOutputBox(Find(L"audio_output"), Find(L"edit_outpath"), outputPath_, customOutput_, withSubfolder_);
 }
 
 void SPartModuleAudioUI::SetStartButtonText(const std::wstring& text) {

@@ -63,6 +63,12 @@ class SPartModuleAudioUI : public ICompressPart, public ICaPageView {
   std::map<int, std::wstring> modeTexts_;
   std::map<int, std::wstring> sizeTexts_;
   std::map<int, std::wstring> levelTexts_;
+  // The output folder as shown in custom mode; whether the files go there
+  // (else beside their sources) and into a "TollwickZip" subfolder.
+  std::wstring outputPath_;
+  bool customOutput_ = false;
+  bool withSubfolder_ = false;
+  void ShowOutputPath();
 };
 
 }  // namespace tw::shell

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
+#include "app/ui/pages/PageKit.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
@@ -109,6 +111,28 @@ TEST_F(GifPage, StartRunsEveryItemAndShowsTheSummary) {
   EXPECT_EQ(Find(L"btn_convert")->GetWindowText(), L"立即压缩");
   EXPECT_EQ(twtest::ReadGifFacts((work / "a_1.gif").string()).width, 32);
   EXPECT_EQ(twtest::ReadGifFacts((work / "b_1.gif").string()).frames, 2);
+}
+
+// Beside the sources, the output box says so and cannot be browsed or
+// opened; a custom folder shows as itself with both buttons.
+TEST_F(GifPage, TheOutputBoxShowsWhereTheFilesGo) {
+  Open(true);
+  const bool saved = GlobalSetting::Instance().doneCreatDir;
+  for (const bool subfolder : {true, false}) {
+    // As the settings dialog does: the setting, then the notice.
+    GlobalSetting::Instance().doneCreatDir = subfolder;
+    page->OnOutputSubfolderChanged(subfolder);
+    Click(L"rdoGIFPathSource");
+    EXPECT_EQ(Find(L"editOutdir")->GetWindowText(),
+              subfolder ? L"TollwickZip folder beside each source" : L"Beside each source file");
+    EXPECT_TRUE(Find(L"winOutput")->IsDisabled());
+    Click(L"rdoGIFPathCustom");
+    const std::wstring outdir = page->Controler().Settings().outdir;
+    EXPECT_EQ(Find(L"editOutdir")->GetWindowText(), subfolder ? OutputFolderText(outdir, true) : outdir);
+    EXPECT_EQ(Find(L"editOutdir")->GetToolTipText(), Find(L"editOutdir")->GetWindowText());
+    EXPECT_FALSE(Find(L"winOutput")->IsDisabled());
+  }
+  GlobalSetting::Instance().doneCreatDir = saved;
 }
 
 TEST_F(GifPage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {

@@ -1,0 +1,140 @@
+// The pages in the real program, as a person meets them. The file chooser
+// opens in the home folder, where a typed path adds the file, and the next
+// one opens where the last choice was made, so a bare name typed there is
+// found; the added files then come out of a run on disk. A spin button
+// shows its glyph and tooltip. Each once without a window manager, once
+// under openbox.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/base/TextCodec.h"
+#include "tests/app/modules/imagegif/gif/GifSamples.h"
+#include "tests/e2e/E2eSession.h"
+#include "tests/support/TestFiles.h"
+
+namespace e2e {
+namespace {
+
+class PageChooserE2e : public Session {
+ protected:
+  // Clicks the page's add button, types `typed` into the chooser's location
+  // and opens it; true once the chooser has gone. As ChooseInFileChooser,
+  // but the end is the chooser's own (the main window stays visible): keys
+  // lost on a busy machine are typed again, and a wrong path's message is
+  // dismissed with Return first.
+  bool AddThroughChooser(const Program& p, const std::string& typed) {
+    const auto mainRect = WindowGeometry(WaitForMainWindow());
+    if (!mainRect) return false;
+    const auto before = VisibleWindows();
+    ClickElement(p, *mainRect, "btn_add");
+    const std::string chooser = WaitForNewWindow(before);
+    if (chooser.empty()) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const auto rect = WindowGeometry(chooser);
+      if (!rect || !VisibleWindows().count(chooser)) return true;
+      MovePointer(rect->CentreX(), rect->CentreY());
+      if (attempt > 0) Key("Return");
+      const std::string drawn = WaitSettled(*rect);
+      if (drawn.empty()) continue;
+      bool located = false;
+      for (int press = 0; press < 5 && !located; ++press) {
+        Key("ctrl+l");
+        located = !WaitSettled(*rect, drawn, 5000).empty();
+      }
+      if (!located) continue;
+      Key("ctrl+a");
+      Type(typed);
+      for (int click = 0; click < 3; ++click) {
+        Click(rect->right - 50, rect->bottom - 23);
+        if (WaitForWindowGone(chooser, 4000)) return true;
+      }
+    }
+    return false;
+  }
+
+  std::string OutputOf(const std::string& folder, const std::string& title) {
+    for (const std::string& p : {folder + "/TollwickZip/" + title + ".gif", folder + "/" + title + "_1.gif"})
+      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
+    return {};
+  }
+
+  void AddTypedPathsAndRun() {
+    // In the home folder, where the first chooser opens: short typed names
+    // leave the location's completion no room to swallow keys.
+    const std::string folder = Root() + "/home/work";
+    ::mkdir((Root() + "/home").c_str(), 0700);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const char* name : {"one.gif", "two.gif", "three.gif"})
+      twtest::WriteFile(folder + "/" + name, twtest::MakeGifSample({64, 48, 7, 3, false}));
+    // The page is open with one file when the others are added.
+    Program& program = Start({"compressgif", WriteList({tw::Utf8ToWideLossy(folder + "/one.gif")})},
+                             {"TW_REPORT_ELEMENTS=1"});
+    ASSERT_FALSE(WaitForMainWindow().empty());
+    ASSERT_TRUE(WaitForLog(program, "element btn_add "));
+    // A path from the home folder: found only when the chooser opens there
+    // (it once opened in "Recent", where a typed path is not taken).
+    ASSERT_TRUE(AddThroughChooser(program, "work/two.gif")) << "the chooser did not take the typed path";
+    // A bare name: found only when the chooser opens where the last choice was made.
+    ASSERT_TRUE(AddThroughChooser(program, "three.gif")) << "the chooser did not take the typed name";
+    const auto rect = WindowGeometry(WaitForMainWindow());
+    ASSERT_TRUE(rect);
+    ClickElement(program, *rect, "btn_convert");
+    std::string two, three;
+    for (int i = 0; i < 300 && (two.empty() || three.empty()); ++i) {
+      two = OutputOf(folder, "two");
+      three = OutputOf(folder, "three");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(two.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
+    EXPECT_FALSE(three.empty()) << "the bare name added no file";
+  }
+};
+
+// The GIF page's spin button on screen: a grey chevron (no longer a blue
+// square), and resting the pointer on it brings up its tooltip window.
+class PageButtonsE2e : public Session {
+ protected:
+  void SpinButtonShowsItsGlyphAndTip() {
+    const std::string folder = Root() + "/work";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    twtest::WriteFile(folder + "/one.gif", twtest::MakeGifSample({64, 48, 7, 3, false}));
+    Program& program = Start({"compressgif", WriteList({tw::Utf8ToWideLossy(folder + "/one.gif")})},
+                             {"TW_REPORT_ELEMENTS=1"});
+    const auto window = WindowGeometry(WaitForMainWindow());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitForLog(program, "element btn_wantpixel_up "));
+    const Rect up = Elements(program).at("btn_wantpixel_up");
+    const Rect onScreen{window->left + up.left, window->top + up.top, window->left + up.right,
+                        window->top + up.bottom};
+    const std::string shot = Root() + "/spin.png";
+    ASSERT_FALSE(WaitSettled(onScreen).empty());
+    ASSERT_TRUE(Screenshot(shot));
+    EXPECT_EQ(ColorPixels(shot, 0x01, 0x7F, 0xFF, onScreen), 0) << "a plain blue square";
+    // The chevron's smoothed line: pixels that are not the edit's white.
+    const int area = (onScreen.right - onScreen.left) * (onScreen.bottom - onScreen.top);
+    EXPECT_LT(ColorPixels(shot, 0xFF, 0xFF, 0xFF, onScreen), area - 6) << "no chevron";
+    const auto before = VisibleWindows();
+    MovePointer(onScreen.CentreX(), onScreen.CentreY());
+    MovePointer(onScreen.CentreX() + 1, onScreen.CentreY());
+    EXPECT_FALSE(WaitForNewWindow(before, 10000).empty()) << "no tooltip over the spin button";
+  }
+};
+
+TEST_F(PageButtonsE2e, SpinButtonGlyphAndTipWithoutAWindowManager) { SpinButtonShowsItsGlyphAndTip(); }
+
+TEST_F(PageButtonsE2e, SpinButtonGlyphAndTipUnderOpenbox) {
+  ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+  SpinButtonShowsItsGlyphAndTip();
+}
+
+TEST_F(PageChooserE2e, TypedPathsAddFilesWithoutAWindowManager) { AddTypedPathsAndRun(); }
+
+TEST_F(PageChooserE2e, TypedPathsAddFilesUnderOpenbox) {
+  ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+  AddTypedPathsAndRun();
+}
+
+}  // namespace
+}  // namespace e2e
