@@ -8,7 +8,6 @@
 
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
-#include "platform/base/TextCodec.h"
 #include "tests/app/ui/ProgramTestApp.h"
 
 namespace {
