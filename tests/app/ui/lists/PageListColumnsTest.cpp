@@ -3,12 +3,14 @@
 // included, fits the list beside its vertical scroll bar, at 100 and 150 %.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <regex>
 #include <string>
 
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "tests/app/ui/ProgramTestApp.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -35,9 +37,19 @@ TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
     auto* view = host.FindChildByName2<tw::shell::SMCListViewEx>(page.list);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetHeader(), nullptr);
-    const int scrollBar = 8 * scale / 100;
-    EXPECT_LE(view->GetHeader()->GetTotalWidth(), view->GetRowsArea().Width() - scrollBar);
+    // The columns fill the list, and their layout widths, below which they
+    // do not shrink, leave room for the vertical scroll bar.
+    const int rows = view->GetRowsArea().Width();
+    // (Widths kept at 100 % lose a pixel each to rounding at 150 %.)
+    EXPECT_LE(view->GetHeader()->GetTotalWidth(), rows);
+    EXPECT_GE(view->GetHeader()->GetTotalWidth(), rows - view->GetHeader()->GetItemCount());
     EXPECT_FALSE(view->GetScrollBar(false).shown);
+    const std::string xml = twtest::ReadFile(twtest::SourceDir() + "/app/res/LAYOUT/" + page.layout + ".xml");
+    const std::regex item("<item width=\"([0-9]+)\"");
+    int layoutWidth = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it)
+      layoutWidth += std::stoi((*it)[1]);
+    EXPECT_LE(layoutWidth * scale / 100, rows - 8 * scale / 100);
   }
 }
 
