@@ -271,11 +271,12 @@ void Session::Key(const std::string& keys) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}));
 }
 
-void Session::Type(const std::string& text) {
-  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", "30", text}, 30000));
+void Session::Type(const std::string& text, int delayMs) {
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", std::to_string(delayMs), text}, 30000));
 }
 
-std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next) {
+std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next,
+                                         int keyDelayMs) {
   // Keys typed before the chooser has drawn itself, or before its location
   // entry is up, are lost on a busy machine: the path goes in only once the
   // entry has appeared on the screen. Ctrl+L is pressed again when nothing
@@ -300,7 +301,7 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
     }
     if (!located) return {};
     Key("ctrl+a");
-    Type(path);
+    Type(path, keyDelayMs);
     // A click that only closed the entry's completion pop-up opens nothing:
     // Open is clicked again while the chooser stays.
     for (int click = 0; click < 3 && window.empty(); ++click) {

@@ -77,10 +77,13 @@ class Session : public ::testing::Test {
   // last look, or empty at the deadline. An empty `before` waits only for
   // stillness.
   std::string WaitSettled(const Rect& region, const std::string& before = {}, int timeoutMs = 10000);
-  void Type(const std::string& text);
+  // Each key `delayMs` after the one before.
+  void Type(const std::string& text, int delayMs = 30);
   // Answers a GTK file chooser with the path typed into its location entry,
-  // until a window named like `next` appears; that window, or empty.
-  std::string ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next);
+  // until a window named like `next` appears; that window, or empty. Slower
+  // keys (`keyDelayMs`) give the entry's completion time to keep up.
+  std::string ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next,
+                                  int keyDelayMs = 30);
   // From the home view of a started program: its add-files button, the file
   // answered in the chooser, and the compress dialog that opens for it; the
   // dialog's window, or empty.

@@ -134,9 +134,11 @@ void CDocCompressPage::OnTimer(tw::UINT_PTR id) {
     adapter_->ReloadRows();
     main_.UpdateLayout();
     ReportElementsIfAsked(main_);
+    reportedRows_ = adapter_->GetCount();
     return;
   }
   adapter_->RedrawRows();
+  ReportElementsOnChange(main_, adapter_->GetCount(), reportedRows_);
 }
 
 void CDocCompressPage::Refresh() {

@@ -130,6 +130,7 @@ class CDocCompressPage : public ICompressPart {
   const DocPageNames names_;
   bool running_ = false;
   bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
+  int reportedRows_ = -1;  // row count of the last element report
   int succeeded_ = 0;
   int finished_ = 0;
   int cancelled_ = 0;

@@ -37,6 +37,9 @@ namespace {
 // The desktop asks the program to end (logout, kill, Ctrl+C in a terminal):
 // close as the close button would, without the question.
 gboolean OnTerminate(gpointer) {
+  // An open file chooser runs GTK's own nested loop, which neither our close
+  // nor our quit ends: it is cancelled first, so the loops below it return.
+  if (auto* app = tw::ui::UiApp::Current()) app->FilePicker().Close();
   if (SDlgMain* main = SDlgMain::Current()) {
     main->CloseWithoutQuestion();
   } else {

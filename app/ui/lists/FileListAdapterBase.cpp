@@ -14,6 +14,12 @@ std::wstring FileListAdapterBase::GetColumnName(int column) { return tw::FormatW
 std::wstring FileListAdapterBase::HeaderText() { return ListHeaderText(GetCount()); }
 
 void FileListAdapterBase::UpdateHeaderText() {
+  // The loading thread only appends (it must not touch the view): every
+  // page refreshes the header once it has, and the rows follow here.
+  if (const int count = GetCount(); count != NotifiedCount()) {
+    ShowEmpty(count == 0);
+    NotifyChanged();
+  }
   if (header_) header_->SetItemText(0, HeaderText());
 }
 

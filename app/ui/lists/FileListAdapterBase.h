@@ -23,7 +23,8 @@ class FileListAdapterBase : public SMcAdapterBaseEx {
 
   // First header column: "   文件名称" or "   文件名称（%d）", translated.
   std::wstring HeaderText();
-  // Shows HeaderText in the header set with SetHeader.
+  // Shows the list's count, on the UI thread: HeaderText in the header set
+  // with SetHeader, and the rows the loading thread appended in the view.
   void UpdateHeaderText();
   // The list view draws its rows again (progress, states).
   void RedrawRows() { NotifyInvalidated(); }

@@ -84,6 +84,7 @@ void SMcAdapterBaseEx::MoveSelectionTo(int row) {
 std::vector<int> SMcAdapterBaseEx::GetSelection() { return selection_; }
 
 void SMcAdapterBaseEx::NotifyChanged() {
+  notifiedCount_ = GetCount();
   for (auto* o : std::vector(observers_)) o->OnChanged();
 }
 

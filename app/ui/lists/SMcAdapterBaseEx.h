@@ -34,6 +34,8 @@ class SMcAdapterBaseEx : public IMcAdapterEx {
  protected:
   void NotifyChanged();
   void NotifyInvalidated();
+  // The row count the observers were last told of by NotifyChanged.
+  int NotifiedCount() const { return notifiedCount_; }
   void NotifyItemChanged(int row);
   // Call after row `row` left the list: its index goes, later ones shift down.
   void PruneSelectionAfterRemove(int row);
@@ -49,6 +51,7 @@ class SMcAdapterBaseEx : public IMcAdapterEx {
 
  private:
   std::vector<IDataSetObserver*> observers_;
+  int notifiedCount_ = 0;
 };
 
 template <class T>

@@ -73,9 +73,11 @@ void CPMediaPage::OnTimer(tw::UINT_PTR id) {
     adapter_->ReloadRows();
     main_.UpdateLayout();
     ReportElementsIfAsked(main_);
+    reportedRows_ = adapter_->GetCount();
     return;
   }
   adapter_->RedrawRows();
+  ReportElementsOnChange(main_, adapter_->GetCount(), reportedRows_);
 }
 
 void CPMediaPage::PostFiles(std::unique_ptr<std::vector<std::wstring>> files) {

@@ -93,6 +93,7 @@ class CPMediaPage : public ICompressPart {
   void ClearListThread();
 
   bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
+  int reportedRows_ = -1;  // row count of the last element report
   std::thread clearThread_;
 };
 

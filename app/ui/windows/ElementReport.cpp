@@ -22,3 +22,9 @@ void ReportElementsIfAsked(tw::ui::SHostWnd& host) {
   host.UpdateLayout();
   ReportElements(*host.GetRoot());
 }
+
+void ReportElementsOnChange(tw::ui::SHostWnd& host, int state, int& reported) {
+  if (state == reported || !ElementReportWanted()) return;
+  reported = state;
+  ReportElementsIfAsked(host);
+}

@@ -15,3 +15,6 @@ void ReportElement(const std::wstring& name, const tw::ui::Rect& r);
 void ReportElements(const tw::ui::SWindow& w, const std::wstring& prefix = L"");
 // Lays the window out and reports its whole tree, when asked.
 void ReportElementsIfAsked(tw::ui::SHostWnd& host);
+// Reports again, when asked, once `state` differs from `reported` (a list
+// that gained or lost rows), and remembers it.
+void ReportElementsOnChange(tw::ui::SHostWnd& host, int state, int& reported);

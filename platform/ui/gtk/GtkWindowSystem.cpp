@@ -69,16 +69,16 @@ Rect GtkWindowSystem::WorkArea(Point near) const {
   return area;
 }
 
-int GtkWindowSystem::DpiPercentAt(Point near) const {
+int GtkWindowSystem::DpiPercentAt(Point) const {
   int percent = 100;
   RunOnGtkThread([&] {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, near.x, near.y) : nullptr;
-    int factor = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-    // The font resolution carries fractional desktop scaling (Xft.dpi).
+    // Only the font resolution counts (fractional desktop scaling, Xft.dpi).
+    // A whole-number monitor scale (GDK_SCALE) is GTK's own: it draws every
+    // logical pixel as that many device pixels, so counting it here too
+    // would scale the windows twice.
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     if (dpi <= 0) dpi = 96;
-    percent = static_cast<int>(dpi * factor * 100 / 96);
+    percent = static_cast<int>(dpi * 100 / 96);
   });
   return percent;
 }

@@ -19,7 +19,10 @@ class HeaderColumns {
   // Widths of items added by code: weight 0, their current width as base.
   void CoverAllItems(const ui::SHeaderCtrl& header);
 
-  bool MatchParent() const { return matchParent_ == 1; }
+  // "matchParent" 1 spreads the columns over the header's width; 2 does so
+  // too, but never below their layout widths (a list then scrolls sideways).
+  bool MatchParent() const { return matchParent_ == 1 || matchParent_ == 2; }
+  bool KeepsLayoutWidths() const { return matchParent_ == 2; }
   int Weight(int originalIndex) const;
   int BaseWidth(int originalIndex) const;
   bool HasBase(int originalIndex) const { return originalIndex >= 0 && originalIndex < static_cast<int>(baseWidths_.size()); }

@@ -1,5 +1,7 @@
 #include "app/ui/controls/header/SHeaderCtrlEx.h"
 
+#include <algorithm>
+
 namespace tw::shell {
 
 ui::AttrResult SHeaderCtrlEx::OnAttribute(std::wstring_view name, std::wstring_view value) {
@@ -16,6 +18,7 @@ void SHeaderCtrlEx::OnInitFinished() {
 void SHeaderCtrlEx::LayoutChildren(const ui::Rect& area) {
   SHeaderCtrl::LayoutChildren(area);
   int width = GetClientRect().Width();
+  if (columns_.KeepsLayoutWidths()) width = std::max(width, ScalePx(columns_.SumBaseWidths()));
   if (columns_.MatchParent() && width != laidOutWidth_) Spread(width);
   laidOutWidth_ = width;
 }

@@ -232,8 +232,11 @@ void SMCListViewEx::UpdateScrollBars() {
   int vmax = V - 1, vpage = V, hmax = B - 1;
   if (V >= H && (V >= H + S || B >= W)) {
     if (hscrollShow_ && B < W) {
+      // The rows fit above the bar (V >= H + S), so it takes its height from them.
       hshown = true;
       hmax = W - 1;
+      V -= S;
+      vpage = V;
     }
     vbar_.pos = 0;
   } else {

@@ -20,6 +20,16 @@ TEST_F(Header, MatchParentKeepsTheLayoutProportions) {
   EXPECT_EQ(h->GetItemWidth(0), 848 - 2 * (848 * 104 / 474));
 }
 
+TEST_F(Header, MatchParentTwoGrowsButNeverNarrowsTheLayoutWidths) {
+  for (const auto& [width, total] : {std::pair{360, 360}, std::pair{150, 180}}) {
+    Host("<header2 name=\"h\" pos=\"0,0\" size=\"" + std::to_string(width) +
+         "px,30px\" matchParent=\"2\"><items><item width=\"100\">a</item><item width=\"80\">b</item></items></header2>");
+    auto* h = host_->FindChildByName2<SHeaderCtrlEx>(L"h");
+    EXPECT_EQ(h->GetTotalWidth(), total) << width;
+    EXPECT_EQ(h->GetItemWidth(1), total * 80 / 180) << width;
+  }
+}
+
 struct WeightCase {
   int width;
   int scale;

@@ -235,6 +235,35 @@ TEST_F(ListView, WheelAndThumbScroll) {
   EXPECT_EQ(view.GetLastVisibleRow(), 999);
 }
 
+TEST_F(ListView, ColumnsWiderThanAFewRowsScrollSideways) {
+  auto& view = Make(3);
+  ui::Rect first = view.GetHeader()->GetItemRect(0);
+  Point edge{first.right, (first.top + first.bottom) / 2};
+  host_->InjectMouse(ui::WM_MOUSEMOVE, edge);
+  host_->InjectMouse(ui::WM_LBUTTONDOWN, edge, ui::MK_LBUTTON);
+  host_->InjectMouse(ui::WM_MOUSEMOVE, {edge.x + 200, edge.y}, ui::MK_LBUTTON);
+  host_->InjectMouse(ui::WM_LBUTTONUP, {edge.x + 200, edge.y});
+  ASSERT_EQ(view.GetHeader()->GetTotalWidth(), 540);  // in a list 400 wide
+
+  // The bar has room below the rows and is drawn there.
+  const auto& bar = view.GetScrollBar(false);
+  ASSERT_TRUE(bar.shown);
+  EXPECT_EQ(bar.rect.Height(), 10);
+  EXPECT_EQ(view.GetRowsArea().bottom, bar.rect.top);
+  auto* native = dynamic_cast<ui::OffscreenWindow*>(host_->NativeWindow());
+  const ui::OffscreenSurface* shot = native->Snapshot();
+  ASSERT_NE(shot, nullptr);
+  const ui::Rect thumb = bar.ThumbRect();
+  ASSERT_FALSE(thumb.IsEmpty());
+  EXPECT_NE(shot->Pixel((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2), (ui::Color{255, 255, 255, 255}));
+
+  // Scrolled to its end, the last column lies inside the list.
+  view.SetScrollPos(false, bar.MaxPos());
+  const ui::Rect last = view.GetItemPanel(2)->FindChildByName(L"c3")->GetWindowRect();
+  EXPECT_EQ(last.right, view.GetRowsArea().right);
+  EXPECT_EQ(view.GetHeader()->GetItemRect(3).right, view.GetRowsArea().right);
+}
+
 TEST_F(ListView, HiddenVerticalBarStillScrollsByWheel) {
   auto& view = Make(1000, "vscrollshow=\"0\"");
   EXPECT_FALSE(view.GetScrollBar(true).shown);

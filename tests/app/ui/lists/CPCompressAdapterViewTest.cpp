@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ui/lists/CPCompressAdapter.h"
@@ -173,6 +174,28 @@ TEST_F(MediaListView, SettingsButtonOffersTheCeilingAndQueuesOnOk) {
   Cell(0, L"btn_lvsetting")->FireCommand();
   EXPECT_EQ(ceilings, (std::vector<std::int64_t>{863000, 863000}));
   EXPECT_EQ(controler_.calls, (std::vector<std::pair<std::wstring, int>>{{L"/m/v.mp4", 0}}));
+}
+
+class LoadedMediaListView : public MediaListView {
+ protected:
+  std::shared_ptr<CPCompressAdapter> MakeAdapter() override {
+    return std::make_shared<CPCompressAdapter>(nullptr, nullptr, &controler_, nullptr, [](CPInfoItem&) { return 0; });
+  }
+};
+
+// Files reach an open page through its loading thread, which only appends;
+// the page's refresh on the UI thread must bring them on screen.
+TEST_F(LoadedMediaListView, RowsAppendedByTheLoaderShowOnTheNextRefresh) {
+  adapter_->AddFiles({L"/m/first.mp4"});
+  std::thread loader([&] {
+    EXPECT_TRUE(adapter_->AddFile(L"/m/second.mp4"));
+    EXPECT_TRUE(adapter_->AddFile(L"/m/third.mp4"));
+  });
+  loader.join();
+  adapter_->UpdateHeaderText();
+  EXPECT_EQ(HeaderText(), L"   File name (3)");
+  EXPECT_EQ(view_->GetVisiblePanelCount(), 3);
+  EXPECT_EQ(Text(2, L"name"), L"third.mp4");
 }
 
 TEST(VideoSettingsCeiling, PixelsOrSeventyPercentOfTheSourceRate) {
