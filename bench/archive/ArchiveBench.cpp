@@ -1,6 +1,6 @@
 // Compares the 7-Zip front with the 7zz program, in one run, on two trees:
-// the given folder and a tree of 100,000 small files that the bench makes
-// (and deletes). For each: compress to 7z (LZMA2, level 5) and to zip
+// a copy of the given folder as the front stores it (see CopyAsStored) and a
+// tree of 100,000 small files that the bench makes (and deletes). For each: compress to 7z (LZMA2, level 5) and to zip
 // (deflate, level 5) with the same thread count, then extract each archive.
 // Prints time ratios (ours / 7zz) and size ratios; then the same through the
 // archive engine front the jobs use (FileBit7zHandle), to show the job-level
@@ -84,6 +84,23 @@ struct Tree {
   std::string path;
   std::size_t items = 0;
 };
+
+// The given folder as the front stores it: links to files as their files,
+// links to folders left out. 7zz follows links to folders, so on the folder
+// itself the two sides would pack different sets of files (a system folder
+// gains such links as packages are installed).
+void CopyAsStored(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const fs::path target = to / entry.path().filename();
+    std::error_code e;
+    if (entry.is_directory(e)) {
+      if (!entry.is_symlink()) CopyAsStored(entry.path(), target);
+    } else if (entry.is_regular_file(e)) {
+      fs::copy_file(entry.path(), target, e);  // through a link to the file
+    }
+  }
+}
 
 Tree MeasureTree(const std::string& path) {
   Tree tree{path, 1};
@@ -400,7 +417,10 @@ int main(int argc, char** argv) {
   // The jobs keep their temporary folders below the data folder: a private
   // one here, inherited by the traced runs.
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
-  CompareAll(MeasureTree(folder), work, threads, rounds);
+  const std::string copy = work + "/given/" + fs::path(folder).filename().string();
+  CopyAsStored(folder, copy);
+  CompareAll(MeasureTree(copy), work, threads, rounds);
+  fs::remove_all(work + "/given");
   const std::string small = work + "/small/tree";
   CompareAll(MakeSmallFileTree(small), work, threads, rounds);
   CompareSkipAll(work, rounds);
