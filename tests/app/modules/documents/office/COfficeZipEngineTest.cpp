@@ -236,7 +236,7 @@ TEST_F(OfficeEngineTest, ManyPicturesAtOnceKeepEveryRule) {
   EXPECT_LT(fs::file_size(output), fs::file_size(source));
   ASSERT_EQ(progress.size(), 4 + pictures.size() + 2);
   for (std::size_t i = 1; i + 2 < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]) << i;
-  EXPECT_EQ(progress[progress.size() - 3], 90);  // after the last file, then 90 and 100 again
+  EXPECT_EQ(progress[progress.size() - 3], 90);  // after the last file; then 90 once more and 100
   EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
 }
 
