@@ -1,8 +1,8 @@
 // Compares the 7-Zip front with the 7zz program, in one run, on two trees:
 // a copy of the given folder as the front stores it (see CopyAsStored) and a
-// tree of 100,000 small files that the bench makes (and deletes). For each: compress to 7z (LZMA2, level 5) and to zip
-// (deflate, level 5) with the same thread count, then extract each archive;
-// the two sides' rounds alternate.
+// tree of 100,000 small files that the bench makes (and deletes). For each:
+// compress to 7z (LZMA2, level 5) and to zip (deflate, level 5) with the same
+// thread count, then extract each archive; the two sides' rounds alternate.
 // Prints time ratios (ours / 7zz) and size ratios; then the same through the
 // archive engine front the jobs use (FileBit7zHandle), to show the job-level
 // cost; last the jobs themselves, compress-here and extract-here
@@ -115,6 +115,7 @@ void CopyAsStored(const fs::path& from, const fs::path& to) {
     } else if (entry.is_regular_file(e)) {
       fs::copy_file(entry.path(), target, e);  // through a link to the file
     }
+    if (e) std::fprintf(stderr, "not copied: %s (%s)\n", entry.path().c_str(), e.message().c_str());
   }
 }
 
