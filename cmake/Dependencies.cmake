@@ -29,6 +29,10 @@ tw_pkg(webrtc_audio webrtc-audio-processing)
 tw_pkg(fluidsynth fluidsynth)
 tw_pkg(cdio libcdio libcdio_cdda libcdio_paranoia)
 tw_pkg(magickpp Magick++)
+# PNG palettes: the quantizer and the writer of its result
+tw_pkg(imagequant imagequant)
+tw_pkg(png libpng)
+find_package(OpenMP REQUIRED)
 tw_pkg(gif libgif)
 tw_pkg(lzma liblzma)
 # the file managers' extension interfaces, and GModule for the tests that load the extensions

@@ -1,7 +1,8 @@
 // Compares the 7-Zip front with the 7zz program, in one run, on two trees:
-// the given folder and a tree of 100,000 small files that the bench makes
-// (and deletes). For each: compress to 7z (LZMA2, level 5) and to zip
-// (deflate, level 5) with the same thread count, then extract each archive.
+// a copy of the given folder as the front stores it (see CopyAsStored) and a
+// tree of 100,000 small files that the bench makes (and deletes). For each:
+// compress to 7z (LZMA2, level 5) and to zip (deflate, level 5) with the same
+// thread count, then extract each archive; the two sides' rounds alternate.
 // Prints time ratios (ours / 7zz) and size ratios; then the same through the
 // archive engine front the jobs use (FileBit7zHandle), to show the job-level
 // cost; last the jobs themselves, compress-here and extract-here
@@ -17,6 +18,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/archive/FileBit7zHandle.h"
@@ -78,12 +81,43 @@ double Time(int rounds, const std::function<void()>& prepare, const std::functio
   return best;
 }
 
+// The best times of two sides whose rounds alternate (A B A B ...), so that a
+// change in the machine's load falls on both.
+std::pair<double, double> TimePair(int rounds, const std::function<void()>& prepareA,
+                                   const std::function<bool()>& workA, const std::function<void()>& prepareB,
+                                   const std::function<bool()>& workB) {
+  double a = 1e300, b = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    a = std::min(a, Time(1, prepareA, workA));
+    b = std::min(b, Time(1, prepareB, workB));
+  }
+  return {a, b};
+}
+
 // A folder to compare on and its number of entries, itself included: each
 // is one archive item.
 struct Tree {
   std::string path;
   std::size_t items = 0;
 };
+
+// The given folder as the front stores it: links to files as their files,
+// links to folders left out. 7zz follows links to folders, so on the folder
+// itself the two sides would pack different sets of files (a system folder
+// gains such links as packages are installed).
+void CopyAsStored(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const fs::path target = to / entry.path().filename();
+    std::error_code e;
+    if (entry.is_directory(e)) {
+      if (!entry.is_symlink()) CopyAsStored(entry.path(), target);
+    } else if (entry.is_regular_file(e)) {
+      fs::copy_file(entry.path(), target, e);  // through a link to the file
+    }
+    if (e) std::fprintf(stderr, "not copied: %s (%s)\n", entry.path().c_str(), e.message().c_str());
+  }
+}
 
 Tree MeasureTree(const std::string& path) {
   Tree tree{path, 1};
@@ -190,7 +224,7 @@ void Compare(const char* label, const InFormat& format, const char* type, const 
   const std::string ours = work + "/ours." + type;
   const std::string theirs = work + "/7zz." + type;
   auto clean = [&](const std::string& path) { return [path] { fs::remove_all(path); }; };
-  const double oursCompress = Time(rounds, clean(ours), [&] {
+  const auto [oursCompress, theirCompress] = TimePair(rounds, clean(ours), [&] {
     try {
       ArchiveCompressor compressor(format);
       compressor.Options().level = 5;
@@ -202,15 +236,15 @@ void Compare(const char* label, const InFormat& format, const char* type, const 
       std::fprintf(stderr, "%s\n", e.what());
       return false;
     }
-  });
-  const double theirCompress = Time(rounds, clean(theirs), [&] {
+  }, clean(theirs), [&] {
     return RunTool({"7zz", "a", std::string("-t") + type, "-mx=5", "-mmt=" + std::to_string(threads), theirs, folder});
   });
   const std::string oursOut = work + "/ours-out", theirOut = work + "/7zz-out";
   const std::vector<std::string> theirExtractArgs = {"7zz", "x", "-y", "-mmt=" + std::to_string(threads),
                                                      "-o" + theirOut, theirs};
-  const double oursExtract = Time(rounds, clean(oursOut), [&] { return ExtractWithReader(ours, format, oursOut); });
-  const double theirExtract = Time(rounds, clean(theirOut), [&] { return RunTool(theirExtractArgs); });
+  const auto [oursExtract, theirExtract] =
+      TimePair(rounds, clean(oursOut), [&] { return ExtractWithReader(ours, format, oursOut); }, clean(theirOut),
+               [&] { return RunTool(theirExtractArgs); });
   const double oursSize = static_cast<double>(fs::file_size(ours));
   const double theirSize = static_cast<double>(fs::file_size(theirs));
   std::printf("%-4s compress %.3fs vs %.3fs  time ratio %.3f  size ratio %.4f (%.0f vs %.0f bytes)\n", label,
@@ -400,7 +434,10 @@ int main(int argc, char** argv) {
   // The jobs keep their temporary folders below the data folder: a private
   // one here, inherited by the traced runs.
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
-  CompareAll(MeasureTree(folder), work, threads, rounds);
+  const std::string copy = work + "/given/" + fs::path(folder).filename().string();
+  CopyAsStored(folder, copy);
+  CompareAll(MeasureTree(copy), work, threads, rounds);
+  fs::remove_all(work + "/given");
   const std::string small = work + "/small/tree";
   CompareAll(MakeSmallFileTree(small), work, threads, rounds);
   CompareSkipAll(work, rounds);

@@ -4,7 +4,8 @@
 // temporary folder. Prints the median time of each side and their ratio
 // (ours / reference; 1.00 means no overhead), and for the missions the
 // ratio of the output sizes. Then the Office package engine against 7zz and
-// convert (OfficeBench.cpp).
+// convert and pngquant (OfficeBench.cpp); "bench_documents office" runs that
+// part alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,10 +74,16 @@ struct Pdf {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   char pattern[] = "/tmp/twbench.XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
+  if (argc > 1 && std::string(argv[1]) == "office") {
+    const bool ok = BenchOffice(dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return ok ? 0 : 1;
+  }
 
   const std::vector<Pdf> pdfs = {
       {"text", "/Helvetica findfont 24 scalefont setfont\n"

@@ -1,7 +1,7 @@
 #pragma once
-// The Office package engine against 7zz and convert doing the same work.
+// The Office package engine against 7zz, convert and pngquant doing the same work.
 #include <string>
 
-// Makes 20 documents with pictures in dir, runs both sides once over all of
-// them and prints time and size ratios; false when a side failed.
+// Makes documents with pictures in dir, runs both sides over them in turn
+// and prints time and size ratios per step; false when a side failed.
 bool BenchOffice(const std::string& dir);

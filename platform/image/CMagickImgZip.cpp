@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "platform/image/BlobFile.h"
 #include "platform/image/ColorCount.h"
@@ -13,6 +14,8 @@
 #include "platform/image/CPictureReader.h"
 #include "platform/image/CProgressTracker.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/PalettePicture.h"
+#include "platform/image/PalettePng.h"
 
 namespace tw::image {
 namespace {
@@ -90,13 +93,17 @@ bool CMagickImgZip::Run(const std::string& source, const std::string& target, CP
   Magick::Image image;
   CPictureReader reader(bytes, ExtensionOf(source));
   if (!reader.Read(image, &tracker, error_)) return false;
+  const std::size_t sourceBytes = bytes.size();
   bytes.clear();
   bytes.shrink_to_fit();
   if (!tracker.Checkpoint()) return false;
 
   const Output output = ChooseOutput();
+  const std::size_t columns = image.columns(), rows = image.rows();
   tracker.SetStage(400, 550);
   Prepare(image, output);
+  // A PNG source is a lossless encoding of these very pixels when they kept their size.
+  pngSourceBytes_ = image.magick() == "PNG" && image.columns() == columns && image.rows() == rows ? sourceBytes : 0;
   if (!tracker.Checkpoint()) return false;
 
   tracker.SetStage(550, 990);
@@ -168,26 +175,50 @@ bool CMagickImgZip::EncodeJpeg(const Magick::Image& image, CProgressTracker& tra
 }
 
 bool CMagickImgZip::EncodePng(const Magick::Image& image, CProgressTracker& tracker, std::string& out) {
+  // Parts of the encoding stage, in fractions of it.
+  const auto part = [&tracker](double from, double to) {
+    return PaletteProgress([&tracker, from, to](double f) { return tracker.Report(from + (to - from) * f); });
+  };
+  const PaletteProgress checkpoint = [&tracker](double) { return tracker.Checkpoint(); };
   const int colors = CPictureEncoder::PaletteColorsForQuality(param_.quality, param_.maxColors);
-  // A picture that already fits the palette loses nothing by it. The count
-  // stops past the palette size, and a stop request ends it.
-  const bool fitsPalette =
-      colors > 0 && HasAtMostColors(image, static_cast<std::size_t>(colors), [&] { return tracker.Checkpoint(); });
+  // Up to 256 colours the lossless encoding is itself a palette (or grey)
+  // one, and a picture that fits the asked palette loses nothing by it. The
+  // count stops past 256, and a stop request ends it.
+  const auto goOn = [&tracker] { return tracker.Checkpoint(); };
+  const bool fitsPalette = colors > 0 && HasAtMostColors(image, static_cast<std::size_t>(colors), goOn);
+  const bool fewColors = fitsPalette || (colors > 0 && colors < 256 && HasAtMostColors(image, 256, goOn));
   if (!tracker.Checkpoint()) return false;
-  out = CPictureEncoder::PngLossless(image);
-  if (!tracker.Report(0.5)) return false;
-  if (colors > 0 && !fitsPalette) {
-    std::string palette = CPictureEncoder::PngPalette(image, colors);
-    if (palette.size() < out.size()) out = std::move(palette);
+  std::optional<RgbaPixels> pixels;
+  if (colors == 0 || fitsPalette) {
+    out = CPictureEncoder::PngLossless(image);
+    if (!tracker.Report(0.9)) return false;
+  } else {
+    pixels = ExportRgba(image);
+    const std::optional<PalettePicture> palette = QuantizePalette(*pixels, colors, true, part(0.0, 0.6));
+    if (!palette) return false;
+    out = EncodePalettePng(*palette, part(0.6, 0.7));
+    if (out.empty()) return false;
+    // Smooth synthetic pictures can be smaller without loss. Past 256
+    // colours, a palette file under half the size of a PNG source leaves a
+    // full-colour one no chance, so that encoding is spared for photographs.
+    if (fewColors || pngSourceBytes_ == 0 || out.size() > pngSourceBytes_ / 2) {
+      std::string lossless = CPictureEncoder::PngLossless(image);
+      if (!tracker.Report(0.9)) return false;
+      if (lossless.size() < out.size()) out = std::move(lossless);
+    }
   }
   if (param_.targetSize == 0 || out.size() <= param_.targetSize) return tracker.Report(1.0);
 
   // Undithered palettes, halved until the result fits; the smallest stands
   // otherwise.
+  if (!pixels) pixels = ExportRgba(image);
   int steps = 0;
   for (int n = std::min(colors > 0 ? colors : 256, 256); n >= 2; n /= 2) {
-    if (!tracker.Report(std::min(0.95, 0.55 + 0.05 * steps++))) return false;
-    std::string candidate = CPictureEncoder::PngPalette(image, n, false);
+    if (!tracker.Report(std::min(0.95, 0.9 + 0.01 * steps++))) return false;
+    const std::optional<PalettePicture> palette = QuantizePalette(*pixels, n, false, checkpoint);
+    if (!palette) return false;
+    std::string candidate = EncodePalettePng(*palette, checkpoint);
+    if (candidate.empty()) return false;
     if (candidate.size() < out.size()) out = std::move(candidate);
     if (out.size() <= param_.targetSize) break;
   }

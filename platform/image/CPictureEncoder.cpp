@@ -39,17 +39,6 @@ std::string CPictureEncoder::PngLossless(const Magick::Image& source) {
   return ToBytes(image);
 }
 
-std::string CPictureEncoder::PngPalette(const Magick::Image& source, int colors, bool dither) {
-  Magick::Image image(source);
-  image.quantizeColors(static_cast<std::size_t>(std::clamp(colors, 2, 256)));
-  if (dither) image.quantizeDitherMethod(MagickCore::FloydSteinbergDitherMethod);
-  image.quantizeDither(dither);
-  image.quiet(true);
-  image.quantize();
-  PngCommon(image);
-  return ToBytes(image);
-}
-
 std::string CPictureEncoder::Bmp(const Magick::Image& source) {
   Magick::Image image(source);
   // Version 3 headers are what every reader knows; alpha needs the newer one.

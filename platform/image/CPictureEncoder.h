@@ -1,7 +1,8 @@
 #pragma once
-// Encodes a prepared picture into memory as JPEG, PNG or BMP with the
-// library's fixed choices: no metadata, 4:2:0 JPEG with optimised tables,
-// PNG at the strongest zlib setting, BMP uncompressed. Throws
+// Encodes a prepared picture into memory as JPEG, lossless PNG or BMP with
+// the library's fixed choices: no metadata, 4:2:0 JPEG with optimised tables,
+// PNG at the strongest zlib setting, BMP uncompressed. (Palette PNGs are
+// made by PalettePicture and PalettePng.) Throws
 // Magick::Exception on failure.
 #include <Magick++.h>
 
@@ -15,8 +16,6 @@ class CPictureEncoder {
   // estimate for a JPEG source, else 85).
   static std::string Jpeg(const Magick::Image& image, int quality);
   static std::string PngLossless(const Magick::Image& image);
-  // At most `colors` palette entries; dithering hides banding but costs bytes.
-  static std::string PngPalette(const Magick::Image& image, int colors, bool dither = true);
   static std::string Bmp(const Magick::Image& image);
 
   // The palette size that a PNG quality asks for; 0 means lossless only.

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/core/files/AppFolders.h"
@@ -18,6 +20,7 @@
 #include "app/modules/documents/office/OfficeJobFolder.h"
 #include "app/modules/documents/office/OfficePackage.h"
 #include "app/modules/documents/office/OfficePicture.h"
+#include "app/modules/documents/office/OfficePicturePool.h"
 #include "app/modules/documents/office/OfficeStrength.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
@@ -196,14 +199,20 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   Progress(10, input);
 
   const int strength = strength_.load();
-  for (std::size_t n = 0; n < files.size();) {
-    checkStop();
-    if (IsOfficePicture(files[n])) RecompressOfficePicture(files[n], strength);
-    ++n;
+  const unsigned processors = std::thread::hardware_concurrency();
+  const auto pictures = static_cast<std::size_t>(std::count_if(files.begin(), files.end(), IsOfficePicture));
+  OfficePicturePoolCalls calls;
+  calls.work = [strength](const std::wstring& file) {
+    if (IsOfficePicture(file)) RecompressOfficePicture(file, strength);
+  };
+  calls.stopRequested = [this] { return stop_.load(); };
+  calls.handled = [&](std::size_t n) {
     const float percent = 10.0f + 80.0f * static_cast<float>(n) / static_cast<float>(files.size());
     Progress(percent, input);
-    checkStop();
-  }
+  };
+  checkStop();
+  RunOfficePicturePool(files, OfficePictureThreads(pictures, processors), calls);
+  checkStop();
   Progress(90, input);
 
   if (GetDiskFreeBytes(outputFolder) < 2 * unpacked) {
@@ -212,6 +221,7 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   }
   sevenzip::ArchiveCompressor compressor(sevenzip::Formats::Zip);
   compressor.Options().level = OfficeZipLevel(strength);
+  compressor.Options().threads = OfficeZipThreads(unpacked, processors);
   // The writer builds the archive under a temporary name and renames it over
   // the output only when it is complete.
   compressor.CompressFolderContents(folder, output, callbacks);

@@ -3,9 +3,10 @@
 // its package through the 7-Zip front's safe writer into a private job
 // folder, recompresses the JPEG and PNG pictures of the part folders'
 // "media" folders, and packs the folder again as a zip at the level the
-// strength gives. Everything is reported through the callbacks; all of it
-// runs on the caller's thread, except that the owner may ask it to stop from
-// another one.
+// strength gives. Everything is reported through the callbacks, all of them
+// on the caller's thread; the pictures of a package are recompressed on a
+// small pool that is joined before the package is packed, and the owner may
+// ask the engine to stop from another thread.
 #include <atomic>
 #include <functional>
 #include <map>

@@ -253,4 +253,38 @@ TEST_F(OfficeEngineTest, StopDuringRecompressionRemovesTheJobFolderAndKeepsTheRe
   EXPECT_EQ(fs::file_size(output), 0u);
 }
 
+// Many pictures go through the pool at once: each is replaced or kept by
+// its own size, every other part stays byte for byte, and the steps still
+// rise one file at a time.
+TEST_F(OfficeEngineTest, ManyPicturesAtOnceKeepEveryRule) {
+  const auto pictures = twtest::MakeOfficePictures(work / "pics", 4);
+  const fs::path source = work / "many.pptx";
+  twtest::MakeOfficeDoc("pptx", source, pictures);
+  const fs::path output = RunOne(source, "many.pptx");
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(twtest::CheckOfficeOutput(source, output), "");
+  EXPECT_LT(fs::file_size(output), fs::file_size(source));
+  ASSERT_EQ(progress.size(), 4 + pictures.size() + 2);
+  for (std::size_t i = 1; i + 2 < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]) << i;
+  EXPECT_EQ(progress[progress.size() - 3], 90);  // after the last file; then 90 once more and 100
+  EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
+}
+
+TEST_F(OfficeEngineTest, AStopAmongManyPicturesLeavesNothing) {
+  const auto pictures = twtest::MakeOfficePictures(work / "pics", 4);
+  const fs::path source = work / "stopmany.docx";
+  twtest::MakeOfficeDoc("docx", source, pictures);
+  engine.SetJobProgress([&](double percent, int, int, const std::wstring&) {
+    progress.push_back(percent);
+    if (percent > 10 && percent < 90) engine.Stop();  // after the first file of twelve
+  });
+  const fs::path output = RunOne(source, "stopmany.docx");
+  EXPECT_LT(progress.back(), 90);
+  EXPECT_LT(progress.size(), 4 + pictures.size());
+  EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
+  ASSERT_TRUE(fs::exists(output));
+  EXPECT_EQ(fs::file_size(output), 0u);
+  EXPECT_TRUE(reports.empty());
+}
+
 }  // namespace
