@@ -73,6 +73,13 @@ Rect SHeaderCtrl::GetItemRect(int index) const {
   return {x, c.top, x + GetItemWidth(index), c.bottom};
 }
 
+Rect SHeaderCtrl::GetItemTextRect(int index) const { return TextRoomIn(GetItemRect(index), index); }
+
+Rect SHeaderCtrl::TextRoomIn(const Rect& item, int index) const {
+  const bool sortMark = index >= 0 && index < GetItemCount() && items_[index].sortFlag;
+  return item.Deflated({ScalePx(8), 0, ScalePx(sortMark ? 14 : 2), 0});
+}
+
 int SHeaderCtrl::HitItem(Point pt) const {
   for (int i = 0; i < GetItemCount(); ++i) {
     if (GetItemRect(i).Contains(pt)) return i;
@@ -126,7 +133,7 @@ Size SHeaderCtrl::MeasureContent(int) {
 
 void SHeaderCtrl::DrawItem(Canvas& canvas, const Rect& rect, int index, int state) {
   if (SkinPtr skin = GetSkinByName(itemSkin_)) skin->Draw(canvas, rect, state);
-  Rect text = rect.Deflated({ScalePx(8), 0, ScalePx(8), 0});
+  Rect text = TextRoomIn(rect, index);
   TextFormat f = GetTextFormat();
   f.ellipsis = true;
   canvas.DrawText(items_[index].text, text, GetFont(), GetScale(), GetTextColor(state), f);

@@ -37,6 +37,8 @@ class SHeaderCtrl : public SWindow {
   int GetTotalWidth() const;
   // Display rectangle of an item (host coordinates).
   Rect GetItemRect(int index) const;
+  // Where an item's text is drawn (host coordinates); a longer text ends in "...".
+  virtual Rect GetItemTextRect(int index) const;
   int HitItem(Point pt) const;
 
  protected:
@@ -45,6 +47,10 @@ class SHeaderCtrl : public SWindow {
   Size MeasureContent(int widthHint) override;
   void OnPaint(Canvas& canvas) override;
   virtual void DrawItem(Canvas& canvas, const Rect& rect, int index, int state);
+  // The room for item `index`'s text inside its rectangle: a left margin
+  // that lines the text up with the list's cells, and at the right only a
+  // gap to the next column or the room of the sort mark.
+  Rect TextRoomIn(const Rect& item, int index) const;
   void OnLButtonDown(Point pt, unsigned keys) override;
   void OnMouseMove(Point pt, unsigned keys) override;
   void OnLButtonUp(Point pt, unsigned keys) override;
