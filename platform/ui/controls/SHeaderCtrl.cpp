@@ -5,6 +5,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/layout/ValueParse.h"
+#include "platform/ui/text/UiText.h"
 
 namespace tw::ui {
 namespace {
@@ -220,6 +221,18 @@ void SHeaderCtrl::OnLButtonUp(Point pt, unsigned keys) {
     FireEvent(evt);
   }
   Invalidate();
+}
+
+void SHeaderCtrl::OnMouseHover() {
+  std::wstring tip;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    const std::wstring_view text = TrimView(items_[i].text);
+    if (Canvas::MeasureText(std::wstring(text), GetFont(), GetScale(), false).cx <= GetItemTextRect(i).Width()) continue;
+    if (!tip.empty()) tip += L"\n";
+    tip += text;
+  }
+  SetToolTipText(std::move(tip));
+  SWindow::OnMouseHover();
 }
 
 void SHeaderCtrl::OnMouseLeave() {

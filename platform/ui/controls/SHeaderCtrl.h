@@ -5,7 +5,8 @@
 // right edge resizes it, raising EventHeaderItemChanging (18001) on each
 // step (unless "fixWidth"); with "itemSwapEnable" dragging an item onto
 // another moves it there and raises EventHeaderItemSwap (18003). Items keep
-// the index they were added with ("original index") when they move.
+// the index they were added with ("original index") when they move. A text
+// longer than its column ends in "..." and is the header's tooltip.
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class SHeaderCtrl : public SWindow {
   void OnMouseMove(Point pt, unsigned keys) override;
   void OnLButtonUp(Point pt, unsigned keys) override;
   void OnMouseLeave() override;
+  // The pointer's arrival sets the tooltip to the whole texts of the items
+  // that end in "...", so a text too long for its column can still be read.
+  void OnMouseHover() override;
 
  private:
   // The item whose right edge is near the point, or -1.
