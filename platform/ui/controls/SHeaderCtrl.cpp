@@ -227,7 +227,8 @@ void SHeaderCtrl::OnMouseHover() {
   std::wstring tip;
   for (int i = 0; i < GetItemCount(); ++i) {
     const std::wstring_view text = TrimView(items_[i].text);
-    if (Canvas::MeasureText(std::wstring(text), GetFont(), GetScale(), false).cx <= GetItemTextRect(i).Width()) continue;
+    const int needs = Canvas::MeasureText(std::wstring(text), GetFont(), GetScale(), false).cx;
+    if (needs <= GetItemTextRect(i).Width()) continue;
     if (!tip.empty()) tip += L"\n";
     tip += text;
   }
