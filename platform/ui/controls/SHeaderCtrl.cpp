@@ -5,6 +5,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/layout/ValueParse.h"
+#include "platform/ui/text/UiText.h"
 
 namespace tw::ui {
 namespace {
@@ -73,6 +74,13 @@ Rect SHeaderCtrl::GetItemRect(int index) const {
   return {x, c.top, x + GetItemWidth(index), c.bottom};
 }
 
+Rect SHeaderCtrl::GetItemTextRect(int index) const { return TextRoomIn(GetItemRect(index), index); }
+
+Rect SHeaderCtrl::TextRoomIn(const Rect& item, int index) const {
+  const bool sortMark = index >= 0 && index < GetItemCount() && items_[index].sortFlag;
+  return item.Deflated({ScalePx(8), 0, ScalePx(sortMark ? 14 : 2), 0});
+}
+
 int SHeaderCtrl::HitItem(Point pt) const {
   for (int i = 0; i < GetItemCount(); ++i) {
     if (GetItemRect(i).Contains(pt)) return i;
@@ -126,7 +134,7 @@ Size SHeaderCtrl::MeasureContent(int) {
 
 void SHeaderCtrl::DrawItem(Canvas& canvas, const Rect& rect, int index, int state) {
   if (SkinPtr skin = GetSkinByName(itemSkin_)) skin->Draw(canvas, rect, state);
-  Rect text = rect.Deflated({ScalePx(8), 0, ScalePx(8), 0});
+  Rect text = TextRoomIn(rect, index);
   TextFormat f = GetTextFormat();
   f.ellipsis = true;
   canvas.DrawText(items_[index].text, text, GetFont(), GetScale(), GetTextColor(state), f);
@@ -213,6 +221,19 @@ void SHeaderCtrl::OnLButtonUp(Point pt, unsigned keys) {
     FireEvent(evt);
   }
   Invalidate();
+}
+
+void SHeaderCtrl::OnMouseHover() {
+  std::wstring tip;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    const std::wstring_view text = TrimView(items_[i].text);
+    const int needs = Canvas::MeasureText(std::wstring(text), GetFont(), GetScale(), false).cx;
+    if (needs <= GetItemTextRect(i).Width()) continue;
+    if (!tip.empty()) tip += L"\n";
+    tip += text;
+  }
+  SetToolTipText(std::move(tip));
+  SWindow::OnMouseHover();
 }
 
 void SHeaderCtrl::OnMouseLeave() {

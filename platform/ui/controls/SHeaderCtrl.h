@@ -5,7 +5,8 @@
 // right edge resizes it, raising EventHeaderItemChanging (18001) on each
 // step (unless "fixWidth"); with "itemSwapEnable" dragging an item onto
 // another moves it there and raises EventHeaderItemSwap (18003). Items keep
-// the index they were added with ("original index") when they move.
+// the index they were added with ("original index") when they move. A text
+// longer than its column ends in "..." and is the header's tooltip.
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class SHeaderCtrl : public SWindow {
   int GetTotalWidth() const;
   // Display rectangle of an item (host coordinates).
   Rect GetItemRect(int index) const;
+  // Where an item's text is drawn (host coordinates); a longer text ends in "...".
+  virtual Rect GetItemTextRect(int index) const;
   int HitItem(Point pt) const;
 
  protected:
@@ -45,10 +48,17 @@ class SHeaderCtrl : public SWindow {
   Size MeasureContent(int widthHint) override;
   void OnPaint(Canvas& canvas) override;
   virtual void DrawItem(Canvas& canvas, const Rect& rect, int index, int state);
+  // The room for item `index`'s text inside its rectangle: a left margin
+  // that lines the text up with the list's cells, and at the right only a
+  // gap to the next column or the room of the sort mark.
+  Rect TextRoomIn(const Rect& item, int index) const;
   void OnLButtonDown(Point pt, unsigned keys) override;
   void OnMouseMove(Point pt, unsigned keys) override;
   void OnLButtonUp(Point pt, unsigned keys) override;
   void OnMouseLeave() override;
+  // The pointer's arrival sets the tooltip to the whole texts of the items
+  // that end in "...", so a text too long for its column can still be read.
+  void OnMouseHover() override;
 
  private:
   // The item whose right edge is near the point, or -1.

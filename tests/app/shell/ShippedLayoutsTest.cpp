@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/shell/classes/ShellClasses.h"
+#include "app/ui/lists/RowButtons.h"
 #include "app/ui/parts/SCtrlPart.h"
+#include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/controls/STabCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
 #include "tests/platform/ui/TextFitCheck.h"
@@ -85,6 +87,13 @@ PageInMainWindow OpenPage(const std::wstring& partName, const std::wstring& layo
   for (int i = 0; i < modules->GetPageCount(); ++i) {
     if (modules->GetPage(i)->FindChildByName(partName) == part) modules->SetCurSel(i);
   }
+  // The list's first column says what the page's code puts there.
+  std::function<void(SWindow&)> nameColumn = [&](SWindow& w) {
+    if (auto* header = dynamic_cast<tw::ui::SHeaderCtrl*>(&w); header && header->GetItemCount() > 0)
+      header->SetItemText(0, tw::shell::ListHeaderText(0));
+    for (const auto& c : w.Children()) nameColumn(*c);
+  };
+  nameColumn(*part);
   page.host->UpdateLayout();
   page.part = part;
   return page;

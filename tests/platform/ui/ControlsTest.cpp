@@ -321,6 +321,18 @@ TEST_F(Header, ItemsScaleAndClicksRaiseTheirEvent) {
   EXPECT_EQ(clicks, std::vector<int>{1});
 }
 
+// A text too long for its column is the header's tooltip once the pointer
+// comes; a text that fits is not.
+TEST_F(Header, ATextCutByItsColumnIsTheTooltip) {
+  header_->SetItemText(2, L"  A status column title longer than its column");
+  host_->InjectMouse(WM_MOUSEMOVE, {200, 20});
+  EXPECT_EQ(header_->GetToolTipText(), L"A status column title longer than its column");
+  host_->InjectMouse(WM_MOUSEMOVE, {200, 80});
+  header_->SetItemText(2, L"OK");
+  host_->InjectMouse(WM_MOUSEMOVE, {200, 20});
+  EXPECT_EQ(header_->GetToolTipText(), L"");
+}
+
 TEST_F(Header, DraggingAnEdgeResizesAndDraggingAnItemSwaps) {
   std::vector<int> widths;
   header_->SubscribeEvent(kEvtHeaderItemChanging, [&](EventArgs& e) {

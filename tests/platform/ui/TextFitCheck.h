@@ -1,13 +1,14 @@
 #pragma once
-// The fit check of texts on screen: every single-line text an element shows
-// has the room it needs inside the element and all its parents, and no
-// sibling drawn after it lies over it.
+// The fit check of texts on screen: every single-line text an element or a
+// header item shows has the room it needs inside the element and all its
+// parents, and no sibling drawn after it lies over it.
 #include <algorithm>
 #include <functional>
 #include <string>
 
 #include "platform/ui/SWindow.h"
 #include "platform/ui/controls/SEdit.h"
+#include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/paint/Canvas.h"
 #include "platform/ui/text/UiText.h"
 
@@ -36,6 +37,39 @@ inline tw::ui::Rect DrawnTextRect(SWindow& w, int needs) {
   return r;
 }
 
+// The part of `r` (inside `w`) that `w`'s parents leave in view: a layout
+// that runs out of room places elements beyond their parent's content,
+// where they are cut.
+inline tw::ui::Rect InViewOfParents(SWindow& w, tw::ui::Rect r) {
+  for (SWindow* p = w.GetParent(); p; p = p->GetParent()) {
+    const tw::ui::Rect c = p->GetContentRect();
+    r = {std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right), std::min(r.bottom, c.bottom)};
+  }
+  return r;
+}
+
+// "layout header: text (needs N px, has M px)" for every header item whose
+// text is cut, in its column or by the header's parents.
+inline std::string ClippedHeaderItems(tw::ui::SHeaderCtrl& header, const std::wstring& layout) {
+  std::string out;
+  const tw::ui::Rect client = header.GetClientRect();
+  for (int i = 0; i < header.GetItemCount(); ++i) {
+    const std::wstring& text = header.GetItem(i).text;
+    if (text.empty()) continue;
+    tw::ui::Rect room = header.GetItemTextRect(i);
+    room.left = std::max(room.left, client.left);
+    room.right = std::min(room.right, client.right);
+    room = InViewOfParents(header, room);
+    const int needs = tw::ui::Canvas::MeasureText(text, header.GetFont(), header.GetScale(), false).cx;
+    const int has = std::max(0, room.Width());
+    if (needs > has) {
+      out += tw::ui::Narrow(layout + L" " + header.GetName() + L": " + text) + " (needs " + std::to_string(needs) +
+             " px, has " + std::to_string(has) + " px)\n";
+    }
+  }
+  return out;
+}
+
 // "layout element: text (needs N px, has M px)" for every single-line text
 // under `w` that its element or one of its parents gives less room than the
 // text needs, and "layout element: text (covered by S)" for one that a
@@ -43,20 +77,14 @@ inline tw::ui::Rect DrawnTextRect(SWindow& w, int needs) {
 inline std::string ClippedUnder(SWindow& top, const std::wstring& layout) {
   std::string out;
   ForEachShown(top, [&](SWindow& w) {
+    if (auto* header = dynamic_cast<tw::ui::SHeaderCtrl*>(&w)) out += ClippedHeaderItems(*header, layout);
     std::wstring text = w.GetWindowText();
     // An empty edit box shows its cue text in the same room.
     if (auto* edit = dynamic_cast<tw::ui::SEdit*>(&w); edit && text.empty()) text = edit->GetCueText();
     const auto format = w.GetTextFormat();
     if (text.empty() || format.multiLine || format.ellipsis) return;
     const tw::ui::Size needs = tw::ui::Canvas::MeasureText(text, w.GetFont(), w.GetScale(), false);
-    // A layout that runs out of room places elements beyond their
-    // parent's content, where they are cut.
-    tw::ui::Rect room = w.GetTextRect();
-    for (SWindow* p = w.GetParent(); p; p = p->GetParent()) {
-      const tw::ui::Rect c = p->GetContentRect();
-      room = {std::max(room.left, c.left), std::max(room.top, c.top), std::min(room.right, c.right),
-              std::min(room.bottom, c.bottom)};
-    }
+    const tw::ui::Rect room = InViewOfParents(w, w.GetTextRect());
     const std::string name = tw::ui::Narrow(layout + L" " + w.GetName() + L": " + text);
     const int has = std::max(0, room.Width());
     if (needs.cx > has) {

@@ -58,7 +58,7 @@ void SPartMoudleImageUi::BuildPanel() {
     unit->SetCurSel(0);
   }
   if (auto* header = part_->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_header")) {
-    const int widths[] = {86, 70, 70, 64, 124, 38};
+    const int widths[] = {72, 74, 74, 64, 124, 54};
     for (int i = 0; i < 6; ++i) header->SetItemWidth(i, widths[i] * main_.GetScale() / 100);
   }
 }

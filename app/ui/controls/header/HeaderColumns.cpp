@@ -77,19 +77,21 @@ int HeaderColumns::SumBaseWidths() const {
   return sum;
 }
 
+ui::Rect HeaderColumns::ColumnRect(const ui::SHeaderCtrl& header, const ui::Rect& rect, int index) const {
+  ui::Rect left = rect;
+  if (!header.GetSkinByName(dividerSkin_)) return left;
+  if (index > 0 && left.Width() > 0) left.left += 1;
+  if (dividerRight_ && index == header.GetItemCount() - 1 && left.Width() > 0) left.right -= 1;
+  return left;
+}
+
 ui::Rect HeaderColumns::DrawDividers(const ui::SHeaderCtrl& header, ui::Canvas& canvas, const ui::Rect& rect,
                                      int index, int state) const {
+  const ui::Rect left = ColumnRect(header, rect, index);
   ui::SkinPtr skin = header.GetSkinByName(dividerSkin_);
-  if (!skin) return rect;
-  ui::Rect left = rect;
-  if (index > 0 && left.Width() > 0) {
-    skin->Draw(canvas, {left.left, left.top, left.left + 1, left.bottom}, state);
-    left.left += 1;
-  }
-  if (dividerRight_ && index == header.GetItemCount() - 1 && left.Width() > 0) {
-    skin->Draw(canvas, {left.right - 1, left.top, left.right, left.bottom}, state);
-    left.right -= 1;
-  }
+  if (!skin) return left;
+  if (left.left > rect.left) skin->Draw(canvas, {rect.left, rect.top, rect.left + 1, rect.bottom}, state);
+  if (left.right < rect.right) skin->Draw(canvas, {rect.right - 1, rect.top, rect.right, rect.bottom}, state);
   return left;
 }
 

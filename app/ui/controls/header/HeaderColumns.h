@@ -29,6 +29,8 @@ class HeaderColumns {
   void SetBaseWidth(int originalIndex, int width100);
   int SumBaseWidths() const;
 
+  // The rectangle of the column at display index `index` less its dividers.
+  ui::Rect ColumnRect(const ui::SHeaderCtrl& header, const ui::Rect& rect, int index) const;
   // Draws the dividers of the column at display index `index` and returns
   // the rectangle left for the column itself.
   ui::Rect DrawDividers(const ui::SHeaderCtrl& header, ui::Canvas& canvas, const ui::Rect& rect, int index,

@@ -75,6 +75,10 @@ void SCtrlHeaderCtrl::Spread() {
   place(first, columns_.BaseWidth(GetItem(first).originalIndex) + left);
 }
 
+ui::Rect SCtrlHeaderCtrl::GetItemTextRect(int index) const {
+  return TextRoomIn(columns_.ColumnRect(*this, GetItemRect(index), index), index);
+}
+
 void SCtrlHeaderCtrl::DrawItem(ui::Canvas& canvas, const ui::Rect& rect, int index, int state) {
   SHeaderCtrl::DrawItem(canvas, columns_.DrawDividers(*this, canvas, rect, index, state), index, state);
 }

@@ -14,6 +14,7 @@ class SCtrlHeaderCtrl : public ui::SHeaderCtrl {
   // `width` in unscaled pixels, for a column with a base width, not negative
   // and not above the sum of all base widths: sets base and column width.
   bool SetItemWidth(int index, int width);
+  ui::Rect GetItemTextRect(int index) const override;
 
  protected:
   ui::AttrResult OnAttribute(std::wstring_view name, std::wstring_view value) override;

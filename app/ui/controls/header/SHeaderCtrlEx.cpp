@@ -49,6 +49,10 @@ void SHeaderCtrlEx::Spread(int width) {
   SetItemWidth(first, std::max(0, left));
 }
 
+ui::Rect SHeaderCtrlEx::GetItemTextRect(int index) const {
+  return TextRoomIn(columns_.ColumnRect(*this, GetItemRect(index), index), index);
+}
+
 void SHeaderCtrlEx::DrawItem(ui::Canvas& canvas, const ui::Rect& rect, int index, int state) {
   SHeaderCtrl::DrawItem(canvas, columns_.DrawDividers(*this, canvas, rect, index, state), index, state);
 }

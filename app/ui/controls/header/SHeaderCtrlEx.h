@@ -10,6 +10,9 @@
 namespace tw::shell {
 
 class SHeaderCtrlEx : public ui::SHeaderCtrl {
+ public:
+  ui::Rect GetItemTextRect(int index) const override;
+
  protected:
   ui::AttrResult OnAttribute(std::wstring_view name, std::wstring_view value) override;
   bool InitChildNode(const ui::LayoutNode& node) override;

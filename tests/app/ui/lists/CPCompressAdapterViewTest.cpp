@@ -50,7 +50,7 @@ TEST_F(MediaListView, RowsShowTheirItemAndStatus) {
   const std::string real = dir / "real.mp4";
   twtest::WriteFile(real, std::string(2048, 'v'));
   EXPECT_EQ(adapter_->AddFiles({std::wstring(real.begin(), real.end()), L"/m/failed.mp4", L"/m/running.mp4"}), 3);
-  EXPECT_EQ(HeaderText(), L"   File name (3)");
+  EXPECT_EQ(HeaderText(), L"   Name (3)");
 
   InfoItemPtr done = adapter_->ItemAt(0), failed = adapter_->ItemAt(1), running = adapter_->ItemAt(2);
   {
@@ -103,9 +103,9 @@ TEST_F(MediaListView, RowsShowTheirItemAndStatus) {
   }
 
   adapter_->RemoveAt(1);
-  EXPECT_EQ(HeaderText(), L"   File name (2)");
+  EXPECT_EQ(HeaderText(), L"   Name (2)");
   adapter_->RemoveAll();
-  EXPECT_EQ(HeaderText(), L"   File name");
+  EXPECT_EQ(HeaderText(), L"   Name");
 }
 
 TEST_F(MediaListView, NameCellsRouteTheirTipToTheListsTooltip) {
@@ -193,7 +193,7 @@ TEST_F(LoadedMediaListView, RowsAppendedByTheLoaderShowOnTheNextRefresh) {
   });
   loader.join();
   adapter_->UpdateHeaderText();
-  EXPECT_EQ(HeaderText(), L"   File name (3)");
+  EXPECT_EQ(HeaderText(), L"   Name (3)");
   EXPECT_EQ(view_->GetVisiblePanelCount(), 3);
   EXPECT_EQ(Text(2, L"name"), L"third.mp4");
 }

@@ -49,7 +49,7 @@ TEST_F(DocListView, AddingAndRemovingFollowTheEmptyState) {
   EXPECT_EQ(adapter_->AddFiles({L"/d/a.pdf", L"/d/b.pdf", L"/d/c.pdf"}), 3);
   EXPECT_FALSE(hint_->IsVisible());
   EXPECT_FALSE(right_->IsDisabled());
-  EXPECT_EQ(header_->GetItem(0).text, L"   File name (3)");
+  EXPECT_EQ(header_->GetItem(0).text, L"   Name (3)");
   // Listed paths are compared exactly: another letter case is another row.
   EXPECT_EQ(adapter_->AddFiles({L"/d/a.pdf"}), 0);
   EXPECT_EQ(adapter_->AddFiles({L"/d/A.pdf"}), 1);
@@ -69,7 +69,7 @@ TEST_F(DocListView, AddingAndRemovingFollowTheEmptyState) {
   adapter_->RemoveAt(0);
   EXPECT_TRUE(hint_->IsVisible());
   EXPECT_TRUE(right_->IsDisabled());
-  EXPECT_EQ(header_->GetItem(0).text, L"   File name");
+  EXPECT_EQ(header_->GetItem(0).text, L"   Name");
   // A removed path can be listed again.
   EXPECT_EQ(adapter_->AddFiles({L"/d/b.pdf"}), 1);
   adapter_->RemoveAll();

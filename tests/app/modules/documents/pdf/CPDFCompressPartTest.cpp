@@ -75,7 +75,7 @@ TEST_P(PdfPageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
   EXPECT_FALSE(Find(L"btnDropfile")->IsVisible());
   EXPECT_FALSE(Find(L"winPDFRight")->IsDisabled());
   auto* header = host->FindChildByName2<tw::ui::SHeaderCtrl>(L"lvPDFHeader");
-  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   File name (2)" : L"   文件名称（2）");
+  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   Name (2)" : L"   文件名称（2）");
   EXPECT_EQ(Find(L"btnPDFConvert")->GetWindowText(), c.english ? L"Compress now" : L"立即压缩");
   ASSERT_EQ(Combo(L"cbxPDFCompressModel")->GetCount(), 2);
   EXPECT_EQ(Combo(L"cbxPDFCompressModel")->GetLBText(1), c.english ? L"Custom" : L"自定义压缩");

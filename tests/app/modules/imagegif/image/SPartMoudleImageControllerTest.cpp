@@ -122,7 +122,7 @@ TEST_P(ImagePageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
   EXPECT_TRUE(Find(L"btnDropfile")->IsVisible());
   EXPECT_TRUE(Find(L"winImageRight")->IsDisabled());
   auto* header = host->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_header");
-  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   File name" : L"   文件名称");
+  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   Name" : L"   文件名称");
   const auto* empty = twtest::Snapshot(*host, "image_page_empty_" + tag);
   ASSERT_NE(empty, nullptr);
   EXPECT_GT(twtest::CountInk(*empty, Find(L"btnDropfile")->GetWindowRect(), tw::ui::test::kWhite), 100);

@@ -186,7 +186,7 @@ TEST_P(AudioPageFaces, ShowTheListAndTheSettingsInsideTheWindow) {
   EXPECT_FALSE(Find(L"btnDropfile")->IsVisible());
   EXPECT_FALSE(Find(L"winAudioRight")->IsDisabled());
   auto* header = host->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_audio_header");
-  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   File name (2)" : L"   文件名称（2）");
+  EXPECT_EQ(header->GetItem(0).text, c.english ? L"   Name (2)" : L"   文件名称（2）");
   EXPECT_EQ(StartText(), c.english ? L"Compress now" : L"立即压缩");
   auto* mode = host->FindChildByName2<SComboBoxEx>(L"com_audioMode");
   ASSERT_EQ(mode->GetCount(), 2);
