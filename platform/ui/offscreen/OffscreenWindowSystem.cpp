@@ -55,16 +55,30 @@ std::unique_ptr<INativeWindow> OffscreenWindowSystem::CreateNativeWindow(SHostWn
 
 Rect OffscreenWindowSystem::WorkArea(Point) const { return {0, 0, 1920, 1040}; }
 
+void OffscreenWindowSystem::AddClockClient(SHostWnd* host) {
+  std::lock_guard<std::mutex> lock(clientsLock_);
+  clients_.insert(host);
+}
+
+void OffscreenWindowSystem::RemoveClockClient(SHostWnd* host) {
+  std::lock_guard<std::mutex> lock(clientsLock_);
+  clients_.erase(host);
+}
+
 void OffscreenWindowSystem::Advance(std::int64_t ms) {
   const std::int64_t target = now_ + ms;
   while (true) {
     SHostWnd* next = nullptr;
     std::int64_t due = target + 1;
-    for (SHostWnd* h : clients_) {
-      std::int64_t d = h->NextTimerDue();
-      if (d >= 0 && d < due) {
-        due = d;
-        next = h;
+    {
+      // Timers fire outside the lock: a firing timer may make or end a host.
+      std::lock_guard<std::mutex> lock(clientsLock_);
+      for (SHostWnd* h : clients_) {
+        std::int64_t d = h->NextTimerDue();
+        if (d >= 0 && d < due) {
+          due = d;
+          next = h;
+        }
       }
     }
     if (!next) break;

@@ -5,6 +5,7 @@
 // snapshots as PNG.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -70,8 +71,8 @@ class OffscreenWindowSystem : public IWindowSystem {
   void SetComposited(bool composited) { composited_ = composited; }
   bool HasVirtualClock() const override { return true; }
   std::int64_t NowMs() const override { return now_; }
-  void AddClockClient(SHostWnd* host) override { clients_.insert(host); }
-  void RemoveClockClient(SHostWnd* host) override { clients_.erase(host); }
+  void AddClockClient(SHostWnd* host) override;
+  void RemoveClockClient(SHostWnd* host) override;
   void SetClipboardText(const std::wstring& text) override { clipboard_ = text; }
   std::wstring GetClipboardText() const override { return clipboard_; }
 
@@ -81,7 +82,10 @@ class OffscreenWindowSystem : public IWindowSystem {
 
  private:
   std::int64_t now_ = 0;
-  std::set<SHostWnd*> clients_;
+  // Hosts made and destroyed on other threads (dialogs of worker threads)
+  // join and leave the clock while the test thread advances it.
+  std::mutex clientsLock_;
+  std::set<SHostWnd*> clients_;  // guarded by clientsLock_
   std::wstring clipboard_;
   int dpiPercent_ = 100;
   bool composited_ = true;
