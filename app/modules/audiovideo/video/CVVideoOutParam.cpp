@@ -1,11 +1,9 @@
 #include "app/modules/audiovideo/video/CVVideoOutParam.h"
 
 #include "app/core/files/AppFolders.h"
-#include "app/core/files/FolderOps.h"
-#include "app/core/files/PathText.h"
 #include "app/core/maker/CCodeData.h"
 #include "app/core/maker/UsageEvents.h"
-#include "app/core/settings/CheckIniRange.h"
+#include "app/core/settings/IniKeyTable.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
@@ -15,10 +13,12 @@ namespace {
 
 constexpr wchar_t kSection[] = L"PUBLIC";
 
-const IniRangeRow<CVVideoOutParam> kRanges[] = {
-    {L"outputType", &CVVideoOutParam::outputType, 0, 0, 1},
-    {L"compresslevel", &CVVideoOutParam::compresslevel, 1, 0, 2},
-    IniRangeEnd<CVVideoOutParam>(),
+// The percent has no range: the items give values outside 1..100 a meaning.
+const IniKeyRow<CVVideoOutParam> kKeys[] = {
+    {L"outdir", &CVVideoOutParam::outdir},
+    {L"outputType", &CVVideoOutParam::outputType, IniRange{0, 0, 1}},
+    {L"compresslevel", &CVVideoOutParam::compresslevel, IniRange{1, 0, 2}},
+    {L"compresspercent", &CVVideoOutParam::compresspercent},
 };
 
 }  // namespace
@@ -30,34 +30,13 @@ const wchar_t* VideoModeName(int mode) {
 
 std::wstring CVVideoOutParam::GetModuleDir() { return GetDataDir() + L"module-video/"; }
 
-CVVideoOutParam::CVVideoOutParam(const std::wstring& path) {
-  const std::wstring desktop = GetDesktopDir();
-  outdir = desktop.empty() ? desktop : desktop + L"/";
-  const std::wstring file = path.empty() ? GetModuleDir() + L"config.ini" : path;
-  // Without its folder the file cannot exist: the defaults stay, saving fails.
-  if (CreateFolderPath(GetParentPath(file))) SetFile(file);
+CVVideoOutParam::CVVideoOutParam(const std::wstring& path) : outdir(DefaultOutputFolder()) {
+  BindSettingsFile(*this, path.empty() ? GetModuleDir() + L"config.ini" : path);
 }
 
-void CVVideoOutParam::Load() {
-  if (!filePath.empty()) {
-    SetSection(kSection);
-    outdir = GetString(L"outdir", outdir);
-    outputType = GetInt(L"outputType", outputType);
-    compresslevel = GetInt(L"compresslevel", compresslevel);
-    compresspercent = GetInt(L"compresspercent", compresspercent);
-  }
-  CheckIniRange(kRanges, this);
-}
+void CVVideoOutParam::Load() { LoadIniKeys(*this, kSection, kKeys); }
 
-bool CVVideoOutParam::Save() {
-  if (filePath.empty()) return false;
-  SetSection(kSection);
-  bool ok = WriteString(L"outdir", outdir);
-  ok = WriteInt(L"outputType", outputType) && ok;
-  ok = WriteInt(L"compresslevel", compresslevel) && ok;
-  ok = WriteInt(L"compresspercent", compresspercent) && ok;
-  return ok;
-}
+bool CVVideoOutParam::Save() { return SaveIniKeys(*this, kSection, kKeys); }
 
 void CVVideoOutParam::ReportUsage(const std::wstring& button) const {
   MakeUsageEventBase();

@@ -1,11 +1,9 @@
 #include "app/modules/documents/settings/CDocOutParam.h"
 
 #include "app/core/files/AppFolders.h"
-#include "app/core/files/FolderOps.h"
-#include "app/core/files/PathText.h"
 #include "app/core/maker/CCodeData.h"
 #include "app/core/maker/UsageEvents.h"
-#include "app/core/settings/CheckIniRange.h"
+#include "app/core/settings/IniKeyTable.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
@@ -13,12 +11,12 @@ namespace tw::shell {
 
 namespace {
 
-const IniRangeRow<CDocOutParam> kRanges[] = {
-    {L"model", &CDocOutParam::model, 0, 0, 1},
-    {L"level", &CDocOutParam::level, 1, 0, 2},
-    {L"ratio", &CDocOutParam::ratio, 50, 1, 100},
-    {L"outputType", &CDocOutParam::outputType, 0, 0, 1},
-    IniRangeEnd<CDocOutParam>(),
+const IniKeyRow<CDocOutParam> kKeys[] = {
+    {L"model", &CDocOutParam::model, IniRange{0, 0, 1}},
+    {L"level", &CDocOutParam::level, IniRange{1, 0, 2}},
+    {L"ratio", &CDocOutParam::ratio, IniRange{50, 1, 100}},
+    {L"outputdir", &CDocOutParam::outputdir},
+    {L"outputType", &CDocOutParam::outputType, IniRange{0, 0, 1}},
 };
 
 }  // namespace
@@ -30,36 +28,13 @@ const wchar_t* DocLevelName(int level) {
 
 const wchar_t* DocModeName(int model) { return model == 1 ? L"自定义压缩" : L"快速压缩"; }
 
-CDocOutParam::CDocOutParam(const wchar_t* moduleFolder, const std::wstring& path) {
-  const std::wstring desktop = GetDesktopDir();
-  outputdir = desktop.empty() ? desktop : desktop + L"/";
-  const std::wstring file = path.empty() ? GetDataDir() + moduleFolder + L"/config.ini" : path;
-  // Without its folder the file cannot exist: the defaults stay, saving fails.
-  if (CreateFolderPath(GetParentPath(file))) SetFile(file);
+CDocOutParam::CDocOutParam(const wchar_t* moduleFolder, const std::wstring& path) : outputdir(DefaultOutputFolder()) {
+  BindSettingsFile(*this, path.empty() ? GetDataDir() + moduleFolder + L"/config.ini" : path);
 }
 
-void CDocOutParam::LoadSection(const wchar_t* sectionName) {
-  if (!filePath.empty()) {
-    SetSection(sectionName);
-    outputdir = GetString(L"outputdir", outputdir);
-    model = GetInt(L"model", model);
-    level = GetInt(L"level", level);
-    ratio = GetInt(L"ratio", ratio);
-    outputType = GetInt(L"outputType", outputType);
-  }
-  CheckIniRange(kRanges, this);
-}
+void CDocOutParam::LoadSection(const wchar_t* sectionName) { LoadIniKeys(*this, sectionName, kKeys); }
 
-bool CDocOutParam::SaveSection(const wchar_t* sectionName) {
-  if (filePath.empty()) return false;
-  SetSection(sectionName);
-  bool ok = WriteInt(L"model", model);
-  ok = WriteInt(L"level", level) && ok;
-  ok = WriteInt(L"ratio", ratio) && ok;
-  ok = WriteString(L"outputdir", outputdir) && ok;
-  ok = WriteInt(L"outputType", outputType) && ok;
-  return ok;
-}
+bool CDocOutParam::SaveSection(const wchar_t* sectionName) { return SaveIniKeys(*this, sectionName, kKeys); }
 
 void CDocOutParam::Report(const std::wstring& button, const wchar_t* module) const {
   MakeUsageEventBase();

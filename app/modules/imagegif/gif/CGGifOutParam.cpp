@@ -1,11 +1,9 @@
 #include "app/modules/imagegif/gif/CGGifOutParam.h"
 
 #include "app/core/files/AppFolders.h"
-#include "app/core/files/FolderOps.h"
-#include "app/core/files/PathText.h"
 #include "app/core/maker/CCodeData.h"
 #include "app/core/maker/UsageEvents.h"
-#include "app/core/settings/CheckIniRange.h"
+#include "app/core/settings/IniKeyTable.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
@@ -15,11 +13,11 @@ namespace {
 
 constexpr wchar_t kSection[] = L"PUBLIC";
 
-const IniRangeRow<CGGifOutParam> kRanges[] = {
-    {L"compresslevel", &CGGifOutParam::compresslevel, 1, 0, 3},
-    {L"pixratio", &CGGifOutParam::pixratio, 50, 1, 100},
-    {L"outputType", &CGGifOutParam::outputType, 0, 0, 1},
-    IniRangeEnd<CGGifOutParam>(),
+const IniKeyRow<CGGifOutParam> kKeys[] = {
+    {L"compresslevel", &CGGifOutParam::compresslevel, IniRange{1, 0, 3}},
+    {L"pixratio", &CGGifOutParam::pixratio, IniRange{50, 1, 100}},
+    {L"outdir", &CGGifOutParam::outdir},
+    {L"outputType", &CGGifOutParam::outputType, IniRange{0, 0, 1}},
 };
 
 }  // namespace
@@ -31,35 +29,14 @@ const wchar_t* GifLevelName(int level) {
 
 std::wstring CGGifOutParam::DefaultPath() { return GetDataDir() + L"module-gif/config.ini"; }
 
-CGGifOutParam::CGGifOutParam(const std::wstring& path) {
-  const std::wstring desktop = GetDesktopDir();
-  outdir = desktop.empty() ? desktop : desktop + L"/";
-  const std::wstring file = path.empty() ? DefaultPath() : path;
-  // Without its folder the file cannot exist: the defaults stay, saving fails.
-  if (CreateFolderPath(GetParentPath(file))) SetFile(file);
+CGGifOutParam::CGGifOutParam(const std::wstring& path) : outdir(DefaultOutputFolder()) {
+  BindSettingsFile(*this, path.empty() ? DefaultPath() : path);
   Load();
 }
 
-void CGGifOutParam::Load() {
-  if (!filePath.empty()) {
-    SetSection(kSection);
-    compresslevel = GetInt(L"compresslevel", compresslevel);
-    pixratio = GetInt(L"pixratio", pixratio);
-    outdir = GetString(L"outdir", outdir);
-    outputType = GetInt(L"outputType", outputType);
-  }
-  CheckIniRange(kRanges, this);
-}
+void CGGifOutParam::Load() { LoadIniKeys(*this, kSection, kKeys); }
 
-bool CGGifOutParam::Save() {
-  if (filePath.empty()) return false;
-  SetSection(kSection);
-  bool ok = WriteInt(L"compresslevel", compresslevel);
-  ok = WriteInt(L"pixratio", pixratio) && ok;
-  ok = WriteString(L"outdir", outdir) && ok;
-  ok = WriteInt(L"outputType", outputType) && ok;
-  return ok;
-}
+bool CGGifOutParam::Save() { return SaveIniKeys(*this, kSection, kKeys); }
 
 void CGGifOutParam::ReportUsage(const std::wstring& button) const {
   MakeUsageEventBase();
