@@ -461,6 +461,12 @@ int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsign
   return read ? count : -1;
 }
 
+std::string PageOutputOf(const std::string& folder, const std::string& title, const std::string& ext) {
+  for (const std::string& p : {folder + "/TollwickZip/" + title + "." + ext, folder + "/" + title + "_1." + ext})
+    if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
+  return {};
+}
+
 std::string RegionPixels(const std::string& png, const Rect& region) {
   std::string bytes;
   VisitPixels(png, region, [&](const guchar* p) { bytes.append(reinterpret_cast<const char*>(p), 3); });

@@ -47,6 +47,11 @@ int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsign
 // read): two looks at the screen compare equal when nothing there changed.
 std::string RegionPixels(const std::string& png, const Rect& region);
 
+// A page's output of `title` beside its source in `folder`, in whichever form
+// the data folder's settings choose (a "TollwickZip" subfolder, or a free name
+// beside the source); empty when there is none yet.
+std::string PageOutputOf(const std::string& folder, const std::string& title, const std::string& ext);
+
 class Session : public ::testing::Test {
  protected:
   void SetUp() override;

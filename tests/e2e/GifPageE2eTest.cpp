@@ -16,14 +16,6 @@ namespace {
 
 class GifPageE2e : public Session {
  protected:
-  // The output of `name` next to its source, in whichever form the data
-  // folder's settings choose; empty when there is none yet.
-  std::string OutputOf(const std::string& folder, const std::string& title) {
-    for (const std::string& p : {folder + "/TollwickZip/" + title + ".gif", folder + "/" + title + "_1.gif"})
-      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
-    return {};
-  }
-
   void CompressTwoGifs() {
     const std::string folder = Root() + "/work";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -42,8 +34,8 @@ class GifPageE2e : public Session {
 
     std::string one, two;
     for (int i = 0; i < 300 && (one.empty() || two.empty()); ++i) {
-      one = OutputOf(folder, "one");
-      two = OutputOf(folder, "two");
+      one = PageOutputOf(folder, "one", "gif");
+      two = PageOutputOf(folder, "two", "gif");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(one.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");

@@ -16,14 +16,6 @@ namespace {
 
 class ImagePageE2e : public Session {
  protected:
-  // The output of `title` next to its source, in whichever form the data
-  // folder's settings choose; empty when there is none yet.
-  std::string OutputOf(const std::string& folder, const std::string& title, const std::string& ext) {
-    for (const std::string& p : {folder + "/TollwickZip/" + title + "." + ext, folder + "/" + title + "_1." + ext})
-      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
-    return {};
-  }
-
   void CompressAFolder() {
     const std::string folder = Root() + "/pictures";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -53,7 +45,7 @@ class ImagePageE2e : public Session {
     for (int i = 0; i < 300; ++i) {
       bool all = true;
       for (int k = 0; k < 3; ++k) {
-        outputs[k] = OutputOf(folder, pictures[k].title, pictures[k].ext);
+        outputs[k] = PageOutputOf(folder, pictures[k].title, pictures[k].ext);
         all = all && !outputs[k].empty();
       }
       if (all) break;

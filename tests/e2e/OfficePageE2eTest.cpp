@@ -20,14 +20,6 @@ class OfficePageE2e : public Session {
  protected:
   std::string Script(const char* name) { return twtest::SourceDir() + "/tests/app/modules/documents/office/" + name; }
 
-  // The output next to its source, in whichever form the data folder's
-  // settings choose; empty when there is none yet.
-  std::string OutputOf(const std::string& folder, const std::string& title) {
-    for (const std::string& p : {folder + "/TollwickZip/" + title + ".docx", folder + "/" + title + "_1.docx"})
-      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
-    return {};
-  }
-
   void CompressADocument() {
     const std::string folder = Root() + "/work";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -49,7 +41,7 @@ class OfficePageE2e : public Session {
 
     std::string output;
     for (int i = 0; i < 600 && output.empty(); ++i) {
-      output = OutputOf(folder, "report");
+      output = PageOutputOf(folder, "report", "docx");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(output.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");

@@ -54,12 +54,6 @@ class PageChooserE2e : public Session {
     return false;
   }
 
-  std::string OutputOf(const std::string& folder, const std::string& title) {
-    for (const std::string& p : {folder + "/TollwickZip/" + title + ".gif", folder + "/" + title + "_1.gif"})
-      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
-    return {};
-  }
-
   void AddTypedPathsAndRun() {
     // In the home folder, where the first chooser opens: short typed names
     // leave the location's completion no room to swallow keys.
@@ -83,8 +77,8 @@ class PageChooserE2e : public Session {
     ClickElement(program, *rect, "btn_convert");
     std::string two, three;
     for (int i = 0; i < 300 && (two.empty() || three.empty()); ++i) {
-      two = OutputOf(folder, "two");
-      three = OutputOf(folder, "three");
+      two = PageOutputOf(folder, "two", "gif");
+      three = PageOutputOf(folder, "three", "gif");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_FALSE(two.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");

@@ -195,12 +195,6 @@ class PageRowsE2e : public Session, public ::testing::WithParamInterface<Desktop
       }
     }
   }
-  std::string OutputOf(const char* title) const {
-    for (const std::string& p : {folder_ + "/TollwickZip/" + title + ".gif", folder_ + "/" + title + "_1.gif"})
-      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
-    return {};
-  }
-
   std::string folder_;
   std::unique_ptr<PrivateScreen> screen_;
 };
@@ -242,12 +236,12 @@ TEST_P(PageRowsE2e, FilesReachingAnOpenPageGetRowsWhoseButtonsWork) {
   Click(window->left + start.CentreX(), window->top + start.CentreY());
   std::string third;
   for (int i = 0; i < 300 && third.empty(); ++i) {
-    third = OutputOf("third");
+    third = PageOutputOf(folder_, "third", "gif");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_FALSE(third.empty()) << "the row's start button ran nothing";
-  EXPECT_TRUE(OutputOf("first").empty());
-  EXPECT_TRUE(OutputOf("second").empty());
+  EXPECT_TRUE(PageOutputOf(folder_, "first", "gif").empty());
+  EXPECT_TRUE(PageOutputOf(folder_, "second", "gif").empty());
 }
 
 TEST_P(PageRowsE2e, AnOpenChooserNeitherHoldsAHandOverNorAnEnd) {

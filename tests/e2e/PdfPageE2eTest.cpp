@@ -17,14 +17,6 @@ namespace {
 
 class PdfPageE2e : public Session {
  protected:
-  // The output of `title` next to its source, in whichever form the data
-  // folder's settings choose; empty when there is none yet.
-  std::string OutputOf(const std::string& folder, const std::string& title) {
-    for (const std::string& p : {folder + "/TollwickZip/" + title + ".pdf", folder + "/" + title + "_1.pdf"})
-      if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
-    return {};
-  }
-
   void CompressTwoPdfs() {
     const std::string folder = Root() + "/work";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -44,8 +36,8 @@ class PdfPageE2e : public Session {
     const std::string tip = WaitForWindow("^Tip$", 60000);
     EXPECT_FALSE(tip.empty()) << "no summary";
     EXPECT_TRUE(WaitForLog(program, "element tiph.btn_ok ", 10000)) << "the summary is not the result dialog";
-    const std::string text = OutputOf(folder, "text");
-    const std::string pictures = OutputOf(folder, "pictures");
+    const std::string text = PageOutputOf(folder, "text", "pdf");
+    const std::string pictures = PageOutputOf(folder, "pictures", "pdf");
     ASSERT_FALSE(text.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
     ASSERT_FALSE(pictures.empty());
     EXPECT_EQ(twtest::PdfPageCount(text), 3);
