@@ -1,10 +1,6 @@
 #include "app/archive/ArchiveDiskSpace.h"
 
 #include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
 
 #include "platform/base/TextCodec.h"
 
@@ -22,13 +18,4 @@ std::uint64_t AvailableBytesFor(const std::wstring& path) {
     if (folder == "/" || slash == std::string::npos) return 0;
     folder.erase(slash == 0 ? 1 : slash);
   }
-}
-
-std::wstring AbsolutePath(const std::wstring& path) {
-  if (path.empty() || path[0] == L'/') return path;
-  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
-  if (!cwd) return path;
-  std::wstring base = tw::Utf8ToWideLossy(cwd.get());
-  if (base.back() != L'/') base += L'/';
-  return base + path;
 }

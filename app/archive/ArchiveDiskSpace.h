@@ -8,9 +8,5 @@
 // nothing of the path exists or the file system cannot be asked.
 std::uint64_t AvailableBytesFor(const std::wstring& path);
 
-// The absolute form of a path: a relative one is taken from the process's
-// current folder.
-std::wstring AbsolutePath(const std::wstring& path);
-
 // a + b, or the largest value when the sum does not fit.
 inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "app/core/files/OsPath.h"
 #include "platform/base/RandomSource.h"
+#include "platform/base/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +224,15 @@ void DeleteMagickTempFiles(const std::wstring& folder) {
     struct stat st{};
     if (::lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(full.c_str());  // best effort
   }
+}
+
+std::wstring AbsolutePath(const std::wstring& path) {
+  if (path.empty() || path[0] == L'/') return path;
+  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+  if (!cwd) return path;
+  std::wstring base = tw::Utf8ToWideLossy(cwd.get());
+  if (base.back() != L'/') base += L'/';
+  return base + path;
 }
 
 std::uint64_t GetDiskFreeBytes(const std::wstring& path) {

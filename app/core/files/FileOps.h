@@ -26,6 +26,9 @@ bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
 bool CollectFiles(const wchar_t* path, std::vector<std::wstring>& files);
 // Deletes the image library's "magick-*" temporary files in one folder.
 void DeleteMagickTempFiles(const std::wstring& folder);
+// The absolute form of a path: a relative one is taken from the process's
+// current folder.
+std::wstring AbsolutePath(const std::wstring& path);
 // Bytes the calling user may still write on the file system that holds an
 // absolute path (its nearest existing folder; blocks reserved for root do not
 // count); 0 for a relative path or on failure.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/archive/ArchiveDiskSpace.h"
+#include "app/core/files/FileOps.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/SafeWriter.h"
 #include "platform/sevenzip/ArchiveError.h"

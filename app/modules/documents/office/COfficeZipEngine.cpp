@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,16 +40,6 @@ bool IsRealFolder(const std::wstring& path) {
   const auto os = ToOsPath(path);
   struct stat st{};
   return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Paths are made absolute once, as jobs are added: free space is known
-// only for an absolute one.
-std::wstring Absolute(const std::wstring& path) {
-  const auto os = ToOsPath(path);
-  if (!os || os->empty() || (*os)[0] == '/') return path;
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(*os, error);
-  return error ? path : FromOsPath(full.string());
 }
 
 }  // namespace
@@ -96,9 +84,10 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
 }
 
 bool COfficeZipEngine::AddJob(const std::wstring& inputPath, const std::wstring& outputPath) {
-  const std::wstring input = Absolute(inputPath);
+  // Made absolute once, here: free space is known only for an absolute path.
+  const std::wstring input = AbsolutePath(inputPath);
   if (!CheckDocument(input)) return false;
-  jobs_[input] = Absolute(outputPath);
+  jobs_[input] = AbsolutePath(outputPath);
   return true;
 }
 
