@@ -2,12 +2,7 @@
 // Tells the user which inputs were not taken (unknown types, files already
 // listed, unusable paths): the failed-files dialog, modally over the owner
 // the dialog registry names. Nothing is shown for an empty list.
-#include <functional>
 #include <string>
 #include <vector>
 
 void ShowFailedFiles(const std::vector<std::wstring>& names);
-
-// What the dialog's contact button runs (the main window installs its bottom
-// bar's contact page); null leaves the button without an action.
-void SetFailedFilesContactAction(std::function<void()> action);

@@ -20,7 +20,7 @@
 #include "app/shell/mainwnd/SPartBottomOvs.h"
 #include "app/shell/mainwnd/SPartCaptionOvs.h"
 #include "app/shell/pages/PageFactory.h"
-#include "app/ui/pages/RunSummary.h"
+#include "app/ui/dialogs/SupportContact.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/shell/settings/SDlgFileComSet.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
@@ -221,8 +221,7 @@ void SDlgMain::DeleteInstance() {
 
 SDlgMain::~SDlgMain() {
   dropWalker_.reset();
-  SetFailedFilesContactAction(nullptr);
-  tw::shell::SetRunSummaryContactAction(nullptr);
+  tw::shell::SetSupportContactAction(nullptr);
   ReleaseAllHandles();
   releasedHandles_->clear();
   StopCommandLineListener();
@@ -250,8 +249,7 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   if (auto* title = FindChildByName(L"text_title")) title->SetAttribute(L"class", L"gts_md_txt_title_bd");
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
-  SetFailedFilesContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
-  tw::shell::SetRunSummaryContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
+  tw::shell::SetSupportContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
   OfferModules();
   pageHost_ = std::make_unique<MainPageHost>(*this);
   parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {

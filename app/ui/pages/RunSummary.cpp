@@ -4,34 +4,14 @@
 #include "app/core/ui/CountText.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowUtil.h"
+#include "app/ui/dialogs/SupportContact.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 
 namespace tw::shell {
 
-namespace {
-
-std::mutex gContactMutex;
-std::function<void()> gContact;  // guarded by gContactMutex
-
-}  // namespace
-
 int ShowRunResult(SDlgTipHType type, const std::wstring& line) {
   SDlgTipH dialog(type, line, L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消"));
   return dialog.DoModal(CDlgRecallMgr::Instance().GetParentWindow());
-}
-
-void SetRunSummaryContactAction(std::function<void()> action) {
-  std::lock_guard lock(gContactMutex);
-  gContact = std::move(action);
-}
-
-void RunSummaryContactAction() {
-  std::function<void()> contact;
-  {
-    std::lock_guard lock(gContactMutex);
-    contact = gContact;
-  }
-  if (contact) contact();
 }
 
 void ShowRunSummary(tw::HWND main, const RunCounts& c, const wchar_t* mixedKey,
@@ -40,7 +20,7 @@ void ShowRunSummary(tw::HWND main, const RunCounts& c, const wchar_t* mixedKey,
   if (c.succeeded == 0 && c.cancelled == 0) {
     // A stop before any mission began drops them all unreported: nothing to sum up.
     if (c.done == 0) return;
-    if (ShowRunResult(Failure, FormatCounts(L"压缩失败: 共%d个文件", {c.done})) == kDlgEndOk) RunSummaryContactAction();
+    if (ShowRunResult(Failure, FormatCounts(L"压缩失败: 共%d个文件", {c.done})) == kDlgEndOk) ContactSupport();
     return;
   }
   if (c.succeeded == 0 && c.failed == 0) return;

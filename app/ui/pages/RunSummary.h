@@ -21,11 +21,6 @@ struct RunCounts {
 // the dialog registry names; its end code (1: the face's button).
 int ShowRunResult(SDlgTipHType type, const std::wstring& line);
 
-// What the failure face's button runs: the main window installs its bottom
-// bar's contact page; null leaves the button without an action.
-void SetRunSummaryContactAction(std::function<void()> action);
-void RunSummaryContactAction();
-
 // The summary of the GIF, video, PDF and Office pages: the failure face
 // when nothing succeeded and nothing was cancelled (its button opens the
 // contact page), else the counts (nothing when every mission was

@@ -13,6 +13,7 @@
 #include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/shell/loading/FailedFiles.h"
+#include "app/ui/dialogs/SupportContact.h"
 #include "app/ui/windows/SMgrTooltip.h"
 #include "app/ui/windows/STooltipCmn.h"
 #include "platform/base/TextCodec.h"
@@ -167,7 +168,7 @@ class FailedFiles : public ::testing::Test {
   void SetUp() override { app_ = shelltest::MakeProgramApp(true, 100, RegisterShellClasses); }
   void TearDown() override {
     SHostDialog::SetModalHook(nullptr);
-    SetFailedFilesContactAction(nullptr);
+    tw::shell::SetSupportContactAction(nullptr);
     SetTextTranslator(nullptr);
   }
   // Runs the dialog; `act` gives input once it is shown. The run ends by that
@@ -286,7 +287,7 @@ TEST_F(FailedFiles, HoveringACutNameShowsItWholeInTheTooltip) {
 TEST_F(FailedFiles, TheProgramsCallShowsTranslatedTextsOverItsContactPage) {
   SetTextTranslator([app = app_.get()](const std::wstring& text) { return app->Tr(text); });
   int contacted = 0;
-  SetFailedFilesContactAction([&] { ++contacted; });
+  tw::shell::SetSupportContactAction([&] { ++contacted; });
   std::vector<SDlgFaildFiles*> shown;
   HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
     auto* dlg = dynamic_cast<SDlgFaildFiles*>(&d);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/ui/UiBridge.h"
+#include "app/ui/dialogs/SupportContact.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/ui/PageTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -33,7 +34,7 @@ TEST(RunSummary, TheCountsChooseTheFaceAndWhatItsButtonDoes) {
   };
   auto app = tw::ui::test::MakeApp(false);
   int contacts = 0;
-  tw::shell::SetRunSummaryContactAction([&] { ++contacts; });
+  tw::shell::SetSupportContactAction([&] { ++contacts; });
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.line ? tw::WideToUtf8Lossy(c.line) : "none");
     twtest::ResultDialogs results;
@@ -59,7 +60,7 @@ TEST(RunSummary, TheCountsChooseTheFaceAndWhatItsButtonDoes) {
   tw::shell::ShowRunSummary(nullptr, {0, 1, 0, 1}, L"成功%d个文件，失败%d个文件", [] { return std::wstring(); });
   EXPECT_EQ(results.shown.size(), 1u);
   EXPECT_EQ(contacts, 0);
-  tw::shell::SetRunSummaryContactAction(nullptr);
+  tw::shell::SetSupportContactAction(nullptr);
 }
 
 }  // namespace
