@@ -15,6 +15,7 @@ class CPMediaPage : public TListPage<CPCompressAdapter, CPMissionManager> {
  public:
   // `module` is the page's module number.
   CPMediaPage(tw::ui::SHostWnd& main, tw::ui::SWindow* part, int module, const ListPageNames& names);
+  ~CPMediaPage() override { JoinClearThread(); }
 
   tw::LRESULT OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override;
 
