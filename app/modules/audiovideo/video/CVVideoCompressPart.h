@@ -25,13 +25,8 @@ class CVVideoCompressPart : public CPMediaPage {
   ~CVVideoCompressPart() override;
 
   void OnInit() override;
-  void OnOutputSubfolderChanged(bool withSubfolder) override;
-  int AddFiles(const std::vector<std::wstring>& files) override;
   void Refresh() override;
-  void LoadFiles(std::vector<std::wstring> files) override;
 
-  bool OnClearList();
-  bool OnAddFiles();
   void OnSliderReleased();
   void OnModeChanged(int mode);
 
@@ -40,22 +35,17 @@ class CVVideoCompressPart : public CPMediaPage {
  protected:
   CPMissionManager& Missions() override { return controller_.Missions(); }
   void SaveSettings() override { controller_.Settings().Save(); }
-  bool MayAdd() override { return EnsureIdle(true); }
-  bool MayClear() override { return EnsureIdle(false); }
-  void ShowSummary() override;
+  std::wstring& OutputFolder() override { return controller_.Settings().outdir; }
+  std::int32_t& OutputType() override { return controller_.Settings().outputType; }
+  bool Accepts(const std::wstring& path) const override;
+  void OnFileLoaded(const std::wstring& path) override;
+  bool PickFilters(std::vector<tw::ui::FileFilter>& filters) const override;
+  void OnFilesAdded(int added, int offered) override;
+  std::wstring FirstOutput() override;
   void OnItemAnalysed(CPInfoItem& item) override { ApplyPageSettings(item, false); }
 
  private:
-  // True when no start-button run goes on and, unless allowed, no mission
-  // runs; otherwise the busy tip.
-  bool EnsureIdle(bool allowRunningMissions);
   void UpdateSliderLabel();
-  std::wstring OutdirText() const;
-  // The output box as the output type and folder are now.
-  void ShowOutdir(bool withSubfolder);
-  void OnOutputTypeChanged(int type);
-  void OnBrowseOutDir();
-  void OnOpenOutDir();
   // The page's mode and percent, and with `withRates` the target rates.
   void ApplyPageSettings(CPInfoItem& item, bool withRates);
   tw::ui::SSliderBar* Slider() const;

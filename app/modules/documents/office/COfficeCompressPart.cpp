@@ -22,9 +22,10 @@ const wchar_t* const kModeNames[] = {L"快速压缩", L"自定义压缩"};
 
 COfficeCompressPart::COfficeCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part,
                                          const std::wstring& settingsPath)
-    : CDocCompressPage(main, part,
-                       {L"LAYOUT:PART_OFFICE_COMPRESS", L"winOfficeRight", L"lvOffice", L"lvOfficeHeader",
-                        L"winOfficeDropall", L"btnOfficeConvert", L"rdoOfficePathSource", L"rdoOfficePathCustom"}),
+    : TListPage(main, part,
+                {L"LAYOUT:PART_OFFICE_COMPRESS", L"winOfficeRight", L"lvOffice", L"lvOfficeHeader",
+                 L"winOfficeDropall", L"btnAdd", L"btnAddFolder", L"btnEmpty", L"btnOfficeConvert", L"btnOpendir",
+                 L"btnSelectFolder", L"rdoOfficePathSource", L"rdoOfficePathCustom"}),
       controller_([hwnd = main.GetHwnd()](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { tw::PostMessage(hwnd, m, w, l); },
                   settingsPath) {
   MakeAdapter([this](tw::ui::SWindow* emptyHint, tw::ui::SWindow* rightPanel) {
@@ -74,7 +75,7 @@ void COfficeCompressPart::OnInit() {
   if (auto* edit = Find(L"editOfficeCompressRatio")) edit->SetWindowText(std::to_wstring(s.ratio));
   OnRatioEdited();
 
-  BindCommonCommands();
+  BindListCommands();
   OnClick(L"btnCompressRatioUp", [this] { OnRatioStep(1); });
   OnClick(L"btnCompressRatioDown", [this] { OnRatioStep(-1); });
   if (auto* edit = Find(L"editOfficeCompressRatio")) {
@@ -146,10 +147,10 @@ bool COfficeCompressPart::OnRatioStep(int step) {
 
 bool COfficeCompressPart::Accepts(const std::wstring& path) const { return AcceptsOfficeFile(officeType_, path); }
 
-bool COfficeCompressPart::PickFilter(tw::ui::FileFilter& filter) const {
+bool COfficeCompressPart::PickFilters(std::vector<tw::ui::FileFilter>& filters) const {
   const OfficeTypeInfo& type = OfficeTypeOf(officeType_);
   if (!type.filterName) return false;
-  filter = {type.filterName, type.filterPattern};
+  filters = {{type.filterName, type.filterPattern}};
   return true;
 }
 
@@ -160,7 +161,7 @@ tw::LRESULT COfficeCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, 
     adapter_->RedrawRows();
     return 0;
   }
-  return CDocCompressPage::OnUserMessage(msg, wParam, lParam);
+  return TListPage::OnUserMessage(msg, wParam, lParam);
 }
 
 }  // namespace tw::shell

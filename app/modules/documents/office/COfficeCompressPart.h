@@ -2,17 +2,21 @@
 // An Office page (module 6 PowerPoint, 7 Word, 8 Excel): the list of
 // documents of its kind, the mode, level or ratio and output-folder
 // settings, and runs on the controller's single mission slot. The list, the
-// runs and the close are the document page's; this page adds its kind and
-// its mode, level and ratio controls, all on the UI thread.
+// runs and the close are the list page's; this page adds its kind and its
+// mode, level and ratio controls, all on the UI thread.
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "app/modules/documents/CDocCompressPage.h"
+#include "app/modules/documents/lists/CPDocAdapter.h"
 #include "app/modules/documents/office/COfficeCompressController.h"
+#include "app/ui/listpage/TListPage.h"
+#include "app/ui/missions/COfficeMissionManager.h"
 
 namespace tw::shell {
 
-class COfficeCompressPart : public CDocCompressPage {
+class COfficeCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager> {
  public:
   // `main` posts and owns the pickers and timers; `part` is the page's part
   // element, which gets the page's layout. `settingsPath` empty: the data
@@ -36,12 +40,12 @@ class COfficeCompressPart : public CDocCompressPage {
 
  protected:
   COfficeMissionManager& Missions() override { return controller_.Missions(); }
-  const CDocOutParam& DocSettings() const override { return controller_.Settings(); }
-  CDocOutParam& DocSettings() override { return controller_.Settings(); }
   void SaveSettings() override { controller_.Settings().Save(officeType_); }
   int Module() const override { return pageKey_; }
+  std::wstring& OutputFolder() override { return controller_.Settings().outputdir; }
+  std::int32_t& OutputType() override { return controller_.Settings().outputType; }
   bool Accepts(const std::wstring& path) const override;
-  bool PickFilter(tw::ui::FileFilter& filter) const override;
+  bool PickFilters(std::vector<tw::ui::FileFilter>& filters) const override;
 
  private:
   void ShowModeRows();

@@ -1,7 +1,6 @@
 #include "app/modules/documents/pdf/CPDFCompressPart.h"
 
 #include <functional>
-#include <map>
 
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
@@ -16,9 +15,10 @@
 namespace tw::shell {
 
 CPDFCompressPart::CPDFCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const std::wstring& settingsPath)
-    : CDocCompressPage(main, part,
-                       {L"LAYOUT:PART_PDF_COMPRESS", L"winPDFRight", L"lvPDF", L"lvPDFHeader", L"winPDFDropall",
-                        L"btnPDFConvert", L"rdoPDFPathSource", L"rdoPDFPathCustom"}),
+    : TListPage(main, part,
+                {L"LAYOUT:PART_PDF_COMPRESS", L"winPDFRight", L"lvPDF", L"lvPDFHeader", L"winPDFDropall", L"btnAdd",
+                 L"btnAddFolder", L"btnEmpty", L"btnPDFConvert", L"btnOpendir", L"btnSelectFolder",
+                 L"rdoPDFPathSource", L"rdoPDFPathCustom"}),
       controller_([hwnd = main.GetHwnd()](tw::UINT m, tw::WPARAM w, tw::LPARAM l) { tw::PostMessage(hwnd, m, w, l); },
                   settingsPath) {
   MakeAdapter([this](tw::ui::SWindow* emptyHint, tw::ui::SWindow* rightPanel) {
@@ -70,7 +70,7 @@ void CPDFCompressPart::OnInit() {
       return true;
     });
   };
-  BindCommonCommands();
+  BindListCommands();
   selection(level, [this](int sel) { OnLevelChanged(sel); });
   selection(mode, [this](int sel) { OnModeChanged(sel); });
   selection(ratio, [this](int sel) { OnRatioChanged(sel); });
@@ -95,16 +95,11 @@ void CPDFCompressPart::OnRatioChanged(int sel) {
 
 bool CPDFCompressPart::Accepts(const std::wstring& path) const { return IsPdfFile(path); }
 
-bool CPDFCompressPart::PickFilter(tw::ui::FileFilter& filter) const {
-  filter = {L"PDF File (*.pdf)", L"*.pdf"};
+bool CPDFCompressPart::PickFilters(std::vector<tw::ui::FileFilter>& filters) const {
+  filters = {{L"PDF File (*.pdf)", L"*.pdf"}};
   return true;
 }
 
 void CPDFCompressPart::OnFilesAdded(int added, int offered) { ShowFilteredFilesTip(added, offered); }
-
-void CPDFCompressPart::OnSummaryShown() {
-  std::map<std::wstring, std::wstring> discarded;
-  controller_.Missions().TakeResults(discarded);
-}
 
 }  // namespace tw::shell

@@ -10,7 +10,7 @@
 
 #include "app/modules/imagegif/gif/CGGifCompressControler.h"
 #include "app/ui/mediapage/CPMediaPage.h"
-#include "app/ui/pages/PageKit.h"
+#include "app/ui/pages/MediaTypes.h"
 
 namespace tw::shell {
 
@@ -25,34 +25,24 @@ class CGGifCompressPart : public CPMediaPage {
   ~CGGifCompressPart() override;
 
   void OnInit() override;
-  void OnOutputSubfolderChanged(bool withSubfolder) override;
-  int AddFiles(const std::vector<std::wstring>& files) override;
-  void Refresh() override;
-  void LoadFiles(std::vector<std::wstring> files) override;
-
-  bool OnRemoveAll();
-  bool OnAddFiles();
 
   CGGifCompressControler& Controler() { return controller_; }
 
  protected:
   CPMissionManager& Missions() override { return controller_.Missions(); }
   void SaveSettings() override { controller_.Settings().Save(); }
-  bool MayAdd() override { return !running_ || ShowBusyTip(); }
-  bool MayClear() override { return !running_ || ShowBusyTip(); }
-  void ShowSummary() override;
+  std::wstring& OutputFolder() override { return controller_.Settings().outdir; }
+  std::int32_t& OutputType() override { return controller_.Settings().outputType; }
+  bool Accepts(const std::wstring& path) const override { return IsGifFile(path); }
+  bool AcceptsLoaded(const std::wstring& path) const override;
+  bool PickFilters(std::vector<tw::ui::FileFilter>& filters) const override;
+  // The list may be emptied while missions still run: only a run refuses.
+  bool MayClear() override { return CheckIdle(true); }
+  const wchar_t* SummaryText() const override { return L"成功%d个文件,失败%d个文件"; }
 
  private:
-  void AddGifFiles(const std::vector<std::wstring>& paths);
-  void ShowListState();
-  std::wstring OutdirText() const;
-  // The output box as the output type and folder are now.
-  void ShowOutdir(bool withSubfolder);
   void OnSizeRatioChanged();
   void StepSizeRatio(int delta);
-  void OnOutputTypeChanged(int type);
-  void OnBrowseOutDir();
-  void OnOpenOutDir();
 
   CGGifCompressControler controller_;
 };

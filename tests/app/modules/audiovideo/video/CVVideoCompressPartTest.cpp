@@ -329,7 +329,7 @@ TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothi
   const size_t before = prompt->tips.size();
   EXPECT_FALSE(page->OnClearList());
   EXPECT_FALSE(page->CanLeave(0, {}));
-  EXPECT_FALSE(page->OnAddFiles());
+  EXPECT_FALSE(page->OnPickFiles());
   page->OnDropFiles(nullptr);
   ASSERT_EQ(prompt->tips.size(), before + 4);
   EXPECT_EQ(prompt->tips[before].lines.front(), L"正在执行转换操作中！");

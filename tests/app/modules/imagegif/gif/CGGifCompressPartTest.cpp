@@ -173,9 +173,9 @@ TEST_F(GifPage, AddingClearingAndLeavingAreRefusedDuringARun) {
   Click(L"btn_convert");
   ASSERT_TRUE(page->IsRunning());
   const size_t before = prompt->tips.size();
-  EXPECT_FALSE(page->OnRemoveAll());
+  EXPECT_FALSE(page->OnClearList());
   EXPECT_FALSE(page->CanLeave(0, {}));
-  EXPECT_FALSE(page->OnAddFiles());
+  EXPECT_FALSE(page->OnPickFiles());
   page->OnDropFiles(nullptr);  // a drop without a file list still tells why
   std::vector<std::wstring> dropped{Gif("c.gif", {8, 8, 7, 1, false})};
   page->OnDropFiles(&dropped);
