@@ -13,6 +13,8 @@
 #include "shellext/ShellExtensionCategoryLists.h"
 #include "shellext/ShellMenuIcon.h"
 
+using namespace tw::core;
+
 namespace {
 
 // Longest module path in UTF-16 units; a longer one is refused rather than cut.

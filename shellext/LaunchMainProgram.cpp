@@ -14,6 +14,8 @@
 #include "shellext/SelectionListFile.h"
 #include "shellext/ShellCommandType.h"
 
+using namespace tw::core;
+
 namespace {
 
 constexpr wchar_t kCaption[] = L"TollwickZip";

@@ -9,6 +9,8 @@
 #include "platform/base/Base64.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::core;
+
 namespace {
 
 constexpr int kNameLength = 16;

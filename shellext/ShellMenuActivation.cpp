@@ -5,6 +5,8 @@
 #include "shellext/CShellMenuModel.h"
 #include "shellext/ShellNotification.h"
 
+using namespace tw::core;
+
 namespace {
 
 constexpr wchar_t kNamesNotText[] =

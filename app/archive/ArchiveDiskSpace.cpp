@@ -4,6 +4,8 @@
 
 #include "platform/base/TextCodec.h"
 
+namespace tw::archive {
+
 std::uint64_t AvailableBytesFor(const std::wstring& path) {
   if (path.empty() || path[0] != L'/') return 0;
   std::string folder = tw::WideToUtf8Lossy(path);
@@ -19,3 +21,5 @@ std::uint64_t AvailableBytesFor(const std::wstring& path) {
     folder.erase(slash == 0 ? 1 : slash);
   }
 }
+
+}  // namespace tw::archive

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::archive {
+
 // Bytes an unprivileged user may still write below the nearest existing
 // folder of an absolute path (blocks reserved for root left out); 0 when
 // nothing of the path exists or the file system cannot be asked.
@@ -10,3 +12,5 @@ std::uint64_t AvailableBytesFor(const std::wstring& path);
 
 // a + b, or the largest value when the sum does not fit.
 inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
+
+}  // namespace tw::archive

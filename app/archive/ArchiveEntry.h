@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::archive {
+
 struct ArchiveEntry {
   std::uint32_t index = 0;
   std::wstring name;
@@ -21,3 +23,5 @@ struct ArchiveEntry {
   std::vector<ArchiveEntry*> children;
   bool goUp = false;
 };
+
+}  // namespace tw::archive

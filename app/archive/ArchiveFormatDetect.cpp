@@ -9,6 +9,8 @@
 #include "app/archive/CArchiveTypeDetector.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::archive {
+
 namespace F = tw::sevenzip::Formats;
 
 namespace {
@@ -109,3 +111,5 @@ const std::map<std::wstring, int>& ArchiveExtensionList() {
   }();
   return kList;
 }
+
+}  // namespace tw::archive

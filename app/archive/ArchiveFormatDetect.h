@@ -7,6 +7,8 @@
 
 #include "platform/sevenzip/ArchiveFormat.h"
 
+namespace tw::archive {
+
 using BitInFormat = tw::sevenzip::InFormat;
 
 enum ArchiveDetectMode {
@@ -35,3 +37,5 @@ std::wstring ResolveFirstVolume(const std::wstring& path);
 
 // The 45 lower-case archive extensions, with their dot, as a set.
 const std::map<std::wstring, int>& ArchiveExtensionList();
+
+}  // namespace tw::archive

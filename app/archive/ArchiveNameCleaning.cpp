@@ -2,6 +2,10 @@
 
 #include "app/core/text/TextUtil.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace {
 
 bool IsWordChar(wchar_t c) {
@@ -60,3 +64,5 @@ std::wstring ExtensionOf(const std::wstring& path) {
   if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return L"";
   return path.substr(dot + 1);
 }
+
+}  // namespace tw::archive

@@ -5,8 +5,12 @@
 // item's name, which the writer also treats as a separator, becomes "/").
 #include <string>
 
+namespace tw::archive {
+
 std::wstring ReplaceInvalidPathChars(std::wstring path);
 // The cleaned path; fileName receives the cleaned (trimmed) file name.
 std::wstring FixReservedFileName(const std::wstring& path, std::wstring& fileName);
 // The text after the dot of the file name's extension; empty when none.
 std::wstring ExtensionOf(const std::wstring& path);
+
+}  // namespace tw::archive

@@ -2,6 +2,8 @@
 
 #include "platform/sevenzip/ArchiveError.h"
 
+namespace tw::archive {
+
 namespace sz = tw::sevenzip;
 
 std::unique_ptr<sz::ArchiveReader> OpenArchive(const std::wstring& path, const sz::InFormat& format,
@@ -33,3 +35,5 @@ std::unique_ptr<sz::ArchiveReader> OpenArchive(const std::wstring& path, const s
   }
   return reader;
 }
+
+}  // namespace tw::archive

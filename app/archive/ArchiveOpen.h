@@ -10,6 +10,8 @@
 
 #include "platform/sevenzip/ArchiveReader.h"
 
+namespace tw::archive {
+
 // The reader's Format() is the one that opened it. Throws the front's
 // ArchiveError; OpenFailed when no format opens the file.
 std::unique_ptr<tw::sevenzip::ArchiveReader> OpenArchive(const std::wstring& path,
@@ -17,3 +19,5 @@ std::unique_ptr<tw::sevenzip::ArchiveReader> OpenArchive(const std::wstring& pat
                                                          const std::wstring& password,
                                                          std::function<std::wstring()> askPassword,
                                                          const std::atomic<bool>* keepGoing = nullptr);
+
+}  // namespace tw::archive

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::archive {
+
 struct FileCompressParam {
   bool customFolder = false;
   std::wstring folder;
@@ -34,3 +36,5 @@ struct FileUnCompressParam {
   // preview list); empty extracts everything.
   std::vector<std::uint32_t> items;
 };
+
+}  // namespace tw::archive

@@ -1,5 +1,7 @@
 #include "app/archive/ArchiveStrings.h"
 
+namespace tw::archive {
+
 std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to) {
   if (from.empty()) return text;
   for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
@@ -23,3 +25,5 @@ std::wstring FileNameWithoutLastExtension(const std::wstring& path) {
   const std::size_t dot = name.rfind(L'.');
   return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
+
+}  // namespace tw::archive

@@ -5,6 +5,8 @@
 
 #include "app/core/text/TextUtil.h"
 
+namespace tw::archive {
+
 // The pieces between delimiters, the last piece included.
 inline std::vector<std::wstring> SplitString(const std::wstring& text, const std::wstring& delimiter) {
   return SplitByDelimiter(text, delimiter);
@@ -16,3 +18,5 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail);
 std::wstring AsciiLower(std::wstring text);
 // The file name part of a path ("/" or "\" separated) without its last extension.
 std::wstring FileNameWithoutLastExtension(const std::wstring& path);
+
+}  // namespace tw::archive

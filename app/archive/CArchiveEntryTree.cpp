@@ -5,6 +5,8 @@
 
 #include "app/archive/ArchiveStrings.h"
 
+namespace tw::archive {
+
 namespace {
 
 const std::wstring kRoot = L"\\";
@@ -161,3 +163,5 @@ ArchiveEntry* CArchiveEntryTree::MakeGoUpEntry(ArchiveEntry* shownFolder) {
   up.parent = shownFolder;
   return &up;
 }
+
+}  // namespace tw::archive

@@ -15,6 +15,8 @@
 #include "app/archive/ArchiveEntry.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
+namespace tw::archive {
+
 class CArchiveEntryTree {
  public:
   CArchiveEntryTree();
@@ -44,3 +46,5 @@ class CArchiveEntryTree {
  private:
   void LinkParents();
 };
+
+}  // namespace tw::archive

@@ -11,6 +11,8 @@
 
 #include "platform/base/TextCodec.h"
 
+namespace tw::archive {
+
 namespace {
 
 struct OffsetSignature {
@@ -175,3 +177,5 @@ bool CArchiveTypeDetector::DetectStream(std::istream& stream, std::wstring& type
   stream.seekg(0);
   return !typeName.empty();
 }
+
+}  // namespace tw::archive

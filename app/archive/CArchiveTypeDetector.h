@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::archive {
+
 class CArchiveTypeDetector {
  public:
   CArchiveTypeDetector();
@@ -24,3 +26,5 @@ class CArchiveTypeDetector {
   };
   std::vector<Key> keys_;
 };
+
+}  // namespace tw::archive

@@ -15,6 +15,10 @@
 #include "platform/sevenzip/ArchiveReader.h"
 #include "platform/sevenzip/LzipStream.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace sz = tw::sevenzip;
 
 namespace {
@@ -104,3 +108,5 @@ ScopedWorkFolder::ScopedWorkFolder() : path_(GetDataDir() + L"temp/" + RandomAln
 }
 
 ScopedWorkFolder::~ScopedWorkFolder() { DeleteFolder(path_); }
+
+}  // namespace tw::archive

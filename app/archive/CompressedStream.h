@@ -9,6 +9,8 @@
 
 #include "platform/sevenzip/ArchiveFormat.h"
 
+namespace tw::archive {
+
 bool IsCompressedStream(const tw::sevenzip::InFormat& format);
 
 // The format of the archive inside, null when the stream is the one file it
@@ -53,3 +55,5 @@ class ScopedWorkFolder {
  private:
   std::wstring path_;
 };
+
+}  // namespace tw::archive

@@ -3,6 +3,8 @@
 #include "app/archive/ArchiveNameCleaning.h"
 #include "platform/sevenzip/ArchiveError.h"
 
+namespace tw::archive {
+
 namespace sz = tw::sevenzip;
 
 const sz::ArchiveItem& LargestMember(const sz::ArchiveReader& image) {
@@ -27,3 +29,5 @@ std::wstring UnpackMember(sz::ArchiveReader& image, const sz::ArchiveItem& membe
   image.Extract(folder, {member.index}, callbacks, [&](const sz::ArchiveItem&) { return name; });
   return folder + L"/" + name;
 }
+
+}  // namespace tw::archive

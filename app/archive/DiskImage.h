@@ -7,6 +7,8 @@
 
 #include "platform/sevenzip/ArchiveReader.h"
 
+namespace tw::archive {
+
 // The largest file of the image, the first of equal ones; an image of only
 // folders gives its first item. Throws ArchiveError(OpenFailed) when the
 // image is empty.
@@ -17,3 +19,5 @@ const tw::sevenzip::ArchiveItem& LargestMember(const tw::sevenzip::ArchiveReader
 // with ArchiveError(Aborted).
 std::wstring UnpackMember(tw::sevenzip::ArchiveReader& image, const tw::sevenzip::ArchiveItem& member,
                           const std::wstring& folder, const std::function<bool()>& keepGoing);
+
+}  // namespace tw::archive

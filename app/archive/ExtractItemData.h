@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::archive {
+
 struct ExtractItemData {
   std::wstring name;  // cleaned file name; empty for a folder
   std::wstring path;  // cleaned path inside the archive, "/"-separated
@@ -16,3 +18,5 @@ enum ExtractItemDecision {
   TempGroup = 2,     // with the temporary group, after all items were asked (phase 2)
   OutputGroup = 3,   // with the output group, straight into the output folder (phase 1)
 };
+
+}  // namespace tw::archive

@@ -20,6 +20,10 @@
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace sz = tw::sevenzip;
 
 namespace {
@@ -423,3 +427,5 @@ void Bit7zDelegate::SetProgressCallback(std::function<bool(double)> callback) {
 void Bit7zDelegate::SetErrorCallback(std::function<void(int, const std::wstring&, std::wstring)> callback) {
   handle->SetErrorCallback(std::move(callback));
 }
+
+}  // namespace tw::archive

@@ -29,6 +29,8 @@
 #include "platform/sevenzip/ItemNote.h"
 #include "platform/sevenzip/library/SevenZipLibrary.h"
 
+namespace tw::archive {
+
 // The format argument of Compress.
 enum ArchiveFormatIndex { Format7z = 0, FormatZip, FormatBZip2, FormatXz, FormatWim, FormatTar, FormatGZip };
 
@@ -147,3 +149,5 @@ class Bit7zDelegate {
   FileBit7zHandle* handle = nullptr;
   std::uint32_t kind = 0;  // 0: this front, the only kind the jobs make
 };
+
+}  // namespace tw::archive

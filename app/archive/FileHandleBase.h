@@ -8,6 +8,8 @@
 
 #include "app/archive/ExtractItemData.h"
 
+namespace tw::archive {
+
 class FileHandleBase {
  public:
   virtual void Compress(const std::vector<std::wstring>& sources, const std::wstring& archive, int format) = 0;
@@ -21,3 +23,5 @@ class FileHandleBase {
   virtual void SetPasswordCallback(std::function<std::wstring()> callback) = 0;
   virtual ~FileHandleBase() = default;
 };
+
+}  // namespace tw::archive

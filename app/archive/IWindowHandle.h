@@ -2,6 +2,8 @@
 // How the main window owns the archive dialogs and jobs and releases them.
 #include <cstdint>
 
+namespace tw::archive {
+
 class IWindowHandle {
  public:
   virtual ~IWindowHandle();
@@ -14,3 +16,5 @@ class IWindowHandle {
   // registers the object and gives it one (never reused).
   std::uintptr_t owner = ~std::uintptr_t{0};
 };
+
+}  // namespace tw::archive

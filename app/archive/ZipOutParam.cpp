@@ -3,6 +3,10 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FolderOps.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace {
 const wchar_t* SectionOf(std::int32_t side) { return side == 1 ? L"UNCOMPRESS" : L"COMPRESS"; }
 const wchar_t* DirKeyOf(std::int32_t side) { return side == 1 ? L"outPutDir_uncompress" : L"outPutDir_compress"; }
@@ -31,3 +35,5 @@ void ZipOutParam::Save() {
   WriteInt(TypeKeyOf(side), outputDirType);
   WriteString(DirKeyOf(side), outputDir);
 }
+
+}  // namespace tw::archive

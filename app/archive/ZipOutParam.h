@@ -6,7 +6,9 @@
 
 #include "app/core/settings/CFileIni.h"
 
-class ZipOutParam : public CFileIni {
+namespace tw::archive {
+
+class ZipOutParam : public core::CFileIni {
  public:
   // side: 0 compress, 1 extract.
   void Load(std::int32_t side);
@@ -16,3 +18,5 @@ class ZipOutParam : public CFileIni {
   std::int32_t outputDirType = 0;  // 1 custom folder, 0 beside the sources
   std::wstring outputDir;
 };
+
+}  // namespace tw::archive

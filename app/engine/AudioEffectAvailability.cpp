@@ -1,5 +1,7 @@
 #include "app/engine/AudioEffectAvailability.h"
 
+namespace tw::engine {
+
 bool AudioEffectAvailable(AEEffectType type, const IAEArg* arg) {
   if (type != AE_EFFECT_SPLEETER) return true;
   IAEEffect* effect = RAE::__gnrEffect(type);
@@ -13,3 +15,5 @@ bool AudioEffectAvailable(AEEffectType type, const IAEArg* arg) {
   RAE::__releaseEffect(&effect);
   return works;
 }
+
+}  // namespace tw::engine

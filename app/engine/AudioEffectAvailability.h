@@ -6,5 +6,9 @@
 
 #include "audioeffect/include/twAudioEffect.h"
 
+namespace tw::engine {
+
 // `arg` holds the effect's arguments (the model's folder), or null.
 bool AudioEffectAvailable(AEEffectType type, const IAEArg* arg);
+
+}  // namespace tw::engine

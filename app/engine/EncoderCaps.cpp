@@ -8,6 +8,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 const std::vector<int> kDefaultRates = {8000,  11025, 16000,  22050,  44100,  48000,
@@ -154,3 +156,5 @@ std::vector<std::string> GetHwEncoderNames(int codec_id) {
 }
 
 bool IsAmfRuntimeUsable() { return false; }
+
+}  // namespace tw::engine

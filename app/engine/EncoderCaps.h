@@ -9,6 +9,8 @@
 
 struct AVCodec;
 
+namespace tw::engine {
+
 std::vector<int> GetEncoderSampleRates(const AVCodec* encoder);
 std::vector<int> GetEncoderSampleRatesByName(const char* name);
 std::vector<int> GetEncoderChannels(const AVCodec* encoder);
@@ -17,3 +19,5 @@ void FitAudioEncoderParams(int codec_id, int64_t& bit_rate, int& sample_rate, in
 std::vector<std::string> GetHwEncoderNames(int codec_id);
 // AMD's encoder runtime does not exist on this platform.
 bool IsAmfRuntimeUsable();
+
+}  // namespace tw::engine

@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 // Encoder statistics and driver probing are chatter at info level; what
@@ -37,3 +39,5 @@ void EnsureFfmpegRegistered() {
     avdevice_register_all();
   });
 }
+
+}  // namespace tw::engine

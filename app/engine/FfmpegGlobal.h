@@ -2,4 +2,8 @@
 // the first input is opened, whichever thread gets there first.
 #pragma once
 
+namespace tw::engine {
+
 void EnsureFfmpegRegistered();
+
+}  // namespace tw::engine

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+namespace tw::engine {
+
 struct InputContextDeleter {
   // Closes an opened input; frees a context that was never opened.
   void operator()(AVFormatContext* ctx) const {
@@ -38,3 +40,5 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryDeleter>;
+
+}  // namespace tw::engine

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 struct MCTimeRange {
   int64_t start = 0;  // microseconds
   int64_t end = 0;
@@ -53,3 +55,5 @@ struct MCConvertParam {
 
 // The crf text for a quality level, empty for none.
 const char* QualityCrf(int32_t quality);
+
+}  // namespace tw::engine

@@ -1,5 +1,7 @@
 #include "app/engine/MCEffectParam.h"
 
+namespace tw::engine {
+
 MCEffectParam::MCEffectParam(const MCEffectParam& other) { CopyFields(other); }
 
 MCEffectParam& MCEffectParam::operator=(const MCEffectParam& other) {
@@ -49,3 +51,5 @@ void MCEffectParam::CopyFields(const MCEffectParam& other) {
     audioEffects.emplace_back(type, clone);
   }
 }
+
+}  // namespace tw::engine

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace tw::engine {
+
 class MCEffectParam {
 public:
   MCEffectParam() = default;
@@ -50,3 +52,5 @@ private:
   void ReleaseEffects();
   void CopyFields(const MCEffectParam& other);
 };
+
+}  // namespace tw::engine

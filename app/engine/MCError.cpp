@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 struct ErrorRow {
@@ -107,3 +109,5 @@ void MCError::Set(int new_code, const char* new_where) {
   }
   where = new_where ? new_where : "";
 }
+
+}  // namespace tw::engine

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 class MCError {
 public:
   // Fills all three fields; codes the table does not know take FFmpeg's
@@ -19,3 +21,5 @@ public:
 
 // The user-facing text for a code, empty when the table has none.
 const char* MCErrorTableMessage(int code);
+
+}  // namespace tw::engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 struct MCFilterSegment {
   // +1 for every use of a label as a filter input, -1 for every use as an output.
   std::map<std::string, int32_t> labels;
@@ -13,3 +15,5 @@ struct MCFilterSegment {
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
 };
+
+}  // namespace tw::engine

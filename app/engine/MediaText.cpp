@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace tw::engine {
+
 std::wstring Utf8ToWString(const std::string& utf8) { return tw::Utf8ToWideLossy(utf8); }
 
 std::wstring OemToWString(const std::string& oem) { return tw::Utf8ToWideLossy(oem); }
@@ -43,3 +45,5 @@ std::vector<std::wstring> SplitWString(const std::wstring& text, const std::wstr
   if (separator.empty()) return {};
   return SplitByDelimiter(text, separator);
 }
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 std::wstring Utf8ToWString(const std::string& utf8);
 std::wstring OemToWString(const std::string& oem);
 std::string WStringToUtf8(const std::wstring& wide);
@@ -25,3 +27,5 @@ std::string GetExtensionA(const std::string& path);
 // Pieces between separators, empty pieces included; an empty separator gives
 // no pieces at all.
 std::vector<std::wstring> SplitWString(const std::wstring& text, const std::wstring& separator);
+
+}  // namespace tw::engine

@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+namespace tw::engine {
+
 AVRational SanitizeFrameRate(const AVStream* stream, AVRational rate) {
   if (rate.num <= 0 || rate.den <= 0) return AVRational{25, 1};
   const double guessed = static_cast<double>(rate.num) / rate.den;
@@ -57,3 +59,5 @@ int InitStreamFromEncoder(AVStream* stream, const AVCodecContext* encoder) {
   }
   return 0;
 }
+
+}  // namespace tw::engine

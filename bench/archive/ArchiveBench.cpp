@@ -40,6 +40,8 @@
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
+using namespace tw::archive;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -26,6 +26,8 @@
 #include "platform/base/TextCodec.h"
 #include "platform/gifopt/GifsicleMain.h"
 
+using namespace tw::modules::documents;
+
 namespace {
 
 // Each side runs at least this often, and short cases more, up to the cap,
@@ -128,13 +130,13 @@ int main(int argc, char** argv) {
     }
     // The whole mission at each quick level: output folder, free name,
     // rewrite and the no-gain rule, against gs with the level's arguments.
-    tw::shell::CPDFOutParam settings(tw::Utf8ToWideLossy(dir + "/pdf.ini"));
+    tw::modules::documents::CPDFOutParam settings(tw::Utf8ToWideLossy(dir + "/pdf.ini"));
     settings.outputType = 1;
     settings.outputdir = tw::Utf8ToWideLossy(dir + "/missions/");
     for (int level = 0; level < 3; ++level) {
       settings.model = 0;
       settings.level = level;
-      const tw::shell::PdfPreset p = tw::shell::PdfPresetOf(0, level, settings.ratio);
+      const tw::modules::documents::PdfPreset p = tw::modules::documents::PdfPresetOf(0, level, settings.ratio);
       const std::string ref = dir + "/ref.pdf";
       std::vector<std::string> refArgs;
       for (const auto& a : BuildGhostscriptArgs(tw::Utf8ToWideLossy(in), tw::Utf8ToWideLossy(ref), p.preset, p.resolution))
@@ -145,8 +147,8 @@ int main(int argc, char** argv) {
       Compare(
           name.c_str(),
           [&] {
-            auto item = std::make_shared<tw::shell::CPOfficeItem>(tw::Utf8ToWideLossy(in), tw::shell::OfficeItemKind::Pdf);
-            tw::shell::CPDFCompressMission mission(item, settings);
+            auto item = std::make_shared<tw::ui::CPOfficeItem>(tw::Utf8ToWideLossy(in), tw::ui::OfficeItemKind::Pdf);
+            tw::modules::documents::CPDFCompressMission mission(item, settings);
             mission.Run();
             std::lock_guard lock(item->mutex);
             std::error_code e;

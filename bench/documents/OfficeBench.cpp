@@ -127,10 +127,10 @@ bool MakePhotoDocuments(const fs::path& root, std::vector<fs::path>& documents) 
 
 // The reference side for one document, its steps added to `steps`.
 bool Reference(const fs::path& source, const fs::path& work, const fs::path& out, Steps& steps) {
-  const int jpegQuality = tw::shell::OfficePictureQuality(kStrength, false);
+  const int jpegQuality = tw::modules::documents::OfficePictureQuality(kStrength, false);
   const int colors = tw::image::CPictureEncoder::PaletteColorsForQuality(
-      tw::shell::OfficePictureQuality(kStrength, true), 256);
-  const int level = tw::shell::OfficeZipLevel(kStrength);
+      tw::modules::documents::OfficePictureQuality(kStrength, true), 256);
+  const int level = tw::modules::documents::OfficeZipLevel(kStrength);
   fs::remove_all(work);
   fs::remove(out);
   const double t0 = Now(), c0 = Cpu(RUSAGE_CHILDREN);
@@ -167,7 +167,7 @@ bool Reference(const fs::path& source, const fs::path& work, const fs::path& out
 // is the unpacking, 10 to 90 the pictures, 90 to 100 the packing.
 bool Ours(const std::vector<fs::path>& sources, const fs::path& outFolder, Steps& steps) {
   bool failed = false;
-  tw::shell::COfficeZipEngine engine;
+  tw::modules::documents::COfficeZipEngine engine;
   engine.SetFailure([&](int code, const std::wstring& message, const std::wstring&) {
     std::fprintf(stderr, "engine failure %d %s\n", code, tw::WideToUtf8Lossy(message).c_str());
     failed = true;
@@ -246,7 +246,7 @@ bool CompareSet(const char* set, const std::vector<fs::path>& sources, const fs:
 // against pngquant with the same palette size, picture by picture.
 void ComparePngStep(const std::vector<fs::path>& pngs, const fs::path& work) {
   if (pngs.empty()) return;
-  const int quality = tw::shell::OfficePictureQuality(kStrength, true);
+  const int quality = tw::modules::documents::OfficePictureQuality(kStrength, true);
   const int colors = tw::image::CPictureEncoder::PaletteColorsForQuality(quality, 256);
   double bestOurs = 1e300, bestRef = 1e300, cpuOurs = 1e300, cpuRef = 1e300;
   std::uintmax_t ourBytes = 0, refBytes = 0;
@@ -294,7 +294,7 @@ bool BenchOffice(const std::string& dir) {
   const fs::path root = fs::path(dir) / "office";
   // The engine's job folders and the image library's cache go below here.
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  if (!tw::shell::EnsureImageLibrary()) return false;
+  if (!tw::modules::documents::EnsureImageLibrary()) return false;
   std::vector<fs::path> sources;
   std::vector<fs::path> pngs;
   for (int i = 0; i < kDocuments; ++i) {

@@ -71,17 +71,17 @@ int main(int argc, char** argv) {
   std::mutex mutex;
   std::condition_variable cv;
   bool allDone = false;
-  tw::shell::CGGifCompressControler controller(
+  tw::modules::imagegif::CGGifCompressControler controller(
       [&](tw::UINT, tw::WPARAM, tw::LPARAM l) {
-        if (l != tw::shell::kMissionsAllDone) return;
+        if (l != tw::ui::kMissionsAllDone) return;
         std::lock_guard lock(mutex);
         allDone = true;
         cv.notify_all();
       },
       tw::Utf8ToWideLossy((root / "gif.ini").string()));
-  std::vector<tw::shell::InfoItemPtr> items;
+  std::vector<tw::ui::InfoItemPtr> items;
   for (const auto& s : sources) {
-    auto item = std::make_shared<tw::shell::CPInfoItem>(tw::Utf8ToWideLossy(s.path.string()));
+    auto item = std::make_shared<tw::ui::CPInfoItem>(tw::Utf8ToWideLossy(s.path.string()));
     std::lock_guard lock(item->mutex);
     item->width = s.sample.width;
     item->height = s.sample.height;
@@ -101,15 +101,15 @@ int main(int argc, char** argv) {
   const auto& settings = controller.Settings();
   const auto t1 = Clock::now();
   for (const auto& s : sources) {
-    tw::shell::GifArgsInput in;
+    tw::modules::imagegif::GifArgsInput in;
     in.input = s.path.string();
     in.output = (root / "ref" / s.path.filename()).string();
-    in.targetWidth = tw::shell::GifTargetSide(s.sample.width, settings.pixratio);
-    in.targetHeight = tw::shell::GifTargetSide(s.sample.height, settings.pixratio);
-    in.colors = tw::shell::GifColorCount(settings.compresslevel, tw::shell::ReadGifColorSizeBits(
+    in.targetWidth = tw::modules::imagegif::GifTargetSide(s.sample.width, settings.pixratio);
+    in.targetHeight = tw::modules::imagegif::GifTargetSide(s.sample.height, settings.pixratio);
+    in.colors = tw::modules::imagegif::GifColorCount(settings.compresslevel, tw::modules::imagegif::ReadGifColorSizeBits(
                                                                      tw::Utf8ToWideLossy(s.path.string())));
-    in.unoptimise = tw::shell::GifUnoptimise(s.sample.width, s.sample.height, s.sample.frames);
-    if (!RunGifsicle(tw::shell::BuildGifArgs(in))) std::fprintf(stderr, "gifsicle failed on %s\n", in.input.c_str());
+    in.unoptimise = tw::modules::imagegif::GifUnoptimise(s.sample.width, s.sample.height, s.sample.frames);
+    if (!RunGifsicle(tw::modules::imagegif::BuildGifArgs(in))) std::fprintf(stderr, "gifsicle failed on %s\n", in.input.c_str());
   }
   const double refSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
 

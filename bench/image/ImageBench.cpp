@@ -22,6 +22,9 @@
 #include "platform/image/ImageLibrary.h"
 #include "bench/image/ConvertRun.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 namespace fs = std::filesystem;
 
 namespace {

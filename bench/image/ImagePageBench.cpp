@@ -27,6 +27,9 @@
 #include "bench/image/ConvertRun.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -44,7 +47,7 @@ std::uintmax_t FolderBytes(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace tw::shell;
+  
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
   char tmpl[] = "/tmp/bench-image-page-XXXXXX";
   if (!::mkdtemp(tmpl)) return 1;

@@ -25,11 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class RowsAdapter : public tw::shell::IMcAdapterEx {
+class RowsAdapter : public tw::ui::IMcAdapterEx {
  public:
   explicit RowsAdapter(int count) : count_(count) {}
-  void RegisterObserver(tw::shell::IDataSetObserver*) override {}
-  void UnregisterObserver(tw::shell::IDataSetObserver*) override {}
+  void RegisterObserver(tw::ui::IDataSetObserver*) override {}
+  void UnregisterObserver(tw::ui::IDataSetObserver*) override {}
   int GetCount() override { return count_; }
   void GetView(int row, tw::ui::SWindow* panel, const tw::ui::LayoutNode&) override {
     static const wchar_t* kTypes[] = {L"JPEG", L"PNG", L"MP4", L"PDF"};
@@ -83,7 +83,7 @@ Figures Run(int rows, int repeats) {
     std::fprintf(stderr, "layout refused\n");
     std::exit(1);
   }
-  auto* view = host.FindChildByName2<tw::shell::SMCListViewEx>(L"lv");
+  auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(L"lv");
   view->SetAdapter(std::make_shared<RowsAdapter>(rows));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
   cairo_t* cr = cairo_create(surface);
@@ -114,7 +114,7 @@ Figures Run(int rows, int repeats) {
 int main(int argc, char** argv) {
   int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   tw::ui::UiApp app;
-  tw::shell::RegisterProgramControls(app.Factory());
+  tw::ui::RegisterProgramControls(app.Factory());
   Run(1000, 5);  // fonts and caches warm
   std::printf("%-8s %14s %14s %14s %14s\n", "rows", "frame median", "frame max", "page median", "page max");
   Figures small{}, large{};

@@ -26,10 +26,13 @@
 #include "platform/process/ProcessSpawn.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::modules::audiovideo;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using tw::shell::CaTaskCenter;
+using tw::modules::audiovideo::CaTaskCenter;
 
 bool RunProgram(const std::vector<std::string>& argv) {
   tw::SpawnOptions options;
@@ -119,9 +122,9 @@ int main() {
   int failed = 0;
   const tw::HWND window =
       tw::CreateMessageWindow(L"AudioPageBench", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM) -> tw::LRESULT {
-        if (m == UM_AUDIO_FILE_STARTED) tw::shell::TakeTaskNotify(w);
+        if (m == UM_AUDIO_FILE_STARTED) tw::modules::audiovideo::TakeTaskNotify(w);
         if (m == UM_AUDIO_FILE_DONE) {
-          auto notice = tw::shell::TakeTaskNotify(w);
+          auto notice = tw::modules::audiovideo::TakeTaskNotify(w);
           if (notice->result != 0) {
             ++failed;
             std::fprintf(stderr, "failed: %s\n", tw::WideToUtf8Lossy(notice->file).c_str());
@@ -134,7 +137,7 @@ int main() {
   double ourSeconds = 0;
   {
     CaTaskCenter center;
-    tw::shell::CaConvertParams settings;
+    tw::modules::audiovideo::CaConvertParams settings;
     settings.outputType = 1;
     settings.dir = tw::Utf8ToWideLossy(dir + "/ours/");
     for (const Source& s : sources) {
@@ -145,8 +148,8 @@ int main() {
         return 1;
       }
       // ffmpeg gets exactly what the page chose for this file.
-      const tw::shell::CaFileInfo info = center.GetFileInfo(path);
-      const tw::shell::CaOutputChoice choice = tw::shell::ChooseOutputFormat(
+      const tw::modules::audiovideo::CaFileInfo info = center.GetFileInfo(path);
+      const tw::modules::audiovideo::CaOutputChoice choice = tw::modules::audiovideo::ChooseOutputFormat(
           {info.sourceFormatId, info.media.bestAudio.channels, info.media.bestAudio.sampleRate,
            info.media.bestAudio.bitRate},
           settings);

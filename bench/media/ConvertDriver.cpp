@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/avutil.h>
 }

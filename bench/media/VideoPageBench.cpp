@@ -24,6 +24,8 @@
 #include "app/ui/missions/MediaAnalysis.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::core;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,7 +66,7 @@ struct Mailbox {
   std::condition_variable cv;
   int allDone = 0;
   void Deliver(tw::UINT msg, tw::LPARAM l) {
-    if (msg != UM_MISSION_DONE || l != tw::shell::kMissionsAllDone) return;
+    if (msg != UM_MISSION_DONE || l != tw::ui::kMissionsAllDone) return;
     std::lock_guard lock(mutex);
     ++allDone;
     cv.notify_all();
@@ -99,9 +101,9 @@ int main(int argc, char** argv) {
            "-b:a 160k"},
   };
   Mailbox mailbox;
-  tw::shell::CVVideoCompressController controller(
+  tw::modules::audiovideo::CVVideoCompressController controller(
       [&](tw::UINT m, tw::WPARAM, tw::LPARAM l) { mailbox.Deliver(m, l); }, tw::Utf8ToWideLossy((work / "video.ini").string()));
-  const tw::shell::CVVideoOutParam& page = controller.Settings();
+  const tw::modules::audiovideo::CVVideoOutParam& page = controller.Settings();
   std::printf("%-20s %9s %9s %7s %11s %11s %8s %8s\n", "case", "ours s", "ffmpeg s", "ratio", "ours B", "ffmpeg B",
               "SSIM us", "SSIM ff");
   int runs = 0;
@@ -113,8 +115,8 @@ int main(int argc, char** argv) {
       allOk = false;
       continue;
     }
-    auto item = std::make_shared<tw::shell::CPInfoItem>(tw::Utf8ToWideLossy(source));
-    if (tw::shell::AnalyseMediaItem(*item) != 0) {
+    auto item = std::make_shared<tw::ui::CPInfoItem>(tw::Utf8ToWideLossy(source));
+    if (tw::ui::AnalyseMediaItem(*item) != 0) {
       std::printf("%-20s the analysis failed\n", c.name);
       allOk = false;
       continue;
@@ -124,8 +126,8 @@ int main(int argc, char** argv) {
       std::lock_guard lock(item->mutex);
       item->mode = page.compresslevel;
       item->percent = page.compresspercent;
-      item->targetAudioBps = audioBps = tw::shell::AudioTargetBps(item->audioKbps);
-      item->targetVideoBps = videoBps = tw::shell::VideoTargetBps(page.compresspercent, item->videoKbps);
+      item->targetAudioBps = audioBps = tw::modules::audiovideo::AudioTargetBps(item->audioKbps);
+      item->targetVideoBps = videoBps = tw::modules::audiovideo::VideoTargetBps(page.compresspercent, item->videoKbps);
     }
 
     const auto start = Clock::now();
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     // The same encoders and settings as the mission's record: H.264 (the
     // analysis maps other sources to it), the mode's preset, the target rates.
     std::string options;
-    for (const auto& [key, value] : tw::shell::VideoModeOptions(page.compresslevel)) options += " -" + key + " " + value;
+    for (const auto& [key, value] : tw::modules::audiovideo::VideoModeOptions(page.compresslevel)) options += " -" + key + " " + value;
     const std::string theirOutput = (work / (std::string("ffmpeg_") + c.file + ".mp4")).string();
     const auto ffStart = Clock::now();
     const bool ffOk = Ffmpeg("-i " + Quote(source) + " -c:v libx264" + options + " -b:v " + std::to_string(videoBps) +

@@ -17,6 +17,8 @@
 #include "platform/base/TextCodec.h"
 #include "shellext/SelectionListFile.h"
 
+using namespace tw::shell;
+
 int main(int argc, char** argv) {
   const int largest = argc > 1 ? std::atoi(argv[1]) : 80000;
   const std::filesystem::path folder =

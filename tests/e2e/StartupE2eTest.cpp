@@ -17,6 +17,8 @@
 #include "tests/support/TestSockets.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::shell;
+
 namespace e2e {
 namespace {
 

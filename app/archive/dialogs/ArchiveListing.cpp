@@ -11,6 +11,8 @@
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
+namespace tw::archive {
+
 ArchiveListing::~ArchiveListing() { Stop(); }
 
 std::uint64_t ArchiveListing::Start(std::wstring path, const tw::sevenzip::InFormat& format, std::wstring password,
@@ -131,3 +133,5 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
   tree_.running = false;
   if (callbacks.done) callbacks.done(generation, error);
 }
+
+}  // namespace tw::archive

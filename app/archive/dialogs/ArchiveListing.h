@@ -15,6 +15,8 @@
 #include "app/archive/CArchiveEntryTree.h"
 #include "platform/sevenzip/ArchiveFormat.h"
 
+namespace tw::archive {
+
 class ArchiveListing {
  public:
   struct Callbacks {
@@ -57,3 +59,5 @@ class ArchiveListing {
   std::uint64_t generation_ = 0;
   std::wstring password_;
 };
+
+}  // namespace tw::archive

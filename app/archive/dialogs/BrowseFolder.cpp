@@ -1,5 +1,7 @@
 #include "app/archive/dialogs/BrowseFolder.h"
 
+namespace tw::archive {
+
 std::vector<ArchiveEntry*> FolderRows(CArchiveEntryTree& tree, ArchiveEntry* folder) {
   std::vector<ArchiveEntry*> rows;
   if (!folder) {
@@ -23,3 +25,5 @@ bool OpenedFolder(ArchiveEntry* row, ArchiveEntry*& folder) {
   folder = row;
   return true;
 }
+
+}  // namespace tw::archive

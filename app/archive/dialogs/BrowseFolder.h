@@ -6,7 +6,11 @@
 
 #include "app/archive/CArchiveEntryTree.h"
 
+namespace tw::archive {
+
 std::vector<ArchiveEntry*> FolderRows(CArchiveEntryTree& tree, ArchiveEntry* folder);
 // The folder a double-click on the row opens: a subfolder itself, for the
 // go-up row the shown folder's parent (null = top level). Files open none.
 bool OpenedFolder(ArchiveEntry* row, ArchiveEntry*& folder);
+
+}  // namespace tw::archive

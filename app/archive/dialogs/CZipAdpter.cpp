@@ -10,6 +10,10 @@
 #include "platform/ui/SWindow.h"
 #include "platform/ui/host/UiApp.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace {
 
 wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -104,13 +108,13 @@ void CZipAdpter::NotifyChanged() {
   for (auto* o : observers_) o->OnChanged();
 }
 
-void CZipAdpter::RegisterObserver(tw::shell::IDataSetObserver* observer) { observers_.push_back(observer); }
-void CZipAdpter::UnregisterObserver(tw::shell::IDataSetObserver* observer) { std::erase(observers_, observer); }
+void CZipAdpter::RegisterObserver(tw::ui::IDataSetObserver* observer) { observers_.push_back(observer); }
+void CZipAdpter::UnregisterObserver(tw::ui::IDataSetObserver* observer) { std::erase(observers_, observer); }
 
 void CZipAdpter::GetView(int row, tw::ui::SWindow* panel, const tw::ui::LayoutNode& /*templateNode*/) {
   ArchiveEntry* e = EntryAt(row);
   if (!e || !panel) return;
-  if (auto* icon = dynamic_cast<tw::shell::SCtrlIConEx*>(panel->FindChildByName(L"fileicon"))) {
+  if (auto* icon = dynamic_cast<tw::ui::SCtrlIConEx*>(panel->FindChildByName(L"fileicon"))) {
     icon->SetIconImage(IconFor(*e, 16 * panel->GetScale() / 100));
   }
   SetCell(panel, L"isEncrypted", e->encrypted ? L"*" : L"");
@@ -189,3 +193,5 @@ std::vector<ArchiveEntry*> CZipAdpter::SelectedEntries() const {
   }
   return out;
 }
+
+}  // namespace tw::archive

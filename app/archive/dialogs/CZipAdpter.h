@@ -12,11 +12,13 @@
 #include "app/ui/controls/listview/IMcAdapterEx.h"
 #include "platform/ui/paint/Image.h"
 
+namespace tw::archive {
+
 // Natural order of two names: ASCII letters compared without case, runs of
 // digits compared as numbers (file2 before file10).
 bool ZipNameLess(const std::wstring& a, const std::wstring& b);
 
-class CZipAdpter : public tw::shell::IMcAdapterEx {
+class CZipAdpter : public tw::ui::IMcAdapterEx {
  public:
   explicit CZipAdpter(const std::vector<ArchiveEntry*>& entries);
 
@@ -25,8 +27,8 @@ class CZipAdpter : public tw::shell::IMcAdapterEx {
   ArchiveEntry* EntryAt(int row) const;
   void NotifyChanged();
 
-  void RegisterObserver(tw::shell::IDataSetObserver* observer) override;
-  void UnregisterObserver(tw::shell::IDataSetObserver* observer) override;
+  void RegisterObserver(tw::ui::IDataSetObserver* observer) override;
+  void UnregisterObserver(tw::ui::IDataSetObserver* observer) override;
   int GetCount() override { return static_cast<int>(entries_.size()); }
   void GetView(int row, tw::ui::SWindow* itemPanel, const tw::ui::LayoutNode& templateNode) override;
   tw::ui::Size GetViewDesiredSize(int row, tw::ui::SWindow* itemPanel, int width) override;
@@ -53,7 +55,9 @@ class CZipAdpter : public tw::shell::IMcAdapterEx {
   std::vector<ArchiveEntry*> entries_;
   std::set<int> selection_;
   int anchor_ = -1;
-  std::vector<tw::shell::IDataSetObserver*> observers_;
+  std::vector<tw::ui::IDataSetObserver*> observers_;
   std::map<std::wstring, tw::ui::ImagePtr> icons_;
   int iconPixels_ = 0;
 };
+
+}  // namespace tw::archive

@@ -6,6 +6,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace compress_choices {
 
 namespace {
@@ -61,3 +65,5 @@ std::wstring FilterSplitValue(const std::wstring& text) {
 }
 
 }  // namespace compress_choices
+
+}  // namespace tw::archive

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::archive {
+
 namespace compress_choices {
 
 // Format numbers as the compress record carries them.
@@ -37,3 +39,5 @@ inline bool VolumeSizeAccepted(std::int64_t size) { return size == -1 || size >=
 std::wstring FilterSplitValue(const std::wstring& text);
 
 }  // namespace compress_choices
+
+}  // namespace tw::archive

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tw::archive {
+
 std::vector<std::uint32_t> CollectExtractIndices(const std::vector<ArchiveEntry*>& selected,
                                                  std::uint32_t itemsCount) {
   std::vector<std::uint32_t> out;
@@ -20,3 +22,5 @@ std::vector<std::uint32_t> CollectExtractIndices(const std::vector<ArchiveEntry*
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
+
+}  // namespace tw::archive

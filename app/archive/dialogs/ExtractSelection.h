@@ -8,4 +8,8 @@
 
 #include "app/archive/ArchiveEntry.h"
 
+namespace tw::archive {
+
 std::vector<std::uint32_t> CollectExtractIndices(const std::vector<ArchiveEntry*>& selected, std::uint32_t itemsCount);
+
+}  // namespace tw::archive

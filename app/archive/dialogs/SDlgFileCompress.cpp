@@ -20,12 +20,16 @@
 #include "platform/ui/controls/SEdit.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::archive {
+
 namespace cc = compress_choices;
 
 namespace {
 
-
-intptr_t DataOf(const tw::shell::SComboBoxEx* list) {
+intptr_t DataOf(const tw::ui::SComboBoxEx* list) {
   if (!list || list->GetCurSel() < 0) return -1;
   return list->GetListBox()->GetItemData(list->GetCurSel());
 }
@@ -67,11 +71,11 @@ tw::LRESULT SDlgFileCompress::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wPar
 
 void SDlgFileCompress::Init() {
   SetTitle(TrText(L"压缩文件"));
-  formatList_ = FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_format");
-  methodList_ = FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_method");
-  splitList_ = FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_part");
-  unitList_ = FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_unit");
-  passwordSwitch_ = FindChildByName2<tw::shell::SWitchControl>(L"switch_password");
+  formatList_ = FindChildByName2<tw::ui::SComboBoxEx>(L"cbbx_compress_format");
+  methodList_ = FindChildByName2<tw::ui::SComboBoxEx>(L"cbbx_compress_method");
+  splitList_ = FindChildByName2<tw::ui::SComboBoxEx>(L"cbbx_compress_part");
+  unitList_ = FindChildByName2<tw::ui::SComboBoxEx>(L"cbbx_compress_unit");
+  passwordSwitch_ = FindChildByName2<tw::ui::SWitchControl>(L"switch_password");
   if (auto* tip = FindChildByName(L"txt_cus_opt_tip2")) tip->SetWindowText(L"Compression\nMethod");
 
   if (formatList_) {
@@ -182,7 +186,7 @@ void SDlgFileCompress::OnEvent(tw::ui::EventArgs& evt) {
       handled = false;
     }
   } else if (evt.id == tw::ui::kEvtSwitchSelectChange && name == L"switch_password") {
-    OnPasswordSwitch(static_cast<tw::shell::EventWBSelChanging&>(evt).state);
+    OnPasswordSwitch(static_cast<tw::ui::EventWBSelChanging&>(evt).state);
   } else {
     handled = false;
   }
@@ -380,3 +384,5 @@ void SDlgFileCompress::OnStart() {
   }
   EndDialog(kStarted);
 }
+
+}  // namespace tw::archive

@@ -18,12 +18,14 @@
 #include "app/ui/pages/ILoadingFilePart.h"
 #include "app/ui/windows/SDlgBase.h"
 
-namespace tw::shell {
+namespace tw::ui {
 class SComboBoxEx;
 class SWitchControl;
-}  // namespace tw::shell
+}  // namespace tw::ui
 
-class SDlgFileCompress : public SDlgBase, public ILoadingFilePart {
+namespace tw::archive {
+
+class SDlgFileCompress : public ui::SDlgBase, public ui::ILoadingFilePart {
  public:
   // End codes of the run besides the base's: the record went to the main window.
   static constexpr int kStarted = 1;
@@ -72,11 +74,11 @@ class SDlgFileCompress : public SDlgBase, public ILoadingFilePart {
   void Enable(const wchar_t* name, bool enabled);
 
   tw::HWND main_;
-  tw::shell::SComboBoxEx* formatList_ = nullptr;
-  tw::shell::SComboBoxEx* methodList_ = nullptr;
-  tw::shell::SComboBoxEx* splitList_ = nullptr;
-  tw::shell::SComboBoxEx* unitList_ = nullptr;
-  tw::shell::SWitchControl* passwordSwitch_ = nullptr;
+  tw::ui::SComboBoxEx* formatList_ = nullptr;
+  tw::ui::SComboBoxEx* methodList_ = nullptr;
+  tw::ui::SComboBoxEx* splitList_ = nullptr;
+  tw::ui::SComboBoxEx* unitList_ = nullptr;
+  tw::ui::SWitchControl* passwordSwitch_ = nullptr;
   bool initialised_ = false;
   std::map<int, std::wstring> methods_;
   std::map<int, std::wstring> units_;
@@ -91,3 +93,5 @@ class SDlgFileCompress : public SDlgBase, public ILoadingFilePart {
   bool methodsCut_ = false;
   int keptMethod_ = 0;
 };
+
+}  // namespace tw::archive

@@ -25,6 +25,11 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::archive {
+
 namespace {
 
 constexpr int kWidth = 518;
@@ -78,7 +83,7 @@ void SDlgFileDeCompress::ReportLayout() {
   if (!ElementReportWanted() || !GetRoot()) return;
   UpdateLayout();
   ReportElements(*GetRoot());
-  tw::shell::SMCListViewEx* list = List();
+  tw::ui::SMCListViewEx* list = List();
   if (!list || !adapter_) return;
   // Rows are not elements of their own: each visible one by its entry's name.
   for (int row = list->GetFirstVisibleRow(); row >= 0 && row <= list->GetLastVisibleRow(); ++row) {
@@ -93,8 +98,8 @@ void SDlgFileDeCompress::Close() {
   if (GetHwnd()) DestroyWindow();
 }
 
-tw::shell::SMCListViewEx* SDlgFileDeCompress::List() const {
-  return FindChildByName2<tw::shell::SMCListViewEx>(mode_ == kModePreview ? L"lvPreviewFileDeCompressList"
+tw::ui::SMCListViewEx* SDlgFileDeCompress::List() const {
+  return FindChildByName2<tw::ui::SMCListViewEx>(mode_ == kModePreview ? L"lvPreviewFileDeCompressList"
                                                                           : L"lvFileDeCompressList");
 }
 
@@ -252,7 +257,7 @@ void SDlgFileDeCompress::OnArchiveListed(std::uint64_t generation, bool listed) 
 }
 
 void SDlgFileDeCompress::ShowEntries(std::vector<ArchiveEntry*> rows) {
-  tw::shell::SMCListViewEx* list = List();
+  tw::ui::SMCListViewEx* list = List();
   if (!list) return;
   if (adapter_) {
     // Another folder: nothing in it is chosen, not even by the press that
@@ -392,7 +397,7 @@ void SDlgFileDeCompress::OnEvent(tw::ui::EventArgs& evt) {
         evt.senderName == L"lvFileDeCompressList" || evt.senderName == L"lvPreviewFileDeCompressList";
     if (fromList && panelEvent.inner && panelEvent.inner->id == tw::ui::kEvtItemPanelDbClick && panelEvent.panel) {
       evt.handled = true;
-      if (auto* panel = dynamic_cast<tw::shell::SItemPanel*>(panelEvent.panel)) OpenRow(panel->GetRow());
+      if (auto* panel = dynamic_cast<tw::ui::SItemPanel*>(panelEvent.panel)) OpenRow(panel->GetRow());
       return;
     }
   }
@@ -421,3 +426,5 @@ void SDlgFileDeCompress::OnEvent(tw::ui::EventArgs& evt) {
     SDlgBaseWnd::OnEvent(evt);
   }
 }
+
+}  // namespace tw::archive

@@ -26,12 +26,18 @@
 #include "app/archive/dialogs/ArchiveListing.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 
-class CZipAdpter;
-namespace tw::shell {
+namespace tw::ui {
 class SMCListViewEx;
+}  // namespace tw::ui
+
+namespace tw::archive {
+
+class CZipAdpter;
 }
 
-class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
+namespace tw::archive {
+
+class SDlgFileDeCompress : public ui::SDlgBaseWnd, public IWindowHandle {
  public:
   static constexpr int kModeDialog = 0;
   static constexpr int kModePreview = 4;
@@ -63,7 +69,7 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   bool IsClosing() const { return closing_; }
   CZipAdpter* Adapter() const { return adapter_.get(); }
   // The list of the current mode.
-  tw::shell::SMCListViewEx* List() const;
+  tw::ui::SMCListViewEx* List() const;
   const std::wstring& Folder() const { return folder_; }
   bool IsCustomFolder() const { return customFolder_; }
   // The folder a double-click on the row opens (files open none).
@@ -115,3 +121,5 @@ class SDlgFileDeCompress : public SDlgBaseWnd, public IWindowHandle {
   std::wstring listPassword_;
   const tw::sevenzip::InFormat* listFormat_ = nullptr;  // of the archive being listed
 };
+
+}  // namespace tw::archive

@@ -8,6 +8,8 @@
 
 #include "platform/win/Messages.h"
 
+namespace tw::archive {
+
 class FileCompressAction;
 class FileUnCompressAction;
 
@@ -43,3 +45,5 @@ class ArchiveJobUi {
   // UI thread, once the worker has ended: the progress window goes.
   virtual void CloseProgress() {}
 };
+
+}  // namespace tw::archive

@@ -9,6 +9,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 using namespace archivejobs;
 
 FileCompressAction::FileCompressAction(std::shared_ptr<ArchiveJobUi> ui) : ui_(std::move(ui)) {
@@ -241,3 +245,5 @@ void FileCompressAction::OpenOutputFolder() {
   }
   ui_->OpenFolder(FolderOf(outputs_.front()) + L"/");
 }
+
+}  // namespace tw::archive

@@ -15,6 +15,8 @@
 #include "app/archive/jobs/ArchiveJobUi.h"
 #include "app/archive/jobs/JobProgress.h"
 
+namespace tw::archive {
+
 class FileCompressAction : public IWindowHandle {
  public:
   explicit FileCompressAction(std::shared_ptr<ArchiveJobUi> ui);
@@ -76,3 +78,5 @@ class FileCompressAction : public IWindowHandle {
   std::wstring formatName_;
   std::atomic<int> releaseCount_{0};
 };
+
+}  // namespace tw::archive

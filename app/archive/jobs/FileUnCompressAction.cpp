@@ -14,6 +14,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 using namespace archivejobs;
 
 namespace {
@@ -446,3 +450,5 @@ void FileUnCompressAction::OpenOutputFolder() {
   }
   ui_->OpenFolder(outputs_.empty() ? currentOutput_ : FolderOf(outputs_.front()));
 }
+
+}  // namespace tw::archive

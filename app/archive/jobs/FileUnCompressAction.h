@@ -21,6 +21,8 @@
 #include "app/archive/jobs/ArchiveJobUi.h"
 #include "app/archive/jobs/JobProgress.h"
 
+namespace tw::archive {
+
 class FileUnCompressAction : public IWindowHandle {
  public:
   // Makes the job's own temporary folder below the data folder.
@@ -107,3 +109,5 @@ class FileUnCompressAction : public IWindowHandle {
   std::atomic<bool> released_{false};
   bool severalArchives_ = false;
 };
+
+}  // namespace tw::archive

@@ -11,6 +11,10 @@
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/SafeWriter.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 namespace archivejobs {
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -132,3 +136,5 @@ void DeletePaths(const std::vector<std::wstring>& paths) {
 }
 
 }  // namespace archivejobs
+
+}  // namespace tw::archive

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::archive {
+
 namespace archivejobs {
 
 // Text before the last separator, without it; empty when there is none.
@@ -48,3 +50,5 @@ void RemoveEmptyFolders(const std::vector<std::wstring>& folders);
 void DeletePaths(const std::vector<std::wstring>& paths);
 
 }  // namespace archivejobs
+
+}  // namespace tw::archive

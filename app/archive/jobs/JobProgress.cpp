@@ -1,5 +1,7 @@
 #include "app/archive/jobs/JobProgress.h"
 
+namespace tw::archive {
+
 void JobProgress::SetArchiveCount(int count) {
   std::lock_guard lock(mutex_);
   archiveCount_ = count;
@@ -55,3 +57,5 @@ std::vector<JobError> JobProgress::Errors() const {
   std::lock_guard lock(mutex_);
   return errors_;
 }
+
+}  // namespace tw::archive

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::archive {
+
 struct JobError {
   std::wstring path;
   std::wstring text;  // a key of the fixed table, translated when shown
@@ -39,3 +41,5 @@ class JobProgress {
   double shown_ = 0;
   std::vector<JobError> errors_;
 };
+
+}  // namespace tw::archive

@@ -3,6 +3,10 @@
 #include "app/core/maker/CCodeData.h"
 #include "app/core/maker/UsageEvents.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 void ReportJobUsage(const std::wstring& button, const std::vector<std::pair<std::wstring, std::wstring>>& details) {
   CCodeData event;
   event.SetWindow(L"MainWnd");
@@ -12,3 +16,5 @@ void ReportJobUsage(const std::wstring& button, const std::vector<std::pair<std:
   event.SetExtData(L"user_type", L"0");
   SendUsageEvent(L"1", event);
 }
+
+}  // namespace tw::archive

@@ -6,4 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tw::archive {
+
 void ReportJobUsage(const std::wstring& button, const std::vector<std::pair<std::wstring, std::wstring>>& details);
+
+}  // namespace tw::archive

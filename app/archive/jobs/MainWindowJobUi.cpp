@@ -2,6 +2,10 @@
 
 #include "app/core/files/DesktopOpen.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 void MainWindowJobUi::PostToMain(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
   tw::PostMessage(main_, msg, wParam, lParam);
 }
@@ -17,3 +21,5 @@ NameConflictChoice MainWindowJobUi::AskNameConflict(const std::wstring& existing
 void MainWindowJobUi::SelectInFileManager(const std::wstring& path) { SelectInExplorer(main_, path); }
 
 void MainWindowJobUi::OpenFolder(const std::wstring& folder) { OpenFolderInExplorer(main_, folder); }
+
+}  // namespace tw::archive

@@ -6,6 +6,8 @@
 #include "app/archive/dialogs/ask/CJobAsks.h"
 #include "app/archive/jobs/ArchiveJobUi.h"
 
+namespace tw::archive {
+
 class MainWindowJobUi : public ArchiveJobUi {
  public:
   explicit MainWindowJobUi(tw::HWND main) : main_(main) {}
@@ -20,3 +22,5 @@ class MainWindowJobUi : public ArchiveJobUi {
   tw::HWND main_;
   CJobAsks asks_;
 };
+
+}  // namespace tw::archive

@@ -3,6 +3,10 @@
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
 
+using namespace tw::ui;
+
+namespace tw::archive {
+
 ProgressJobUi::ProgressJobUi(tw::HWND main, std::function<void()> openContactPage)
     : MainWindowJobUi(main), main_(main), openContactPage_(std::move(openContactPage)) {}
 
@@ -27,3 +31,5 @@ void ProgressJobUi::OpenProgress(FileUnCompressAction& job, bool ownerless) {
 }
 
 void ProgressJobUi::CloseProgress() { window_.reset(); }
+
+}  // namespace tw::archive

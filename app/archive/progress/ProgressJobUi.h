@@ -9,6 +9,8 @@
 #include "app/archive/jobs/MainWindowJobUi.h"
 #include "app/archive/progress/SDlgJobProgress.h"
 
+namespace tw::archive {
+
 class ProgressJobUi : public MainWindowJobUi {
  public:
   explicit ProgressJobUi(tw::HWND main, std::function<void()> openContactPage = {});
@@ -22,9 +24,11 @@ class ProgressJobUi : public MainWindowJobUi {
   SDlgJobProgress* Window() const { return window_.get(); }
 
  private:
-  SDlgJobProgress* MakeWindow(SDlgTipHType type, bool ownerless);
+  SDlgJobProgress* MakeWindow(ui::SDlgTipHType type, bool ownerless);
 
   tw::HWND main_;
   std::function<void()> openContactPage_;
   std::unique_ptr<SDlgJobProgress> window_;
 };
+
+}  // namespace tw::archive

@@ -18,6 +18,11 @@
 #include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::archive {
+
 namespace {
 
 // How far a progress window steps aside from one already at its place.
@@ -296,3 +301,5 @@ void SDlgJobProgress::OnEvent(tw::ui::EventArgs& evt) {
   }
   SDlgTipH::OnEvent(evt);
 }
+
+}  // namespace tw::archive

@@ -11,17 +11,19 @@
 
 #include "app/ui/dialogs/SDlgTipH.h"
 
+namespace tw::archive {
+
 class FileCompressAction;
 class FileUnCompressAction;
 class JobProgress;
 
-class SDlgJobProgress : public SDlgTipH {
+class SDlgJobProgress : public ui::SDlgTipH {
  public:
   static constexpr tw::UINT_PTR kTimerPoll = 33;
   static constexpr tw::UINT kPollMs = 50;
 
   // `type` is ExtractProgress or CompressProgress.
-  explicit SDlgJobProgress(SDlgTipHType type);
+  explicit SDlgJobProgress(ui::SDlgTipHType type);
   ~SDlgJobProgress() override;
 
   // Makes the window (owned by owner, which may be null) at the scale of the
@@ -71,3 +73,5 @@ class SDlgJobProgress : public SDlgTipH {
   // before it touches the dialog again.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace tw::archive

@@ -3,6 +3,8 @@
 #include "app/core/files/OsPath.h"
 #include "platform/base/KnownFolders.h"
 
+namespace tw::core {
+
 std::wstring GetCommonAppDataDir() {
   const std::string dir = tw::DataHomeDir();
   return dir.empty() ? std::wstring() : FromOsPath(dir);
@@ -31,3 +33,5 @@ bool GetModuleFilePath(std::wstring& path) {
   path = FromOsPath(self);
   return true;
 }
+
+}  // namespace tw::core

@@ -4,9 +4,13 @@
 // work folders. Each returns an empty text when the folder is unknown.
 #include <string>
 
+namespace tw::core {
+
 std::wstring GetCommonAppDataDir();   // without a trailing separator
 std::wstring GetCommonAppDataPath();  // with a trailing separator
 std::wstring GetDesktopDir();         // without a trailing separator
 std::wstring GetDataDir();            // ".../TWZip/", with a trailing separator
 // The running program's own file; false when it cannot be found.
 bool GetModuleFilePath(std::wstring& path);
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 
 #include "app/core/files/OsPath.h"
 
+namespace tw::core {
+
 namespace {
 
 LocalSystemTime ToLocalSystemTime(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -68,3 +70,5 @@ std::wstring CFileInfo::GetSizeText() const {
   out << value << kUnits[unit];
   return out.str();
 }
+
+}  // namespace tw::core

@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace tw::core {
+
 // Calendar fields of a local time, laid out as the system-time record.
 struct LocalSystemTime {
   std::uint16_t wYear = 0;
@@ -33,3 +35,5 @@ class CFileInfo {
   std::wstring path;
   struct stat findData{};  // raw data of the last load
 };
+
+}  // namespace tw::core

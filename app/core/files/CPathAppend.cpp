@@ -1,5 +1,7 @@
 #include "app/core/files/CPathAppend.h"
 
+namespace tw::core {
+
 void CPathAppend::Append(const std::wstring& part) {
   if (path.empty()) {
     path = part;
@@ -11,3 +13,5 @@ void CPathAppend::Append(const std::wstring& part) {
   else if (endsWithSlash || startsWithSlash) path += part;
   else path += L'/' + part;
 }
+
+}  // namespace tw::core

@@ -2,6 +2,8 @@
 // Builds a path part by part with exactly one separator between parts.
 #include <string>
 
+namespace tw::core {
+
 class CPathAppend {
  public:
   virtual ~CPathAppend() = default;
@@ -9,3 +11,5 @@ class CPathAppend {
 
   std::wstring path;
 };
+
+}  // namespace tw::core

@@ -15,6 +15,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace {
 
 struct GErrorFree {
@@ -142,3 +144,5 @@ bool OpenWebPage(const std::wstring& url) {
   }
   return ok;
 }
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 // Opens an existing folder with the desktop's default handler. A missing
 // folder is created with its parents and not opened; when that fails the
 // user is told with a tip. False when the folder could not be opened or made.
@@ -21,3 +23,5 @@ void SelectInExplorer(tw::HWND owner, const std::wstring& path);
 // until the requests above have finished, at most `limit`. False when some
 // were still under way.
 bool FinishDesktopRequests(std::chrono::milliseconds limit);
+
+}  // namespace tw::core

@@ -15,6 +15,8 @@
 #include "platform/base/RandomSource.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -253,3 +255,5 @@ std::uint64_t GetFileSizeByPath(const std::wstring& path) {
   if (!os || os->empty() || ::stat(os->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
+
+}  // namespace tw::core

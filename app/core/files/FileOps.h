@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::core {
+
 bool DeleteFolder(const std::wstring& path);
 bool ShellDeleteFile(const std::wstring& path);
 // A target that is an existing folder receives the source inside it;
@@ -35,3 +37,5 @@ std::wstring AbsolutePath(const std::wstring& path);
 std::uint64_t GetDiskFreeBytes(const std::wstring& path);
 // Size of a plain file; 0 when there is none.
 std::uint64_t GetFileSizeByPath(const std::wstring& path);
+
+}  // namespace tw::core

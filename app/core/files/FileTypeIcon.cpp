@@ -9,6 +9,8 @@
 
 #include "app/core/files/OsPath.h"
 
+namespace tw::core {
+
 namespace {
 
 // The theme object is not thread-safe: one per process, used under a lock.
@@ -115,3 +117,5 @@ tw::ui::ImagePtr GetFolderIcon(int size) {
   if (!image) image = FromThemeByName("folder", size);
   return image ? image : Drawn(true, size);
 }
+
+}  // namespace tw::core

@@ -8,9 +8,13 @@
 
 #include "platform/ui/paint/Image.h"
 
+namespace tw::core {
+
 // The icon of files with the extension ("zip" or ".zip"), `size` pixels
 // square; null for an empty extension.
 tw::ui::ImagePtr GetFileTypeIcon(const std::wstring& extension, int size = 32);
 tw::ui::ImagePtr GetFolderIcon(int size = 32);
 // The icon of a file of no known type.
 tw::ui::ImagePtr GetGenericFileIcon(int size = 32);
+
+}  // namespace tw::core

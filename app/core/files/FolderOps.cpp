@@ -12,6 +12,8 @@
 #include "platform/base/KnownFolders.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace {
 
 constexpr std::size_t kMaxPath = 260;  // a free name must stay below this, in UTF-16 units
@@ -169,3 +171,5 @@ bool TestFolderWritable(const std::wstring& folder) {
 bool IsFolderWritable(bool useFirst, const std::wstring& first, const std::wstring& second) {
   return TestFolderWritable(useFirst && !first.empty() ? first : second);
 }
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 // creation, which also holds against other processes.
 #include <string>
 
+namespace tw::core {
+
 // Creates the folder and every missing parent; true when it is a folder afterwards.
 bool CreateFolderPath(const std::wstring& path);
 // 0 on success or when the folder exists, 22 for a null path, -1 on failure.
@@ -24,3 +26,5 @@ std::wstring MakeUniqueFilePath(const std::wstring& folder, const std::wstring& 
 // Whether a file can be created in the folder (a probe file is made and removed).
 bool TestFolderWritable(const std::wstring& folder);
 bool IsFolderWritable(bool useFirst, const std::wstring& first, const std::wstring& second);
+
+}  // namespace tw::core

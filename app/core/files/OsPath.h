@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace tw::core {
+
 std::optional<std::string> ToOsPath(std::wstring_view path);
 // Names read back from the file system; bytes that are not UTF-8 become U+FFFD.
 std::wstring FromOsPath(std::string_view path);
+
+}  // namespace tw::core

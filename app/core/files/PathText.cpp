@@ -5,6 +5,8 @@
 #include "app/core/files/OsPath.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace {
 
 // Start of the last path component; a trailing separator belongs to the
@@ -113,3 +115,5 @@ std::wstring GetFileExtension(const std::wstring& path) {
   const std::size_t dot = path.rfind(L'.');
   return dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
 }
+
+}  // namespace tw::core

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tw::core {
+
 // The longest path in UTF-16 units the program takes from a list or a picker.
 inline constexpr std::size_t kMaxPathUnits = 200;
 bool WithinPathLimit(const std::wstring& path);
@@ -26,3 +28,5 @@ std::wstring AddBackslash(const std::wstring& text);   // appends the separator
 std::wstring GetFolderOfPath(const std::wstring& path, bool withSlash);
 std::wstring GetFileTitle(const std::wstring& path);
 std::wstring GetFileExtension(const std::wstring& path);  // after the last dot anywhere
+
+}  // namespace tw::core

@@ -7,6 +7,8 @@
 #include "app/core/ui/UiBridge.h"
 #include "platform/base/DebugOutput.h"
 
+namespace tw::core {
+
 CBLLAdvertiseMgrLoader::CBLLAdvertiseMgrLoader(std::string folder)
     : libraryFolder(folder.empty() ? PartsFolder() : std::move(folder)) {}
 
@@ -49,3 +51,5 @@ IBLLAdvertiseMgr* CBLLAdvertiseMgrLoader::GetManager() {
   if (manager == nullptr && getManager != nullptr) manager = getManager();
   return manager;
 }
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 
 #include "platform/maker/AdvertiseApi.h"
 
+namespace tw::core {
+
 class CBLLAdvertiseMgrLoader {
  public:
   enum class Result { Loaded, LibraryMissing, ExportMissing };
@@ -33,3 +35,5 @@ class CBLLAdvertiseMgrLoader {
   ReleaseAdvertiseMgrFn releaseManager2 = nullptr;
   IBLLAdvertiseMgr* manager = nullptr;
 };
+
+}  // namespace tw::core

@@ -3,6 +3,8 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/WindowUtil.h"
 
+namespace tw::core {
+
 CBLLAdvertiseUI::CBLLAdvertiseUI(std::string libraryFolder) : loader(std::move(libraryFolder)) {}
 
 CBLLAdvertiseUI::~CBLLAdvertiseUI() {
@@ -24,3 +26,5 @@ void CBLLAdvertiseUI::OnAdStatus(const wchar_t* status) {
 }
 
 void CBLLAdvertiseUI::BindScript(tw::HWND window) { scriptWindow = window; }
+
+}  // namespace tw::core

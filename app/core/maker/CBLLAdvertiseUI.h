@@ -8,6 +8,8 @@
 #include "app/core/maker/CBLLAdvertiseMgrLoader.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 class CBLLAdvertiseUI : public IBLLAdvertiseMgrInterface {
  public:
   explicit CBLLAdvertiseUI(std::string libraryFolder = {});
@@ -24,3 +26,5 @@ class CBLLAdvertiseUI : public IBLLAdvertiseMgrInterface {
   IBLLAdvertiseMgr* manager = nullptr;
   CBLLAdvertiseMgrLoader loader;
 };
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
+namespace tw::core {
+
 namespace {
 
 // Crash reports must not hang the dying process for long.
@@ -56,3 +58,5 @@ bool CBLLDumpCatchUpload::OnCrash(const CrashPointers* pointers, const char* nam
   }
   return true;
 }
+
+}  // namespace tw::core

@@ -8,6 +8,8 @@
 
 #include "platform/maker/FaultKeepApi.h"
 
+namespace tw::core {
+
 class CBLLDumpCatchUpload : public CDumpCatchObserverBase {
  public:
   // logServer: the server's base address; empty takes the product service's
@@ -26,3 +28,5 @@ class CBLLDumpCatchUpload : public CDumpCatchObserverBase {
   std::wstring logServer;
   std::atomic<int> uploadCount{0};
 };
+
+}  // namespace tw::core

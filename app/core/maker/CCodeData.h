@@ -4,6 +4,8 @@
 
 #include "app/core/maker/CjJsonCpp.h"
 
+namespace tw::core {
+
 class CCodeData : public CjJsonCpp {
  public:
   void SetWindow(const std::wstring& value) { SetValue(L"window", value); }
@@ -16,3 +18,5 @@ class CCodeData : public CjJsonCpp {
  private:
   CjJsonCpp extData;
 };
+
+}  // namespace tw::core

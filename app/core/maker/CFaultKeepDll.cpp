@@ -7,6 +7,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/maker/FaultKeepApi.h"
 
+namespace tw::core {
+
 namespace {
 
 bool Fail(const wchar_t* text) {
@@ -57,3 +59,5 @@ void CFaultKeepDll::Unload() {
   FreeModule();
   Reset();
 }
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 
 class IBLLDumpCatchMgrExportInterface;
 
+namespace tw::core {
+
 class CFaultKeepDll {
  public:
   // The folder that holds the library; the program's own folder by default.
@@ -27,3 +29,5 @@ class CFaultKeepDll {
   void* exportFunction = nullptr;
   IBLLDumpCatchMgrExportInterface* exportInterface = nullptr;
 };
+
+}  // namespace tw::core

@@ -8,6 +8,8 @@
 #include "platform/base/InstallLayout.h"
 #include "platform/base/DebugOutput.h"
 
+namespace tw::core {
+
 namespace {
 
 class CEmptyProductService : public IProductService {
@@ -84,3 +86,5 @@ bool LoadProductService(const std::string& libraryFolder, const std::string& con
   gLoader = std::move(loader);
   return ok;
 }
+
+}  // namespace tw::core

@@ -9,6 +9,8 @@
 
 #include "platform/maker/ProductServiceApi.h"
 
+namespace tw::core {
+
 class CProductServiceLoader {
  public:
   CProductServiceLoader() = default;
@@ -37,3 +39,5 @@ IProductService& GetProductService();
 // service it replaces, and its library, stay until the process ends: a
 // reference from GetProductService never dangles.
 bool LoadProductService(const std::string& libraryFolder, const std::string& configPath);
+
+}  // namespace tw::core

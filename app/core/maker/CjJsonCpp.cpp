@@ -4,6 +4,8 @@
 
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace {
 
 std::string Utf8(const std::wstring& text) { return tw::WideToUtf8Lossy(text); }
@@ -41,3 +43,5 @@ std::string CjJsonCpp::ToString() const {
 }
 
 std::wstring CjJsonCpp::ToWString() const { return tw::Utf8ToWideLossy(ToString()); }
+
+}  // namespace tw::core

@@ -10,6 +10,8 @@ namespace Json {
 class Value;
 }
 
+namespace tw::core {
+
 class CjJsonCpp {
  public:
   virtual ~CjJsonCpp() = default;
@@ -30,3 +32,5 @@ class CjJsonCpp {
   std::map<std::wstring, CjJsonCpp> children;
   std::map<std::wstring, std::vector<CjJsonCpp>> objectLists;
 };
+
+}  // namespace tw::core

@@ -4,5 +4,9 @@
 // "name.exe" becomes "name".
 #include <string>
 
+namespace tw::core {
+
 std::string MakerLibraryPath(const std::string& folder, const std::string& name);  // folder/libname.so
 std::string PartsFolder();                                                       // the parts folder
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 #include "app/core/maker/CCodeData.h"
 #include "app/core/maker/CProductServiceLoader.h"
 
+namespace tw::core {
+
 namespace {
 
 std::mutex gContextLock;
@@ -41,3 +43,5 @@ void SendUsageEvent(const std::wstring& eventId, const CCodeData& event) {
   MakeUsageEventBase();
   GetProductService().SendUsageEvent(eventId, event.ToWString());
 }
+
+}  // namespace tw::core

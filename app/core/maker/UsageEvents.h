@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+namespace tw::core {
+
 class CCodeData;
 
 // Makes the usage context once: "function_module" = "other",
@@ -14,3 +16,5 @@ std::map<std::wstring, std::wstring> GetUsageContext();
 bool IsUsageReportOn();
 // Hands the event id and the event's JSON to the product service's sink.
 void SendUsageEvent(const std::wstring& eventId, const CCodeData& event);
+
+}  // namespace tw::core

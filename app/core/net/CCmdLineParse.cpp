@@ -1,5 +1,7 @@
 #include "app/core/net/CCmdLineParse.h"
 
+namespace tw::core {
+
 namespace {
 
 std::wstring StripQuotes(const std::wstring& value) {
@@ -25,3 +27,5 @@ std::vector<std::wstring> CCmdLineParse::BuildArguments() const {
   for (const auto& [key, value] : values) args.push_back(key + L"=" + StripQuotes(value));
   return args;
 }
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 
 #include "app/core/net/CUniteBase.h"
 
+namespace tw::core {
+
 class CCmdLineParse : public CUniteBase {
  public:
   void SetValue(const std::wstring& key, const std::wstring& value);
@@ -19,3 +21,5 @@ class CCmdLineParse : public CUniteBase {
  private:
   std::map<std::wstring, std::wstring> values;
 };
+
+}  // namespace tw::core

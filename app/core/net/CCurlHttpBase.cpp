@@ -5,6 +5,8 @@
 #include "app/core/text/TextUtil.h"
 #include "platform/base/DebugOutput.h"
 
+namespace tw::core {
+
 namespace {
 
 std::mutex gInitLock;
@@ -168,3 +170,5 @@ std::size_t CCurlHttpBase::WriteTrampoline(char* data, std::size_t size, std::si
 int CCurlHttpBase::DebugTrampoline(CURL*, curl_infotype type, char* data, std::size_t size, void* self) {
   return static_cast<CCurlHttpBase*>(self)->DebugCallback(type, data, size);
 }
+
+}  // namespace tw::core

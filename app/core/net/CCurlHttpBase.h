@@ -13,6 +13,8 @@
 
 #include "app/core/net/CUniteBase.h"
 
+namespace tw::core {
+
 class CCurlHttpBase : public CUniteBase {
  public:
   static constexpr std::uint32_t kDefaultConnectMs = 10000;
@@ -74,3 +76,5 @@ class CCurlHttpBase : public CUniteBase {
   std::atomic<bool> busy{false};
   int lastCode = 0;
 };
+
+}  // namespace tw::core

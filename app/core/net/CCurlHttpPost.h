@@ -4,6 +4,8 @@
 
 #include "app/core/net/CCurlHttpBase.h"
 
+namespace tw::core {
+
 class CCurlHttpPost : public CCurlHttpBase {
  public:
   using CCurlHttpBase::CCurlHttpBase;
@@ -11,3 +13,5 @@ class CCurlHttpPost : public CCurlHttpBase {
 
   std::string body;
 };
+
+}  // namespace tw::core

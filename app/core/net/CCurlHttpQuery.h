@@ -2,7 +2,11 @@
 // A GET request.
 #include "app/core/net/CCurlHttpBase.h"
 
+namespace tw::core {
+
 class CCurlHttpQuery : public CCurlHttpBase {
  public:
   using CCurlHttpBase::CCurlHttpBase;
 };
+
+}  // namespace tw::core

@@ -3,6 +3,8 @@
 // the updater's command-line builder.
 #include <string>
 
+namespace tw::core {
+
 class CUniteBase {
  public:
   virtual ~CUniteBase() = default;
@@ -20,3 +22,5 @@ class CUniteBase {
   std::wstring errorText;
   std::wstring infoText;
 };
+
+}  // namespace tw::core

@@ -13,6 +13,8 @@
 #include "platform/base/NumberParse.h"
 #include "platform/process/ProcessSpawn.h"
 
+namespace tw::core {
+
 namespace {
 
 std::mutex gFolderLock;
@@ -89,3 +91,5 @@ bool CheckForUpdate(tw::HWND /*owner*/, const std::wstring& serviceBase, bool in
   ShowTip(FormatWString(TrText(L"Error:无法启动更新器,%d"), err), TrText(L"确认"), L"");
   return false;
 }
+
+}  // namespace tw::core

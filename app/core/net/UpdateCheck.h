@@ -5,6 +5,8 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 // Dotted version numbers compared number by number ("10.0" > "9.0"; a
 // missing part counts as 0; text after the digits of a part is ignored).
 int CompareVersions(const std::wstring& a, const std::wstring& b);
@@ -15,3 +17,5 @@ int CompareVersions(const std::wstring& a, const std::wstring& b);
 bool CheckForUpdate(tw::HWND owner, const std::wstring& serviceBase, bool interactive);
 // The folder the updater is started from; the program's folder by default (tests).
 void SetUpdaterFolder(const std::string& folder);
+
+}  // namespace tw::core

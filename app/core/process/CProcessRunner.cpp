@@ -8,6 +8,8 @@
 #include "app/core/files/OsPath.h"
 #include "platform/process/ProcessSpawn.h"
 
+namespace tw::core {
+
 CProcessRunner::~CProcessRunner() {
   std::uint32_t ignored = 0;
   if (processHandle > 0) Wait(ignored);
@@ -81,3 +83,5 @@ bool CProcessRunner::Kill() {
   Wait(ignored);
   return true;
 }
+
+}  // namespace tw::core

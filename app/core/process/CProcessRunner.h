@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace tw::core {
+
 class CProcessRunner {
  public:
   static constexpr int kProgramNotFound = 233;
@@ -37,3 +39,5 @@ class CProcessRunner {
  private:
   pid_t processHandle = -1;
 };
+
+}  // namespace tw::core

@@ -3,6 +3,8 @@
 #include "app/core/files/OsPath.h"
 #include "platform/system/CSharedMemoryFile.h"
 
+namespace tw::core {
+
 CSharedMemory::CSharedMemory(std::wstring memoryName, int memorySize)
     : size(memorySize), name(std::move(memoryName)) {}
 
@@ -30,3 +32,5 @@ bool CSharedMemory::Write(const void* data, std::size_t bytes) { return mapping 
 void CSharedMemory::Close() { mapping.reset(); }
 
 bool CSharedMemory::IsOpen() const { return mapping && mapping->IsOpen(); }
+
+}  // namespace tw::core

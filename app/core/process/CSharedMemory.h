@@ -10,6 +10,8 @@ namespace tw {
 class CSharedMemoryFile;
 }
 
+namespace tw::core {
+
 class CSharedMemory {
  public:
   CSharedMemory(std::wstring name, int size);
@@ -36,3 +38,5 @@ class CSharedMemory {
   int size;
   std::wstring name;
 };
+
+}  // namespace tw::core

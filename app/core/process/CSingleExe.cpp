@@ -4,6 +4,8 @@
 #include "app/core/ui/WindowUtil.h"
 #include "platform/system/CNamedLock.h"
 
+namespace tw::core {
+
 CSingleExe::CSingleExe() = default;
 
 CSingleExe::~CSingleExe() { CloseMutex(); }
@@ -60,3 +62,5 @@ void CSingleExe::Reset() {
 void CSingleExe::Release() { CloseMutex(); }
 
 void SetSingleExeWindowTitle(const std::wstring& title) { CSingleExe::Instance().windowTitle = title; }
+
+}  // namespace tw::core

@@ -9,6 +9,8 @@ namespace tw {
 class CNamedLock;
 }
 
+namespace tw::core {
+
 class CSingleExe {
  public:
   CSingleExe();
@@ -39,3 +41,5 @@ class CSingleExe {
 };
 
 void SetSingleExeWindowTitle(const std::wstring& title);
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace tw::core {
+
 bool IsProcessElevated(pid_t processId) {
   if (processId <= 0) return false;
   const std::string path = "/proc/" + std::to_string(processId) + "/status";
@@ -32,3 +34,5 @@ bool IsProcessElevated(pid_t processId) {
 }
 
 bool EnableShutdownPrivilege() { return true; }
+
+}  // namespace tw::core

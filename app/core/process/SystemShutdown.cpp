@@ -7,6 +7,8 @@
 #include "app/core/process/ProcessPrivileges.h"
 #include "platform/base/DebugOutput.h"
 
+namespace tw::core {
+
 namespace {
 
 class LogindShutdown : public ISystemShutdown {
@@ -53,3 +55,5 @@ bool ShutdownComputer() {
   EnableShutdownPrivilege();  // logind checks rights itself; kept for the call order callers expect
   return GetSystemShutdown()->PowerOff();
 }
+
+}  // namespace tw::core

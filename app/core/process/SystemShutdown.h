@@ -4,6 +4,8 @@
 // forced. Tests put a fake in its place.
 #include <memory>
 
+namespace tw::core {
+
 class ISystemShutdown {
  public:
   virtual ~ISystemShutdown() = default;
@@ -17,3 +19,5 @@ void SetSystemShutdown(std::shared_ptr<ISystemShutdown> shutdown);
 std::shared_ptr<ISystemShutdown> GetSystemShutdown();
 // Takes the shutdown privilege, then asks the interface to power off.
 bool ShutdownComputer();
+
+}  // namespace tw::core

@@ -16,6 +16,8 @@
 #include "platform/base/TextCodec.h"
 #include "platform/system/DataInstall.h"
 
+namespace tw::core {
+
 namespace {
 
 constexpr std::size_t kValueBuffer = 260;         // UTF-16 units, the terminator included
@@ -154,3 +156,5 @@ bool CFileIni::WriteString(const std::wstring& key, const std::wstring& value) {
 bool CFileIni::WriteInt(const std::wstring& key, int value) { return WriteString(key, FormatWString(L"%d", value)); }
 
 bool CFileIni::WriteBool(const std::wstring& key, bool value) { return WriteString(key, value ? L"1" : L"0"); }
+
+}  // namespace tw::core

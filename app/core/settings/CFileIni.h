@@ -6,6 +6,8 @@
 // flock on the file, so readers never see half a file and no writer's key is lost.
 #include <string>
 
+namespace tw::core {
+
 class CFileIni {
  public:
   CFileIni() = default;
@@ -35,3 +37,5 @@ class CFileIni {
   std::wstring filePath;
   std::wstring section;
 };
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace {
 
 constexpr std::wstring_view kBlanks = L" \t";
@@ -158,3 +160,5 @@ std::optional<std::string> CIniDocument::Serialize() const {
   if (!bytes) return std::nullopt;
   return utf8Bom ? "\xEF\xBB\xBF" + *bytes : *bytes;
 }
+
+}  // namespace tw::core

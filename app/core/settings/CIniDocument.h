@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tw::core {
+
 class CIniDocument {
  public:
   // False when the bytes are not valid text of their encoding. An empty
@@ -41,3 +43,5 @@ class CIniDocument {
   bool utf16 = true;
   bool utf8Bom = false;
 };
+
+}  // namespace tw::core

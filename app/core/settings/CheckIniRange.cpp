@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tw::core {
+
 namespace detail {
 
 std::int64_t IniDefaultAsInteger(double value, std::int64_t low, std::int64_t high) {
@@ -13,3 +15,5 @@ std::int64_t IniDefaultAsInteger(double value, std::int64_t low, std::int64_t hi
 }
 
 }  // namespace detail
+
+}  // namespace tw::core

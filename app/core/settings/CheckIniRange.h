@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <variant>
 
+namespace tw::core {
+
 enum IniValueType : std::int32_t { Int32 = 0, Int64 = 1, Double = 2, Float = 3, End = 4 };
 
 template <class T>
@@ -57,3 +59,5 @@ void CheckIniRange(const IniRangeRow<T>* table, T* settings) {
         row->field);
   }
 }
+
+}  // namespace tw::core

@@ -4,6 +4,8 @@
 
 #include "app/core/files/AppFolders.h"
 
+namespace tw::core {
+
 std::wstring GlobalSettingPath() {
   const std::wstring dir = GetDataDir();
   return dir.empty() ? std::wstring() : dir + L"config.ini";
@@ -45,3 +47,5 @@ void GlobalSetting::Save() {
   WriteBool(L"haveFileRelation", haveFileRelation);
   WriteBool(L"videoHw", videoHw);
 }
+
+}  // namespace tw::core

@@ -7,6 +7,8 @@
 
 #include "app/core/settings/CFileIni.h"
 
+namespace tw::core {
+
 class GlobalSetting : public CFileIni {
  public:
   static GlobalSetting& Instance();
@@ -35,3 +37,5 @@ class GlobalSetting : public CFileIni {
 
 // "config.ini" in the data folder.
 std::wstring GlobalSettingPath();
+
+}  // namespace tw::core

@@ -13,6 +13,8 @@
 #include "app/core/settings/CFileIni.h"
 #include "app/core/settings/CheckIniRange.h"
 
+namespace tw::core {
+
 struct IniRange {
   double defaultValue;
   double minValue;
@@ -75,3 +77,5 @@ bool SaveIniKeys(T& settings, const wchar_t* section, const IniKeyRow<T> (&rows)
   }
   return ok;
 }
+
+}  // namespace tw::core

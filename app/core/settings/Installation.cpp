@@ -7,6 +7,8 @@
 #include "app/core/files/PathText.h"
 #include "platform/system/DataInstall.h"
 
+namespace tw::core {
+
 std::wstring CSrvProduct::GetConfigPath() const {
   std::wstring path = GetCommonAppDataPath();
   if (path.empty()) return {};
@@ -26,3 +28,5 @@ bool CheckInstallation() {
 }
 
 bool InstallForCurrentUser() { return tw::InstallDataFolder(); }
+
+}  // namespace tw::core

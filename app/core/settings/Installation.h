@@ -3,6 +3,8 @@
 // holds "config.ini". The installation step itself is tw::InstallDataFolder.
 #include <string>
 
+namespace tw::core {
+
 class CSrvProduct {
  public:
   virtual ~CSrvProduct() = default;
@@ -14,3 +16,5 @@ bool CheckInstallation();
 // Runs the installation step for this user; true when the data folder and
 // its "config.ini" exist afterwards.
 bool InstallForCurrentUser();
+
+}  // namespace tw::core

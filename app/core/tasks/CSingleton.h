@@ -1,4 +1,7 @@
 #pragma once
+
+namespace tw::core {
+
 // Marks a class as the process's single instance (the module business
 // objects). It adds no data; the class keeps its own accessor.
 template <class T>
@@ -11,3 +14,5 @@ class CSingleton {
   CSingleton() = default;
   ~CSingleton() = default;
 };
+
+}  // namespace tw::core

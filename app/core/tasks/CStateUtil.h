@@ -1,4 +1,7 @@
 #pragma once
+
+namespace tw::core {
+
 // A word of state bits that business objects derive from. Not locked.
 class CStateUtil {
  public:
@@ -12,3 +15,5 @@ class CStateUtil {
  protected:
   int flags = 0;
 };
+
+}  // namespace tw::core

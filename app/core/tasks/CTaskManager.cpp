@@ -7,6 +7,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
 
+namespace tw::core {
+
 CTaskManager::~CTaskManager() {
   CancelAll(true);
   // Destroyed by one of its own tasks: that worker cannot be joined here. It
@@ -289,3 +291,5 @@ bool CTaskManager::ReactivateTask(const std::shared_ptr<ITask>& task) {
   std::lock_guard lock(countMutex);
   return active < maxWorkers;
 }
+
+}  // namespace tw::core

@@ -21,6 +21,8 @@
 #include "app/core/tasks/JNVector.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 class CTaskManager {
  public:
   CTaskManager() = default;
@@ -97,3 +99,5 @@ class CTaskManager {
   std::mutex notifyMutex;
   tw::HWND notifyWindow = nullptr;  // guarded by notifyMutex
 };
+
+}  // namespace tw::core

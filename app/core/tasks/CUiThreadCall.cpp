@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace tw::core {
+
 namespace {
 std::atomic<int> nextSequence{1};
 }
@@ -36,3 +38,5 @@ unsigned CUiThreadCall::Invoke() {
   if (kind_ == TargetCall) return target_ ? target_->Call(arg0_, arg1_, arg2_) : 0;
   return callable_ ? callable_(&arg0_, &arg1_, &arg2_) : 0;
 }
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+namespace tw::core {
+
 // The target of a kind-0 call.
 class IUiThreadCallTarget {
  public:
@@ -54,3 +56,5 @@ class CUiThreadCall {
   std::shared_ptr<void> owner_;
   bool sync_ = false;
 };
+
+}  // namespace tw::core

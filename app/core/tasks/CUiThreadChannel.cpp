@@ -1,5 +1,7 @@
 #include "app/core/tasks/CUiThreadChannel.h"
 
+namespace tw::core {
+
 CUiThreadCall* CUiThreadChannel::Hold(std::unique_ptr<CUiThreadCall> call) {
   CUiThreadCall* address = call.get();
   std::lock_guard lock(mutex_);
@@ -41,3 +43,5 @@ bool CUiThreadChannel::IsWaiting(int sequence) {
   std::lock_guard lock(mutex_);
   return waiting_.count(sequence) != 0;
 }
+
+}  // namespace tw::core

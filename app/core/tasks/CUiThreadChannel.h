@@ -7,6 +7,8 @@
 
 #include "app/core/tasks/CUiThreadCall.h"
 
+namespace tw::core {
+
 class CUiThreadChannel {
  public:
   // Keeps the call as waiting; returns its address, which travels with the
@@ -24,3 +26,5 @@ class CUiThreadChannel {
   std::map<int, std::unique_ptr<CUiThreadCall>> waiting_;  // guarded by mutex_
   std::map<int, std::unique_ptr<CUiThreadCall>> running_;  // guarded by mutex_
 };
+
+}  // namespace tw::core

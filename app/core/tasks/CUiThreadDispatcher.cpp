@@ -4,6 +4,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
 
+namespace tw::core {
+
 CUiThreadDispatcher& CUiThreadDispatcher::Instance() {
   static CUiThreadDispatcher dispatcher;
   return dispatcher;
@@ -138,3 +140,5 @@ tw::LRESULT CUiThreadDispatcher::OnUiThreadCall(tw::HWND window, tw::WPARAM id, 
   channel->Complete(taken->Sequence());
   return 0;
 }
+
+}  // namespace tw::core

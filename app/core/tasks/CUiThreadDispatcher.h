@@ -23,6 +23,8 @@
 #include "app/core/tasks/CUiThreadChannel.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 class CUiThreadDispatcher {
  public:
   // The process's dispatcher.
@@ -64,3 +66,5 @@ class CUiThreadDispatcher {
   std::map<int, std::map<int, std::unique_ptr<CUiThreadCall>>> pending;
   std::map<int, CUiThreadChannel*> channels;
 };
+
+}  // namespace tw::core

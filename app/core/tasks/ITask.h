@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace tw::core {
+
 // Bits of ITask::state.
 enum TaskState : std::uint32_t {
   Pending = 0x01,          // waiting to run
@@ -38,3 +40,5 @@ class ITask {
   std::mutex mutex;
   std::atomic<std::uint32_t> state{Pending};
 };
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tw::core {
+
 template <class KEY, class VALUE>
 class JNVector {
  public:
@@ -63,3 +65,5 @@ class JNVector {
   std::map<KEY, std::size_t> index;
   std::mutex lock;
 };
+
+}  // namespace tw::core

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tw::core {
+
 void PrefixNode::MoveFrom(PrefixNode& other) {
   segment = std::move(other.segment);
   start = other.start;
@@ -123,3 +125,5 @@ bool CPrefixTree::Contains(const wchar_t* word, std::size_t length) const {
     node = child;
   }
 }
+
+}  // namespace tw::core

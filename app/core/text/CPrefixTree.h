@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace tw::core {
+
 struct PrefixNode {
   static constexpr int kBuckets = 26;
 
@@ -44,3 +46,5 @@ class CPrefixTree {
   PrefixNode root;
   std::uint16_t caseMask;
 };
+
+}  // namespace tw::core

@@ -3,6 +3,8 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
+namespace tw::core {
+
 std::wstring FormatFileSize(std::uint64_t bytes) {
   static const wchar_t* const kUnits[] = {L"B", L"KB", L"MB", L"GB", L"TB"};
   int unit = 0;
@@ -23,3 +25,5 @@ std::wstring FormatDuration(int seconds) {
   const int minutes = seconds / 60 - hours * 60;
   return FormatWString(L"%.2d:%.2d:%.2d", hours, minutes, seconds % 60);
 }
+
+}  // namespace tw::core

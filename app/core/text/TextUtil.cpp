@@ -9,6 +9,8 @@
 #include "platform/base/RandomSource.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::core {
+
 namespace {
 
 std::string UpToNul(const std::string& s) { return std::string(s.c_str()); }
@@ -202,3 +204,5 @@ std::wstring RandomAlnumString(int count) {
 }
 
 std::wstring GetThemeName() { return ThemeName(); }
+
+}  // namespace tw::core

@@ -15,6 +15,8 @@
 #include "platform/base/TextSplit.h"
 #include "platform/base/WideFormat.h"
 
+namespace tw::core {
+
 // Conversions: each returns an empty text when the input cannot be converted,
 // and the narrow-to-wide forms stop at the first NUL.
 std::wstring Utf8ToWideA(const std::string& utf8);
@@ -53,3 +55,5 @@ unsigned RandomNumber(unsigned n);
 std::wstring RandomAlnumString(int count);
 
 std::wstring GetThemeName();
+
+}  // namespace tw::core

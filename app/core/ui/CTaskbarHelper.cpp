@@ -1,5 +1,7 @@
 #include "app/core/ui/CTaskbarHelper.h"
 
+namespace tw::core {
+
 namespace {
 // The desktop entry that filebind writes; launchers match progress by it.
 constexpr const char* kDesktopId = "TWZip.desktop";
@@ -36,3 +38,5 @@ void CTaskbarHelper::Release() {
   taskbarList.reset();
   window = {};
 }
+
+}  // namespace tw::core

@@ -7,6 +7,8 @@
 #include "platform/ui/host/TaskbarProgress.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 class CTaskbarHelper {
  public:
   static CTaskbarHelper& Instance();
@@ -28,3 +30,5 @@ class CTaskbarHelper {
   std::unique_ptr<tw::ui::TaskbarProgress> taskbarList;
   tw::HWND window{};
 };
+
+}  // namespace tw::core

@@ -4,6 +4,8 @@
 
 #include "app/core/ui/UiBridge.h"
 
+namespace tw::core {
+
 namespace {
 
 constexpr std::wstring_view kCount = L"%d";
@@ -62,3 +64,5 @@ std::wstring FormatCounts(std::wstring_view key, std::initializer_list<int> coun
   }
   return out;
 }
+
+}  // namespace tw::core

@@ -8,5 +8,9 @@
 #include <string>
 #include <string_view>
 
+namespace tw::core {
+
 // `key` holds one "%d" per count, in order (a few counts).
 std::wstring FormatCounts(std::wstring_view key, std::initializer_list<int> counts);
+
+}  // namespace tw::core

@@ -5,6 +5,8 @@
 #include "app/core/text/TextUtil.h"
 #include "platform/base/DebugOutput.h"
 
+namespace tw::core {
+
 namespace {
 
 class CDebugPrompt : public IUserPrompt {
@@ -49,3 +51,5 @@ std::shared_ptr<IUserPrompt> GetUserPrompt() {
   if (!gPrompt) gPrompt = std::make_shared<CDebugPrompt>();
   return gPrompt;
 }
+
+}  // namespace tw::core

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::core {
+
 struct TipRequest {
   std::wstring title;
   std::vector<std::wstring> lines;
@@ -30,3 +32,5 @@ std::wstring TrText(const std::wstring& text);
 // Null restores the built-in fallback.
 void SetUserPrompt(std::shared_ptr<IUserPrompt> prompt);
 std::shared_ptr<IUserPrompt> GetUserPrompt();
+
+}  // namespace tw::core

@@ -22,6 +22,7 @@
 // --- Program messages ------------------------------------------------------
 // Each line: how it travels; from whom to whom; wParam; lParam; what the
 // receiver does.
+namespace tw::core {
 
 // Posted; a page before long work or when it starts to close -> main window;
 // 0; 0; mask count +1, the mask shows on 0 -> 1.
@@ -197,3 +198,5 @@ inline constexpr tw::UINT kMaskFollowMs = 500;
 static_assert(TIMER_MISSION_PROGRESS != TIMER_AUDIO_ROWS && TIMER_MISSION_PROGRESS != TIMER_IMAGE_ROWS &&
               TIMER_MISSION_PROGRESS != TIMER_TRAY_ANIMATION && TIMER_AUDIO_ROWS != TIMER_IMAGE_ROWS &&
               TIMER_AUDIO_ROWS != TIMER_TRAY_ANIMATION && TIMER_IMAGE_ROWS != TIMER_TRAY_ANIMATION);
+
+}  // namespace tw::core

@@ -6,6 +6,8 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+namespace tw::core {
+
 tw::HWND FindWindowTimeout(const std::wstring& className, const std::wstring& title, unsigned timeoutMs) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
@@ -54,3 +56,5 @@ bool SendCopyDataRecord(const CopyDataWebScript* record, tw::HWND target) {
   data.lpData = const_cast<CopyDataWebScript*>(record);
   return tw::SendMessage(target, tw::WM_COPYDATA, 0, reinterpret_cast<tw::LPARAM>(&data)) != 0;
 }
+
+}  // namespace tw::core

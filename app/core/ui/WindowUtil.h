@@ -8,6 +8,8 @@
 #include "app/core/ui/WindowMessages.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
+
 // Looks for the window now and then every 100 ms until it is found or the
 // time-out has passed (0: one look); null when none was found. Blocks.
 tw::HWND FindWindowTimeout(const std::wstring& className, const std::wstring& title, unsigned timeoutMs);
@@ -24,3 +26,5 @@ bool ActivateWindow(tw::HWND window);
 // a null target; true when the receiver answered non-zero. Synchronous, so
 // the record may live on the caller's stack.
 bool SendCopyDataRecord(const CopyDataWebScript* record, tw::HWND target);
+
+}  // namespace tw::core

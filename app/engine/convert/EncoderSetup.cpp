@@ -16,6 +16,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 const char* GetOption(AVDictionary* options, const char* key) {
@@ -305,3 +307,5 @@ void MapHwEncoderOptions(AVCodecContext* ctx, AVDictionary** options) {
     }
   }
 }
+
+}  // namespace tw::engine

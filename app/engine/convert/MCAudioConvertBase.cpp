@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 // Silence is written in pieces of this many samples at most.
@@ -251,3 +253,5 @@ void MCAudioConvertBase::ResetConvert() {
   filter->running = false;
   filter->linker->EnableAll(false);
 }
+
+}  // namespace tw::engine

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tw::engine {
+
 struct MCAudioFilter {
   MCAudioFilter();
   MCAudioFilter(const MCAudioFilter&) = delete;
@@ -77,3 +79,5 @@ private:
   int64_t silenceLeft = 0;
   FramePtr heldFrame;
 };
+
+}  // namespace tw::engine

@@ -11,6 +11,8 @@
 #include <limits>
 #include <unistd.h>
 
+namespace tw::engine {
+
 MCConvertTask::MCConvertTask() = default;
 
 MCConvertTask::~MCConvertTask() { Reset(); }
@@ -119,3 +121,5 @@ bool MCConvertTask::ReportReadProgress(std::wstring name, int64_t done, int64_t 
   if (!Filter(readDone, readTotal, done, total)) return false;
   return progress->OnReadProgress(displayName.empty() ? name : displayName, done, total);
 }
+
+}  // namespace tw::engine

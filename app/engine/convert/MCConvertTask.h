@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-class MCStateMachine;
+namespace tw::engine {
+
 class IStateMachineHook;
+class MCStateMachine;
 
 class IProgressHandler {
 public:
@@ -59,3 +61,5 @@ private:
   bool ResumeOrDiscard(int& result);
   int Finish(const std::wstring& reportName);
 };
+
+}  // namespace tw::engine

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr const char* kInitPlace = "MCEnCoderBase::InitEnCoder";
@@ -211,3 +213,5 @@ int MCEnCoderStreamCopy::InitEnCoder(const AVCodecParameters* parameters, AVRati
   context = std::move(ctx);
   return 0;
 }
+
+}  // namespace tw::engine

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 class MCEnCoderBase {
 public:
   MCEnCoderBase();
@@ -58,3 +60,5 @@ public:
   int InitEnCoder(const AVCodecParameters* parameters, AVRational timeBase,
                   AVDictionary** options, const AVCodecContext* decoder) override;
 };
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tw::engine {
+
 int MCEnCoderHw::InitEnCoder(const AVCodecParameters* parameters, AVRational timeBase,
                              AVDictionary** opts, const AVCodecContext* decoder) {
   if (!parameters || parameters->codec_type != AVMEDIA_TYPE_VIDEO) {
@@ -41,3 +43,5 @@ int MCEnCoderHw::InitEnCoder(const AVCodecParameters* parameters, AVRational tim
   }
   return MCEnCoderBase::InitEnCoder(parameters, timeBase, opts, decoder);
 }
+
+}  // namespace tw::engine

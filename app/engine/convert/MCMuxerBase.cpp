@@ -8,6 +8,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace tw::engine {
+
 void OutputContextDeleter::operator()(AVFormatContext* ctx) const {
   if (!(ctx->oformat->flags & AVFMT_NOFILE)) avio_closep(&ctx->pb);
   avformat_free_context(ctx);
@@ -192,3 +194,5 @@ int MCMuxerBase::WriteTrailer() {
   if (result != 0) error.Set(result, "MCMuxerBase::WriteTrailer");
   return result;
 }
+
+}  // namespace tw::engine

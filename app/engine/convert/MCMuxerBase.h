@@ -14,6 +14,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+namespace tw::engine {
+
 struct OutputContextDeleter {
   void operator()(AVFormatContext* ctx) const;
 };
@@ -56,3 +58,5 @@ public:
 private:
   bool fileOpened = false;
 };
+
+}  // namespace tw::engine

@@ -2,6 +2,8 @@
 
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 void ClearSubtitleRecord(AVSubtitle& subtitle) {
   avsubtitle_free(&subtitle);
   subtitle = AVSubtitle{};
@@ -75,3 +77,5 @@ int32_t MCStateMachine::Run() {
   }
   return error.code;
 }
+
+}  // namespace tw::engine

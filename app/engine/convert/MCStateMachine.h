@@ -39,6 +39,8 @@ extern "C" {
 #include <libavcodec/bsf.h>
 }
 
+namespace tw::engine {
+
 enum MCStateId : int32_t {
   MC_STATE_INIT = 0,
   MC_STATE_DEMUX = 1,
@@ -148,3 +150,5 @@ private:
 
 // Frees what a subtitle record holds and leaves it empty.
 void ClearSubtitleRecord(AVSubtitle& subtitle);
+
+}  // namespace tw::engine

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace tw::engine {
+
 // Keeps the next state chosen by its last step.
 class StateSimple : public StateBase {
 public:
@@ -92,3 +94,5 @@ int SetUpStreams(MCStateMachine* machine, MCEffectParam& effects, std::string& e
 // Creates the audio and video stages and the copy bit-stream filter.
 int SetUpConverters(MCStateMachine* machine, const MCEffectParam& effects,
                     std::string embeddedSubtitleFile, int32_t streamRotation);
+
+}  // namespace tw::engine

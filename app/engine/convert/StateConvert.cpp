@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 int32_t StateConvert::StateHandle(MCStateMachine* m) {
   next = MC_STATE_DECODE;
   const int slot = m->currentSlot;
@@ -37,3 +39,5 @@ int32_t StateConvert::StateHandle(MCStateMachine* m) {
   }
   return result;
 }
+
+}  // namespace tw::engine

@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 int32_t StateDeCode::StateHandle(MCStateMachine* m) {
   next = MC_STATE_DEMUX;
   const int slot = m->currentSlot;
@@ -17,3 +19,5 @@ int32_t StateDeCode::StateHandle(MCStateMachine* m) {
   }
   return result;
 }
+
+}  // namespace tw::engine

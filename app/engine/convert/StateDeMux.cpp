@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int64_t kDiscontinuity = 10000000;       // 10 s
@@ -121,3 +123,5 @@ int32_t StateDeMux::StateHandle(MCStateMachine* m) {
   m->currentSlot = slot;
   return 0;
 }
+
+}  // namespace tw::engine

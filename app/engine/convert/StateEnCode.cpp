@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 int32_t StateEnCode::StateHandle(MCStateMachine* m) {
   const int slot = m->currentSlot;
   MCEnCoderBase* encoder = slot >= 0 && slot < kMCSlots ? m->encoders[slot].get() : nullptr;
@@ -25,3 +27,5 @@ int32_t StateEnCode::StateHandle(MCStateMachine* m) {
   }
   return result;
 }
+
+}  // namespace tw::engine

@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 namespace {
 
 bool Take(MCError& into, const MCError& from) {
@@ -30,3 +32,5 @@ int32_t StateError::StateHandle(MCStateMachine* m) {
   next = MC_STATE_STOP;
   return e.code;
 }
+
+}  // namespace tw::engine

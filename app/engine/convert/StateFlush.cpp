@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 namespace {
 
 constexpr const char* kNothingToConvert = "源文件中没有可转换的音频或视频数据";
@@ -75,3 +77,5 @@ int32_t StateFlush::StateHandle(MCStateMachine* m) {
   if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) next = MC_STATE_ERROR;
   return result;
 }
+
+}  // namespace tw::engine

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tw::engine {
+
 namespace {
 
 // AMV wants one audio frame per video frame.
@@ -42,3 +44,5 @@ int32_t StateInit::StateHandle(MCStateMachine* m) {
   next = r < 0 ? MC_STATE_ERROR : MC_STATE_DEMUX;
   return r;
 }
+
+}  // namespace tw::engine

@@ -1,5 +1,7 @@
 #include "app/engine/convert/MCStates.h"
 
+namespace tw::engine {
+
 namespace {
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -54,3 +56,5 @@ int32_t StateMux::StateHandle(MCStateMachine* m) {
   }
   return result;
 }
+
+}  // namespace tw::engine

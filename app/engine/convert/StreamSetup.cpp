@@ -14,6 +14,8 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int kMpeg1Rates[] = {44100, 48000, 32000};
@@ -475,3 +477,5 @@ int SetUpConverters(MCStateMachine* m, const MCEffectParam& effects, std::string
   }
   return 0;
 }
+
+}  // namespace tw::engine

@@ -6,9 +6,13 @@
 
 struct AVFormatContext;
 
+namespace tw::engine {
+
 class IFmtBugfixer {
 public:
   virtual ~IFmtBugfixer() = default;
   virtual bool FixFormat(AVFormatContext* context) = 0;
   virtual std::string GetName() = 0;
 };
+
+}  // namespace tw::engine

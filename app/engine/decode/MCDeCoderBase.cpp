@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 // A decoder that keeps refusing input although its output is taken is
@@ -227,3 +229,5 @@ void MCDeCoderBase::FlushDeCoder() {
 void MCDeCoderBase::SetInterrupt() { interruptFlag.exchange(1); }
 
 void MCDeCoderBase::ClearInterrupt() { interruptFlag.exchange(0); }
+
+}  // namespace tw::engine

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <deque>
 
+namespace tw::engine {
+
 class MCDeCoderBase {
 public:
   MCDeCoderBase();
@@ -52,3 +54,5 @@ private:
   // Frames taken out of a full decoder during a send, handed out first.
   std::deque<FramePtr> pending;
 };
+
+}  // namespace tw::engine

@@ -16,6 +16,8 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr const char* kInitPlace = "MCDeMuxerBase::InitDeMuxer";
@@ -213,3 +215,5 @@ int MCDeMuxerBase::SeekStream(int index, int64_t time, bool toStart) {
   if (result != 0) error.Set(result, "MCDeMuxerBase::SeekStream");
   return result;
 }
+
+}  // namespace tw::engine

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 class MCDeMuxerBase {
 public:
   MCDeMuxerBase() = default;
@@ -49,3 +51,5 @@ private:
 // The format to force for an extension ("ts" -> "mpegts"); other
 // extensions map to themselves.
 std::string MapTransportStreamName(const std::string& lower_extension);
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
@@ -106,3 +108,5 @@ bool MCaacFmtBugfixer::FixFormat(AVFormatContext* context) {
   }
   return true;
 }
+
+}  // namespace tw::engine

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace tw::engine {
+
 class MCaacFmtBugfixer : public IFmtBugfixer {
 public:
   bool FixFormat(AVFormatContext* context) override;
@@ -15,3 +17,5 @@ public:
   // -1 without a usable header.
   static int64_t AdtsDuration(FILE* file);
 };
+
+}  // namespace tw::engine

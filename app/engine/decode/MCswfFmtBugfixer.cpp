@@ -9,6 +9,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+namespace tw::engine {
+
 bool MCswfFmtBugfixer::FixFormat(AVFormatContext* context) {
   if (!context || !context->iformat || !context->url) return false;
   const auto seconds = static_cast<int64_t>(GetDurationByMediaInfo(Utf8ToWString(context->url)));
@@ -21,3 +23,5 @@ bool MCswfFmtBugfixer::FixFormat(AVFormatContext* context) {
   // The repair's answer is not used: a SWF keeps what FFmpeg found otherwise.
   return false;
 }
+
+}  // namespace tw::engine

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 struct MCMediaInfo {
   MCMediaTags tags;  // container tags and every audio stream's tags
   std::wstring path;
@@ -26,3 +28,5 @@ struct MCMediaInfo {
 
   void ReadTags(const struct AVDictionary* dict, bool overwrite) { tags.ReadTags(dict, overwrite); }
 };
+
+}  // namespace tw::engine

@@ -12,6 +12,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 double StreamSeconds(const AVStream* stream) {
@@ -160,3 +162,5 @@ MCMediaInfo* MCMediaProbe::ReadMediaInfo() {
   if (!usable_audio && !usable_video && !info->hasSubtitle) return nullptr;
   return info.release();
 }
+
+}  // namespace tw::engine

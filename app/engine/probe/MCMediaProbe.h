@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace tw::engine {
+
 class MCMediaProbe {
 public:
   // A new description the caller owns, or null when the file cannot be
@@ -25,3 +27,5 @@ public:
 private:
   MCMediaInfo* ReadMediaInfo();
 };
+
+}  // namespace tw::engine

@@ -5,9 +5,13 @@
 
 #include <cctype>
 
+using namespace tw::core;
+
 extern "C" {
 #include <libavutil/dict.h>
 }
+
+namespace tw::engine {
 
 namespace {
 
@@ -52,3 +56,5 @@ bool TagsAsUtf8(const std::wstring& output_path) {
   const std::wstring ext = GetExtensionW(output_path);
   return ext != L"wav" && ext != L"aac";
 }
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 
 struct AVDictionary;
 
+namespace tw::engine {
+
 class MCMediaTags {
 public:
   // Upper-cased key -> value.
@@ -25,3 +27,5 @@ public:
 
 // Whether an output's tags are written as UTF-8 (everything but WAV and AAC).
 bool TagsAsUtf8(const std::wstring& output_path);
+
+}  // namespace tw::engine

@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+namespace tw::engine {
+
 struct MCAudioStreamInfo {
   double duration = 0;  // seconds
   int32_t sampleRate = 0;
@@ -44,3 +46,5 @@ struct MCSubtitleStreamInfo {
   int32_t streamIndex = -1;
   std::map<std::string, std::string> streamTags;
 };
+
+}  // namespace tw::engine

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+namespace tw::engine {
+
 namespace {
 
 // The leading number of a text, in the C locale; 0 when there is none.
@@ -48,3 +50,5 @@ int32_t GetVideoBitRateByMediaInfo(const std::wstring& path) {
       Integer(MediaInfoLibrary::Query(path, MediaInfoLibrary::kVideo, L"BitRate")));
   return rate / 1000;
 }
+
+}  // namespace tw::engine

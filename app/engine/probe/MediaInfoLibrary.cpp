@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <mutex>
 
+namespace tw::engine {
+
 namespace {
 
 // The library's C interface, wide-character form.
@@ -93,3 +95,5 @@ std::wstring Query(const std::wstring& path, StreamKind kind, const std::wstring
 }
 
 }  // namespace MediaInfoLibrary
+
+}  // namespace tw::engine

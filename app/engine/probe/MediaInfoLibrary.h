@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tw::engine {
+
 namespace MediaInfoLibrary {
 
 enum StreamKind { kGeneral = 0, kVideo = 1, kAudio = 2 };
@@ -12,3 +14,5 @@ enum StreamKind { kGeneral = 0, kVideo = 1, kAudio = 2 };
 std::wstring Query(const std::wstring& path, StreamKind kind, const std::wstring& parameter);
 
 }  // namespace MediaInfoLibrary
+
+}  // namespace tw::engine

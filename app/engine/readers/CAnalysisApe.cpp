@@ -15,6 +15,8 @@ extern "C" {
 #include <memory>
 #include <vector>
 
+namespace tw::engine {
+
 namespace {
 
 struct InputDeleter {
@@ -144,3 +146,5 @@ bool CAnalysisApe::ConvertToWav(const char* wav_path) {
   // The writer removes its file unless it was finished.
   return decode.Run(running_) && running_.load() && wav.Finish(channels, codec->sample_rate);
 }
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <string>
 
+namespace tw::engine {
+
 class CAnalysisApe : public ISAAnalysis {
 public:
   int SetInputFile(const char* path) override;
@@ -23,3 +25,5 @@ private:
   std::string source_;
   std::atomic<bool> running_{true};
 };
+
+}  // namespace tw::engine

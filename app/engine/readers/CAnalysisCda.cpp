@@ -3,6 +3,8 @@
 #include "app/engine/readers/CdDisc.h"
 #include "app/engine/readers/WavFile.h"
 
+namespace tw::engine {
+
 namespace {
 
 const char kOpenFailed[] = "文件打开失败！";
@@ -68,3 +70,5 @@ bool CAnalysisCda::ConvertToWav(const char* wav_path) {
   if (!ok) message_ = last_error_;
   return ok;
 }
+
+}  // namespace tw::engine

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <string>
 
+namespace tw::engine {
+
 class CAnalysisCda : public ISAAnalysis {
 public:
   // -1 when the stub cannot be read.
@@ -35,3 +37,5 @@ private:
   std::atomic<bool> running_{true};
   std::atomic<bool> keep_output_{true};
 };
+
+}  // namespace tw::engine

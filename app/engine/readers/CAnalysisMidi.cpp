@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int kBlockFrames = 1024;
@@ -144,3 +146,5 @@ bool CAnalysisMidi::ConvertToWav(const char* wav_path) {
   // An unreadable MIDI file renders nothing: no WAV file then.
   return Render(wav) && wav.DataBytes() > 0 && wav.Finish(channels_, sample_rate_);
 }
+
+}  // namespace tw::engine

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <string>
 
+namespace tw::engine {
+
 class WavWriter;
 
 class CAnalysisMidi : public ISAAnalysis {
@@ -35,3 +37,5 @@ private:
   int channels_ = 2;
   int sample_rate_ = 44100;
 };
+
+}  // namespace tw::engine

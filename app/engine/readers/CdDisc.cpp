@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tw::engine {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,3 +141,5 @@ bool CdDisc::ReadTrack(int track, const std::function<bool(const uint8_t*, size_
   }
   return true;
 }
+
+}  // namespace tw::engine

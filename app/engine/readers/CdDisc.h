@@ -10,6 +10,8 @@
 
 typedef struct _CdIo CdIo_t;
 
+namespace tw::engine {
+
 class CdDisc {
 public:
   ~CdDisc();
@@ -31,3 +33,5 @@ private:
   };
   std::unique_ptr<CdIo_t, Deleter> cdio_;
 };
+
+}  // namespace tw::engine

@@ -2,6 +2,8 @@
 
 #include "app/engine/readers/SAFileStream.h"
 
+namespace tw::engine {
+
 namespace {
 
 uint32_t Le32(const uint8_t* p) {
@@ -38,3 +40,5 @@ bool CdaStub::Read(const std::string& path) {
 bool CdaStub::HasCdaTags() const {
   return riff_tag == Tag("RIFF") && cdda_tag == Tag("CDDA") && fmt_tag == Tag("fmt ");
 }
+
+}  // namespace tw::engine

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 struct CdaStub {
   uint32_t riff_tag = 0;
   uint32_t cdda_tag = 0;
@@ -21,3 +23,5 @@ struct CdaStub {
   // The three tags are "RIFF", "CDDA" and "fmt ".
   bool HasCdaTags() const;
 };
+
+}  // namespace tw::engine

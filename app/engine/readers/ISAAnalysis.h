@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace tw::engine {
+
 class ISAAnalysis {
 public:
   virtual ~ISAAnalysis() = default;
@@ -30,3 +32,5 @@ public:
 // The reader for the file's extension ("mid", "ape", "cda", any case), armed
 // and checked; null for other extensions or a source that fails the check.
 std::unique_ptr<ISAAnalysis> CreateSAAnalysis(const char* path);
+
+}  // namespace tw::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+namespace tw::engine {
+
 namespace {
 
 constexpr double kReleaseSeconds = 5.0;
@@ -148,3 +150,5 @@ int64_t MidiRenderFrames(const MidiSong& song, int sampleRate) {
   const double seconds = std::min<double>(song.seconds + kReleaseSeconds, kMidiMaxRenderSeconds);
   return static_cast<int64_t>(seconds * sampleRate);
 }
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 struct MidiSong {
   bool valid = false;
   double seconds = 0;  // up to the last track's end
@@ -19,3 +21,5 @@ constexpr int kMidiMaxRenderSeconds = 3600;
 
 // Frames to render at most: the song and a release for its last notes.
 int64_t MidiRenderFrames(const MidiSong& song, int sampleRate);
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace tw::engine {
+
 std::unique_ptr<ISAAnalysis> CreateSAAnalysis(const char* path) {
   if (!path) return nullptr;
   std::string ext = GetExtensionA(path);
@@ -26,3 +28,5 @@ std::unique_ptr<ISAAnalysis> CreateSAAnalysis(const char* path) {
   if (reader->Check() != 0) return nullptr;
   return reader;
 }
+
+}  // namespace tw::engine

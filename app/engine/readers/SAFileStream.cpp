@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace tw::engine {
+
 bool SAFileStream::Open(const std::string& path, int flags) {
   Close();
   int open_flags = O_CLOEXEC | O_NOCTTY;
@@ -61,3 +63,5 @@ bool SAFileStream::Write(const void* data, size_t n) {
 }
 
 bool SAFileStream::Seek(int64_t offset) { return lseek(fd_, offset, SEEK_SET) == offset; }
+
+}  // namespace tw::engine

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 class SAFileStream {
 public:
   enum : int { kWrite = 1, kBinary = 2, kUpdate = 4 };
@@ -34,3 +36,5 @@ private:
   std::string path_;
   int fd_ = -1;
 };
+
+}  // namespace tw::engine

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace tw::engine {
+
 namespace {
 
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
@@ -82,3 +84,5 @@ void WavWriter::Discard() {
   file_.Close();
   if (was_open) ::unlink(path_.c_str());
 }
+
+}  // namespace tw::engine

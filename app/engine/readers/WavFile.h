@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 constexpr int kWavHeaderSize = 46;
 
 // The header for n bytes of samples.
@@ -36,3 +38,5 @@ private:
   uint64_t data_bytes_ = 0;
   bool finished_ = false;
 };
+
+}  // namespace tw::engine

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr const char* kConfigurePlace = "MCImageConvertBase::ConfigureFilter";
@@ -267,3 +269,5 @@ int MCImageConvertBase::GetFrameConvert(AVFrame* out) {
                                      outputTimeBase);
   }
 }
+
+}  // namespace tw::engine

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace tw::engine {
+
 class MCIImageConvert {
 public:
   virtual ~MCIImageConvert() = default;
@@ -81,3 +83,5 @@ public:
 private:
   bool flushed = false;
 };
+
+}  // namespace tw::engine

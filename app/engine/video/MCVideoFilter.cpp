@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int kCanvasFormat = AV_PIX_FMT_BGRA;
@@ -226,3 +228,5 @@ int RenderSubtitleCanvas(MCCanvasSize size, AVSubtitle* subtitle, AVFrame* canva
   canvas->pkt_duration = av_rescale_q(shown, AVRational{1, 1000}, AVRational{1, 1000000});
   return 0;
 }
+
+}  // namespace tw::engine

@@ -18,6 +18,8 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 }
 
+namespace tw::engine {
+
 struct FilterGraphDeleter {
   void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
@@ -87,3 +89,5 @@ private:
 
 // Paints one decoded bitmap subtitle on a transparent BGRA canvas.
 int RenderSubtitleCanvas(MCCanvasSize size, AVSubtitle* subtitle, AVFrame* canvas);
+
+}  // namespace tw::engine

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+namespace tw::engine {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -242,3 +244,5 @@ AVFilterGraph* MCVideoFilterPlus::ConfigureGraph() {
   configured = true;
   return g;
 }
+
+}  // namespace tw::engine

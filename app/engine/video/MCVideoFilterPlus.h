@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 struct MCFilterOption {
   std::string key;  // empty: the value is written alone
   std::string value;
@@ -53,3 +55,5 @@ std::string FilterFixed(const wchar_t* format, double value);  // "%f" forms
 // parser, then escaped for the graph parser, so no character of it can end
 // the option, the filter or the chain.
 std::string QuoteFilterValue(const std::string& value);
+
+}  // namespace tw::engine

@@ -16,6 +16,10 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ghostscript/CGhostscriptProcess.h"
 
+using namespace tw::core;
+
+namespace tw::modules::documents {
+
 namespace {
 
 // How often a run looks at the cancel flag while the helper is quiet.
@@ -177,3 +181,5 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   if (progress_) progress_(100.0, totalPages_, totalPages_);
   if (result_) result_(0, L"压缩成功", inputPath);
 }
+
+}  // namespace tw::modules::documents

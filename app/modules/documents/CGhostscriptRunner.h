@@ -14,6 +14,8 @@
 
 #include "platform/ghostscript/GsResultCode.h"
 
+namespace tw::modules::documents {
+
 class CGhostscriptRunner {
  public:
   using ProgressCallback = std::function<void(double percent, int page, int totalPages)>;
@@ -61,3 +63,5 @@ class CGhostscriptRunner {
   bool pageLost_ = false;        // this run could not draw some page
   std::atomic<bool> cancel_{false};
 };
+
+}  // namespace tw::modules::documents

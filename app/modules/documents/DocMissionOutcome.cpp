@@ -8,7 +8,10 @@
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 std::wstring DocOutputFolder(const std::wstring& source, int outputType, const std::wstring& outputdir) {
   std::wstring folder = RemoveTrailingSlash(outputType == 0 ? GetParentPath(source) : outputdir) + L"/";
@@ -100,4 +103,4 @@ void MarkItemIdle(CPOfficeItem& item) {
   item.runState.exchange(0);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -7,7 +7,7 @@
 
 #include "app/ui/lists/CPOfficeItem.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 // Next to the source (output type 0) or in outputdir, with one "/" at the
 // end and the program's subfolder when that option is on.
@@ -15,7 +15,7 @@ std::wstring DocOutputFolder(const std::wstring& source, int outputType, const s
 // Makes the output folder, marks the item running and reserves a free
 // output name there (an empty file) as the item's output path; empty after
 // marking the item failed ("输出路径错误") when either cannot be had.
-std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir);
+std::wstring ReserveDocOutput(ui::CPOfficeItem& item, int outputType, const std::wstring& outputdir);
 // How a run starts: the item without output path or progress; then, unless
 // `cancelled` is already set (the item is idle again), its output reserved
 // as ReserveDocOutput does.
@@ -24,17 +24,17 @@ struct DocRunStart {
   std::wstring output;  // empty when cancelled or when none could be had
   bool cancelled = false;
 };
-DocRunStart StartDocRun(CPOfficeItem& item, const std::atomic<bool>& cancelled, int outputType,
+DocRunStart StartDocRun(ui::CPOfficeItem& item, const std::atomic<bool>& cancelled, int outputType,
                         const std::wstring& outputdir);
 // No gain (an output at least as large as the item's source): the output
 // becomes a copy of the source. False after marking the item failed
 // ("输出路径错误") when the copy fails.
-bool KeepSourceWhenNoGain(CPOfficeItem& item, const std::wstring& source, const std::wstring& output);
+bool KeepSourceWhenNoGain(ui::CPOfficeItem& item, const std::wstring& source, const std::wstring& output);
 // Removes the item's output, if any, and clears its output path.
-void DeleteItemOutput(CPOfficeItem& item);
+void DeleteItemOutput(ui::CPOfficeItem& item);
 // Failed (status 3, processed) with the code and text.
-void MarkItemFailed(CPOfficeItem& item, int code, const std::wstring& text);
+void MarkItemFailed(ui::CPOfficeItem& item, int code, const std::wstring& text);
 // Idle again with empty texts, as before the run.
-void MarkItemIdle(CPOfficeItem& item);
+void MarkItemIdle(ui::CPOfficeItem& item);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

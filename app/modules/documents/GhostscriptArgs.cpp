@@ -1,5 +1,7 @@
 #include "GhostscriptArgs.h"
 
+namespace tw::modules::documents {
+
 std::wstring PdfSettingsOfPreset(int preset) {
   switch (preset) {
     case 1: return L"/screen";
@@ -51,3 +53,5 @@ bool LooksLikePdf(std::string_view head) {
   if (pdf == std::string_view::npos) return false;
   return rest.substr(0, pdf).find("%!PS") == std::string_view::npos;
 }
+
+}  // namespace tw::modules::documents

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tw::modules::documents {
+
 // The -dPDFSETTINGS value of a preset: 1 "/screen", 2 "/ebook", 3 "/printer",
 // 4 "/prepress", anything else "/default".
 std::wstring PdfSettingsOfPreset(int preset);
@@ -26,3 +28,5 @@ std::vector<std::wstring> BuildGhostscriptArgs(const std::wstring& inputPath, co
 // PDF and not as a PostScript program: after leading blanks, "%PDF-" within
 // the first kilobyte, with no PostScript header before it.
 bool LooksLikePdf(std::string_view head);
+
+}  // namespace tw::modules::documents

@@ -3,6 +3,8 @@
 #include <climits>
 #include <string>
 
+namespace tw::modules::documents {
+
 namespace {
 
 std::string Lower(std::string_view text) {
@@ -48,3 +50,5 @@ std::optional<int> ParsePageNumber(std::string_view text) {
 }
 
 bool ReportsPageError(std::string_view text) { return Lower(text).find("page drawing error") != std::string::npos; }
+
+}  // namespace tw::modules::documents

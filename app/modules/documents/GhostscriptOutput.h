@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tw::modules::documents {
+
 // The integer at the start of the text as atoi reads it: leading blanks
 // skipped, an optional sign, digits up to the first other character; 0 when
 // there are none. Clamped at the int range.
@@ -19,3 +21,5 @@ std::optional<int> ParsePageNumber(std::string_view text);
 // The interpreter could not draw a page (a truncated or damaged file): the
 // output lacks part of the document.
 bool ReportsPageError(std::string_view text);
+
+}  // namespace tw::modules::documents

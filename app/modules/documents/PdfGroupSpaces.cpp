@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace tw::modules::documents {
+
 namespace {
 
 constexpr std::string_view kTransparency = "/S/Transparency";
@@ -63,3 +65,5 @@ bool BlankGroupRgbSpacesInFile(const std::string& path, std::string& error) {
   ::close(fd);
   return ok;
 }
+
+}  // namespace tw::modules::documents

@@ -9,9 +9,13 @@
 #include <cstddef>
 #include <string>
 
+namespace tw::modules::documents {
+
 // Blanks "/CS/DeviceRGB" in every transparency group dictionary written out
 // of streams; returns how many it blanked.
 std::size_t BlankGroupRgbSpaces(char* bytes, std::size_t size);
 
 // The same on a file, in place. False with a reason when it cannot be done.
 bool BlankGroupRgbSpacesInFile(const std::string& path, std::string& error);
+
+}  // namespace tw::modules::documents

@@ -3,6 +3,10 @@
 #include "app/core/files/AppFolders.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
+
 namespace {
 constexpr int kJpgRowId = 28;
 }
@@ -24,3 +28,5 @@ CiImgFormat CiCmpsParam::DefaultFormat() {
   }
   return CiImgFormat{kJpgRowId, L"jpg", L"JPG", 1, 1};
 }
+
+}  // namespace tw::modules::imagegif

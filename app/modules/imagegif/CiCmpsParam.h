@@ -6,6 +6,8 @@
 
 #include "app/modules/imagegif/CiImgFormat.h"
 
+namespace tw::modules::imagegif {
+
 struct CiCmpsParam {
   CiCmpsParam();
 
@@ -28,3 +30,5 @@ struct CiCmpsParam {
   // The jpg row of the format table.
   static CiImgFormat DefaultFormat();
 };
+
+}  // namespace tw::modules::imagegif

@@ -7,6 +7,10 @@
 #include "app/modules/imagegif/CiImgFormatTable.h"
 #include "platform/base/NumberParse.h"
 
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
+
 namespace {
 
 constexpr wchar_t kSection[] = L"IMGPARAM";
@@ -64,3 +68,5 @@ bool CiFileArgCmps::Save() {
   ok = WriteInt(L"filesize", static_cast<int>(p.filesize)) && ok;
   return ok;
 }
+
+}  // namespace tw::modules::imagegif

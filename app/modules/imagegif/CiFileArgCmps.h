@@ -6,7 +6,9 @@
 #include "app/core/settings/CFileIni.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 
-class CiFileArgCmps : public CFileIni {
+namespace tw::modules::imagegif {
+
+class CiFileArgCmps : public core::CFileIni {
  public:
   // "config_img.ini" in "module-image" of the data folder.
   static std::wstring DefaultPath();
@@ -21,3 +23,5 @@ class CiFileArgCmps : public CFileIni {
  private:
   CiCmpsParam record_;
 };
+
+}  // namespace tw::modules::imagegif

@@ -17,6 +17,10 @@
 #include "app/modules/imagegif/CiImgItem.h"
 #include "platform/image/FormatName.h"
 
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
+
 namespace {
 
 // The format family a file's extension names ("jpeg" and "jpg" are one).
@@ -141,3 +145,5 @@ std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {
   if (format == L"PNG") return L"png";
   return L"jpg";
 }
+
+}  // namespace tw::modules::imagegif

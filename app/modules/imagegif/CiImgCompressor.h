@@ -7,6 +7,8 @@
 
 #include "platform/image/ImageLibrary.h"
 
+namespace tw::modules::imagegif {
+
 struct CiCmpsParam;
 struct CiImgItem;
 
@@ -39,3 +41,5 @@ class CiImgCompressor {
   int mode_ = 0;
   bool resized_ = false;  // Prepare asked for other dimensions than the item's
 };
+
+}  // namespace tw::modules::imagegif

@@ -2,6 +2,8 @@
 // One row of the picture format table.
 #include <string>
 
+namespace tw::modules::imagegif {
+
 struct CiImgFormat {
   int id = 0;
   std::wstring ext;  // lower case, without the dot: "jpg"
@@ -9,3 +11,5 @@ struct CiImgFormat {
   int readable = 0;  // 1 when the picture library reads the format
   int writable = 0;  // 1 when the picture library writes the format
 };
+
+}  // namespace tw::modules::imagegif

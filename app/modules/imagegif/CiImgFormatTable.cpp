@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <string_view>
 
+namespace tw::modules::imagegif {
+
 namespace {
 
 // In table order; ids count from 0 but skip 17, 40 and 44.
@@ -93,3 +95,5 @@ std::wstring CiImgFormatTable::GetQualityName(int index) {
   std::lock_guard lock(namesMutex_);
   return qualityNames_[index];
 }
+
+}  // namespace tw::modules::imagegif

@@ -9,6 +9,8 @@
 
 #include "app/modules/imagegif/CiImgFormat.h"
 
+namespace tw::modules::imagegif {
+
 class CiImgFormatTable {
  public:
   static CiImgFormatTable& GetInstance();
@@ -33,3 +35,5 @@ class CiImgFormatTable {
   std::map<int, std::wstring> modeNames_;
   std::map<int, std::wstring> qualityNames_;
 };
+
+}  // namespace tw::modules::imagegif

@@ -14,6 +14,10 @@
 #include "app/core/files/PathText.h"
 #include "app/core/text/TextUtil.h"
 
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
+
 namespace {
 
 constexpr std::array<std::wstring_view, 7> kRawExtensions{L"arw", L"crw", L"cr2", L"pef", L"mrw", L"orf", L"nef"};
@@ -68,3 +72,5 @@ void CiImgItem::CloseFile() {
     if (const std::optional<std::string> os = ToOsPath(previewPath)) ::unlink(os->c_str());
   }
 }
+
+}  // namespace tw::modules::imagegif

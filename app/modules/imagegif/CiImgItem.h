@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::modules::imagegif {
+
 struct CiImgItem {
   std::wstring path;            // full source path; the key in the list
   std::wstring name;            // file name with extension
@@ -29,3 +31,5 @@ struct CiImgItem {
   // Deletes the preview file.
   void CloseFile();
 };
+
+}  // namespace tw::modules::imagegif

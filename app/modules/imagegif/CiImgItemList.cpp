@@ -4,6 +4,10 @@
 
 #include "app/core/text/SizeFormat.h"
 
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
+
 namespace {
 
 // Stores value in the item's field and returns what was there, or missing
@@ -160,3 +164,5 @@ bool CiImgItemList::SetImageInfo(const std::wstring& key, const CiImgItem& info)
   item->infoLoaded = info.infoLoaded;
   return true;
 }
+
+}  // namespace tw::modules::imagegif

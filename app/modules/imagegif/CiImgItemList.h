@@ -9,6 +9,8 @@
 #include "app/core/tasks/JNVector.h"
 #include "app/modules/imagegif/CiImgItem.h"
 
+namespace tw::modules::imagegif {
+
 class CiImgItemList {
  public:
   CiImgItemList() = default;
@@ -48,5 +50,7 @@ class CiImgItemList {
   CiImgItem* At(int index) const;
   void EraseAt(std::size_t index);
 
-  mutable JNVector<std::wstring, CiImgItem> items_;
+  mutable core::JNVector<std::wstring, CiImgItem> items_;
 };
+
+}  // namespace tw::modules::imagegif

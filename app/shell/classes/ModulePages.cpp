@@ -10,11 +10,15 @@
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/pages/PageFactory.h"
 
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 void RegisterOfficePage(int module, int officeType) {
   RegisterPageCreator(module, [officeType](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    auto page = std::make_unique<tw::shell::COfficeCompressPart>(main, part);
+    auto page = std::make_unique<tw::modules::documents::COfficeCompressPart>(main, part);
     page->SetOfficeType(officeType);
     return page;
   });
@@ -23,22 +27,24 @@ void RegisterOfficePage(int module, int officeType) {
 }  // namespace
 
 void RegisterModulePages() {
-  RegisterPageCreator(tw::shell::kImageModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    return std::make_unique<tw::shell::SPartMoudleImageController>(main, part);
+  RegisterPageCreator(tw::modules::imagegif::kImageModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::modules::imagegif::SPartMoudleImageController>(main, part);
   });
-  RegisterPageCreator(tw::shell::kVideoModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    return std::make_unique<tw::shell::CVVideoCompressPart>(main, part);
+  RegisterPageCreator(tw::modules::audiovideo::kVideoModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::modules::audiovideo::CVVideoCompressPart>(main, part);
   });
-  RegisterPageCreator(tw::shell::kAudioModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    return std::make_unique<tw::shell::SPartModuleAudioController>(main, part);
+  RegisterPageCreator(tw::modules::audiovideo::kAudioModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::modules::audiovideo::SPartModuleAudioController>(main, part);
   });
-  RegisterPageCreator(tw::shell::kPdfModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    return std::make_unique<tw::shell::CPDFCompressPart>(main, part);
+  RegisterPageCreator(tw::modules::documents::kPdfModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::modules::documents::CPDFCompressPart>(main, part);
   });
-  RegisterPageCreator(tw::shell::kGifModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
-    return std::make_unique<tw::shell::CGGifCompressPart>(main, part);
+  RegisterPageCreator(tw::modules::imagegif::kGifModule, [](SDlgMain& main, tw::ui::SWindow* part) -> std::unique_ptr<ICompressPart> {
+    return std::make_unique<tw::modules::imagegif::CGGifCompressPart>(main, part);
   });
-  RegisterOfficePage(6, tw::shell::kOfficePowerPoint);
-  RegisterOfficePage(7, tw::shell::kOfficeWord);
-  RegisterOfficePage(8, tw::shell::kOfficeExcel);
+  RegisterOfficePage(6, tw::modules::documents::kOfficePowerPoint);
+  RegisterOfficePage(7, tw::modules::documents::kOfficeWord);
+  RegisterOfficePage(8, tw::modules::documents::kOfficeExcel);
 }
+
+}  // namespace tw::shell

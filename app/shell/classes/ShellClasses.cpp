@@ -5,9 +5,15 @@
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/shell/tray/SShellNotifyIcon.h"
 
+using namespace tw::ui;
+
+namespace tw::shell {
+
 void RegisterShellClasses(tw::ui::ObjectFactory& factory) {
-  tw::shell::RegisterProgramControls(factory);
+  tw::ui::RegisterProgramControls(factory);
   RegisterPartClasses(factory);
   RegisterGifClasses(factory);
   RegisterTrayIconClass(factory);
 }
+
+}  // namespace tw::shell

@@ -3,4 +3,8 @@
 // object factory by the start-up (after the toolkit's own classes).
 #include "platform/ui/layout/ObjectFactory.h"
 
+namespace tw::shell {
+
 void RegisterShellClasses(tw::ui::ObjectFactory& factory);
+
+}  // namespace tw::shell

@@ -18,6 +18,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/RandomSource.h"
 
+namespace tw::shell {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -212,3 +214,5 @@ void CCommandLineListener::Run() {
   }
   for (Connection& c : conns) Abort(c.fd);
 }
+
+}  // namespace tw::shell

@@ -23,6 +23,8 @@
 
 #include "app/shell/handover/CommandLineFrame.h"
 
+namespace tw::shell {
+
 class CCommandLineListener {
  public:
   // True when the command line was taken.
@@ -62,3 +64,5 @@ class CCommandLineListener {
   std::string token_;
   std::thread thread_;
 };
+
+}  // namespace tw::shell

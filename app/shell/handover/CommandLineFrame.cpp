@@ -2,6 +2,8 @@
 
 #include "platform/base/TextCodec.h"
 
+namespace tw::shell {
+
 namespace {
 
 // "//||" and "||//" as UTF-16LE.
@@ -98,3 +100,5 @@ std::optional<CommandLineElements> CommandLineFrameReader::Finish() {
   pending_.clear();
   return SplitCommandLinePayload(*wide);
 }
+
+}  // namespace tw::shell

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tw::shell {
+
 inline constexpr std::size_t kMaxFrameBytes = 64 * 1024;
 inline constexpr std::size_t kHandOverTokenBytes = 32;
 
@@ -52,3 +54,5 @@ class CommandLineFrameReader {
   std::string pending_;
   std::string refusal_;
 };
+
+}  // namespace tw::shell

@@ -1,6 +1,5 @@
 #include "app/shell/handover/CommandLineHandOver.h"
 
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +14,10 @@
 
 #include "app/core/process/CSharedMemory.h"
 #include "platform/base/UniqueFd.h"
+
+using namespace tw::core;
+
+namespace tw::shell {
 
 namespace {
 
@@ -112,3 +115,5 @@ HandOverResult HandOverToRunningInstance(const CommandLineElements& elements, in
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
+
+}  // namespace tw::shell

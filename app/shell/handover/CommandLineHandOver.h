@@ -11,7 +11,11 @@
 
 #include "app/shell/handover/CommandLineFrame.h"
 
+namespace tw::core {
 class CSharedMemory;
+}  // namespace tw::core
+
+namespace tw::shell {
 
 inline constexpr wchar_t kHandOverSharedMemoryName[] = L"TWZipSocketSharedMemory";
 
@@ -22,7 +26,7 @@ struct HandOverChannel {
 
 // Creates the shared memory and writes the port and token into it; null when
 // the memory cannot be created or written. Dropping it withdraws the channel.
-std::unique_ptr<CSharedMemory> PublishHandOverChannel(const HandOverChannel& channel);
+std::unique_ptr<core::CSharedMemory> PublishHandOverChannel(const HandOverChannel& channel);
 
 // The channel a running instance published; nullopt when there is none.
 std::optional<HandOverChannel> ReadHandOverChannel();
@@ -44,3 +48,5 @@ enum class HandOverResult {
 // channel takes the frame, `holderLives` says no, or `waitMs` have passed.
 HandOverResult HandOverToRunningInstance(const CommandLineElements& elements, int waitMs,
                                          const std::function<bool()>& holderLives);
+
+}  // namespace tw::shell

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace tw::shell {
+
 namespace {
 
 // The table writes an address as the raw 32-bit value in hex and the port
@@ -55,3 +57,5 @@ std::optional<uid_t> PeerSocketOwner(int fd) {
   text << in.rdbuf();
   return FindSocketOwner(text.str(), peer, local);
 }
+
+}  // namespace tw::shell

@@ -9,9 +9,13 @@
 #include <optional>
 #include <string_view>
 
+namespace tw::shell {
+
 // The uid of the socket at `peer` connected to `local`, from the table's text;
 // nullopt when no such row (a socket already closed shows no owner).
 std::optional<uid_t> FindSocketOwner(std::string_view procNetTcp, const sockaddr_in& peer, const sockaddr_in& local);
 
 // The same for a connected socket, reading /proc/net/tcp.
 std::optional<uid_t> PeerSocketOwner(int connectedFd);
+
+}  // namespace tw::shell

@@ -3,6 +3,8 @@
 #include "platform/base/WideFormat.h"
 #include "platform/ui/SWindow.h"
 
+namespace tw::shell {
+
 void CPFaildFilesAdapter::GetView(int row, tw::ui::SWindow* itemPanel, const tw::ui::LayoutNode& templateNode) {
   if (!itemPanel || row < 0 || row >= GetCount()) return;
   if (itemPanel->GetChildrenCount() == 0) itemPanel->CreateChildrenFromNodes(templateNode.children);
@@ -13,3 +15,5 @@ void CPFaildFilesAdapter::GetView(int row, tw::ui::SWindow* itemPanel, const tw:
 }
 
 std::wstring CPFaildFilesAdapter::GetColumnName(int column) { return tw::FormatWide(L"col%d", column + 1); }
+
+}  // namespace tw::shell

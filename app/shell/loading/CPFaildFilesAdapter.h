@@ -6,7 +6,9 @@
 
 #include "app/ui/lists/SMcAdapterBaseEx.h"
 
-class CPFaildFilesAdapter : public tw::shell::SMcAdapterBaseEx {
+namespace tw::shell {
+
+class CPFaildFilesAdapter : public tw::ui::SMcAdapterBaseEx {
  public:
   explicit CPFaildFilesAdapter(std::vector<std::wstring> names) : names_(std::move(names)) {}
 
@@ -21,3 +23,5 @@ class CPFaildFilesAdapter : public tw::shell::SMcAdapterBaseEx {
  private:
   std::vector<std::wstring> names_;
 };
+
+}  // namespace tw::shell

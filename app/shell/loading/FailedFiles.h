@@ -5,4 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::shell {
+
 void ShowFailedFiles(const std::vector<std::wstring>& names);
+
+}  // namespace tw::shell

@@ -6,6 +6,10 @@
 #include "platform/base/WideFormat.h"
 #include "platform/ui/host/UiApp.h"
 
+using namespace tw::ui;
+
+namespace tw::shell {
+
 SDlgFaildFiles::SDlgFaildFiles(std::vector<std::wstring> names, std::wstring message, std::wstring title,
                                std::wstring okText, std::wstring contactText)
     : SDlgBase(L"LAYOUT:XML_FAILEDFILES"),
@@ -27,7 +31,7 @@ void SDlgFaildFiles::BuildContent() {
   if (auto* title = FindChildByName(L"title_name")) title->SetWindowText(title_);
   SetTitle(title_);
   adapter_ = std::make_shared<CPFaildFilesAdapter>(names_);
-  if (auto* list = FindChildByName2<tw::shell::SMCListViewEx>(L"lvFiles")) list->SetAdapter(adapter_);
+  if (auto* list = FindChildByName2<tw::ui::SMCListViewEx>(L"lvFiles")) list->SetAdapter(adapter_);
   if (auto* line = FindChildByName(L"txtMsg")) {
     const std::wstring text = !message_.empty() ? message_
                                                 : tw::FormatWide(tw::ui::TrCurrent(L"已为您过滤%d个无法识别或已经存在的文件！"),
@@ -69,3 +73,5 @@ void SDlgFaildFiles::OnEvent(tw::ui::EventArgs& evt) {
   }
   SDlgBase::OnEvent(evt);
 }
+
+}  // namespace tw::shell

@@ -12,7 +12,9 @@
 #include "app/shell/loading/CPFaildFilesAdapter.h"
 #include "app/ui/windows/SDlgBase.h"
 
-class SDlgFaildFiles : public SDlgBase {
+namespace tw::shell {
+
+class SDlgFaildFiles : public ui::SDlgBase {
  public:
   // An empty message shows the count of names instead. The texts come
   // translated; ok and contact replace the layout's buttons only where they
@@ -43,3 +45,5 @@ class SDlgFaildFiles : public SDlgBase {
   std::shared_ptr<CPFaildFilesAdapter> adapter_;
   std::function<void()> contact_;
 };
+
+}  // namespace tw::shell

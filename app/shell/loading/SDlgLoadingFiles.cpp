@@ -3,6 +3,11 @@
 #include "app/core/ui/CTaskbarHelper.h"
 #include "platform/ui/controls/SProgress.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 SDlgLoadingFiles::SDlgLoadingFiles(std::vector<std::wstring> files, int target, ILoadingFilePart& loader)
     : SDlgBase(L"LAYOUT:XML_LOADINGFILES"),
       total_(static_cast<int>(files.size())),
@@ -73,3 +78,5 @@ void SDlgLoadingFiles::OnEvent(tw::ui::EventArgs& evt) {
   }
   SDlgBase::OnEvent(evt);
 }
+
+}  // namespace tw::shell

@@ -10,11 +10,13 @@
 #include "app/shell/pages/CLoadingRun.h"
 #include "app/ui/windows/SDlgBase.h"
 
-class SDlgLoadingFiles : public SDlgBase {
+namespace tw::shell {
+
+class SDlgLoadingFiles : public ui::SDlgBase {
  public:
   static constexpr tw::UINT_PTR kTimerProgress = 67;
 
-  SDlgLoadingFiles(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
+  SDlgLoadingFiles(std::vector<std::wstring> files, int target, ui::ILoadingFilePart& loader);
   ~SDlgLoadingFiles() override;
 
   bool IsRunning() const { return running_; }
@@ -33,7 +35,9 @@ class SDlgLoadingFiles : public SDlgBase {
   bool running_ = false;
   int total_;
   int target_;
-  ILoadingFilePart& loader_;
+  ui::ILoadingFilePart& loader_;
   std::vector<std::wstring> files_;
   std::unique_ptr<CLoadingRun> run_;
 };
+
+}  // namespace tw::shell

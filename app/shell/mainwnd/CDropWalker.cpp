@@ -11,6 +11,11 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+
+namespace tw::shell {
+
 namespace {
 
 bool HasArchiveExtension(const std::wstring& path) {
@@ -90,3 +95,5 @@ void CDropWalker::Start(std::vector<std::wstring> dropped, tw::HWND window, int 
   }
   walks_.push_back(std::move(walk));
 }
+
+}  // namespace tw::shell

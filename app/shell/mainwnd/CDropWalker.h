@@ -13,6 +13,8 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace tw::shell {
+
 // The dropped paths with every folder replaced by the archives found under it
 // (links are not followed); stops early, with what it has, when `stop` is set.
 std::vector<std::wstring> CollectDroppedArchives(const std::vector<std::wstring>& dropped,
@@ -38,3 +40,5 @@ class CDropWalker {
   std::atomic<bool> stop_{false};
   std::vector<std::unique_ptr<Walk>> walks_;  // owned and joined by the window's thread
 };
+
+}  // namespace tw::shell

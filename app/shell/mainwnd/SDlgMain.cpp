@@ -37,6 +37,12 @@
 #include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 SDlgMain* gInstance = nullptr;
@@ -221,7 +227,7 @@ void SDlgMain::DeleteInstance() {
 
 SDlgMain::~SDlgMain() {
   dropWalker_.reset();
-  tw::shell::SetSupportContactAction(nullptr);
+  tw::ui::SetSupportContactAction(nullptr);
   ReleaseAllHandles();
   releasedHandles_->clear();
   StopCommandLineListener();
@@ -249,7 +255,7 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   if (auto* title = FindChildByName(L"text_title")) title->SetAttribute(L"class", L"gts_md_txt_title_bd");
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
-  tw::shell::SetSupportContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
+  tw::ui::SetSupportContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
   OfferModules();
   pageHost_ = std::make_unique<MainPageHost>(*this);
   parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {
@@ -776,3 +782,5 @@ void SDlgMain::OnEvent(tw::ui::EventArgs& evt) {
   }
   evt.handled = true;
 }
+
+}  // namespace tw::shell

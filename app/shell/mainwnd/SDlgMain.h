@@ -24,18 +24,29 @@
 #include "app/shell/pages/CPartManager.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 
-class ArchiveJobUi;
-class CCommandLineListener;
-class CDropWalker;
-class CSharedMemory;
-class SPartCaptionOvs;
-class SPartBottomOvs;
-class SShellNotifyIcon;
+namespace tw::ui {
 class SCtrlPart;
 class SDlgMoDal;
-class SDlgLoadingFiles;
+}  // namespace tw::ui
 
-class SDlgMain : public SDlgBaseWnd {
+namespace tw::core {
+class CSharedMemory;
+}  // namespace tw::core
+
+namespace tw::archive {
+class ArchiveJobUi;
+}  // namespace tw::archive
+
+namespace tw::shell {
+
+class CCommandLineListener;
+class CDropWalker;
+class SDlgLoadingFiles;
+class SPartBottomOvs;
+class SPartCaptionOvs;
+class SShellNotifyIcon;
+
+class SDlgMain : public ui::SDlgBaseWnd {
  public:
   // Get-or-create. The first call creates the window, initialises it,
   // centres it and shows it (minimised when `args` holds a verb and its
@@ -78,15 +89,15 @@ class SDlgMain : public SDlgBaseWnd {
   // under them, off this thread; UM_OPEN_FILES follows.
   void WalkDropped(std::vector<std::wstring> dropped, int target);
   // Runs the loading dialog for a target (modal); false when one runs already.
-  bool RunLoading(std::vector<std::wstring> files, int target, ILoadingFilePart& loader);
+  bool RunLoading(std::vector<std::wstring> files, int target, ui::ILoadingFilePart& loader);
   SDlgLoadingFiles* LoadingDialog() const { return loadingDialog_.get(); }
 
   // Takes ownership of an archive job or dialog until its release message,
   // which carries the id given here (the object's GetWindow).
-  void RegisterWindowHandle(IWindowHandle* object);
+  void RegisterWindowHandle(archive::IWindowHandle* object);
   // Creates, registers and starts an archive job (the verbs, the dialogs' messages).
-  void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record);
-  void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& record);
+  void StartCompressHereJob(const std::vector<std::wstring>& sources, const archive::FileCompressParam& record);
+  void StartExtractJob(const std::vector<std::wstring>& archives, const archive::FileUnCompressParam& record);
   std::size_t HandleCount() const { return handles_.size(); }
   bool IsClosing() const { return closing_; }
   void SetClosing() { closing_ = true; }
@@ -99,7 +110,7 @@ class SDlgMain : public SDlgBaseWnd {
   // first, so a later start waits and takes over instead of being lost.
   void NothingToDo(const std::wstring& reason);
   static constexpr int kExitNothingToDo = 2;
-  ICompressPart* CurrentPage() const { return parts_ ? parts_->Current() : nullptr; }
+  ui::ICompressPart* CurrentPage() const { return parts_ ? parts_->Current() : nullptr; }
   // ModuleIndex of the last successful switch; 0 for the home view.
   int CurrentModule() const { return parts_ ? parts_->CurrentModule() : 0; }
   CPartManager* Parts() const { return parts_.get(); }
@@ -132,10 +143,10 @@ class SDlgMain : public SDlgBaseWnd {
   bool OnCommand(int id);
   void OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone);
   // A job's link to its progress window.
-  std::shared_ptr<ArchiveJobUi> MakeJobUi();
+  std::shared_ptr<archive::ArchiveJobUi> MakeJobUi();
   // Take and free the sender's record and list.
-  void OnStartCompress(FileCompressParam* record, std::vector<std::wstring>* paths);
-  void OnStartExtract(FileUnCompressParam* record, std::vector<std::wstring>* paths);
+  void OnStartCompress(archive::FileCompressParam* record, std::vector<std::wstring>* paths);
+  void OnStartExtract(archive::FileUnCompressParam* record, std::vector<std::wstring>* paths);
   void OnOpenFiles(std::vector<std::wstring>* files, int target);
   // Takes and frees the list.
   void OnFilesLoaded(std::vector<std::wstring>* rejected, int target);
@@ -148,21 +159,21 @@ class SDlgMain : public SDlgBaseWnd {
   void StopCommandLineListener();
   void ReleaseAllHandles();
   // Closes a released object and deletes it outside any nested loop.
-  void DisposeHandle(std::unique_ptr<IWindowHandle> handle);
+  void DisposeHandle(std::unique_ptr<archive::IWindowHandle> handle);
 
   bool initialised_ = false;
   SShellNotifyIcon* trayIcon_ = nullptr;
-  SCtrlPart* captionPart_ = nullptr;
-  SCtrlPart* bottomPart_ = nullptr;
-  std::unique_ptr<SDlgMoDal> mask_;
+  ui::SCtrlPart* captionPart_ = nullptr;
+  ui::SCtrlPart* bottomPart_ = nullptr;
+  std::unique_ptr<ui::SDlgMoDal> mask_;
   std::unique_ptr<SPartCaptionOvs> captionHandler_;
   std::unique_ptr<SPartBottomOvs> bottomHandler_;
   int maskCount_ = 0;
-  std::map<std::uintptr_t, std::unique_ptr<IWindowHandle>> handles_;  // by id
+  std::map<std::uintptr_t, std::unique_ptr<archive::IWindowHandle>> handles_;  // by id
   std::uintptr_t lastHandleId_ = 0;
   // Closed objects waiting for the nested loops to end.
-  std::shared_ptr<std::vector<std::unique_ptr<IWindowHandle>>> releasedHandles_ =
-      std::make_shared<std::vector<std::unique_ptr<IWindowHandle>>>();
+  std::shared_ptr<std::vector<std::unique_ptr<archive::IWindowHandle>>> releasedHandles_ =
+      std::make_shared<std::vector<std::unique_ptr<archive::IWindowHandle>>>();
   bool closing_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;
@@ -174,7 +185,7 @@ class SDlgMain : public SDlgBaseWnd {
   std::mutex queueMutex_;
   std::deque<CommandLineElements> queue_;  // guarded by queueMutex_
   std::unique_ptr<CCommandLineListener> listener_;
-  std::unique_ptr<CSharedMemory> sharedMemory_;
+  std::unique_ptr<core::CSharedMemory> sharedMemory_;
   std::unique_ptr<CDropWalker> dropWalker_;
 };
 
@@ -183,3 +194,5 @@ class SDlgMain : public SDlgBaseWnd {
 // end of the data (an element without NUL ends there).
 std::string EncodeCopyDataCommandLine(const CommandLineElements& elements);
 CommandLineElements DecodeCopyDataCommandLine(const void* data, std::size_t size);
+
+}  // namespace tw::shell

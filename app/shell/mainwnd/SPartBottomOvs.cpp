@@ -10,6 +10,10 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+
+namespace tw::shell {
+
 SPartBottomOvs::SPartBottomOvs(SDlgMain& main) : main_(main) {}
 
 bool SPartBottomOvs::ShowsUpdate(const std::wstring& latestVersion) { return latestVersion.compare(L"207") > 0; }
@@ -52,3 +56,5 @@ bool SPartBottomOvs::RequestUpdateCheck() {
   tw::PostMessage(main_.GetHwnd(), tw::WM_COMMAND, kCmdCheckForUpdates, 0);
   return true;
 }
+
+}  // namespace tw::shell

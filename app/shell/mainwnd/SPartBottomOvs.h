@@ -6,12 +6,14 @@
 #include "app/core/files/DesktopOpen.h"
 #include "app/ui/parts/ISCtrlPartHandler.h"
 
+namespace tw::shell {
+
 class SDlgMain;
 
 // The fixed addresses of the product web site.
 inline constexpr wchar_t kProductSite[] = L"https://www.tollwickzip.com/";
 
-class SPartBottomOvs : public ISCtrlPartHandler {
+class SPartBottomOvs : public ui::ISCtrlPartHandler {
  public:
   explicit SPartBottomOvs(SDlgMain& main);
   void OnInit() override;
@@ -31,3 +33,4 @@ class SPartBottomOvs : public ISCtrlPartHandler {
   SDlgMain& main_;
 };
 
+}  // namespace tw::shell

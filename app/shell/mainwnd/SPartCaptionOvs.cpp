@@ -11,6 +11,11 @@
 #include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 SPartCaptionOvs::SPartCaptionOvs(SDlgMain& main) : main_(main) {}
 
 void SPartCaptionOvs::OnInit() {
@@ -56,3 +61,5 @@ void SPartCaptionOvs::OnCommand(tw::UINT code, tw::UINT id, tw::LPARAM) {
     partWnd->SetMsgHandled(true);
   }
 }
+
+}  // namespace tw::shell

@@ -8,9 +8,11 @@
 #include "app/ui/parts/ISCtrlPartHandler.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::shell {
+
 class SDlgMain;
 
-class SPartCaptionOvs : public ISCtrlPartHandler {
+class SPartCaptionOvs : public ui::ISCtrlPartHandler {
  public:
   explicit SPartCaptionOvs(SDlgMain& main);
   void SetMenuResource(std::wstring menu) { menuRes_ = std::move(menu); }
@@ -30,3 +32,5 @@ class SPartCaptionOvs : public ISCtrlPartHandler {
   std::wstring menuRes_ = L"LAYOUTGLOBAL:menu_caption_ovs";
   bool closingForUpdate_ = false;
 };
+
+}  // namespace tw::shell

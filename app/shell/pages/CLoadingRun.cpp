@@ -1,5 +1,9 @@
 #include "app/shell/pages/CLoadingRun.h"
 
+using namespace tw::ui;
+
+namespace tw::shell {
+
 CLoadingRun::CLoadingRun(ILoadingFilePart& loader, std::vector<std::wstring> files)
     : loader_(loader), total_(static_cast<int>(files.size())) {
   loader_.processedCount.store(0);
@@ -18,3 +22,5 @@ void CLoadingRun::Cancel() {
 void CLoadingRun::Join() {
   if (thread_.joinable()) thread_.join();
 }
+
+}  // namespace tw::shell

@@ -8,9 +8,11 @@
 
 #include "app/ui/pages/ILoadingFilePart.h"
 
+namespace tw::shell {
+
 class CLoadingRun {
  public:
-  CLoadingRun(ILoadingFilePart& loader, std::vector<std::wstring> files);
+  CLoadingRun(ui::ILoadingFilePart& loader, std::vector<std::wstring> files);
   CLoadingRun(const CLoadingRun&) = delete;
   CLoadingRun& operator=(const CLoadingRun&) = delete;
   // Cancels and joins.
@@ -25,7 +27,9 @@ class CLoadingRun {
   void Join();
 
  private:
-  ILoadingFilePart& loader_;
+  ui::ILoadingFilePart& loader_;
   int total_;
   std::thread thread_;
 };
+
+}  // namespace tw::shell

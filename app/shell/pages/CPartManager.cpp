@@ -2,6 +2,11 @@
 
 #include "app/core/maker/UsageEvents.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 constexpr int kCreationOrder[] = {2, 3, 1, 5, 4, 7, 6, 8};
@@ -47,3 +52,5 @@ bool CPartManager::SwitchPart(int module, const std::vector<std::wstring>& files
   currentModule_ = module;
   return true;
 }
+
+}  // namespace tw::shell

@@ -3,6 +3,10 @@
 #include <map>
 #include <mutex>
 
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 std::mutex gMutex;
@@ -40,3 +44,5 @@ std::unique_ptr<ICompressPart> CreatePage(int module, SDlgMain& main, tw::ui::SW
   }
   return creator(main, part);
 }
+
+}  // namespace tw::shell

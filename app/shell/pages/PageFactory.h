@@ -7,17 +7,22 @@
 
 #include "app/ui/pages/ICompressPart.h"
 
-class SDlgMain;
 namespace tw::ui {
 class SWindow;
 }
 
+namespace tw::shell {
+
+class SDlgMain;
+
 // The creator gets the main window and the page's part element.
-using PageCreator = std::function<std::unique_ptr<ICompressPart>(SDlgMain& main, tw::ui::SWindow* part)>;
+using PageCreator = std::function<std::unique_ptr<ui::ICompressPart>(SDlgMain& main, tw::ui::SWindow* part)>;
 
 // False for a module index outside 1-8; a later creator replaces one before.
 bool RegisterPageCreator(int module, PageCreator creator);
 void UnregisterPageCreator(int module);
 bool HasPageCreator(int module);
 // Null when the module has no creator.
-std::unique_ptr<ICompressPart> CreatePage(int module, SDlgMain& main, tw::ui::SWindow* part);
+std::unique_ptr<ui::ICompressPart> CreatePage(int module, SDlgMain& main, tw::ui::SWindow* part);
+
+}  // namespace tw::shell

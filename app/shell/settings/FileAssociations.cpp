@@ -18,6 +18,10 @@
 #include "platform/registry/FileRegistryBackend.h"
 #include "platform/registry/Registry.h"
 
+using namespace tw::core;
+
+namespace tw::shell {
+
 namespace {
 
 constexpr std::size_t kValueCapacity = 260;
@@ -225,3 +229,5 @@ void ReclaimLostAssociations(bool wait) {
   }
   if (wait) RepairWorker::Instance().WaitIdle();
 }
+
+}  // namespace tw::shell

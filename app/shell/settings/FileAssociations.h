@@ -13,6 +13,8 @@ namespace tw {
 class Registry;
 }
 
+namespace tw::shell {
+
 // The 41 extensions (with their dots) in extension order, ".001" first.
 const std::vector<std::wstring>& AssociationExtensions();
 std::wstring AssociationProgId(const std::wstring& extension);
@@ -59,3 +61,5 @@ void SetAssociationToolFolder(const std::wstring& folder);
 // are such types, never waiting for it: a request while a repair runs is
 // run after it. `wait` waits until no repair runs (tests).
 void ReclaimLostAssociations(bool wait = false);
+
+}  // namespace tw::shell

@@ -12,6 +12,11 @@
 #include "platform/registry/Registry.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 constexpr int kFirstTypeId = 10;
@@ -174,3 +179,5 @@ void SDlgFileComSet::Finish(std::optional<int> status) {
   }
   EndDialog(8);
 }
+
+}  // namespace tw::shell

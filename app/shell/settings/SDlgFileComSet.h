@@ -13,7 +13,9 @@
 
 #include "app/ui/windows/SDlgBase.h"
 
-class SDlgFileComSet : public SDlgBase {
+namespace tw::shell {
+
+class SDlgFileComSet : public ui::SDlgBase {
  public:
   // Posted to the dialog by the worker: wParam the exit status, lParam 1
   // when filebind could not run or was stopped.
@@ -44,3 +46,5 @@ class SDlgFileComSet : public SDlgBase {
   std::vector<std::wstring> lastCommand_;
   std::thread worker_;
 };
+
+}  // namespace tw::shell

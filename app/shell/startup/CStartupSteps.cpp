@@ -32,6 +32,11 @@
 #include "platform/ui/gtk/GtkWindowSystem.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 // The desktop asks the program to end (logout, kill, Ctrl+C in a terminal):
@@ -201,3 +206,5 @@ void CStartupSteps::Teardown() {
   crashObserver_.reset();
   faultKeep_.reset();
 }
+
+}  // namespace tw::shell

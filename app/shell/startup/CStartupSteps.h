@@ -7,11 +7,16 @@
 
 #include "app/shell/startup/StartupSequence.h"
 
+namespace tw::core {
 class CBLLDumpCatchUpload;
 class CFaultKeepDll;
+}  // namespace tw::core
+
 namespace tw::ui {
 class UiApp;
 }
+
+namespace tw::shell {
 
 class CStartupSteps : public IStartupSteps {
  public:
@@ -39,10 +44,12 @@ class CStartupSteps : public IStartupSteps {
   void Teardown() override;
 
  private:
-  std::unique_ptr<CFaultKeepDll> faultKeep_;
-  std::unique_ptr<CBLLDumpCatchUpload> crashObserver_;
+  std::unique_ptr<core::CFaultKeepDll> faultKeep_;
+  std::unique_ptr<core::CBLLDumpCatchUpload> crashObserver_;
   std::unique_ptr<tw::ui::UiApp> app_;
 };
 
 // The resource folder of the program: "res" in its data folder.
 std::string ProgramResourceFolder();
+
+}  // namespace tw::shell

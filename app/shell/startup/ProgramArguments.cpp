@@ -3,6 +3,8 @@
 #include "app/shell/verbs/VerbTable.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::shell {
+
 std::optional<CommandLineElements> ReadProgramArguments(const std::vector<std::string>& argv,
                                                         const std::string& workingFolder, std::string& error) {
   // Only the double-click verb takes a path; the others take a list name.
@@ -27,3 +29,5 @@ std::optional<CommandLineElements> ReadProgramArguments(const std::vector<std::s
   }
   return out;
 }
+
+}  // namespace tw::shell

@@ -10,7 +10,11 @@
 
 #include "app/shell/handover/CommandLineFrame.h"
 
+namespace tw::shell {
+
 // `argv` without the program path. Nullopt with `error` set when an element
 // is refused.
 std::optional<CommandLineElements> ReadProgramArguments(const std::vector<std::string>& argv,
                                                         const std::string& workingFolder, std::string& error);
+
+}  // namespace tw::shell

@@ -1,5 +1,7 @@
 #include "app/shell/startup/StartupSequence.h"
 
+namespace tw::shell {
+
 namespace {
 
 // How often a later instance may find the lock holder gone and try again.
@@ -50,3 +52,5 @@ int RunStartup(IStartupSteps& steps, const CommandLineElements& args) {
   steps.Teardown();
   return code;
 }
+
+}  // namespace tw::shell

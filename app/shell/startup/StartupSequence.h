@@ -19,6 +19,8 @@
 #include "app/shell/handover/CommandLineFrame.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 
+namespace tw::shell {
+
 inline constexpr int kExitBadArguments = 2;  // before the sequence: see ProgramArguments
 inline constexpr int kExitNoDisplay = 3;
 inline constexpr int kExitHandOverFailed = 4;
@@ -56,3 +58,5 @@ class IStartupSteps {
 
 // `args` are the elements after the program path.
 int RunStartup(IStartupSteps& steps, const CommandLineElements& args);
+
+}  // namespace tw::shell

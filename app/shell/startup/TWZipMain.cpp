@@ -10,6 +10,8 @@
 #include "app/shell/startup/CStartupSteps.h"
 #include "app/shell/startup/ProgramArguments.h"
 
+using namespace tw::shell;
+
 int main(int argc, char** argv) {
   // The user's locale lets the 7-Zip library decode code-page names in cpio,
   // lzh and cab archives; numbers are formatted and parsed in the C locale

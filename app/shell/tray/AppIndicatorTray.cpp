@@ -11,6 +11,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 
+namespace tw::shell {
+
 namespace {
 
 bool HasTrayHost() {
@@ -93,3 +95,5 @@ std::unique_ptr<ITrayHost> OpenDesktopTray(TrayCommandHandler onCommand) {
   }
   return std::make_unique<AppIndicatorTray>(std::move(onCommand));
 }
+
+}  // namespace tw::shell

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace tw::shell {
+
 struct TrayMenuItem {
   int id = 0;
   std::wstring text;
@@ -29,3 +31,5 @@ using TrayHostFactory = std::function<std::unique_ptr<ITrayHost>(TrayCommandHand
 // The desktop's tray: null (with one debug line) when no tray host owns the
 // session bus's StatusNotifierWatcher name, or there is no session bus.
 std::unique_ptr<ITrayHost> OpenDesktopTray(TrayCommandHandler onCommand);
+
+}  // namespace tw::shell

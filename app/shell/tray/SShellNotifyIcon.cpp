@@ -8,6 +8,10 @@
 #include "platform/ui/layout/ValueParse.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+
+namespace tw::shell {
+
 namespace {
 
 constexpr tw::UINT_PTR kAnimationTimer = 8;
@@ -146,3 +150,5 @@ void SShellNotifyIcon::OnTimer(tw::UINT_PTR id) {
 void RegisterTrayIconClass(tw::ui::ObjectFactory& factory) {
   factory.RegisterWindow<SShellNotifyIcon>(L"shellnotifyicon", L"window");
 }
+
+}  // namespace tw::shell

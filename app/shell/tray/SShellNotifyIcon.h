@@ -14,6 +14,12 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/SWindow.h"
 
+namespace tw::ui {
+class ObjectFactory;
+}
+
+namespace tw::shell {
+
 class SShellNotifyIcon : public tw::ui::SWindow {
  public:
   SShellNotifyIcon();
@@ -60,7 +66,7 @@ class SShellNotifyIcon : public tw::ui::SWindow {
 };
 
 // Registers "shellnotifyicon" with the toolkit's object factory.
-namespace tw::ui {
-class ObjectFactory;
-}
+
 void RegisterTrayIconClass(tw::ui::ObjectFactory& factory);
+
+}  // namespace tw::shell

@@ -11,6 +11,12 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 void InstallArchiveDialogRoutes() {
   SDlgMain::SetAddButtonHandler(OnMainAddButton);
   SDlgMain::SetOpenFilesHandler(OnMainOpenFiles);
@@ -59,3 +65,5 @@ void OnMainOpenFiles(SDlgMain& main, std::vector<std::wstring> files, int target
   if (!tw::IsWindow(hwnd) || dialog->Files().empty()) return;
   RunCompressDialog(main, std::move(dialog));
 }
+
+}  // namespace tw::shell

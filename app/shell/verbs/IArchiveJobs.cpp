@@ -8,6 +8,11 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+
+namespace tw::shell {
+
 namespace {
 
 // The jobs, the extract dialogs and the compress dialog live in or over the
@@ -83,3 +88,5 @@ IArchiveJobs& ArchiveJobs() {
   if (!Installed()) Installed() = std::make_unique<MainWindowArchiveJobs>();
   return *Installed();
 }
+
+}  // namespace tw::shell

@@ -9,6 +9,8 @@
 
 #include "app/archive/ArchiveParams.h"
 
+namespace tw::shell {
+
 // Who asked for the extract dialog: a file-manager verb (its release may end
 // a verb-started run), or the program's own home view (the dialog closes
 // after it starts the job).
@@ -18,9 +20,9 @@ class IArchiveJobs {
  public:
   virtual ~IArchiveJobs() = default;
   // A FileUnCompressAction over the archives (modes 1, 2 and 4 from verbs).
-  virtual void StartExtractJob(const std::vector<std::wstring>& archives, const FileUnCompressParam& param) = 0;
+  virtual void StartExtractJob(const std::vector<std::wstring>& archives, const archive::FileUnCompressParam& param) = 0;
   // A FileCompressAction over the sources (mode 5 from "compresshere").
-  virtual void StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& param) = 0;
+  virtual void StartCompressHereJob(const std::vector<std::wstring>& sources, const archive::FileCompressParam& param) = 0;
   // The compress dialog SDlgFileCompress on the sources, run while the main window is hidden.
   virtual void OpenCompressDialog(const std::vector<std::wstring>& sources) = 0;
   // The extract dialog SDlgFileDeCompress (mode 0) on the archives.
@@ -32,3 +34,5 @@ class IArchiveJobs {
 // Null restores the default.
 void SetArchiveJobs(std::unique_ptr<IArchiveJobs> jobs);
 IArchiveJobs& ArchiveJobs();
+
+}  // namespace tw::shell

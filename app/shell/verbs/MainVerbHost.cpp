@@ -16,6 +16,11 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::shell {
+
 namespace {
 
 class MainVerbHost : public IVerbHost {
@@ -44,7 +49,7 @@ class MainVerbHost : public IVerbHost {
       heap.release();  // the main window frees it
     }
   }
-  void ShowFailedFiles(const std::vector<std::wstring>& paths) override { ::ShowFailedFiles(paths); }
+  void ShowFailedFiles(const std::vector<std::wstring>& paths) override { tw::shell::ShowFailedFiles(paths); }
   void ReclaimAssociations() override { ReclaimLostAssociations(); }
   int DoubleClickSetting() const override { return GlobalSetting::Instance().doubleclickfile; }
   std::wstring ListFolder() const override { return SelectionListFolder(); }
@@ -63,3 +68,5 @@ void InstallVerbDispatch() {
     DispatchVerb(host, commandLine);
   });
 }
+
+}  // namespace tw::shell

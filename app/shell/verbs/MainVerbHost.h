@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace tw::shell {
+
 class SDlgMain;
 
 void InstallVerbDispatch();
+
+}  // namespace tw::shell

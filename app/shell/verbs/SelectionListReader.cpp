@@ -15,6 +15,10 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::core;
+
+namespace tw::shell {
+
 namespace {
 
 // A list holds paths, not data: anything larger is not a list.
@@ -104,3 +108,5 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
   }
   return result;
 }
+
+}  // namespace tw::shell

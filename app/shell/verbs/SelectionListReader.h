@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::shell {
+
 struct SelectionList {
   std::vector<std::wstring> accepted;  // in file order, without repeats
   std::vector<std::wstring> rejected;  // paths of 201 UTF-16 units or more, or not absolute
@@ -23,3 +25,5 @@ bool IsSelectionListName(const std::wstring& name);
 // gives an empty list. A file that is not a regular file (a FIFO, a folder,
 // a link) is neither read nor followed; it is removed like any list file.
 SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& name);
+
+}  // namespace tw::shell

@@ -6,6 +6,10 @@
 #include "app/shell/verbs/VerbTable.h"
 #include "platform/base/DebugOutput.h"
 
+using namespace tw::archive;
+
+namespace tw::shell {
+
 namespace {
 
 FileUnCompressParam ExtractRecord(int mode) {
@@ -105,3 +109,5 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
     host.Jobs().OpenExtractDialog(paths, DialogOrigin::Shell);
   }
 }
+
+}  // namespace tw::shell

@@ -7,6 +7,8 @@
 
 #include "app/shell/handover/CommandLineFrame.h"
 
+namespace tw::shell {
+
 class IArchiveJobs;
 
 class IVerbHost {
@@ -44,3 +46,5 @@ inline constexpr wchar_t kReasonRelativePath[] = L"无法执行此命令：文�
 // Reads and deletes the named list; rejected paths go to the failed-files
 // dialog.
 std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstring& name);
+
+}  // namespace tw::shell

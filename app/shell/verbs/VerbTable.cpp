@@ -1,5 +1,7 @@
 #include "app/shell/verbs/VerbTable.h"
 
+namespace tw::shell {
+
 namespace {
 
 constexpr VerbInfo kVerbs[] = {
@@ -28,3 +30,5 @@ VerbInfo LookUpVerb(const std::wstring& verb) {
   }
   return {L"", VerbAction::kUnknown, 0};
 }
+
+}  // namespace tw::shell

@@ -2,6 +2,8 @@
 // The verbs of the command line, compared exactly (case-sensitively).
 #include <string>
 
+namespace tw::shell {
+
 enum class VerbAction {
   kUnknown,
   kDoubleClickFile,  // argument: an archive path
@@ -20,3 +22,5 @@ struct VerbInfo {
 
 // The table row of the verb; action kUnknown when there is none.
 VerbInfo LookUpVerb(const std::wstring& verb);
+
+}  // namespace tw::shell

@@ -3,7 +3,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 using ui::AttrResult;
 
@@ -49,4 +49,4 @@ AttrResult TakeText(std::wstring_view value, std::wstring& out) {
   return AttrResult::Ok;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

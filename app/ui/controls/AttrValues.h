@@ -9,7 +9,7 @@
 #include "platform/ui/paint/Scale.h"
 #include "platform/ui/UiTypes.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 ui::AttrResult TakeInt(std::wstring_view value, int& out);
 ui::AttrResult TakeDim(std::wstring_view value, ui::Dim& out);
@@ -19,4 +19,4 @@ ui::AttrResult TakeColor(std::wstring_view value, ui::Color& out);
 ui::AttrResult TakeColor(std::wstring_view value, std::optional<ui::Color>& out);
 ui::AttrResult TakeText(std::wstring_view value, std::wstring& out);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -13,7 +13,7 @@
 #include "app/ui/controls/widgets/SStarsRating.h"
 #include "app/ui/controls/widgets/SWitchControl.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 // In the order of the start-up's factory table; the part windows ("part",
 // "captionex"), the tray icon ("shellnotifyicon") and the GIF player and
@@ -34,4 +34,4 @@ void RegisterProgramControls(ui::ObjectFactory& f) {
   f.RegisterWindow<SStarsRating>(L"starsrating", L"window");
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

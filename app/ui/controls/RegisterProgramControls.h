@@ -3,8 +3,8 @@
 // without replacing a tag that is already taken.
 #include "platform/ui/layout/ObjectFactory.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 void RegisterProgramControls(ui::ObjectFactory& factory);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -6,6 +6,10 @@
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 namespace {
 
 tw::HWND PromptParent() {
@@ -30,3 +34,5 @@ void CTipUserPrompt::ShowMessageBox(const std::wstring& text, const std::wstring
 }
 
 void InstallTipUserPrompt() { SetUserPrompt(std::make_shared<CTipUserPrompt>()); }
+
+}  // namespace tw::ui

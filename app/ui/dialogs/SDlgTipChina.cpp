@@ -6,6 +6,8 @@
 #include "platform/ui/paint/Scale.h"
 #include "platform/ui/host/UiMessages.h"
 
+namespace tw::ui {
+
 namespace {
 constexpr int kLineOfBlanks = 28;
 }
@@ -108,3 +110,5 @@ void SDlgTipChina::OnEvent(tw::ui::EventArgs& evt) {
   }
   SDlgBase::OnEvent(evt);
 }
+
+}  // namespace tw::ui

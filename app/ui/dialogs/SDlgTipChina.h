@@ -12,6 +12,8 @@
 
 #include "app/ui/windows/SDlgBase.h"
 
+namespace tw::ui {
+
 class SDlgTipChina : public SDlgBase {
  public:
   SDlgTipChina(std::wstring title, std::wstring okText, std::wstring cancelText);
@@ -40,3 +42,5 @@ class SDlgTipChina : public SDlgBase {
   int maxTextWidth_ = 800;
   int minWidth_ = 320;
 };
+
+}  // namespace tw::ui

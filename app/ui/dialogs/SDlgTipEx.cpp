@@ -2,6 +2,8 @@
 
 #include "app/ui/windows/CDlgRecallMgr.h"
 
+namespace tw::ui {
+
 SDlgTipEx::SDlgTipEx(std::wstring title, std::wstring okText, std::wstring cancelText)
     : SDlgTipChina(std::move(title), std::move(okText), std::move(cancelText)) {}
 
@@ -11,3 +13,5 @@ int SDlgTipEx::ShowModal(tw::HWND owner) {
   CDlgRecallMgr::Instance().RemoveDialog(this);
   return code;
 }
+
+}  // namespace tw::ui

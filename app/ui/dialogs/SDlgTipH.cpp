@@ -9,6 +9,10 @@
 #include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 namespace {
 
 struct FaceSize {
@@ -122,5 +126,7 @@ void SDlgTipH::OnEvent(tw::ui::EventArgs& evt) {
 }
 
 void SDlgTipH::ReportElements() const {
-  if (ElementReportWanted() && page_) ::ReportElements(*page_, L"tiph.");
+  if (ElementReportWanted() && page_) tw::ui::ReportElements(*page_, L"tiph.");
 }
+
+}  // namespace tw::ui

@@ -9,6 +9,8 @@
 
 #include "app/ui/windows/SDlgBase.h"
 
+namespace tw::ui {
+
 enum SDlgTipHType { Success = 0, Failure = 1, Partial = 3, ExtractProgress = 11, CompressProgress = 12 };
 
 class SDlgTipH : public SDlgBase {
@@ -43,3 +45,5 @@ class SDlgTipH : public SDlgBase {
   std::wstring cancelText_;
   tw::ui::SWindow* page_ = nullptr;
 };
+
+}  // namespace tw::ui

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace tw::shell {
+namespace tw::ui {
 namespace {
 
 std::mutex gContactMutex;
@@ -24,4 +24,4 @@ void ContactSupport() {
   if (contact) contact();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

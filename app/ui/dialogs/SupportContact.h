@@ -4,9 +4,9 @@
 // its bottom bar's contact page. Until then, or after null, they do nothing.
 #include <functional>
 
-namespace tw::shell {
+namespace tw::ui {
 
 void SetSupportContactAction(std::function<void()> action);
 void ContactSupport();
 
-}  // namespace tw::shell
+}  // namespace tw::ui

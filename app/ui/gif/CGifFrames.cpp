@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tw::ui {
+
 namespace {
 
 struct MemoryReader {
@@ -219,3 +221,5 @@ tw::ui::ImagePtr CGifFrames::Frame(int index) {
   currentImage_ = std::make_shared<tw::ui::Image>(surface);
   return currentImage_;
 }
+
+}  // namespace tw::ui

@@ -15,6 +15,8 @@
 
 #include "platform/ui/paint/Image.h"
 
+namespace tw::ui {
+
 class CGifFrames {
  public:
   // Limits against hostile files.
@@ -61,3 +63,5 @@ class CGifFrames {
   int current_ = -1;
   tw::ui::ImagePtr currentImage_;
 };
+
+}  // namespace tw::ui

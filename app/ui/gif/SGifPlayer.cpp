@@ -4,6 +4,8 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/text/UiText.h"
 
+namespace tw::ui {
+
 SGifPlayer::~SGifPlayer() { Stop(); }
 
 tw::ui::AttrResult SGifPlayer::SetSkin(std::wstring_view name) {
@@ -105,3 +107,5 @@ void RegisterGifClasses(tw::ui::ObjectFactory& factory) {
   factory.RegisterWindow<SGifPlayer>(L"gifplayer", L"window");
   factory.RegisterSkin<SSkinGif>(L"gif", L"skinani");
 }
+
+}  // namespace tw::ui

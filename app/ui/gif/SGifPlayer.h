@@ -9,6 +9,8 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/SWindow.h"
 
+namespace tw::ui {
+
 class SGifPlayer : public tw::ui::SWindow, public tw::ui::ITimelineHandler {
  public:
   ~SGifPlayer() override;
@@ -49,3 +51,5 @@ class SGifPlayer : public tw::ui::SWindow, public tw::ui::ITimelineHandler {
 
 // The object factories of "gifplayer" and the skin "gif".
 void RegisterGifClasses(tw::ui::ObjectFactory& factory);
+
+}  // namespace tw::ui

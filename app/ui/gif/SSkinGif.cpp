@@ -8,6 +8,8 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/text/UiText.h"
 
+namespace tw::ui {
+
 int SSkinGif::Adopt(std::string_view bytes, std::wstring_view what) {
   std::string error;
   frames_ = CGifFrames::Decode(bytes, &error);
@@ -70,3 +72,5 @@ std::unique_ptr<tw::ui::ISkin> SSkinGif::CloneAtScale(int scale) const {
   copy->scale_ = scale;
   return copy;
 }
+
+}  // namespace tw::ui

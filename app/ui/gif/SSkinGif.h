@@ -10,6 +10,8 @@
 #include "app/ui/gif/CGifFrames.h"
 #include "platform/ui/skins/SSkinAni.h"
 
+namespace tw::ui {
+
 class SSkinGif : public tw::ui::SSkinAni {
  public:
   const wchar_t* Kind() const override { return L"gif"; }
@@ -36,3 +38,5 @@ class SSkinGif : public tw::ui::SSkinAni {
 
   std::shared_ptr<CGifFrames> frames_;
 };
+
+}  // namespace tw::ui

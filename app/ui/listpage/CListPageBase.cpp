@@ -6,7 +6,9 @@
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/host/SHostWnd.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 CListPageBase::CListPageBase(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const ListPageNames& names)
     : main_(main), part_(part), names_(names) {
@@ -72,4 +74,4 @@ void CListPageBase::OnOpenOutDir() {
   OpenOutputFolder(main_.GetHwnd(), OutputFolderText(OutputFolder(), GlobalSetting::Instance().doneCreatDir));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -14,9 +14,6 @@
 namespace tw::ui {
 class SHostWnd;
 class SWindow;
-}  // namespace tw::ui
-
-namespace tw::shell {
 
 // The elements each page's layout names its own way.
 struct ListPageNames {
@@ -81,4 +78,4 @@ class CListPageBase : public ICompressPart {
   void OnOpenOutDir();
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -36,7 +36,7 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 // The main window's timer that redraws the rows of the page on screen.
 inline constexpr tw::UINT_PTR kListPageRedrawTimer = 38;
@@ -139,7 +139,7 @@ void TListPage<A, M>::MakeAdapter(
 template <class A, class M>
 void TListPage<A, M>::ShowPageState() {
   ShowListState(adapter_->GetCount() == 0);
-  ShowOutdir(GlobalSetting::Instance().doneCreatDir);
+  ShowOutdir(core::GlobalSetting::Instance().doneCreatDir);
   adapter_->UpdateHeaderText();
 }
 
@@ -211,7 +211,7 @@ bool TListPage<A, M>::OnPickFolder() {
 template <class A, class M>
 void TListPage<A, M>::OnDropFiles(const std::vector<std::wstring>* paths) {
   if (!paths) {
-    PageTip(TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
+    PageTip(core::TrText(L"您选择的文件名或文件路径异常，请调整文件名或路径后再试"));
     return;
   }
   if (!MayAdd()) return;
@@ -224,7 +224,7 @@ int TListPage<A, M>::AddFiles(const std::vector<std::wstring>& files) {
   for (const auto& p : files)
     if (Accepts(p)) accepted.push_back(p);
   if (accepted.empty()) {
-    PageTip(TrText(L"无法识别该文件格式"));
+    PageTip(core::TrText(L"无法识别该文件格式"));
   } else {
     const int added = adapter_->AddFiles(accepted);
     OnFilesAdded(added, static_cast<int>(files.size()));
@@ -240,7 +240,7 @@ void TListPage<A, M>::LoadFiles(std::vector<std::wstring> files) {
       [this](const std::wstring& path) {
         if (!AcceptsLoaded(path) || !adapter_->AddFile(path)) return false;
         OnFileLoaded(path);
-        if (initialised_) tw::PostMessage(main_.GetHwnd(), UM_PAGE_REFRESH, 0, 0);
+        if (initialised_) tw::PostMessage(main_.GetHwnd(), core::UM_PAGE_REFRESH, 0, 0);
         return true;
       },
       [this] { return adapter_->GetCount(); }, main_.GetHwnd());
@@ -250,7 +250,7 @@ template <class A, class M>
 bool TListPage<A, M>::OnClearList() {
   if (adapter_->GetCount() == 0) return true;
   if (!MayClear()) return false;
-  if (PageTip(TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
+  if (PageTip(core::TrText(L"是否从列表中移除所有文件？"), true) == 1) adapter_->RemoveAll();
   Refresh();
   return adapter_->GetCount() == 0;
 }
@@ -262,7 +262,7 @@ bool TListPage<A, M>::OnStartStop() {
     return true;
   }
   if (adapter_->StartAll()) {
-    if (auto* b = Find(names_.convert)) b->SetWindowText(TrText(L"停止压缩"));
+    if (auto* b = Find(names_.convert)) b->SetWindowText(core::TrText(L"停止压缩"));
     running_ = true;
   }
   return true;
@@ -270,7 +270,7 @@ bool TListPage<A, M>::OnStartStop() {
 
 template <class A, class M>
 tw::LRESULT TListPage<A, M>::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
-  if (msg == UM_MISSION_DONE) {
+  if (msg == core::UM_MISSION_DONE) {
     if (lParam != kMissionsAllDone) {
       if (wParam == kMissionSucceeded)
         ++counts_.succeeded;
@@ -287,7 +287,7 @@ tw::LRESULT TListPage<A, M>::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::
     ShowSummary();
     return 0;
   }
-  if (msg == UM_PART_CLEARED) {
+  if (msg == core::UM_PART_CLEARED) {
     if (closing_) {
       closeReady = true;
       tw::PostMessage(main_.GetHwnd(), tw::WM_CLOSE, 0, 0);
@@ -303,7 +303,7 @@ void TListPage<A, M>::ShowSummary() {
   std::map<std::wstring, std::wstring> discarded;
   Missions().TakeResults(discarded);
   counts_ = {};
-  if (auto* b = Find(names_.convert)) b->SetWindowText(TrText(L"立即压缩"));
+  if (auto* b = Find(names_.convert)) b->SetWindowText(core::TrText(L"立即压缩"));
   running_ = false;
   adapter_->RedrawRows();
 }
@@ -312,7 +312,7 @@ template <class A, class M>
 bool TListPage<A, M>::PrepareClose() {
   Missions().CancelAll();
   const bool idle = !running_ && Missions().Running() == 0 && !BackgroundBusy();
-  tw::PostMessage(main_.GetHwnd(), UM_SHOW_MODAL_MASK, 0, 0);
+  tw::PostMessage(main_.GetHwnd(), core::UM_SHOW_MODAL_MASK, 0, 0);
   tw::KillTimer(main_.GetHwnd(), kListPageRedrawTimer);
   closing_ = true;
   if (!idle && !clearThread_.joinable()) clearThread_ = std::thread([this] { ClearListThread(); });
@@ -325,14 +325,14 @@ void TListPage<A, M>::ClearListThread() {
   // Waiting work is dropped first, so closing waits for what runs at most.
   DropBackgroundWork();
   while (BackgroundBusy() || Missions().Running() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  tw::PostMessage(main_.GetHwnd(), UM_HIDE_MODAL_MASK, 0, 0);
-  tw::PostMessage(main_.GetHwnd(), UM_PART_CLEARED, 0, 0);
+  tw::PostMessage(main_.GetHwnd(), core::UM_HIDE_MODAL_MASK, 0, 0);
+  tw::PostMessage(main_.GetHwnd(), core::UM_PART_CLEARED, 0, 0);
 }
 
 template <class A, class M>
 bool TListPage<A, M>::CanLeave(int, const std::vector<std::wstring>&) {
   if (!MayClear()) return false;
-  if (adapter_->GetCount() > 0 && PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1)
+  if (adapter_->GetCount() > 0 && PageTip(core::TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1)
     return false;
   adapter_->RemoveAll();
   Refresh();
@@ -342,4 +342,4 @@ bool TListPage<A, M>::CanLeave(int, const std::vector<std::wstring>&) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,9 @@
 #include "platform/ui/SWindow.h"
 #include "platform/ui/host/UiApp.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 CPCompressAdapter::CPCompressAdapter(ui::SWindow* emptyHint, ui::SWindow* listContainer, CPIControler* controller,
                                      IAnalysisQueue* analysis, Analyser analyse)
@@ -111,4 +113,4 @@ void CPCompressAdapter::ShowEmpty(bool empty) {
   if (listContainer_) listContainer_->EnableWindow(!empty);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -11,7 +11,7 @@
 #include "app/ui/lists/CPInfoItem.h"
 #include "app/ui/lists/TFileListAdapter.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 // Ceiling of the target video bit rate the settings dialog offers: the
 // frame's pixel count, or 70 % of the source rate when that is lower.
@@ -54,4 +54,4 @@ class CPCompressAdapter : public TFileListAdapter<CPInfoItem, CPIControler> {
   SettingsDialog settings_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

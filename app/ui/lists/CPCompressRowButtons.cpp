@@ -3,7 +3,7 @@
 
 #include "app/ui/lists/RowButtons.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 std::int64_t VideoSettingsCeiling(int width, int height, std::int64_t videoKbps) {
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
@@ -32,4 +32,4 @@ void CPCompressAdapter::OnSettingsClicked(int row) {
   if (now >= 0) NotifyItemChanged(now);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -5,7 +5,7 @@
 
 #include "app/ui/lists/CPInfoItem.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class CPIControler {
  public:
@@ -24,4 +24,4 @@ class IAnalysisQueue {
   virtual void Clear() = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -8,7 +8,9 @@
 #include "app/core/text/TextUtil.h"
 #include "app/ui/lists/ItemSeq.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 namespace {
 std::uint64_t StatSize(const std::wstring& path) {
@@ -70,4 +72,4 @@ int VideoCodecIdForName(std::wstring_view name) {
   return 0;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

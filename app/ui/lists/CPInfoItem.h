@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-namespace tw::shell {
+namespace tw::ui {
 
 class CPInfoItem {
  public:
@@ -74,4 +74,4 @@ using InfoItemPtr = std::shared_ptr<CPInfoItem>;
 int AudioCodecIdForName(std::wstring_view name);
 int VideoCodecIdForName(std::wstring_view name);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -8,7 +8,9 @@
 #include "app/core/text/SizeFormat.h"
 #include "app/ui/lists/ItemSeq.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 CPOfficeItem::CPOfficeItem(std::wstring p, OfficeItemKind kind) : seq(NextItemSeq()), path(std::move(p)) {
   title = GetFileNameNoExt(path);
@@ -44,4 +46,4 @@ void CPOfficeItem::ResetRun() {
   resultSizeText = L"--";
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace tw::shell {
+namespace tw::ui {
 
 enum class OfficeItemKind { Office, Pdf };
 
@@ -56,4 +56,4 @@ class CPOfficeItem {
 
 using OfficeItemPtr = std::shared_ptr<CPOfficeItem>;
 
-}  // namespace tw::shell
+}  // namespace tw::ui

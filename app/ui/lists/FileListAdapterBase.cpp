@@ -7,7 +7,7 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/layout/LayoutNode.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 std::wstring FileListAdapterBase::GetColumnName(int column) { return tw::FormatWide(L"col%d", column + 1); }
 
@@ -43,4 +43,4 @@ void FileListAdapterBase::RouteTip(ui::SWindow* panel, const wchar_t* name) {
     tooltipManager_->SetWindowTip(w, tooltip_);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,15 +7,12 @@
 
 #include "app/ui/lists/SMcAdapterBaseEx.h"
 
+namespace tw::ui {
+
 class ITooltipWindow;
 class SMgrTooltip;
-
-namespace tw::ui {
 class SHeaderCtrl;
 struct LayoutNode;
-}  // namespace tw::ui
-
-namespace tw::shell {
 
 class FileListAdapterBase : public SMcAdapterBaseEx {
  public:
@@ -58,4 +55,4 @@ class FileListAdapterBase : public SMcAdapterBaseEx {
   SMgrTooltip* tooltipManager_ = nullptr;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

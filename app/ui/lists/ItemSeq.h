@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
-namespace tw::shell {
+namespace tw::ui {
 
 inline std::uint64_t NextItemSeq() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,9 @@
 #include "platform/ui/SWindow.h"
 #include "platform/ui/host/UiApp.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 int RowOfElement(ui::SWindow* element) {
   for (ui::SWindow* w = element; w; w = w->GetParent())
@@ -43,4 +45,4 @@ bool ConfirmRowRemoval(bool idle) {
   return prompt->ShowTip({TrText(L"提示"), {TrText(L"是否从列表中移除该文件？")}, TrText(L"确认"), TrText(L"取消")}) == 1;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -9,7 +9,7 @@ namespace tw::ui {
 class SWindow;
 }
 
-namespace tw::shell {
+namespace tw::ui {
 
 // Row of the item panel that holds the element; -1 outside a list.
 int RowOfElement(ui::SWindow* element);
@@ -27,4 +27,4 @@ void SubscribeRowButton(ui::SWindow* panel, const wchar_t* name, std::set<int>& 
 // is running (false); an idle one asks whether to remove it (true on OK).
 bool ConfirmRowRemoval(bool idle);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

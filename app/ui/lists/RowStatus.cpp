@@ -2,7 +2,7 @@
 
 #include "platform/base/WideFormat.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 RowStatus RowStatusOf(const CPInfoItem& item, std::wstring (*translate)(const std::wstring&)) {
   RowStatus s;
@@ -56,4 +56,4 @@ RowStatus RowStatusOf(const CPInfoItem& item, std::wstring (*translate)(const st
   return s;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

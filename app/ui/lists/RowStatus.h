@@ -4,7 +4,7 @@
 
 #include "app/ui/lists/CPInfoItem.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct RowStatus {
   std::wstring text;       // shown in "item_txt_status" (untranslated source)
@@ -27,4 +27,4 @@ struct RowStatus {
 // `translate` maps a source text to the shown one.
 RowStatus RowStatusOf(const CPInfoItem& item, std::wstring (*translate)(const std::wstring&));
 
-}  // namespace tw::shell
+}  // namespace tw::ui

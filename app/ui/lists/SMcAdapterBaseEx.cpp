@@ -2,7 +2,7 @@
 
 #include "platform/ui/SWindow.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 namespace {
 void FillRange(std::vector<int>& out, int from, int to) {
@@ -111,4 +111,4 @@ void SMcAdapterBaseEx::PruneSelectionAll() {
   anchorRow_ = -1;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

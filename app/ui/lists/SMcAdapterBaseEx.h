@@ -8,7 +8,7 @@
 
 #include "app/ui/controls/listview/IMcAdapterEx.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SMcAdapterBaseEx : public IMcAdapterEx {
  public:
@@ -81,4 +81,4 @@ void SMcAdapterBaseEx::MoveBlock(std::vector<T>& items, int row, std::vector<int
   for (int i = 0; i < static_cast<int>(taken.size()); ++i) selection.push_back(at + i);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -12,7 +12,7 @@
 #include "app/ui/lists/RowButtons.h"
 #include "app/ui/lists/TItemRows.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 // `Controler` offers ConvertOne(item, state) and StartAll(items) for `Item`s,
 // which carry path, seq, runState (0 idle, 1 queued or running, 2 finished),
@@ -114,4 +114,4 @@ class TFileListAdapter : public FileListAdapterBase {
   }
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

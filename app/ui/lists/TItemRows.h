@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace tw::shell {
+namespace tw::ui {
 
 template <class Item>
 class TItemRows {
@@ -104,4 +104,4 @@ class TItemRows {
   std::set<std::wstring> paths_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

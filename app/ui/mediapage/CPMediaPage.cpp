@@ -3,7 +3,9 @@
 #include "app/core/text/TextUtil.h"
 #include "app/ui/missions/MediaAnalysis.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 CPMediaPage::CPMediaPage(tw::ui::SHostWnd& main, tw::ui::SWindow* part, int module, const ListPageNames& names)
     : TListPage(main, part, names),
@@ -33,4 +35,4 @@ tw::LRESULT CPMediaPage::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPAR
   return 0;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

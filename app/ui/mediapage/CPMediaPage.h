@@ -9,7 +9,7 @@
 #include "app/ui/missions/CPMediaAnalyManager.h"
 #include "app/ui/missions/CPMissionManager.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class CPMediaPage : public TListPage<CPCompressAdapter, CPMissionManager> {
  public:
@@ -35,4 +35,4 @@ class CPMediaPage : public TListPage<CPCompressAdapter, CPMissionManager> {
   const int module_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,7 @@
 #include "app/ui/lists/CPOfficeItem.h"
 #include "app/ui/missions/TMissionManager.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct OfficeQueueReset {
   // These pages show no summary of a run.
@@ -29,4 +29,4 @@ using CPPDFMissionCreateFactory = TMissionCreateFactory<CPOfficeItem>;
 using COfficeMissionManager = TMissionManager<CPOfficeItem, OfficeQueueReset>;
 using CPDFMissionManager = TMissionManager<CPOfficeItem, OfficeQueueReset>;
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -5,7 +5,9 @@
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/missions/MediaAnalysis.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 CPMediaAnalyManager::CPMediaAnalyManager(Poster post, Analyser analyse)
     : post_(std::move(post)), analyse_(analyse ? std::move(analyse) : Analyser(&AnalyseMediaItem)) {}
@@ -77,4 +79,4 @@ bool CPMediaAnalyManager::Busy() {
   return workerRunning_ || !pending_.empty();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

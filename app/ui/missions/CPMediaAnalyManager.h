@@ -11,7 +11,7 @@
 #include "app/ui/lists/CPIControler.h"
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class CPMediaAnalyManager : public IAnalysisQueue {
  public:
@@ -43,4 +43,4 @@ class CPMediaAnalyManager : public IAnalysisQueue {
   std::thread worker_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

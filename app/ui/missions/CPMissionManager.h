@@ -3,7 +3,7 @@
 #include "app/ui/lists/CPInfoItem.h"
 #include "app/ui/missions/TMissionManager.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class CPIMission : public TMission<CPInfoItem> {
  public:
@@ -20,4 +20,4 @@ class CPIMission : public TMission<CPInfoItem> {
 using CPMissionCreateFactory = TMissionCreateFactory<CPInfoItem>;
 using CPMissionManager = TMissionManager<CPInfoItem>;
 
-}  // namespace tw::shell
+}  // namespace tw::ui

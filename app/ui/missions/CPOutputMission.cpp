@@ -3,7 +3,9 @@
 #include "app/core/files/FileOps.h"
 #include "app/core/ui/UiBridge.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 void CPOutputMission::DeleteOutput() {
   std::wstring output;
@@ -38,4 +40,4 @@ void CPOutputMission::MarkStopped() {
   item->errorText = TrText(L"用户停止");
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

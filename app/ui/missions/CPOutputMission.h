@@ -7,7 +7,7 @@
 
 #include "app/ui/missions/CPMissionManager.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 // The item's result code after a cancel.
 inline constexpr int kMissionCodeCancelled = -1;
@@ -29,4 +29,4 @@ class CPOutputMission : public CPIMission {
   std::atomic<bool> cancel_{false};
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

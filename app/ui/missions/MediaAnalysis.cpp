@@ -8,7 +8,10 @@
 #include "app/engine/probe/MCMediaProbe.h"
 #include "platform/base/WideFormat.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::engine;
+
+namespace tw::ui {
 
 std::int64_t EstimateVideoKbps(std::int64_t fileSize, double duration, bool hasAudio, double& audioKbps) {
   if (duration == 0) return 0;
@@ -53,4 +56,4 @@ int AnalyseMediaItem(CPInfoItem& item) {
   return StoreAnalysis(item, *info);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

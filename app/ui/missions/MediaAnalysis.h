@@ -4,9 +4,11 @@
 
 #include "app/ui/lists/CPInfoItem.h"
 
+namespace tw::engine {
 struct MCMediaInfo;
+}  // namespace tw::engine
 
-namespace tw::shell {
+namespace tw::ui {
 
 inline constexpr int kAnalyseFailed = -22;
 
@@ -17,10 +19,10 @@ std::int64_t EstimateVideoKbps(std::int64_t fileSize, double duration, bool hasA
 
 // Stores a probe's description in a still-listed item; 0, or kAnalyseFailed
 // when the file has no usable bit rate (a GIF needs none).
-int StoreAnalysis(CPInfoItem& item, MCMediaInfo& info);
+int StoreAnalysis(CPInfoItem& item, engine::MCMediaInfo& info);
 
 // Probes the item's file: 0 on success, kAnalyseFailed otherwise. An item no
 // longer listed is not probed; one removed meanwhile gets nothing stored.
 int AnalyseMediaItem(CPInfoItem& item);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

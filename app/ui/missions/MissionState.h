@@ -6,7 +6,7 @@
 
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 enum class MissionState : int { Queued = 1, Running = 2, Cancelling = 3, Cancelled = 4, Done = 5 };
 
@@ -23,4 +23,4 @@ inline std::uint64_t MissionDoneSeq(tw::LPARAM lParam) {
   return lParam == kMissionsAllDone ? 0 : static_cast<std::uint64_t>(lParam) >> 1;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,7 @@
 
 #include "app/ui/missions/MissionState.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 template <class Item>
 class TMission {
@@ -36,4 +36,4 @@ class TMissionCreateFactory {
   virtual std::unique_ptr<TMission<Item>> CreateMission(const std::shared_ptr<Item>& item) = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -20,7 +20,7 @@
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/missions/TMission.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct NoQueueReset {
   // The video and GIF pages take the run's results for their summary.
@@ -144,7 +144,7 @@ class TMissionManager {
         slot.started = false;
         const bool last = running_.fetch_sub(1) == 1;
         lock.unlock();
-        if (last) post_(UM_MISSION_DONE, 0, kMissionsAllDone);
+        if (last) post_(core::UM_MISSION_DONE, 0, kMissionsAllDone);
         return;
       }
       for (auto it = queue_.begin(); it != queue_.end(); ++it) {
@@ -177,7 +177,7 @@ class TMissionManager {
       if constexpr (Traits::kKeepsResults) results_.emplace(m->item->path, error);
       slot.current.reset();
       lock.unlock();
-      post_(UM_MISSION_DONE, cancelled ? kMissionCancelled : (error.empty() ? kMissionSucceeded : kMissionFailed),
+      post_(core::UM_MISSION_DONE, cancelled ? kMissionCancelled : (error.empty() ? kMissionSucceeded : kMissionFailed),
             MissionDoneLParam(seq));
     }
   }
@@ -192,4 +192,4 @@ class TMissionManager {
   std::atomic<int> running_{0};
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -10,6 +10,8 @@
 #include "app/ui/pages/ILoadingFilePart.h"
 #include "app/ui/parts/ISCtrlPartHandler.h"
 
+namespace tw::ui {
+
 // 1 image, 2 video, 3 audio, 4 PDF, 5 GIF, 6 PowerPoint, 7 Word, 8 Excel.
 inline constexpr int kFirstModule = 1;
 inline constexpr int kLastModule = 8;
@@ -34,3 +36,5 @@ class ICompressPart : public ISCtrlPartHandler, public ILoadingFilePart {
   bool IsCloseReady() const { return closeReady; }
   bool closeReady = false;
 };
+
+}  // namespace tw::ui

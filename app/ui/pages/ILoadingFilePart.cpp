@@ -5,6 +5,10 @@
 #include "app/core/ui/WindowMessages.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 std::wstring LoadingDisplayName(const std::wstring& path) {
   std::wstring name = path;
   while (name.size() > 1 && name.back() == L'/') name.pop_back();
@@ -33,3 +37,5 @@ std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstr
   }
   return result;
 }
+
+}  // namespace tw::ui

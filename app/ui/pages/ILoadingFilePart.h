@@ -17,6 +17,8 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace tw::ui {
+
 // The archive dialogs as loading targets; module pages are their module numbers.
 inline constexpr int kCompressDialogTarget = 10;
 inline constexpr int kExtractDialogTarget = 11;
@@ -40,3 +42,5 @@ std::wstring LoadingDisplayName(const std::wstring& path);
 std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
                            const std::function<bool(const std::wstring&)>& add,
                            const std::function<int()>& itemCount, tw::HWND notify);
+
+}  // namespace tw::ui

@@ -4,6 +4,10 @@
 
 #include "app/core/text/CPrefixTree.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 namespace {
 
 struct VideoFormat {
@@ -85,9 +89,9 @@ bool IsSupportedVideoFile(const std::wstring& path) {
   return !extension.empty() && VideoExtensionSet().Contains(extension.c_str(), extension.size());
 }
 
-const std::vector<FileFilter>& GetVideoFileFilters() {
-  static const std::vector<FileFilter> filters = [] {
-    std::vector<FileFilter> out;
+const std::vector<tw::ui::FileFilter>& GetVideoFileFilters() {
+  static const std::vector<tw::ui::FileFilter> filters = [] {
+    std::vector<tw::ui::FileFilter> out;
     std::wstring all;
     for (const VideoFormat& row : kVideoFormats) {
       if (!all.empty()) all += L";";
@@ -105,3 +109,5 @@ bool IsExcelFile(const std::wstring& path) { return HasExtension(path, L"xlsx");
 bool IsPowerPointFile(const std::wstring& path) { return HasExtension(path, L"pptx"); }
 bool IsPdfFile(const std::wstring& path) { return HasExtension(path, L"pdf"); }
 bool IsGifFile(const std::wstring& path) { return HasExtension(path, L"gif"); }
+
+}  // namespace tw::ui

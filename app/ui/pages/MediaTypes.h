@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
-struct FileFilter {
-  std::wstring name;      // shown in the picker
-  std::wstring patterns;  // "*.a;*.b"
-};
+#include "platform/ui/host/IFilePicker.h"
+
+namespace tw::ui {
 
 // Every pattern of every video row without its "*.", in table order (30).
 std::vector<std::wstring> ListVideoExtensions();
 bool IsSupportedVideoFile(const std::wstring& path);
 // "All Supported Formats File (...)" first, then one filter per row (24).
-const std::vector<FileFilter>& GetVideoFileFilters();
+const std::vector<tw::ui::FileFilter>& GetVideoFileFilters();
 
 // The extension after the last dot of the last component, without the dot.
 std::wstring PathExtension(const std::wstring& path);
@@ -24,3 +23,5 @@ bool IsExcelFile(const std::wstring& path);       // xlsx
 bool IsPowerPointFile(const std::wstring& path);  // pptx
 bool IsPdfFile(const std::wstring& path);
 bool IsGifFile(const std::wstring& path);
+
+}  // namespace tw::ui

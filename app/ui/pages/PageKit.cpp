@@ -10,7 +10,9 @@
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 void PageDropTarget::OnDrop(const std::vector<std::string>& paths) {
   Hover(false);
@@ -85,4 +87,4 @@ void PostOpenFiles(tw::HWND main, std::unique_ptr<std::vector<std::wstring>> fil
     files.release();  // the main window frees it
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -10,7 +10,7 @@
 #include "platform/ui/SWindow.h"
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 // Drops on a page's list area: the paths, or null when the drop carried
 // none. While `hint` is shown, dragging over gives it its hover look.
@@ -54,4 +54,4 @@ std::unique_ptr<std::vector<std::wstring>> CollectPagePaths(const std::vector<st
 // Hands the files to the main window for `module` (UM_OPEN_FILES; it frees them).
 void PostOpenFiles(tw::HWND main, std::unique_ptr<std::vector<std::wstring>> files, int module);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

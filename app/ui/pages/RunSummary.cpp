@@ -7,7 +7,9 @@
 #include "app/ui/dialogs/SupportContact.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 int ShowRunResult(SDlgTipHType type, const std::wstring& line) {
   SDlgTipH dialog(type, line, L"", TrText(L"提示"), TrText(L"确认"), TrText(L"取消"));
@@ -33,4 +35,4 @@ void ShowRunSummary(tw::HWND main, const RunCounts& c, const wchar_t* mixedKey,
   }
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,7 @@
 #include "app/ui/dialogs/SDlgTipH.h"
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct RunCounts {
   int succeeded = 0;
@@ -40,4 +40,4 @@ std::wstring FirstOutputOf(const Items& items) {
   return {};
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -8,10 +8,13 @@
 #include "platform/ui/SWindow.h"
 #include "platform/win/WinTypes.h"
 
-class SCtrlPart;
 namespace tw::ui {
+
+class SCtrlPart;
 class SHostWnd;
 }
+
+namespace tw::ui {
 
 class ISCtrlPartHandler {
  public:
@@ -37,3 +40,5 @@ class ISCtrlPartHandler {
   tw::ui::SHostWnd* hostWnd = nullptr;
   SCtrlPart* partWnd = nullptr;
 };
+
+}  // namespace tw::ui

@@ -4,4 +4,8 @@
 // caption strip of dialogs and as the base of part windows.
 #include "platform/ui/controls/SCaption.h"
 
+namespace tw::ui {
+
 class SCaptionEx : public tw::ui::SCaption {};
+
+}  // namespace tw::ui

@@ -5,6 +5,8 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/text/UiText.h"
 
+namespace tw::ui {
+
 void ISCtrlPartHandler::OnTimer(tw::UINT_PTR) {
   if (partWnd) partWnd->SetMsgHandled(false);
 }
@@ -76,3 +78,5 @@ void RegisterPartClasses(tw::ui::ObjectFactory& factory) {
   factory.RegisterWindow<SCaptionEx>(L"captionex", L"caption");
   factory.RegisterWindow<SCtrlPart>(L"part", L"captionex");
 }
+
+}  // namespace tw::ui

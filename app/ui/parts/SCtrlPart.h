@@ -12,6 +12,8 @@
 #include "app/ui/parts/SCaptionEx.h"
 #include "platform/ui/layout/ObjectFactory.h"
 
+namespace tw::ui {
+
 class SDlgBaseWnd;
 
 class SCtrlPart : public SCaptionEx {
@@ -46,3 +48,5 @@ void DetachPart(SDlgBaseWnd& host, SCtrlPart* part);
 
 // The object factories of "captionex" and "part".
 void RegisterPartClasses(tw::ui::ObjectFactory& factory);
+
+}  // namespace tw::ui

@@ -11,6 +11,10 @@
 #include "platform/base/WideFormat.h"
 #include "platform/ui/host/UiApp.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 void CDlgFileSel::AddFilter(const std::wstring& name, const std::wstring& patterns) {
   if (patterns.empty()) return;
   filters_.push_back({name, patterns});
@@ -126,3 +130,5 @@ void ShowFilteredFilesTip(int added, int requested) {
   }
   if (auto prompt = GetUserPrompt()) prompt->ShowTip({TrText(L"提示"), {line}, TrText(L"确认"), L""});
 }
+
+}  // namespace tw::ui

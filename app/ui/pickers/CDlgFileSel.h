@@ -11,6 +11,8 @@
 #include "app/ui/windows/IDlgRecall.h"
 #include "platform/ui/host/IFilePicker.h"
 
+namespace tw::ui {
+
 class CDlgFileSel : public IDlgRecall {
  public:
   static constexpr int kCancelled = 100;
@@ -56,3 +58,5 @@ bool PickFilesByPatterns(const std::vector<std::wstring>& patterns, tw::HWND own
 // After adding files to a page: "列表中已存在该文件" when one requested file
 // was already listed, else the filtered count when some were not added.
 void ShowFilteredFilesTip(int added, int requested);
+
+}  // namespace tw::ui

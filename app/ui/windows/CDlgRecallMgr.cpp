@@ -7,6 +7,8 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+namespace tw::ui {
+
 CDlgRecallMgr& CDlgRecallMgr::Instance() {
   // Never destroyed: dialogs may end during static destruction.
   static auto* instance = new CDlgRecallMgr();
@@ -106,3 +108,5 @@ bool CDlgRecallMgr::IsListed(const IDlgRecall* dialog) {
   std::lock_guard lock(mutex_);
   return std::any_of(dialogs_.begin(), dialogs_.end(), [&](const Entry& e) { return e.dialog == dialog; });
 }
+
+}  // namespace tw::ui

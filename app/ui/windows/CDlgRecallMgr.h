@@ -18,6 +18,8 @@
 #include "app/ui/windows/IDlgRecall.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::ui {
+
 class CDlgRecallMgr {
  public:
   static CDlgRecallMgr& Instance();
@@ -59,3 +61,5 @@ class CDlgRecallMgr {
 // Enables or disables a host window: directly on its own thread, by a posted
 // WM_ENABLE (which the window bases handle) from any other.
 void EnableHostWindow(tw::HWND window, bool enable);
+
+}  // namespace tw::ui

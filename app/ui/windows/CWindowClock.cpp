@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tw::ui {
+
 namespace {
 
 class CClockElement : public tw::ui::SWindow {
@@ -45,3 +47,5 @@ void CWindowClock::Kill(tw::UINT_PTR id) {
 bool CWindowClock::IsRunning(tw::UINT_PTR id) const {
   return std::find(running_.begin(), running_.end(), id) != running_.end();
 }
+
+}  // namespace tw::ui

@@ -7,6 +7,8 @@
 
 #include "platform/ui/host/SHostWnd.h"
 
+namespace tw::ui {
+
 class CWindowClock {
  public:
   using Callback = std::function<void(tw::UINT_PTR id)>;
@@ -22,3 +24,5 @@ class CWindowClock {
   int element_ = 0;  // handle of the receiving element
   std::vector<tw::UINT_PTR> running_;
 };
+
+}  // namespace tw::ui

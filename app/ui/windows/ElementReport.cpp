@@ -4,6 +4,8 @@
 
 #include "platform/base/DebugOutput.h"
 
+namespace tw::ui {
+
 bool ElementReportWanted() { return std::getenv("TW_REPORT_ELEMENTS") != nullptr; }
 
 void ReportElement(const std::wstring& name, const tw::ui::Rect& r) {
@@ -28,3 +30,5 @@ void ReportElementsOnChange(tw::ui::SHostWnd& host, int state, int& reported) {
   reported = state;
   ReportElementsIfAsked(host);
 }
+
+}  // namespace tw::ui

@@ -9,6 +9,8 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/SWindow.h"
 
+namespace tw::ui {
+
 bool ElementReportWanted();
 void ReportElement(const std::wstring& name, const tw::ui::Rect& r);
 // The element and its visible descendants; names get the prefix.
@@ -18,3 +20,5 @@ void ReportElementsIfAsked(tw::ui::SHostWnd& host);
 // Reports again, when asked, once `state` differs from `reported` (a list
 // that gained or lost rows), and remembers it.
 void ReportElementsOnChange(tw::ui::SHostWnd& host, int state, int& reported);
+
+}  // namespace tw::ui

@@ -2,6 +2,8 @@
 // What the registry of open dialogs needs of a modal dialog.
 #include "platform/win/WinTypes.h"
 
+namespace tw::ui {
+
 // End codes every modal dialog of the program shares.
 inline constexpr int kDlgEndOk = 1;
 inline constexpr int kDlgEndCancel = 2;
@@ -15,3 +17,5 @@ class IDlgRecall {
   virtual int Close() = 0;
   virtual tw::HWND GetHwnd() const = 0;
 };
+
+}  // namespace tw::ui

@@ -4,6 +4,8 @@
 // are listed, so a manager never calls one whose owner already freed it.
 #include "platform/ui/host/SHostWnd.h"
 
+namespace tw::ui {
+
 class ITooltipWindow : public tw::ui::IToolTip {
  public:
   ITooltipWindow();
@@ -16,3 +18,5 @@ class ITooltipWindow : public tw::ui::IToolTip {
 
   static bool IsAlive(const ITooltipWindow* tip);
 };
+
+}  // namespace tw::ui

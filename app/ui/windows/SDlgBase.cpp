@@ -7,6 +7,10 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 namespace {
 
 // Asks a dialog of another thread to end as recalled.
@@ -132,3 +136,5 @@ tw::LRESULT SDlgBase::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
   if (core_.OnSharedMessage(msg, wParam, lParam) || core_.OfferToParts(msg, wParam, lParam)) return 0;
   return SHostDialog::ProcessWindowMessage(msg, wParam, lParam);
 }
+
+}  // namespace tw::ui

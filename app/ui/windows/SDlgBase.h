@@ -17,6 +17,8 @@
 #include "app/ui/windows/WindowBaseCore.h"
 #include "platform/ui/host/SHostDialog.h"
 
+namespace tw::ui {
+
 class SDlgBase : public tw::ui::SHostDialog, public IDlgRecall {
  public:
   explicit SDlgBase(std::wstring layoutName);
@@ -55,3 +57,5 @@ class SDlgBase : public tw::ui::SHostDialog, public IDlgRecall {
   std::shared_ptr<SDlgBaseWnd> maskWnd_;
   tw::HWND ownerWnd_ = nullptr;
 };
+
+}  // namespace tw::ui

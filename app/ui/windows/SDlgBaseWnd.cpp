@@ -4,6 +4,10 @@
 #include "app/core/ui/WindowMessages.h"
 #include "platform/ui/host/UiMessages.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 SDlgBaseWnd::SDlgBaseWnd(std::wstring layoutName) : SHostWnd(std::move(layoutName)) {}
 
 SDlgBaseWnd::~SDlgBaseWnd() {
@@ -35,3 +39,5 @@ tw::LRESULT SDlgBaseWnd::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, t
   if (core_.OnSharedMessage(msg, wParam, lParam) || core_.OfferToParts(msg, wParam, lParam)) return 0;
   return SHostWnd::ProcessWindowMessage(msg, wParam, lParam);
 }
+
+}  // namespace tw::ui

@@ -14,6 +14,8 @@
 #include "app/ui/windows/WindowBaseCore.h"
 #include "platform/ui/host/SHostWnd.h"
 
+namespace tw::ui {
+
 class SDlgBaseWnd : public tw::ui::SHostWnd {
  public:
   explicit SDlgBaseWnd(std::wstring layoutName);
@@ -34,3 +36,5 @@ class SDlgBaseWnd : public tw::ui::SHostWnd {
   bool ownTooltipManager_ = true;
   CWindowBaseCore core_{*this};
 };
+
+}  // namespace tw::ui

@@ -4,8 +4,12 @@
 // it; the mask itself only draws.
 #include "app/ui/windows/SDlgBaseWnd.h"
 
+namespace tw::ui {
+
 class SDlgMoDal : public SDlgBaseWnd {
  public:
   SDlgMoDal() : SDlgBaseWnd(L"LAYOUT:XML_MODALDLG") {}
   ~SDlgMoDal() override { DestroyWindow(); }
 };
+
+}  // namespace tw::ui

@@ -2,6 +2,10 @@
 
 #include "app/core/ui/WindowMessages.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 void SDlgToastBase::StartDisplay() {
   remaining_ = 1000;
   step_ = 10;
@@ -24,3 +28,5 @@ void SDlgToastBase::OnFadeTick() {
     SetOpacity(static_cast<std::uint8_t>(remaining_ / 200 * 255));
   }
 }
+
+}  // namespace tw::ui

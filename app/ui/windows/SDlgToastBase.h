@@ -4,6 +4,8 @@
 #include "app/ui/windows/CWindowClock.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 
+namespace tw::ui {
+
 class SDlgToastBase : public SDlgBaseWnd {
  public:
   using SDlgBaseWnd::SDlgBaseWnd;
@@ -19,3 +21,5 @@ class SDlgToastBase : public SDlgBaseWnd {
   float step_ = 10;
   CWindowClock clock_;
 };
+
+}  // namespace tw::ui

@@ -4,6 +4,8 @@
 
 #include "app/ui/windows/CDlgRecallMgr.h"
 
+namespace tw::ui {
+
 namespace {
 std::unique_ptr<SDlgToastOwn>& TheToast() {
   static std::unique_ptr<SDlgToastOwn> toast;
@@ -66,3 +68,5 @@ tw::LRESULT SDlgToastOwn::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, 
   }
   return SDlgToastBase::ProcessWindowMessage(msg, wParam, lParam);
 }
+
+}  // namespace tw::ui

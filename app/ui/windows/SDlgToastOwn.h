@@ -9,6 +9,8 @@
 
 #include "app/ui/windows/SDlgToastBase.h"
 
+namespace tw::ui {
+
 class SDlgToastOwn : public SDlgToastBase {
  public:
   SDlgToastOwn();
@@ -33,3 +35,5 @@ class SDlgToastOwn : public SDlgToastBase {
   std::vector<std::wstring> lines_;
   std::vector<int> textElements_;  // handles
 };
+
+}  // namespace tw::ui

@@ -1,5 +1,7 @@
 #include "app/ui/windows/SMgrTooltip.h"
 
+namespace tw::ui {
+
 SMgrTooltip::SMgrTooltip(tw::ui::SHostWnd& host) : host_(host), common_(std::make_unique<STooltipCmn>()) {
   tips_[0] = common_.get();
 }
@@ -49,3 +51,5 @@ void SMgrTooltip::ClearTip() {
 void SMgrTooltip::RelayEvent(tw::HWND hwnd, tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) {
   for (ITooltipWindow* tip : LiveTips()) tip->RelayEvent(hwnd, msg, wParam, lParam);
 }
+
+}  // namespace tw::ui

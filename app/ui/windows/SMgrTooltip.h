@@ -9,6 +9,8 @@
 #include "app/ui/windows/ITooltipWindow.h"
 #include "app/ui/windows/STooltipCmn.h"
 
+namespace tw::ui {
+
 class SMgrTooltip : public tw::ui::IToolTip, public tw::ui::IMessageFilter {
  public:
   explicit SMgrTooltip(tw::ui::SHostWnd& host);
@@ -32,3 +34,5 @@ class SMgrTooltip : public tw::ui::IToolTip, public tw::ui::IMessageFilter {
   std::unique_ptr<STooltipCmn> common_;
   std::map<int, ITooltipWindow*> tips_;
 };
+
+}  // namespace tw::ui

@@ -3,6 +3,10 @@
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/windows/TooltipText.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 STooltip::STooltip() : STooltipCmn(L"LAYOUT:dlg_tooltip", 0) {}
 
 std::wstring STooltip::PrepareText(const std::wstring& text) const { return WrapTooltipText(text); }
@@ -20,3 +24,5 @@ void STooltip::PlaceForShow() {
   int y = topLeft.y - 2 - r.Height();
   MoveWindow(x, y, r.Width(), r.Height());
 }
+
+}  // namespace tw::ui

@@ -5,6 +5,8 @@
 // every 40 characters (WrapTooltipText). Its registrant owns it.
 #include "app/ui/windows/STooltipCmn.h"
 
+namespace tw::ui {
+
 class STooltip : public STooltipCmn {
  public:
   STooltip();
@@ -16,3 +18,5 @@ class STooltip : public STooltipCmn {
   // not held inside the work area.
   void PlaceForShow() override;
 };
+
+}  // namespace tw::ui

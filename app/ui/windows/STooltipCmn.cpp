@@ -8,6 +8,10 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/host/UiMessages.h"
 
+using namespace tw::core;
+
+namespace tw::ui {
+
 namespace {
 std::mutex gTipsMutex;
 std::set<const ITooltipWindow*>& LiveTips() {  // guarded by gTipsMutex
@@ -144,3 +148,5 @@ void STooltipCmn::HideTip() {
   rect_ = {};
   text_.clear();
 }
+
+}  // namespace tw::ui

@@ -11,6 +11,8 @@
 #include "app/ui/windows/ITooltipWindow.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 
+namespace tw::ui {
+
 class STooltipCmn : public SDlgBaseWnd, public ITooltipWindow {
  public:
   explicit STooltipCmn(std::wstring layoutName = L"LAYOUTGLOBAL:dlg_tooltip", int showDelay = 300);
@@ -52,3 +54,5 @@ class STooltipCmn : public SDlgBaseWnd, public ITooltipWindow {
  private:
   void OnClock(tw::UINT_PTR id);
 };
+
+}  // namespace tw::ui

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+namespace tw::ui {
+
 namespace {
 
 constexpr wchar_t kZeroWidthJoiner = 0x200D;
@@ -30,3 +32,5 @@ std::wstring WrapTooltipText(const std::wstring& text, size_t width) {
   }
   return out;
 }
+
+}  // namespace tw::ui

@@ -2,6 +2,8 @@
 // Line breaking of element tooltips.
 #include <string>
 
+namespace tw::ui {
+
 // A text without line feeds that is longer than `width` characters gets a
 // line feed inserted at offset width, 2 x width, ... of the growing text
 // ((length - width - 1) / width + 1 of them), so lines hold width, then
@@ -9,3 +11,5 @@
 // character sequence (a base with its combining marks, or a sequence joined
 // by zero-width joiners): such a break moves behind the sequence.
 std::wstring WrapTooltipText(const std::wstring& text, size_t width = 40);
+
+}  // namespace tw::ui

@@ -7,6 +7,8 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/host/UiMessages.h"
 
+namespace tw::ui {
+
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
@@ -129,3 +131,5 @@ void CWindowBaseCore::OnDisplayChange(tw::LPARAM lParam) {
   int h = std::min(layout.cy, screenH);
   host_.MoveWindow(r.left, r.top, w, h);
 }
+
+}  // namespace tw::ui

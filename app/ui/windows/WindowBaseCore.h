@@ -10,6 +10,8 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::ui {
+
 // Not among the message layer's numbers: the window bases handle it (an
 // owner window disabled from another thread receives it posted).
 inline constexpr tw::UINT kWmEnable = 0x000A;  // WM_ENABLE
@@ -71,3 +73,5 @@ class CWindowBaseCore {
 // / 96 as the windowing system reports it); 100 for a window that is not a
 // toolkit host.
 unsigned GetDpiScalePercent(tw::HWND window);
+
+}  // namespace tw::ui

@@ -8,6 +8,8 @@
 #include "platform/base/TextCodec.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
+using namespace tw::archive;
+
 namespace {
 
 namespace F = tw::sevenzip::Formats;

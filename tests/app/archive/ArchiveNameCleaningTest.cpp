@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::archive;
+
 namespace {
 
 TEST(ArchiveNameCleaningTest, ReservedDeviceNamesGetAPrefix) {

@@ -4,6 +4,8 @@
 
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
+using namespace tw::archive;
+
 namespace {
 
 using tw::sevenzip::ArchiveReader;

@@ -18,6 +18,9 @@
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+
 namespace {
 
 namespace fs = std::filesystem;

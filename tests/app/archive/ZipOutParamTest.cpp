@@ -6,6 +6,8 @@
 #include "app/archive/IWindowHandle.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 
+using namespace tw::archive;
+
 namespace {
 
 TEST(ZipOutParamTest, EachSideRemembersItsOwnChoice) {

@@ -5,16 +5,16 @@
 
 #include "app/core/ui/UiBridge.h"
 
-class RecordingPrompt : public IUserPrompt {
+class RecordingPrompt : public tw::core::IUserPrompt {
  public:
-  int ShowTip(const TipRequest& tip) override {
+  int ShowTip(const tw::core::TipRequest& tip) override {
     tips.push_back(tip);
     return tipAnswer;
   }
   void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override {
     boxes.push_back(caption + L"|" + text);
   }
-  std::vector<TipRequest> tips;
+  std::vector<tw::core::TipRequest> tips;
   std::vector<std::wstring> boxes;
   int tipAnswer = 1;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/log.h>
 }

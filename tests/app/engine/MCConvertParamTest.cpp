@@ -4,6 +4,8 @@
 
 #include <memory>
 
+using namespace tw::engine;
+
 namespace {
 
 TEST(ConvertParam, DefaultsMeanAsTheSource) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace tw::engine;
+
 namespace {
 
 struct Decoded {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace tw::engine;
+
 namespace {
 
 TEST(DeMuxer, MapsTransportStreamNames) {

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/error.h>
 }

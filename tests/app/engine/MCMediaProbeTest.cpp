@@ -22,6 +22,8 @@
 #include <memory>
 #include <thread>
 
+using namespace tw::engine;
+
 namespace {
 
 std::unique_ptr<MCMediaInfo> ProbeFixture(const std::string& name) {

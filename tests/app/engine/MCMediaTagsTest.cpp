@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::engine;
+
 namespace {
 
 DictionaryPtr Dict(std::initializer_list<std::pair<const char*, const char*>> entries) {

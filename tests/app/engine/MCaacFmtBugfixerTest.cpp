@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace tw::engine;
+
 namespace {
 
 // One ADTS frame: header for the given sampling index and total length,

@@ -8,6 +8,8 @@
 #include <clocale>
 #include <filesystem>
 
+using namespace tw::engine;
+
 namespace {
 
 TEST(MediaInfoFallback, ParsesDurationTexts) {

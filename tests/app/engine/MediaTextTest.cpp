@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+using namespace tw::engine;
+
 namespace {
 
 TEST(MediaText, ExtensionOfTheLastComponent) {

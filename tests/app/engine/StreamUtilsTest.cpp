@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/display.h>
 }

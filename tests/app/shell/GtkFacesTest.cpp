@@ -24,6 +24,9 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::shell;
+using namespace tw::ui;
+
 namespace {
 
 using tw::ui::Color;

@@ -18,6 +18,9 @@
 #include "tests/platform/ui/TextFitCheck.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::shell;
+using namespace tw::ui;
+
 namespace {
 
 using tw::ui::SWindow;
@@ -90,7 +93,7 @@ PageInMainWindow OpenPage(const std::wstring& partName, const std::wstring& layo
   // The list's first column says what the page's code puts there.
   std::function<void(SWindow&)> nameColumn = [&](SWindow& w) {
     if (auto* header = dynamic_cast<tw::ui::SHeaderCtrl*>(&w); header && header->GetItemCount() > 0)
-      header->SetItemText(0, tw::shell::ListHeaderText(0));
+      header->SetItemText(0, tw::ui::ListHeaderText(0));
     for (const auto& c : w.Children()) nameColumn(*c);
   };
   nameColumn(*part);

@@ -17,13 +17,13 @@
 
 namespace twtest {
 
-struct AnsweringPrompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
+struct AnsweringPrompt : tw::core::IUserPrompt {
+  int ShowTip(const tw::core::TipRequest& tip) override {
     tips.push_back(tip);
     return answer;
   }
   void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
+  std::vector<tw::core::TipRequest> tips;
   int answer = 2;  // cancel
 };
 
@@ -31,13 +31,13 @@ struct AnsweringPrompt : IUserPrompt {
 // opened, and ends it with `answer`; other dialogs run as they would.
 struct ResultDialogs {
   struct Shown {
-    SDlgTipHType type;
+    tw::ui::SDlgTipHType type;
     std::wstring line;    // the first line as shown
     std::wstring button;  // the face's button
   };
   ResultDialogs() {
     tw::ui::SHostDialog::SetModalHook([this](tw::ui::SHostDialog& d) -> std::optional<int> {
-      auto* tip = dynamic_cast<SDlgTipH*>(&d);
+      auto* tip = dynamic_cast<tw::ui::SDlgTipH*>(&d);
       if (!tip) return std::nullopt;
       auto text = [tip](const wchar_t* name) {
         tw::ui::SWindow* w = tip->PageChild(name);

@@ -17,9 +17,9 @@
 namespace shelltest {
 
 inline void RegisterUiClasses(tw::ui::ObjectFactory& factory) {
-  tw::shell::RegisterProgramControls(factory);
-  RegisterPartClasses(factory);
-  RegisterGifClasses(factory);
+  tw::ui::RegisterProgramControls(factory);
+  tw::ui::RegisterPartClasses(factory);
+  tw::ui::RegisterGifClasses(factory);
 }
 
 inline std::unique_ptr<tw::ui::UiApp> MakeProgramApp(bool english, int dpiPercent = 100,

@@ -5,11 +5,11 @@
 
 #include "app/core/ui/UiBridge.h"
 
-struct RecordingPrompt : IUserPrompt {
-  int ShowTip(const TipRequest& tip) override {
+struct RecordingPrompt : tw::core::IUserPrompt {
+  int ShowTip(const tw::core::TipRequest& tip) override {
     tips.push_back(tip);
     return 1;
   }
   void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  std::vector<TipRequest> tips;
+  std::vector<tw::core::TipRequest> tips;
 };

@@ -4,6 +4,8 @@
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
+namespace tw::archive {
+
 namespace sz = tw::sevenzip;
 
 PasswordCheckResult CheckArchivePassword(const std::wstring& archiveIn, const sz::InFormat* format,
@@ -33,3 +35,5 @@ PasswordCheckResult CheckArchivePassword(const std::wstring& archiveIn, const sz
     return stopped() ? PasswordCheckResult::Stopped : PasswordCheckResult::Wrong;
   }
 }
+
+}  // namespace tw::archive

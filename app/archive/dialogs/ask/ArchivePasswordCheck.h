@@ -7,9 +7,13 @@
 
 #include "platform/sevenzip/ArchiveFormat.h"
 
+namespace tw::archive {
+
 enum class PasswordCheckResult { Right, Wrong, Stopped };
 
 // format may be null (the library finds it). Clearing *keepGoing from another
 // thread ends the check with Stopped.
 PasswordCheckResult CheckArchivePassword(const std::wstring& archive, const tw::sevenzip::InFormat* format,
                                          const std::wstring& password, const std::atomic<bool>* keepGoing);
+
+}  // namespace tw::archive

@@ -6,6 +6,10 @@
 #include "app/archive/dialogs/ask/SDlgFileNameSampleHandle.h"
 #include "platform/win/ThreadWaiter.h"
 
+using namespace tw::ui;
+
+namespace tw::archive {
+
 CJobAsks::CJobAsks() = default;
 CJobAsks::~CJobAsks() = default;
 
@@ -81,3 +85,5 @@ NameConflictChoice CJobAsks::ChoiceFor(int code) {
   // Cancel, a recall and a quit all stop the job.
   return NameConflictChoice::Cancel;
 }
+
+}  // namespace tw::archive

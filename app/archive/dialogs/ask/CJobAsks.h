@@ -15,6 +15,8 @@ namespace tw {
 class ThreadWaiter;
 }
 
+namespace tw::archive {
+
 class CJobAsks {
  public:
   CJobAsks();
@@ -36,3 +38,5 @@ class CJobAsks {
   std::shared_ptr<tw::ThreadWaiter> waiter_;   // guarded by mutex_: the thread waiting in Cancel
   std::atomic<bool> cancelled_{false};
 };
+
+}  // namespace tw::archive

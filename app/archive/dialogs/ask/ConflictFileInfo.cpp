@@ -3,6 +3,10 @@
 #include "app/core/files/CFileInfo.h"
 #include "platform/base/WideFormat.h"
 
+using namespace tw::core;
+
+namespace tw::archive {
+
 ConflictFileInfo ConflictFileInfo::ForFile(const std::wstring& path) {
   ConflictFileInfo info;
   info.path = path;
@@ -27,3 +31,5 @@ std::wstring FitPathText(const std::wstring& path, int limit, const std::functio
   }
   return L"...";
 }
+
+}  // namespace tw::archive

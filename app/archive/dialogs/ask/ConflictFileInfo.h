@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+namespace tw::archive {
+
 struct ConflictFileInfo {
   std::wstring path;
   std::wstring name;
@@ -16,3 +18,5 @@ struct ConflictFileInfo {
 // The path as it fits in `limit` pixels: whole when it fits, else the longest
 // prefix with "..." that fits.
 std::wstring FitPathText(const std::wstring& path, int limit, const std::function<int(const std::wstring&)>& width);
+
+}  // namespace tw::archive

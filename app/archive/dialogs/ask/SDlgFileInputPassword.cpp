@@ -7,6 +7,11 @@
 #include "platform/base/WideFormat.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::archive {
+
 namespace {
 std::wstring FileNamePart(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"/\\");
@@ -133,3 +138,5 @@ void SDlgFileInputPassword::EndDialog(int code) {
   keepChecking_ = false;
   SDlgJobAsk::EndDialog(code);
 }
+
+}  // namespace tw::archive

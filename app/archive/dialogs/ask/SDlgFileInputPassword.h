@@ -12,6 +12,8 @@
 #include "app/archive/dialogs/ask/SDlgJobAsk.h"
 #include "platform/sevenzip/ArchiveFormat.h"
 
+namespace tw::archive {
+
 class SDlgFileInputPassword : public SDlgJobAsk {
  public:
   // Posted to the dialog by its check: wParam 1 when the password is right.
@@ -45,3 +47,5 @@ class SDlgFileInputPassword : public SDlgJobAsk {
   std::atomic<bool> keepChecking_{true};
   std::thread checker_;
 };
+
+}  // namespace tw::archive

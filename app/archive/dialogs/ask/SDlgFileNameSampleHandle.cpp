@@ -8,6 +8,11 @@
 #include "platform/ui/paint/Canvas.h"
 #include "platform/win/Messages.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::archive {
+
 namespace {
 struct ButtonCode {
   const wchar_t* name;
@@ -75,3 +80,5 @@ void SDlgFileNameSampleHandle::OnEvent(tw::ui::EventArgs& evt) {
   }
   SDlgJobAsk::OnEvent(evt);
 }
+
+}  // namespace tw::archive

@@ -6,6 +6,8 @@
 #include "app/archive/dialogs/ask/ConflictFileInfo.h"
 #include "app/archive/dialogs/ask/SDlgJobAsk.h"
 
+namespace tw::archive {
+
 enum NameConflictCode {
   kConflictCancel = 2,
   kConflictClose = 8,
@@ -32,3 +34,5 @@ class SDlgFileNameSampleHandle : public SDlgJobAsk {
   ConflictFileInfo existing_;
   ConflictFileInfo extracted_;
 };
+
+}  // namespace tw::archive

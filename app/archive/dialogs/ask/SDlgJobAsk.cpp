@@ -2,6 +2,10 @@
 
 #include "platform/win/Messages.h"
 
+using namespace tw::ui;
+
+namespace tw::archive {
+
 namespace {
 constexpr tw::UINT_PTR kCancelPoll = 0x7A51;
 }  // namespace
@@ -26,3 +30,5 @@ void SDlgJobAsk::EndDialog(int code) {
   KillTimer(kCancelPoll);
   SDlgBase::EndDialog(code);
 }
+
+}  // namespace tw::archive

@@ -6,9 +6,11 @@
 
 #include "app/ui/windows/SDlgBase.h"
 
-class SDlgJobAsk : public SDlgBase {
+namespace tw::archive {
+
+class SDlgJobAsk : public ui::SDlgBase {
  public:
-  using SDlgBase::SDlgBase;
+  using ui::SDlgBase::SDlgBase;
 
   void SetCancelFlag(const std::atomic<bool>* cancelled) { cancelled_ = cancelled; }
   void EndDialog(int code) override;
@@ -22,3 +24,5 @@ class SDlgJobAsk : public SDlgBase {
  private:
   const std::atomic<bool>* cancelled_ = nullptr;
 };
+
+}  // namespace tw::archive

@@ -4,6 +4,8 @@
 #include "app/engine/StreamUtils.h"
 #include "app/engine/convert/MCConvertTask.h"
 
+namespace tw::engine {
+
 void StopIfCancelled(MCConvertTask* task, MCStateMachine* machine) {
   if (task && task->run.load() == 0) machine->Stop();
 }
@@ -71,3 +73,5 @@ void ConvertHook::StatePrepare(MCStateMachine* m) {
   }
   StopIfCancelled(task, m);
 }
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tw::engine {
+
 class MCConvertTask;
 
 // Stops the machine once the task's run flag is 0.
@@ -27,3 +29,5 @@ public:
 
 // Counts a pass down; true when a report is due (and the count restarts).
 bool CountdownDue(int32_t& countdown, int32_t interval);
+
+}  // namespace tw::engine

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+namespace tw::engine {
+
 void ReverseSamples(AVFrame* frame) {
   const auto fmt = static_cast<AVSampleFormat>(frame->format);
   switch (fmt) {
@@ -63,3 +65,5 @@ void MCFrameStack::Clear() {
   frames.clear();
   frames.shrink_to_fit();
 }
+
+}  // namespace tw::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tw::engine {
+
 class MCFrameStack {
 public:
   // Moves the frame's content in; -12 when no frame can be allocated.
@@ -22,3 +24,5 @@ public:
 
 // Puts the samples of an audio frame in reverse order, in place.
 void ReverseSamples(AVFrame* frame);
+
+}  // namespace tw::engine

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int64_t kDefaultGap = 100000;  // 0.1 s between inputs
@@ -256,3 +258,5 @@ void MergeHook::StatePrepare(MCStateMachine* m) {
   if (m->previousState == MC_STATE_INIT && m->nextState == MC_STATE_DEMUX) OpenNextInput(m);
   StopIfCancelled(task, m);
 }
+
+}  // namespace tw::engine

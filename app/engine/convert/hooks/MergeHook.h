@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tw::engine {
+
 class MCConvertTask;
 
 class MergeHook : public IStateMachineHook {
@@ -41,3 +43,5 @@ private:
   void AfterConvert(MCStateMachine* machine);
   void MarkDone(int slot);
 };
+
+}  // namespace tw::engine

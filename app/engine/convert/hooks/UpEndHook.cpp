@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tw::engine {
+
 namespace {
 
 constexpr int64_t kMaxSegmentBytes = 6442450944LL;  // 6 GiB
@@ -167,3 +169,5 @@ void UpEndHook::StatePrepare(MCStateMachine* m) {
   }
   StopIfCancelled(task, m);
 }
+
+}  // namespace tw::engine

@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+namespace tw::engine {
+
 class MCConvertTask;
 
 class UpEndHook : public IStateMachineHook {
@@ -37,3 +39,5 @@ private:
   void FlushNextDecoder(MCStateMachine* machine);
   void EmitSegment(MCStateMachine* machine);
 };
+
+}  // namespace tw::engine

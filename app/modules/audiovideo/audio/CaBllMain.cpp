@@ -13,7 +13,9 @@
 #include "app/modules/audiovideo/audio/page/ICaPageView.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -187,4 +189,4 @@ bool CaBllMain::OnProgress(const std::wstring& name, int64_t done, int64_t total
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

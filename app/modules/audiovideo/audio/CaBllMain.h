@@ -19,7 +19,7 @@
 #include "app/modules/audiovideo/audio/data/CaFileArgConvert.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskCenter.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CAdapterFileList;
 class ICaPageView;
@@ -29,7 +29,7 @@ inline constexpr int kCaStateClosing = 1;    // the program waits for the tasks 
 inline constexpr int kCaStateRunning = 2;    // a conversion runs
 inline constexpr int kCaStateWholeList = 64;  // with 2: the run covers the whole list
 
-class CaBllMain : public CSingleton<CaBllMain>, public IProgressHandler, public CStateUtil {
+class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHandler, public core::CStateUtil {
  public:
   // The process's object, made on first use (on the UI thread).
   static CaBllMain* GetInstance();
@@ -72,7 +72,7 @@ class CaBllMain : public CSingleton<CaBllMain>, public IProgressHandler, public 
   bool StartAll();
   int ConvertOne(std::size_t index, const std::wstring& key, int button);
   bool OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter);
-  bool OnAllDone(CTaskManager* drained);
+  bool OnAllDone(core::CTaskManager* drained);
   void ReportUsage(const CaConvertParams& params, const std::wstring& button);
 
   // IProgressHandler. Reports with a total of 0 or less are dropped; the
@@ -106,4 +106,4 @@ class CaBllMain : public CSingleton<CaBllMain>, public IProgressHandler, public 
   std::map<int, CaRunStats> runStats_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -16,7 +16,10 @@
 #include "app/ui/pages/RunSummary.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 bool CaBllMain::StartAll() {
   AddState(kCaStateWholeList | kCaStateRunning);
@@ -152,4 +155,4 @@ void CaBllMain::ReportUsage(const CaConvertParams& params, const std::wstring& b
   SendUsageEvent(L"1", event);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -3,7 +3,9 @@
 #include "app/core/files/PathText.h"
 #include "app/core/ui/CountText.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 void CaRunStats::CountStarted(const std::wstring& inputPath) {
   const std::wstring extension = GetPathExtension(inputPath);
@@ -39,4 +41,4 @@ CaRunSummary MakeRunSummary(const CaRunStats& s) {
   return summary;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -8,7 +8,7 @@
 
 #include "app/modules/audiovideo/audio/tasks/CaTaskNotify.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 struct CaRunStats {
   std::map<std::wstring, int> startedByExt;
@@ -34,4 +34,4 @@ struct CaRunSummary {
 
 CaRunSummary MakeRunSummary(const CaRunStats& stats);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -3,7 +3,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/audiovideo/video/CVVideoCompressMission.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 CVVideoCompressController::CVVideoCompressController(CPMissionManager::Poster post, const std::wstring& settingsPath)
     : settings_(settingsPath), missions_(this, std::move(post), 1) {}
@@ -29,4 +32,4 @@ std::unique_ptr<TMission<CPInfoItem>> CVVideoCompressController::CreateMission(c
   return std::make_unique<CVVideoCompressMission>(item, settings_);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

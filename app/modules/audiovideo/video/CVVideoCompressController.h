@@ -8,27 +8,27 @@
 #include "app/ui/lists/CPIControler.h"
 #include "app/ui/missions/CPMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
-class CVVideoCompressController : public CPIControler, public CPMissionCreateFactory {
+class CVVideoCompressController : public ui::CPIControler, public ui::CPMissionCreateFactory {
  public:
   // `post` delivers the manager's UM_MISSION_DONE to the main window;
   // `settingsPath` empty: the data folder's file.
-  explicit CVVideoCompressController(CPMissionManager::Poster post, const std::wstring& settingsPath = {});
+  explicit CVVideoCompressController(ui::CPMissionManager::Poster post, const std::wstring& settingsPath = {});
   // Saves the settings; the manager's destructor then cancels and joins.
   ~CVVideoCompressController() override;
 
-  void ConvertOne(const InfoItemPtr& item, int state) override;
-  bool StartAll(const std::vector<InfoItemPtr>& items) override;
-  std::unique_ptr<TMission<CPInfoItem>> CreateMission(const InfoItemPtr& item) override;
+  void ConvertOne(const ui::InfoItemPtr& item, int state) override;
+  bool StartAll(const std::vector<ui::InfoItemPtr>& items) override;
+  std::unique_ptr<ui::TMission<ui::CPInfoItem>> CreateMission(const ui::InfoItemPtr& item) override;
 
   CVVideoOutParam& Settings() { return settings_; }
   const CVVideoOutParam& Settings() const { return settings_; }
-  CPMissionManager& Missions() { return missions_; }
+  ui::CPMissionManager& Missions() { return missions_; }
 
  private:
   CVVideoOutParam settings_;
-  CPMissionManager missions_;  // declared last: destroyed (and joined) first
+  ui::CPMissionManager missions_;  // declared last: destroyed (and joined) first
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

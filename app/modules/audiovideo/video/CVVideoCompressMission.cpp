@@ -14,7 +14,11 @@
 #include "app/modules/audiovideo/video/VideoTargets.h"
 #include "app/ui/pages/MediaTypes.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::engine;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 constexpr int kFlacCodecId = 86028;
@@ -177,4 +181,4 @@ bool CVVideoCompressMission::OnProgress(const std::wstring&, int64_t done, int64
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -14,7 +14,7 @@
 #include "app/engine/convert/MCConvertTask.h"
 #include "app/ui/missions/CPOutputMission.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CVVideoOutParam;
 
@@ -23,7 +23,7 @@ inline constexpr int kVideoMissionCancelled = -1;
 inline constexpr int kVideoMissionNoGain = -1;
 inline constexpr int kVideoMissionNoOutput = -22;
 // Result codes stored in the item.
-inline constexpr int kVideoCodeCancelled = kMissionCodeCancelled;
+inline constexpr int kVideoCodeCancelled = ui::kMissionCodeCancelled;
 inline constexpr int kVideoCodeNoGain = -2;
 inline constexpr int kVideoCodePath = -3;
 
@@ -35,12 +35,12 @@ struct VideoJob {
   int audioCodecId = 0;
   int videoCodecId = 0;
 };
-MCConvertParam BuildVideoConvertParam(const VideoJob& job, bool useHardware);
+engine::MCConvertParam BuildVideoConvertParam(const VideoJob& job, bool useHardware);
 
-class CVVideoCompressMission : public CPOutputMission, private IProgressHandler {
+class CVVideoCompressMission : public ui::CPOutputMission, private engine::IProgressHandler {
  public:
   // Copies the output folder and location; later changes do not reach it.
-  CVVideoCompressMission(InfoItemPtr item, const CVVideoOutParam& settings);
+  CVVideoCompressMission(ui::InfoItemPtr item, const CVVideoOutParam& settings);
   ~CVVideoCompressMission() override;
 
   int Run() override;
@@ -57,7 +57,7 @@ class CVVideoCompressMission : public CPOutputMission, private IProgressHandler 
   std::wstring outdir_;
   int outputType_ = 0;
   std::mutex mutex_;  // guards task_ between Run and Cancel; the outcome phase
-  std::unique_ptr<MCConvertTask> task_;
+  std::unique_ptr<engine::MCConvertTask> task_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -12,7 +12,10 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -151,4 +154,4 @@ std::wstring CVVideoCompressPart::FirstOutput() {
   return {};
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

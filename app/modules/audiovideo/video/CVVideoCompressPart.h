@@ -14,11 +14,11 @@ namespace tw::ui {
 class SSliderBar;
 }  // namespace tw::ui
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 inline constexpr int kVideoModule = 2;
 
-class CVVideoCompressPart : public CPMediaPage {
+class CVVideoCompressPart : public ui::CPMediaPage {
  public:
   // `settingsPath` empty: the data folder's file.
   CVVideoCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const std::wstring& settingsPath = {});
@@ -33,7 +33,7 @@ class CVVideoCompressPart : public CPMediaPage {
   CVVideoCompressController& Controller() { return controller_; }
 
  protected:
-  CPMissionManager& Missions() override { return controller_.Missions(); }
+  ui::CPMissionManager& Missions() override { return controller_.Missions(); }
   void SaveSettings() override { controller_.Settings().Save(); }
   std::wstring& OutputFolder() override { return controller_.Settings().outdir; }
   std::int32_t& OutputType() override { return controller_.Settings().outputType; }
@@ -42,15 +42,15 @@ class CVVideoCompressPart : public CPMediaPage {
   bool PickFilters(std::vector<tw::ui::FileFilter>& filters) const override;
   void OnFilesAdded(int added, int offered) override;
   std::wstring FirstOutput() override;
-  void OnItemAnalysed(CPInfoItem& item) override { ApplyPageSettings(item, false); }
+  void OnItemAnalysed(ui::CPInfoItem& item) override { ApplyPageSettings(item, false); }
 
  private:
   void UpdateSliderLabel();
   // The page's mode and percent, and with `withRates` the target rates.
-  void ApplyPageSettings(CPInfoItem& item, bool withRates);
+  void ApplyPageSettings(ui::CPInfoItem& item, bool withRates);
   tw::ui::SSliderBar* Slider() const;
 
   CVVideoCompressController controller_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

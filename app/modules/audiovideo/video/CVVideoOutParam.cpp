@@ -7,7 +7,9 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -50,4 +52,4 @@ void CVVideoOutParam::ReportUsage(const std::wstring& button) const {
   SendUsageEvent(L"1", event);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

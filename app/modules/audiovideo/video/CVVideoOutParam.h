@@ -8,9 +8,9 @@
 
 #include "app/core/settings/CFileIni.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
-class CVVideoOutParam : public CFileIni {
+class CVVideoOutParam : public core::CFileIni {
  public:
   // Binds the file at `path` (empty: the data folder's one), creating every
   // missing folder level and an empty file. Does not read it.
@@ -34,4 +34,4 @@ class CVVideoOutParam : public CFileIni {
 // The untranslated name of a mode as the usage event reports it.
 const wchar_t* VideoModeName(int mode);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -15,7 +15,10 @@
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/paint/Scale.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -183,4 +186,4 @@ void SDlgVideoCompressSetting::OnEvent(tw::ui::EventArgs& evt) {
   SDlgBase::OnEvent(evt);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -8,17 +8,17 @@
 #include "app/ui/windows/SDlgBase.h"
 
 namespace tw::ui {
+class CPInfoItem;
+
 class SSliderBar;
 }
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
-class CPInfoItem;
-
-class SDlgVideoCompressSetting : public SDlgBase {
+class SDlgVideoCompressSetting : public ui::SDlgBase {
  public:
   // `suggested`: the rate in bit/s that the link "应用" offers.
-  SDlgVideoCompressSetting(CPInfoItem& item, std::int64_t suggested);
+  SDlgVideoCompressSetting(ui::CPInfoItem& item, std::int64_t suggested);
 
   void OnEvent(tw::ui::EventArgs& evt) override;
 
@@ -48,7 +48,7 @@ class SDlgVideoCompressSetting : public SDlgBase {
   tw::ui::SSliderBar* Slider();
 
   bool initialised_ = false;
-  CPInfoItem& item_;
+  ui::CPInfoItem& item_;
   std::int64_t suggested_;
   std::int64_t bitRate_ = 0;
   int mode_ = 1;
@@ -59,4 +59,4 @@ class SDlgVideoCompressSetting : public SDlgBase {
   int percent_ = 70;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 std::int64_t VideoTargetBps(std::int64_t percent, std::int64_t sourceKbps) { return percent * sourceKbps / 100 * 1000; }
 
@@ -37,4 +37,4 @@ int SliderPosForBitrate(std::int64_t bps, std::int64_t sourceKbps) {
   return static_cast<int>(std::clamp<std::int64_t>(pos, 0, 90));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

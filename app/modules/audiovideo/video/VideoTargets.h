@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 // Percent of a source rate in kbit/s, as bit/s: percent × kbps / 100
 // truncated, × 1000. A percent of 0 or below gives no target (<= 0).
@@ -23,4 +23,4 @@ int SliderBubbleX(int position, int trackWidth);
 // Slider position for a bit rate typed in the settings dialog.
 int SliderPosForBitrate(std::int64_t bps, std::int64_t sourceKbps);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -6,7 +6,9 @@
 #include "platform/ui/SWindow.h"
 #include "platform/ui/host/UiApp.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 CPDocAdapter::CPDocAdapter(OfficeItemKind kind, ui::SWindow* emptyHint, ui::SWindow* rightPanel,
                            IDocControler* controller)
@@ -89,4 +91,4 @@ void CPDocAdapter::ShowEmpty(bool empty) {
   }
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -8,9 +8,9 @@
 #include "app/ui/lists/CPOfficeItem.h"
 #include "app/ui/lists/TFileListAdapter.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
-class CPDocAdapter : public TFileListAdapter<CPOfficeItem, IDocControler> {
+class CPDocAdapter : public ui::TFileListAdapter<ui::CPOfficeItem, IDocControler> {
  public:
   void GetView(int row, ui::SWindow* itemPanel, const ui::LayoutNode& templateNode) override;
   bool MoveItems(int row, std::vector<int>& selection) override;
@@ -23,12 +23,12 @@ class CPDocAdapter : public TFileListAdapter<CPOfficeItem, IDocControler> {
 
  protected:
   // Any pointer may be null.
-  CPDocAdapter(OfficeItemKind kind, ui::SWindow* emptyHint, ui::SWindow* rightPanel, IDocControler* controller);
+  CPDocAdapter(ui::OfficeItemKind kind, ui::SWindow* emptyHint, ui::SWindow* rightPanel, IDocControler* controller);
 
  private:
   void ShowEmpty(bool empty) override;
 
-  OfficeItemKind kind_;
+  ui::OfficeItemKind kind_;
   ui::SWindow* emptyHint_;
   ui::SWindow* rightPanel_;
 };
@@ -37,14 +37,14 @@ class CPDocAdapter : public TFileListAdapter<CPOfficeItem, IDocControler> {
 class CPOfficeAdapter : public CPDocAdapter {
  public:
   CPOfficeAdapter(ui::SWindow* emptyHint, ui::SWindow* rightPanel, IDocControler* controller)
-      : CPDocAdapter(OfficeItemKind::Office, emptyHint, rightPanel, controller) {}
+      : CPDocAdapter(ui::OfficeItemKind::Office, emptyHint, rightPanel, controller) {}
 };
 
 // The PDF page's rows: extensions as they are.
 class CPPDFAdapter : public CPDocAdapter {
  public:
   CPPDFAdapter(ui::SWindow* emptyHint, ui::SWindow* rightPanel, IDocControler* controller)
-      : CPDocAdapter(OfficeItemKind::Pdf, emptyHint, rightPanel, controller) {}
+      : CPDocAdapter(ui::OfficeItemKind::Pdf, emptyHint, rightPanel, controller) {}
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

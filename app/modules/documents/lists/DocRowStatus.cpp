@@ -2,7 +2,9 @@
 
 #include "platform/base/WideFormat.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 DocRowStatus DocRowStatusOf(const CPOfficeItem& item, std::wstring (*translate)(const std::wstring&)) {
   DocRowStatus s;
@@ -49,4 +51,4 @@ DocRowStatus DocRowStatusOf(const CPOfficeItem& item, std::wstring (*translate)(
   return s;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -6,16 +6,16 @@
 #include "app/ui/lists/CPOfficeItem.h"
 #include "app/ui/lists/RowStatus.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 // `translate` maps a source text to the shown one. A status above 3 gives
 // only the start skin and the progress (`known` false).
-struct DocRowStatus : RowStatus {
+struct DocRowStatus : ui::RowStatus {
   bool known = true;
   bool startSkinKnown = true;
   std::wstring resultSizeText;
 };
 
-DocRowStatus DocRowStatusOf(const CPOfficeItem& item, std::wstring (*translate)(const std::wstring&));
+DocRowStatus DocRowStatusOf(const ui::CPOfficeItem& item, std::wstring (*translate)(const std::wstring&));
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -5,14 +5,14 @@
 
 #include "app/ui/lists/CPOfficeItem.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 class IDocControler {
  public:
   virtual ~IDocControler() = default;
   // State 0 or 2 queues the item; any other cancels it.
-  virtual void ConvertOne(const OfficeItemPtr& item, int state) = 0;
-  virtual bool StartAll(const std::vector<OfficeItemPtr>& items) = 0;
+  virtual void ConvertOne(const ui::OfficeItemPtr& item, int state) = 0;
+  virtual bool StartAll(const std::vector<ui::OfficeItemPtr>& items) = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

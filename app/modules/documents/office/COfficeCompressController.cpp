@@ -3,7 +3,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/office/COfficeCompressMission.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 COfficeCompressController::COfficeCompressController(COfficeMissionManager::Poster post,
                                                      const std::wstring& settingsPath)
@@ -35,4 +38,4 @@ bool COfficeCompressController::StartAll(const std::vector<OfficeItemPtr>& items
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

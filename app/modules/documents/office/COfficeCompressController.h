@@ -8,32 +8,32 @@
 #include "app/modules/documents/settings/COfficeOutParam.h"
 #include "app/ui/missions/COfficeMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
-class COfficeCompressController : public CPOfficeMissionCreateFactory, public IDocControler {
+class COfficeCompressController : public ui::CPOfficeMissionCreateFactory, public IDocControler {
  public:
   // `post` delivers the manager's UM_MISSION_DONE to the main window;
   // `settingsPath` empty: the data folder's file.
-  explicit COfficeCompressController(COfficeMissionManager::Poster post, const std::wstring& settingsPath = {});
+  explicit COfficeCompressController(ui::COfficeMissionManager::Poster post, const std::wstring& settingsPath = {});
   // Saves the settings under the page's kind; the manager's destructor then
   // waits for its worker.
   ~COfficeCompressController() override;
 
-  std::unique_ptr<CPOfficeMission> CreateMission(const OfficeItemPtr& item) override;
-  void ConvertOne(const OfficeItemPtr& item, int state) override;
-  bool StartAll(const std::vector<OfficeItemPtr>& items) override;
+  std::unique_ptr<ui::CPOfficeMission> CreateMission(const ui::OfficeItemPtr& item) override;
+  void ConvertOne(const ui::OfficeItemPtr& item, int state) override;
+  bool StartAll(const std::vector<ui::OfficeItemPtr>& items) override;
 
   // Stores the kind (1 Word, 2 Excel, 3 PowerPoint) and loads its section.
   void SetOfficeType(int type);
   int OfficeType() const { return type_; }
   COfficeOutParam& Settings() { return settings_; }
   const COfficeOutParam& Settings() const { return settings_; }
-  COfficeMissionManager& Missions() { return missions_; }
+  ui::COfficeMissionManager& Missions() { return missions_; }
 
  private:
   COfficeOutParam settings_;
   int type_ = 0;
-  COfficeMissionManager missions_;  // declared last: destroyed (and joined) first
+  ui::COfficeMissionManager missions_;  // declared last: destroyed (and joined) first
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -10,7 +10,10 @@
 #include "app/modules/documents/office/OfficeStrength.h"
 #include "app/modules/documents/settings/CDocOutParam.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 namespace {
 constexpr int kRefusedCode = -1;
@@ -87,4 +90,4 @@ bool COfficeCompressMission::Cancel() {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -10,17 +10,17 @@
 #include "app/modules/documents/office/COfficeZipEngine.h"
 #include "app/ui/missions/COfficeMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 class CDocOutParam;
 
 // Run's result when no output folder or name could be had.
 inline constexpr int kOfficeMissionNoOutput = -22;
 
-class COfficeCompressMission : public CPOfficeMission {
+class COfficeCompressMission : public ui::CPOfficeMission {
  public:
   // Copies the settings; later changes do not reach it.
-  COfficeCompressMission(OfficeItemPtr item, const CDocOutParam& settings);
+  COfficeCompressMission(ui::OfficeItemPtr item, const CDocOutParam& settings);
 
   int Run() override;
   bool Cancel() override;
@@ -39,4 +39,4 @@ class COfficeCompressMission : public CPOfficeMission {
   int ratio_ = 50;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

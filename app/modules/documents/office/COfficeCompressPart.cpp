@@ -11,7 +11,10 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 namespace {
 
@@ -164,4 +167,4 @@ tw::LRESULT COfficeCompressPart::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, 
   return TListPage::OnUserMessage(msg, wParam, lParam);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

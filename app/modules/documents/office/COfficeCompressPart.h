@@ -14,9 +14,9 @@
 #include "app/ui/listpage/TListPage.h"
 #include "app/ui/missions/COfficeMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
-class COfficeCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager> {
+class COfficeCompressPart : public ui::TListPage<CPDocAdapter, ui::COfficeMissionManager> {
  public:
   // `main` posts and owns the pickers and timers; `part` is the page's part
   // element, which gets the page's layout. `settingsPath` empty: the data
@@ -39,7 +39,7 @@ class COfficeCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager
   COfficeCompressController& Controller() { return controller_; }
 
  protected:
-  COfficeMissionManager& Missions() override { return controller_.Missions(); }
+  ui::COfficeMissionManager& Missions() override { return controller_.Missions(); }
   void SaveSettings() override { controller_.Settings().Save(officeType_); }
   int Module() const override { return pageKey_; }
   std::wstring& OutputFolder() override { return controller_.Settings().outputdir; }
@@ -55,4 +55,4 @@ class COfficeCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager
   COfficeCompressController controller_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

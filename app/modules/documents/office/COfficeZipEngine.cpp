@@ -26,7 +26,9 @@
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 namespace {
 
@@ -222,4 +224,4 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

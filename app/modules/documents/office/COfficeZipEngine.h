@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 // Failure codes of the engine (the archive front's own codes are positive).
 inline constexpr int kOfficeNoJobs = 0;
@@ -72,4 +72,4 @@ class COfficeZipEngine {
   std::atomic<bool> stop_{false};
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -8,7 +8,9 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/text/TextUtil.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 OfficeJobFolder::OfficeJobFolder(const std::wstring& root) {
   std::wstring base = root;
@@ -34,4 +36,4 @@ void OfficeJobFolder::Remove() {
   path_.clear();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -5,7 +5,7 @@
 // path out of a job.
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 class OfficeJobFolder {
  public:
@@ -23,4 +23,4 @@ class OfficeJobFolder {
   std::wstring path_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

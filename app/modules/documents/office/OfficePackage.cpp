@@ -10,7 +10,9 @@
 #include "platform/base/UniqueFd.h"
 #include "platform/sevenzip/SafeWriter.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 namespace {
 
@@ -67,4 +69,4 @@ bool HasZipSignature(const std::wstring& path) {
   return head[0] == 'P' && head[1] == 'K' && ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -11,7 +11,7 @@
 
 #include "platform/sevenzip/ArchiveItem.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 // Top-level folders that make a zip an Office package; their "media"
 // subfolders hold the pictures.
@@ -36,4 +36,4 @@ bool OfficeUnpackedSizeAllowed(std::uint64_t unpackedBytes, std::uint64_t packed
 // so a FIFO in its place never blocks.
 bool HasZipSignature(const std::wstring& path);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -13,7 +13,9 @@
 #include "app/modules/documents/office/OfficeStrength.h"
 #include "platform/image/ImageLibrary.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 namespace {
 
@@ -85,4 +87,4 @@ bool RecompressOfficePicture(const std::wstring& picture, int strength) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -5,7 +5,7 @@
 // was.
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 // ".jpg", ".jpeg" or ".png" in any case.
 bool IsOfficePicture(const std::wstring& path);
@@ -17,4 +17,4 @@ bool RecompressOfficePicture(const std::wstring& picture, int strength);
 // cache in the image module's folder; false when it cannot be.
 bool EnsureImageLibrary();
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

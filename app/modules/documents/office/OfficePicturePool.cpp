@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool RunOfficePicturePool(const std::vector<std::wstring>& files, unsigned threa
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

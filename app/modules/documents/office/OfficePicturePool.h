@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 struct OfficePicturePoolCalls {
   // Handles one file on a pool thread; what it throws is dropped (the file
@@ -34,4 +34,4 @@ unsigned OfficePictureThreads(std::size_t pictures, unsigned processors);
 // to pack on one.
 unsigned OfficeZipThreads(std::uint64_t unpackedBytes, unsigned processors);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

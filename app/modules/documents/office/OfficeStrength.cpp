@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 namespace {
 constexpr int kQualityBase = 70;
@@ -35,4 +35,4 @@ int OfficeStrengthFromSettings(int model, int level, int ratio, int current) {
   return 50;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -2,7 +2,7 @@
 // How the Office pages' strength (1..100, larger is stronger) becomes the
 // picture quality and the zip level of a repacked document, and how a page's
 // settings become that strength.
-namespace tw::shell {
+namespace tw::modules::documents {
 
 inline constexpr int kOfficeDefaultStrength = 50;
 
@@ -15,4 +15,4 @@ int OfficeZipLevel(int strength);
 // else, and a ratio outside 1..100, keeps `current`.
 int OfficeStrengthFromSettings(int model, int level, int ratio, int current = kOfficeDefaultStrength);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -3,7 +3,9 @@
 #include "app/modules/documents/settings/COfficeOutParam.h"
 #include "app/ui/pages/MediaTypes.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 const OfficeTypeInfo& OfficeTypeOf(int officeType) {
   static const OfficeTypeInfo kWord{7, L"Word压缩", L"仅支持docx格式文件", L"Word File (*.docx)", L"*.docx"};
@@ -27,4 +29,4 @@ bool AcceptsOfficeFile(int officeType, const std::wstring& path) {
   }
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

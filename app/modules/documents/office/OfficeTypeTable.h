@@ -2,7 +2,7 @@
 // What differs between the Word, Excel and PowerPoint pages.
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 struct OfficeTypeInfo {
   int pageKey;               // module index: 7 Word, 8 Excel, 6 PowerPoint, 9 any other kind
@@ -16,4 +16,4 @@ const OfficeTypeInfo& OfficeTypeOf(int officeType);
 // The kind's type test; any other kind accepts nothing.
 bool AcceptsOfficeFile(int officeType, const std::wstring& path);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -3,7 +3,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/pdf/CPDFCompressMission.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 CPDFCompressController::CPDFCompressController(CPDFMissionManager::Poster post, const std::wstring& settingsPath)
     : settings_(settingsPath), missions_(this, std::move(post), 1) {}
@@ -29,4 +32,4 @@ std::unique_ptr<CPOfficeMission> CPDFCompressController::CreateMission(const Off
   return std::make_unique<CPDFCompressMission>(item, settings_);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

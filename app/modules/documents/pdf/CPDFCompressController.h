@@ -10,27 +10,27 @@
 #include "app/modules/documents/settings/CPDFOutParam.h"
 #include "app/ui/missions/COfficeMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
-class CPDFCompressController : public IDocControler, public CPPDFMissionCreateFactory {
+class CPDFCompressController : public IDocControler, public ui::CPPDFMissionCreateFactory {
  public:
   // `post` delivers the manager's UM_MISSION_DONE to the main window;
   // `settingsPath` empty: the data folder's file.
-  explicit CPDFCompressController(CPDFMissionManager::Poster post, const std::wstring& settingsPath = {});
+  explicit CPDFCompressController(ui::CPDFMissionManager::Poster post, const std::wstring& settingsPath = {});
   // Saves the settings; the manager's destructor then waits for its worker.
   ~CPDFCompressController() override;
 
-  void ConvertOne(const OfficeItemPtr& item, int state) override;
-  bool StartAll(const std::vector<OfficeItemPtr>& items) override;
-  std::unique_ptr<CPOfficeMission> CreateMission(const OfficeItemPtr& item) override;
+  void ConvertOne(const ui::OfficeItemPtr& item, int state) override;
+  bool StartAll(const std::vector<ui::OfficeItemPtr>& items) override;
+  std::unique_ptr<ui::CPOfficeMission> CreateMission(const ui::OfficeItemPtr& item) override;
 
   CPDFOutParam& Settings() { return settings_; }
   const CPDFOutParam& Settings() const { return settings_; }
-  CPDFMissionManager& Missions() { return missions_; }
+  ui::CPDFMissionManager& Missions() { return missions_; }
 
  private:
   CPDFOutParam settings_;
-  CPDFMissionManager missions_;  // declared last: destroyed (and joined) first
+  ui::CPDFMissionManager missions_;  // declared last: destroyed (and joined) first
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -10,7 +10,10 @@
 #include "app/modules/documents/pdf/PdfPreset.h"
 #include "app/modules/documents/settings/CPDFOutParam.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 CPDFCompressMission::CPDFCompressMission(OfficeItemPtr it, const CPDFOutParam& settings)
     : CPOfficeMission(std::move(it)),
@@ -82,4 +85,4 @@ bool CPDFCompressMission::Cancel() {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -10,17 +10,17 @@
 #include "app/modules/documents/CGhostscriptRunner.h"
 #include "app/ui/missions/COfficeMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 class CPDFOutParam;
 
 // Run's result when the output folder or name cannot be had.
 inline constexpr int kPdfMissionNoOutput = -22;
 
-class CPDFCompressMission : public CPOfficeMission {
+class CPDFCompressMission : public ui::CPOfficeMission {
  public:
   // Copies the settings; later changes do not reach it.
-  CPDFCompressMission(OfficeItemPtr item, const CPDFOutParam& settings);
+  CPDFCompressMission(ui::OfficeItemPtr item, const CPDFOutParam& settings);
 
   int Run() override;
   bool Cancel() override;
@@ -36,4 +36,4 @@ class CPDFCompressMission : public CPOfficeMission {
   int ratio_ = 50;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -12,7 +12,10 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 
 CPDFCompressPart::CPDFCompressPart(tw::ui::SHostWnd& main, tw::ui::SWindow* part, const std::wstring& settingsPath)
     : TListPage(main, part,
@@ -102,4 +105,4 @@ bool CPDFCompressPart::PickFilters(std::vector<tw::ui::FileFilter>& filters) con
 
 void CPDFCompressPart::OnFilesAdded(int added, int offered) { ShowFilteredFilesTip(added, offered); }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

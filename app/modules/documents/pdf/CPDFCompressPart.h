@@ -12,11 +12,11 @@
 #include "app/ui/listpage/TListPage.h"
 #include "app/ui/missions/COfficeMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 inline constexpr int kPdfModule = 4;
 
-class CPDFCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager> {
+class CPDFCompressPart : public ui::TListPage<CPDocAdapter, ui::COfficeMissionManager> {
  public:
   // `main` posts and owns the pickers and timers; `part` is the page's part
   // element, which gets the page's layout. `settingsPath` empty: the data
@@ -33,7 +33,7 @@ class CPDFCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager> {
   CPDFCompressController& Controller() { return controller_; }
 
  protected:
-  COfficeMissionManager& Missions() override { return controller_.Missions(); }
+  ui::COfficeMissionManager& Missions() override { return controller_.Missions(); }
   void SaveSettings() override { controller_.Settings().Save(); }
   int Module() const override { return kPdfModule; }
   std::wstring& OutputFolder() override { return controller_.Settings().outputdir; }
@@ -48,4 +48,4 @@ class CPDFCompressPart : public TListPage<CPDocAdapter, COfficeMissionManager> {
   CPDFCompressController controller_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

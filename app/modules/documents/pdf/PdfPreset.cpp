@@ -1,6 +1,6 @@
 #include "app/modules/documents/pdf/PdfPreset.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 namespace {
 constexpr int kScreen = 1;
@@ -27,4 +27,4 @@ PdfPreset PdfPresetOf(int model, int level, int ratio) {
   return {kDefault, 72};
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -1,7 +1,7 @@
 #pragma once
 // The Ghostscript preset and colour-image resolution of the PDF page's
 // settings: quick mode by level, custom mode by ratio.
-namespace tw::shell {
+namespace tw::modules::documents {
 
 struct PdfPreset {
   int preset;      // 1 "/screen", 0 "/default"
@@ -10,4 +10,4 @@ struct PdfPreset {
 
 PdfPreset PdfPresetOf(int model, int level, int ratio);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -7,7 +7,9 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 namespace {
 
@@ -49,4 +51,4 @@ void CDocOutParam::Report(const std::wstring& button, const wchar_t* module) con
   SendUsageEvent(L"1", event);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -7,9 +7,9 @@
 
 #include "app/core/settings/CFileIni.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
-class CDocOutParam : public CFileIni {
+class CDocOutParam : public core::CFileIni {
  public:
   std::wstring outputdir;         // folder of output type 1, with a trailing "/"
   std::int32_t outputType = 0;    // 0 next to the source, 1 into outputdir
@@ -33,4 +33,4 @@ class CDocOutParam : public CFileIni {
 const wchar_t* DocLevelName(int level);
 const wchar_t* DocModeName(int model);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -2,7 +2,9 @@
 
 #include "app/core/files/AppFolders.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 namespace {
 const wchar_t* SectionOf(int kind) {
@@ -37,4 +39,4 @@ void COfficeOutParam::ReportUsage(const std::wstring& button) const {
   Report(button, module);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -7,7 +7,7 @@
 
 #include "app/modules/documents/settings/CDocOutParam.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 inline constexpr int kOfficeWord = 1;
 inline constexpr int kOfficeExcel = 2;
@@ -31,4 +31,4 @@ class COfficeOutParam : public CDocOutParam {
   std::int32_t type = 0;  // 1 Word, 2 Excel, 3 PowerPoint; 0 before the first load
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

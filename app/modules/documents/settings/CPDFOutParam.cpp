@@ -2,7 +2,9 @@
 
 #include "app/core/files/AppFolders.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::documents {
 
 namespace {
 constexpr wchar_t kSection[] = L"PDF";
@@ -18,4 +20,4 @@ bool CPDFOutParam::Save() { return SaveSection(kSection); }
 
 void CPDFOutParam::ReportUsage(const std::wstring& button) const { Report(button, L"PDF"); }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

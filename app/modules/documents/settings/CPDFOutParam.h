@@ -6,7 +6,7 @@
 
 #include "app/modules/documents/settings/CDocOutParam.h"
 
-namespace tw::shell {
+namespace tw::modules::documents {
 
 class CPDFOutParam : public CDocOutParam {
  public:
@@ -21,4 +21,4 @@ class CPDFOutParam : public CDocOutParam {
   void ReportUsage(const std::wstring& button) const;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

@@ -3,7 +3,10 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/gif/CGGifCompressMission.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 CGGifCompressControler::CGGifCompressControler(CPMissionManager::Poster post, const std::wstring& settingsPath)
     : settings_(settingsPath), missions_(this, std::move(post), 1) {}
@@ -29,4 +32,4 @@ std::unique_ptr<TMission<CPInfoItem>> CGGifCompressControler::CreateMission(cons
   return std::make_unique<CGGifCompressMission>(item, settings_);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

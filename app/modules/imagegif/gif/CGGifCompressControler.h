@@ -8,27 +8,27 @@
 #include "app/ui/lists/CPIControler.h"
 #include "app/ui/missions/CPMissionManager.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
-class CGGifCompressControler : public CPIControler, public CPMissionCreateFactory {
+class CGGifCompressControler : public ui::CPIControler, public ui::CPMissionCreateFactory {
  public:
   // `post` delivers the manager's UM_MISSION_DONE to the main window;
   // `settingsPath` empty: the data folder's file.
-  explicit CGGifCompressControler(CPMissionManager::Poster post, const std::wstring& settingsPath = {});
+  explicit CGGifCompressControler(ui::CPMissionManager::Poster post, const std::wstring& settingsPath = {});
   // Saves the settings; the manager's destructor then waits for its worker.
   ~CGGifCompressControler() override;
 
-  void ConvertOne(const InfoItemPtr& item, int state) override;
-  bool StartAll(const std::vector<InfoItemPtr>& items) override;
-  std::unique_ptr<TMission<CPInfoItem>> CreateMission(const InfoItemPtr& item) override;
+  void ConvertOne(const ui::InfoItemPtr& item, int state) override;
+  bool StartAll(const std::vector<ui::InfoItemPtr>& items) override;
+  std::unique_ptr<ui::TMission<ui::CPInfoItem>> CreateMission(const ui::InfoItemPtr& item) override;
 
   CGGifOutParam& Settings() { return settings_; }
   const CGGifOutParam& Settings() const { return settings_; }
-  CPMissionManager& Missions() { return missions_; }
+  ui::CPMissionManager& Missions() { return missions_; }
 
  private:
   CGGifOutParam settings_;
-  CPMissionManager missions_;  // declared last: destroyed (and joined) first
+  ui::CPMissionManager missions_;  // declared last: destroyed (and joined) first
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

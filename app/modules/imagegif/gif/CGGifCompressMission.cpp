@@ -11,7 +11,10 @@
 #include "app/modules/imagegif/gif/GifOptions.h"
 #include "platform/gifopt/GifsicleMain.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 constexpr int kPathErrorCode = -3;
@@ -133,4 +136,4 @@ int CGGifCompressMission::OnGifProgress(void* context, std::uint64_t done, std::
   return self->cancel_.load() ? 1 : 0;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

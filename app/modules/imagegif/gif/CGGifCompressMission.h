@@ -11,7 +11,7 @@
 
 #include "app/ui/missions/CPOutputMission.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 class CGGifOutParam;
 
@@ -19,10 +19,10 @@ class CGGifOutParam;
 inline constexpr int kGifMissionCancelled = -1;
 inline constexpr int kGifMissionNoOutput = -22;
 
-class CGGifCompressMission : public CPOutputMission {
+class CGGifCompressMission : public ui::CPOutputMission {
  public:
   // Copies what it needs of the settings; later changes do not reach it.
-  CGGifCompressMission(InfoItemPtr item, const CGGifOutParam& settings);
+  CGGifCompressMission(ui::InfoItemPtr item, const CGGifOutParam& settings);
 
   int Run() override;
   bool Cancel() override;
@@ -39,4 +39,4 @@ class CGGifCompressMission : public CPOutputMission {
   int outputType_ = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -10,7 +10,10 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -104,4 +107,4 @@ bool CGGifCompressPart::PickFilters(std::vector<tw::ui::FileFilter>& filters) co
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

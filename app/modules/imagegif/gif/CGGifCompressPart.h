@@ -12,11 +12,11 @@
 #include "app/ui/mediapage/CPMediaPage.h"
 #include "app/ui/pages/MediaTypes.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 inline constexpr int kGifModule = 5;
 
-class CGGifCompressPart : public CPMediaPage {
+class CGGifCompressPart : public ui::CPMediaPage {
  public:
   // `main` posts and owns the pickers and timers; `part` is the page's part
   // element, which gets the page's layout. `settingsPath` empty: the data
@@ -29,11 +29,11 @@ class CGGifCompressPart : public CPMediaPage {
   CGGifCompressControler& Controler() { return controller_; }
 
  protected:
-  CPMissionManager& Missions() override { return controller_.Missions(); }
+  ui::CPMissionManager& Missions() override { return controller_.Missions(); }
   void SaveSettings() override { controller_.Settings().Save(); }
   std::wstring& OutputFolder() override { return controller_.Settings().outdir; }
   std::int32_t& OutputType() override { return controller_.Settings().outputType; }
-  bool Accepts(const std::wstring& path) const override { return IsGifFile(path); }
+  bool Accepts(const std::wstring& path) const override { return ui::IsGifFile(path); }
   bool AcceptsLoaded(const std::wstring& path) const override;
   bool PickFilters(std::vector<tw::ui::FileFilter>& filters) const override;
   // The list may be emptied while missions still run: only a run refuses.
@@ -47,4 +47,4 @@ class CGGifCompressPart : public CPMediaPage {
   CGGifCompressControler controller_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -7,7 +7,9 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -54,4 +56,4 @@ void CGGifOutParam::ReportUsage(const std::wstring& button) const {
   SendUsageEvent(L"1", event);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

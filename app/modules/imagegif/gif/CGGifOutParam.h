@@ -6,9 +6,9 @@
 
 #include "app/core/settings/CFileIni.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
-class CGGifOutParam : public CFileIni {
+class CGGifOutParam : public core::CFileIni {
  public:
   // Binds the file at `path` (empty: the data folder's one), creating its
   // folder and an empty file when missing, then loads.
@@ -31,4 +31,4 @@ class CGGifOutParam : public CFileIni {
 // The names of the compression levels, untranslated, by level.
 const wchar_t* GifLevelName(int level);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -6,7 +6,9 @@
 
 #include "app/core/text/TextUtil.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 int GifTargetSide(int side, int ratio) {
   const std::int64_t v = static_cast<std::int64_t>(side) * ratio / 100;
@@ -63,4 +65,4 @@ std::vector<std::string> BuildGifArgs(const GifArgsInput& in) {
   return args;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 // (side × ratio) / 100, at least 1.
 int GifTargetSide(int side, int ratio);
@@ -43,4 +43,4 @@ struct GifArgsInput {
 // "gifsicle", ["-U"], "--resize", "WxH", input, ["--colors=N"], "-O3", "-o", output.
 std::vector<std::string> BuildGifArgs(const GifArgsInput& in);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -11,7 +11,9 @@
 #include "platform/base/WideFormat.h"
 #include "platform/image/ImageLibrary.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 namespace {
 struct ConvertRelease {
@@ -43,4 +45,4 @@ bool CITaskBase::ReadImageInfo(CiImgItem& item) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

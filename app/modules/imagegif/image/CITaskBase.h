@@ -5,14 +5,14 @@
 
 #include "app/core/tasks/ITask.h"
 
+namespace tw::modules::imagegif {
+
 class CiImgItemList;
 struct CiImgItem;
 
-namespace tw::shell {
-
 class ImageTaskWindow;
 
-class CITaskBase : public ITask {
+class CITaskBase : public core::ITask {
  public:
   CITaskBase(CiImgItemList* list, const ImageTaskWindow* window) : list_(list), window_(window) {}
 
@@ -28,4 +28,4 @@ class CITaskBase : public ITask {
   std::wstring errorText_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

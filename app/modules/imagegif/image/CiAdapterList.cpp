@@ -7,7 +7,9 @@
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/SWindow.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -149,4 +151,4 @@ bool CiAdapterList::OnRemoveClick(int row) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

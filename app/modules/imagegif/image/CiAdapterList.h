@@ -7,11 +7,14 @@
 
 #include "app/ui/lists/SMcAdapterBaseEx.h"
 
-class CiImgItemList;
+namespace tw::ui {
 class ITooltipWindow;
 class SMgrTooltip;
+}  // namespace tw::ui
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
+
+class CiImgItemList;
 
 class IImgListItemClickListener {
  public:
@@ -21,11 +24,11 @@ class IImgListItemClickListener {
   virtual int OnConvertItem(int row, const std::wstring& path, int actionState) = 0;
 };
 
-class CiAdapterList : public SMcAdapterBaseEx {
+class CiAdapterList : public ui::SMcAdapterBaseEx {
  public:
   void SetList(CiImgItemList* list) { list_ = list; }
   void SetListener(IImgListItemClickListener* listener) { listener_ = listener; }
-  void SetTooltip(ITooltipWindow* tooltip, SMgrTooltip* manager) {
+  void SetTooltip(ui::ITooltipWindow* tooltip, ui::SMgrTooltip* manager) {
     tooltip_ = tooltip;
     tooltipManager_ = manager;
   }
@@ -46,9 +49,9 @@ class CiAdapterList : public SMcAdapterBaseEx {
 
   CiImgItemList* list_ = nullptr;
   IImgListItemClickListener* listener_ = nullptr;
-  ITooltipWindow* tooltip_ = nullptr;
-  SMgrTooltip* tooltipManager_ = nullptr;
+  ui::ITooltipWindow* tooltip_ = nullptr;
+  ui::SMgrTooltip* tooltipManager_ = nullptr;
   std::set<int> subscribedButtons_;  // element handles, never reused
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

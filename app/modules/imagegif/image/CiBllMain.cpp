@@ -20,7 +20,10 @@
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -292,7 +295,7 @@ void CiBllMain::OnDropFiles(const std::vector<std::wstring>& paths) {
 }
 
 std::wstring CiBllMain::OutputFolderText(bool withSubfolder) const {
-  return tw::shell::OutputFolderText(workingSettings_.outputDir, withSubfolder);
+  return tw::ui::OutputFolderText(workingSettings_.outputDir, withSubfolder);
 }
 
 void CiBllMain::OpenOutputFolder() {
@@ -325,4 +328,4 @@ bool CiBllMain::SetOutputDir(const std::wstring& folder) {
   return false;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -17,7 +17,7 @@
 #include "app/modules/imagegif/image/CiTaskCenter.h"
 #include "app/modules/imagegif/image/ImageRunSummary.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 class IImagePageView;
 struct CiTaskNotify;
@@ -27,7 +27,7 @@ inline constexpr int kStateClosing = 1;
 inline constexpr int kStateConverting = 2;
 inline constexpr int kStateBatchRun = 64;
 
-class CiBllMain : public CSingleton<CiBllMain>, public CStateUtil {
+class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
  public:
   // `settingsPath` empty: "config_img.ini" of the data folder.
   explicit CiBllMain(const std::wstring& settingsPath = {});
@@ -96,4 +96,4 @@ class CiBllMain : public CSingleton<CiBllMain>, public CStateUtil {
   std::unique_ptr<CiTaskCenter> center_;  // last: its workers stop before the rest goes
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

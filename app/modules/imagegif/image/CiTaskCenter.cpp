@@ -13,7 +13,10 @@
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 std::wstring LowerAsciiText(std::wstring text) {
@@ -82,4 +85,4 @@ bool CiTaskCenter::ChooseFolders(tw::HWND owner) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

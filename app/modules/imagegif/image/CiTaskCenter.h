@@ -12,11 +12,11 @@
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "app/modules/imagegif/image/ImageTaskWindow.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 class IImagePageView;
 
-class CiTaskCenter : public CTaskManager {
+class CiTaskCenter : public core::CTaskManager {
  public:
   CiTaskCenter();
   // Joins the workers before the list they use goes away; the owner has
@@ -52,4 +52,4 @@ class CiTaskCenter : public CTaskManager {
   IImagePageView* page_ = nullptr;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

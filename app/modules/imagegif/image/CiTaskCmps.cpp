@@ -14,7 +14,9 @@
 #include "app/modules/imagegif/image/CiTaskNotify.h"
 #include "app/modules/imagegif/image/ImageTaskWindow.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 namespace {
 void RemoveOutputFile(const std::wstring& path) {
@@ -115,4 +117,4 @@ bool CiTaskCmps::Cancel() {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

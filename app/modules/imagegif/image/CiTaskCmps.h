@@ -10,7 +10,7 @@
 #include "app/modules/imagegif/image/CITaskBase.h"
 #include "app/modules/imagegif/image/CiZipProgress.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 struct CiTaskNotify;
 
@@ -42,4 +42,4 @@ class CiTaskCmps : public CITaskBase {
   std::wstring key_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

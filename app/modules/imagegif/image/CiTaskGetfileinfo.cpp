@@ -5,7 +5,9 @@
 #include "app/modules/imagegif/image/CiTaskNotify.h"
 #include "app/modules/imagegif/image/ImageTaskWindow.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 bool CiTaskGetfileinfo::ReadAndNotify(bool notify) {
   if (path_.empty() || list_ == nullptr || list_->IndexOf(path_) < 0) return false;
@@ -18,4 +20,4 @@ bool CiTaskGetfileinfo::ReadAndNotify(bool notify) {
   return ok;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

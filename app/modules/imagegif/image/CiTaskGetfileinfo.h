@@ -5,7 +5,7 @@
 
 #include "app/modules/imagegif/image/CITaskBase.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 class CiTaskGetfileinfo : public CITaskBase {
  public:
@@ -22,4 +22,4 @@ class CiTaskGetfileinfo : public CITaskBase {
   std::wstring path_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

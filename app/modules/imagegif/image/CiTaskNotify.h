@@ -4,7 +4,7 @@
 // task keeps the record until the page has handled it.
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 // Results of a compression report besides 0 (success).
 inline constexpr int kImgTaskNotListed = -1;     // the item left the list, or no output name was free
@@ -18,4 +18,4 @@ struct CiTaskNotify {
   int result = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -2,7 +2,7 @@
 
 #include "app/modules/imagegif/CiImgItemList.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 bool CiZipProgress::OnProgress(void*, int done, int total) {
   if (list_ == nullptr) return true;
@@ -10,4 +10,4 @@ bool CiZipProgress::OnProgress(void*, int done, int total) {
   return continue_.load();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

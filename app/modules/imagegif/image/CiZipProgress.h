@@ -7,9 +7,9 @@
 
 #include "platform/image/IMonitorProgress.h"
 
-class CiImgItemList;
+namespace tw::modules::imagegif {
 
-namespace tw::shell {
+class CiImgItemList;
 
 class CiZipProgress : public tw::image::IMonitorProgress {
  public:
@@ -30,4 +30,4 @@ class CiZipProgress : public tw::image::IMonitorProgress {
   std::atomic<bool> continue_{true};
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

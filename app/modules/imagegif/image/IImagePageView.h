@@ -6,7 +6,7 @@
 
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 class IImagePageView {
  public:
@@ -26,4 +26,4 @@ class IImagePageView {
   virtual void SetCloseReady() = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -5,7 +5,10 @@
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "app/ui/pages/RunSummary.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -45,4 +48,4 @@ void ShowImageRunSummary(ImageRunCounters& c, const CiImgItemList& list, tw::HWN
     openUrl(resultPageUrl);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -7,9 +7,9 @@
 
 #include "platform/win/WinTypes.h"
 
-class CiImgItemList;
+namespace tw::modules::imagegif {
 
-namespace tw::shell {
+class CiImgItemList;
 
 struct ImageRunCounters {
   int started = 0;
@@ -26,4 +26,4 @@ struct ImageRunCounters {
 void ShowImageRunSummary(ImageRunCounters& counters, const CiImgItemList& list, tw::HWND owner,
                          const std::wstring& resultPageUrl, const std::function<void(const std::wstring&)>& openUrl);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -2,11 +2,11 @@
 
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 tw::LRESULT ImageTaskWindow::Send(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) const {
   const tw::HWND window = window_.load();
   return window ? tw::SendMessage(window, msg, wParam, lParam) : 0;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

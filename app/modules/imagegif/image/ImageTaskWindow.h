@@ -6,7 +6,7 @@
 
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 class ImageTaskWindow {
  public:
@@ -19,4 +19,4 @@ class ImageTaskWindow {
   std::atomic<tw::HWND> window_{nullptr};
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

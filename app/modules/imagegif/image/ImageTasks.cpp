@@ -4,7 +4,9 @@
 #include "app/modules/imagegif/image/CiTaskCmps.h"
 #include "app/modules/imagegif/image/CiTaskGetfileinfo.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 namespace {
 void SetWindow(CiTaskCenter& center, tw::HWND window) {
@@ -80,4 +82,4 @@ bool HasImageTaskOfKind(CiTaskCenter& center, int kind) {
   return false;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -7,11 +7,14 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace tw::core {
 class ITask;
+}  // namespace tw::core
+
+namespace tw::modules::imagegif {
+
 struct CiCmpsParam;
 struct CiImgItem;
-
-namespace tw::shell {
 
 class CiTaskCenter;
 
@@ -20,7 +23,7 @@ inline constexpr int kInfoTask = 1;
 
 std::wstring GetTaskKeyPrefix(int kind);
 std::wstring MakeTaskKey(const std::wstring& path, int kind);
-void QueueImageTask(CiTaskCenter& center, const std::wstring& path, int kind, std::shared_ptr<ITask> task);
+void QueueImageTask(CiTaskCenter& center, const std::wstring& path, int kind, std::shared_ptr<core::ITask> task);
 
 // Synchronous: reads at once on the calling thread without a message.
 bool LoadImageInfo(CiTaskCenter& center, const std::wstring& path, tw::HWND window, bool synchronous);
@@ -32,4 +35,4 @@ void CancelAllCompressions(CiTaskCenter& center);
 bool HasCompression(CiTaskCenter& center, const std::wstring& path);
 bool HasImageTaskOfKind(CiTaskCenter& center, int kind);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

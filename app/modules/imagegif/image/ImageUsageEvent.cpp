@@ -7,7 +7,9 @@
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::imagegif {
 
 CCodeData BuildImageUsageEvent(const CiCmpsParam& s, const std::wstring& button) {
   CiImgFormatTable& table = CiImgFormatTable::GetInstance();
@@ -38,4 +40,4 @@ void ReportImageUsage(const CiCmpsParam& settings, const std::wstring& button) {
   SendUsageEvent(L"1", BuildImageUsageEvent(settings, button));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

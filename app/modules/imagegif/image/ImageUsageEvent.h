@@ -4,12 +4,12 @@
 
 #include "app/core/maker/CCodeData.h"
 
+namespace tw::modules::imagegif {
+
 struct CiCmpsParam;
 
-namespace tw::shell {
-
-CCodeData BuildImageUsageEvent(const CiCmpsParam& settings, const std::wstring& button);
+core::CCodeData BuildImageUsageEvent(const CiCmpsParam& settings, const std::wstring& button);
 // Sends the event when usage reports are on; nothing is built otherwise.
 void ReportImageUsage(const CiCmpsParam& settings, const std::wstring& button);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

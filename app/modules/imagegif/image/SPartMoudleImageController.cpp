@@ -23,7 +23,10 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -264,4 +267,4 @@ int SPartMoudleImageController::OnConvertItem(int row, const std::wstring& path,
   return bll_.ConvertOne(row, path, actionState);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

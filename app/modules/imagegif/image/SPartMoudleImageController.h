@@ -14,7 +14,7 @@
 #include "app/modules/imagegif/image/IImagePageView.h"
 #include "app/modules/imagegif/image/SPartMoudleImageUi.h"
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
 
 inline constexpr tw::UINT_PTR kImageRowTimer = 99;
 inline constexpr tw::UINT kImageRowTimerMs = 800;
@@ -70,4 +70,4 @@ class SPartMoudleImageController : public SPartMoudleImageUi,
   bool shownPending_ = false;             // OnShow ran; the next tick finds the page on screen
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

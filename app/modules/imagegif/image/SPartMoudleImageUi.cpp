@@ -18,7 +18,10 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::imagegif {
 
 namespace {
 
@@ -235,4 +238,4 @@ void SPartMoudleImageUi::SubscribePanel() {
   click(L"btn_img_open", [this](tw::ui::SWindow*) { bll_.OpenOutputFolder(); });
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -11,20 +11,20 @@
 #include "app/modules/imagegif/image/CiAdapterList.h"
 #include "app/ui/pages/ICompressPart.h"
 
-struct CiCmpsParam;
-
 namespace tw::ui {
 class SHostWnd;
 class SWindow;
 }  // namespace tw::ui
 
-namespace tw::shell {
+namespace tw::modules::imagegif {
+
+struct CiCmpsParam;
 
 class CiBllMain;
 
 inline constexpr int kImageModule = 1;
 
-class SPartMoudleImageUi : public ICompressPart {
+class SPartMoudleImageUi : public ui::ICompressPart {
  public:
   // Bounds of the number edits.
   static constexpr int kMaxRatio = 100;
@@ -74,4 +74,4 @@ class SPartMoudleImageUi : public ICompressPart {
   void EnableSteps(const wchar_t* up, const wchar_t* down, int value, int max);
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::imagegif

@@ -7,7 +7,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 using ui::AttrResult;
 using ui::IEquals;
@@ -195,4 +195,4 @@ void SComboBoxEx::OnPaint(ui::Canvas& canvas) {
                   1.5, col);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -10,7 +10,7 @@
 #include "app/ui/controls/combo/SListBoxEx.h"
 #include "platform/ui/controls/SComboBase.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct EventCBSelChanging : ui::EventArgs {
   EventCBSelChanging() : EventArgs(ui::kEvtCBSelChanging, L"on_combobox_sel_changing") {}
@@ -50,4 +50,4 @@ class SComboBoxEx : public ui::SComboBase {
   std::wstring btnSkin_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

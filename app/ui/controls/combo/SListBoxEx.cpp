@@ -7,7 +7,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 using ui::AttrResult;
 using ui::IEquals;
@@ -132,4 +132,4 @@ void SListBoxEx::DrawItem(ui::Canvas& canvas, int index, const Rect& row, bool s
   canvas.DrawText(GetText(index), textRect, GetFont(), s, text, f);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

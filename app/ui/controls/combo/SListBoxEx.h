@@ -7,7 +7,7 @@
 
 #include "platform/ui/controls/SListBox.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SListBoxEx : public ui::SListBox {
  public:
@@ -42,4 +42,4 @@ class SListBoxEx : public ui::SListBox {
   std::optional<ui::Color> colorSelText_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -5,7 +5,7 @@
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/text/UiText.h"
 
-namespace tw::shell {
+namespace tw::ui {
 namespace {
 
 struct KeyName {
@@ -65,4 +65,4 @@ std::uint32_t AcceleratorOf(unsigned key, unsigned modifiers) {
   return (mods << 16) | (key & 0xFFFF);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

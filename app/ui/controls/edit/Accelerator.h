@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tw::shell {
+namespace tw::ui {
 
 inline constexpr std::uint32_t kAccelAlt = 1;
 inline constexpr std::uint32_t kAccelCtrl = 2;
@@ -16,4 +16,4 @@ std::uint32_t ParseAccelerator(std::wstring_view text);
 // The accelerator value of a key press with the toolkit's modifier bits.
 std::uint32_t AcceleratorOf(unsigned key, unsigned modifiers);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

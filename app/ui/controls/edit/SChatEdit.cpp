@@ -2,7 +2,7 @@
 
 #include "platform/ui/host/UiMessages.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 bool SChatEdit::OnKeyDown(UINT key, unsigned modifiers) {
   SEdit::OnKeyDown(key, modifiers);
@@ -13,4 +13,4 @@ bool SChatEdit::OnKeyDown(UINT key, unsigned modifiers) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

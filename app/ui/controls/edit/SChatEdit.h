@@ -4,7 +4,7 @@
 // "on_chatedit_key_return".
 #include "platform/ui/controls/SEdit.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct EventChatEditKeyReturn : ui::EventArgs {
   EventChatEditKeyReturn() : EventArgs(ui::kEvtChatEditKeyReturn, L"on_chatedit_key_return") {}
@@ -15,4 +15,4 @@ class SChatEdit : public ui::SEdit {
   bool OnKeyDown(UINT key, unsigned modifiers) override;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -3,7 +3,7 @@
 #include "app/ui/controls/edit/Accelerator.h"
 #include "platform/ui/host/UiMessages.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 namespace {
 constexpr std::uint8_t kDisabledTextAlpha = 178;  // 0.7 of opaque
@@ -87,4 +87,4 @@ void SCtrlEditEx::OnPaint(ui::Canvas& canvas) {
   textPass_ = false;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -8,7 +8,7 @@
 #include "platform/ui/controls/SEdit.h"
 #include "platform/ui/host/SHostWnd.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct SEvtEditStateChanged : ui::EventArgs {
   SEvtEditStateChanged() : EventArgs(ui::kEvtRichEditEditEnd, L"on_richedit_edit_end") {}
@@ -40,4 +40,4 @@ class SCtrlEditEx : public ui::SEdit, private ui::IMessageFilter {
   bool textPass_ = false;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 using ui::AttrResult;
 using ui::IEquals;
@@ -95,4 +95,4 @@ ui::Rect HeaderColumns::DrawDividers(const ui::SHeaderCtrl& header, ui::Canvas& 
   return left;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

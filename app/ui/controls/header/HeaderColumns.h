@@ -7,7 +7,7 @@
 
 #include "platform/ui/controls/SHeaderCtrl.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class HeaderColumns {
  public:
@@ -44,4 +44,4 @@ class HeaderColumns {
   std::vector<int> baseWidths_;  // unscaled
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tw::shell {
+namespace tw::ui {
 
 bool SCtrlHeaderCtrl::SetItemText(int, std::wstring text) {
   return GetItemCount() > 0 && SHeaderCtrl::SetItemText(0, std::move(text));
@@ -83,4 +83,4 @@ void SCtrlHeaderCtrl::DrawItem(ui::Canvas& canvas, const ui::Rect& rect, int ind
   SHeaderCtrl::DrawItem(canvas, columns_.DrawDividers(*this, canvas, rect, index, state), index, state);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

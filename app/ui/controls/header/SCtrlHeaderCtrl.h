@@ -5,7 +5,7 @@
 #include "app/ui/controls/header/HeaderColumns.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SCtrlHeaderCtrl : public ui::SHeaderCtrl {
  public:
@@ -30,4 +30,4 @@ class SCtrlHeaderCtrl : public ui::SHeaderCtrl {
   int laidOutWidth_ = -1;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

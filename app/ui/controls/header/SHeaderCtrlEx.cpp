@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tw::shell {
+namespace tw::ui {
 
 ui::AttrResult SHeaderCtrlEx::OnAttribute(std::wstring_view name, std::wstring_view value) {
   ui::AttrResult r = columns_.OnAttribute(name, value);
@@ -57,4 +57,4 @@ void SHeaderCtrlEx::DrawItem(ui::Canvas& canvas, const ui::Rect& rect, int index
   SHeaderCtrl::DrawItem(canvas, columns_.DrawDividers(*this, canvas, rect, index, state), index, state);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

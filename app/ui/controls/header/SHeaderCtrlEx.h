@@ -7,7 +7,7 @@
 #include "app/ui/controls/header/HeaderColumns.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SHeaderCtrlEx : public ui::SHeaderCtrl {
  public:
@@ -26,4 +26,4 @@ class SHeaderCtrlEx : public ui::SHeaderCtrl {
   int laidOutWidth_ = -1;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -8,7 +8,7 @@
 
 #include "platform/base/DebugOutput.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 ui::ImagePtr CASyncBitmap::Get() const {
   if (!IsEnabled()) return nullptr;
@@ -94,4 +94,4 @@ ui::ImagePtr CutToCircle(const ui::Image& image) {
   return std::make_shared<ui::Image>(s);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -12,9 +12,9 @@
 #include "app/core/tasks/CStateUtil.h"
 #include "platform/ui/paint/Image.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
-class CASyncBitmap : public CStateUtil {
+class CASyncBitmap : public core::CStateUtil {
  public:
   // The most a picture's bytes may take, from a file or from the network.
   static constexpr std::size_t kMaxBytes = 8u << 20;
@@ -43,4 +43,4 @@ class CASyncBitmap : public CStateUtil {
 // A copy of the picture cut to the ellipse inscribed in it, transparent outside.
 ui::ImagePtr CutToCircle(const ui::Image& image);
 
-}  // namespace tw::shell
+}  // namespace tw::ui

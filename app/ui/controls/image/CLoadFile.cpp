@@ -5,7 +5,9 @@
 #include "platform/ui/text/UiText.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 namespace {
 constexpr std::wstring_view kFileScheme = L"file:///";
@@ -63,4 +65,4 @@ bool CLoadFile::Attempt() {
   return loaded;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

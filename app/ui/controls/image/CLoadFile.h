@@ -12,7 +12,7 @@
 #include "app/ui/controls/image/CASyncBitmap.h"
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct LoadFileSettings {
   int connectMs = 3000;
@@ -21,7 +21,7 @@ struct LoadFileSettings {
   int retries = 3;
 };
 
-class CLoadFile : public ITask {
+class CLoadFile : public core::ITask {
  public:
   CLoadFile(HWND notify, std::wstring source, std::shared_ptr<CASyncBitmap> holder, int controlHandle,
             LoadFileSettings settings);
@@ -39,4 +39,4 @@ class CLoadFile : public ITask {
   LoadFileSettings settings_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -3,7 +3,9 @@
 #include "app/ui/controls/image/CASyncBitmap.h"
 #include "platform/ui/text/UiText.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 namespace {
 constexpr long kMaxRedirects = 3;
@@ -54,4 +56,4 @@ bool RemoteImageRequest::AfterPerform(CURLcode code) {
   return status >= 200 && status < 300;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -9,9 +9,9 @@
 
 #include "app/core/net/CCurlHttpQuery.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
-class RemoteImageRequest : public CCurlHttpQuery {
+class RemoteImageRequest : public core::CCurlHttpQuery {
  public:
   RemoteImageRequest(const std::string& url, std::uint32_t connectMs, std::uint32_t totalMs,
                      const std::atomic<int>& cancel);
@@ -31,4 +31,4 @@ class RemoteImageRequest : public CCurlHttpQuery {
   bool oversize_ = false;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

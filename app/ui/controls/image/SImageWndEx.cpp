@@ -9,7 +9,9 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 
 using ui::AttrResult;
 using ui::IEquals;
@@ -156,4 +158,4 @@ void SImageWndEx::OnPaint(ui::Canvas& canvas) {
   canvas.Restore();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -13,7 +13,7 @@
 #include "app/ui/controls/image/CLoadFile.h"
 #include "platform/ui/controls/SImageWnd.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SImageWndEx : public ui::SImageWnd {
  public:
@@ -43,7 +43,7 @@ class SImageWndEx : public ui::SImageWnd {
   bool keepSkinRatio_ = false;
   bool wndShapeChange_ = false;
   std::shared_ptr<CASyncBitmap> holder_ = std::make_shared<CASyncBitmap>();
-  std::unique_ptr<CTaskManager> pool_;
+  std::unique_ptr<core::CTaskManager> pool_;
   std::wstring url_;
   bool circle_ = false;
   bool changeLoad_ = false;
@@ -52,4 +52,4 @@ class SImageWndEx : public ui::SImageWnd {
   int loadsStarted_ = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

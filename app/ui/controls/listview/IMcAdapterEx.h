@@ -15,7 +15,7 @@ namespace tw::ui {
 class SWindow;
 }
 
-namespace tw::shell {
+namespace tw::ui {
 
 class IDataSetObserver {
  public:
@@ -72,4 +72,4 @@ class IMcAdapterEx {
 
 using McAdapterPtr = std::shared_ptr<IMcAdapterEx>;
 
-}  // namespace tw::shell
+}  // namespace tw::ui

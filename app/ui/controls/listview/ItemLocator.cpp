@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace tw::shell {
+namespace tw::ui {
 
 ItemLocator::ItemLocator(bool fixed, ui::Dim height, ui::Dim divider)
     : fixed_(fixed), heightDim_(height), dividerDim_(divider) {
@@ -92,4 +92,4 @@ int ItemLocator::Position2Item(int y) const {
   return lo;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,7 @@
 
 #include "platform/ui/paint/Scale.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class ItemLocator {
  public:
@@ -43,4 +43,4 @@ class ItemLocator {
   std::vector<long long> tree_;  // Fenwick tree over heights_
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

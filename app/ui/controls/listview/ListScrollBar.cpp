@@ -4,7 +4,7 @@
 
 #include "platform/ui/skins/SSkinScrollbar.h"
 
-namespace tw::shell {
+namespace tw::ui {
 namespace {
 constexpr int kMinThumb = 16;
 }
@@ -49,4 +49,4 @@ void ListScrollBar::Draw(ui::Canvas& canvas, const ui::ISkin* skin) const {
   canvas.FillRoundRect(t, std::min(t.Width(), t.Height()) / 2.0, ui::Color{0xC1, 0xC1, 0xC1, 255});
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

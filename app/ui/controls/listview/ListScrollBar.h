@@ -4,7 +4,7 @@
 #include "platform/ui/paint/Canvas.h"
 #include "platform/ui/skins/ISkin.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct ListScrollBar {
   bool vertical = true;
@@ -24,4 +24,4 @@ struct ListScrollBar {
   void Draw(ui::Canvas& canvas, const ui::ISkin* skin) const;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -5,7 +5,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 void SItemPanel::FireClick() {
   ui::EventItemPanelClick evt;
@@ -30,4 +30,4 @@ void SItemPanel::DrawBackground(ui::Canvas& canvas) {
   if (ui::SkinPtr skin = GetSkin()) skin->Draw(canvas, r, selected ? 2 : hover ? 1 : 0);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

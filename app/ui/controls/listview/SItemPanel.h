@@ -8,7 +8,7 @@
 
 #include "platform/ui/SWindow.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SItemPanel : public ui::SWindow {
  public:
@@ -30,4 +30,4 @@ class SItemPanel : public ui::SWindow {
   std::optional<ui::Color> colorSelected_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

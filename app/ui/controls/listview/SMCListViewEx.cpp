@@ -10,7 +10,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 using ui::AttrResult;
 using ui::IEquals;
@@ -528,4 +528,4 @@ void SMCListViewEx::PaintOverlay(ui::Canvas& canvas) {
   }
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -27,7 +27,7 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SItemPanel;
 
@@ -186,4 +186,4 @@ class SMCListViewEx : public ui::SWindow, private ui::IMessageFilter {
   ui::SHostWnd* filterHost_ = nullptr;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -4,7 +4,7 @@
 #include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 using ui::Point;
 using ui::Rect;
@@ -310,4 +310,4 @@ bool SMCListViewEx::OnKeyDown(UINT key, unsigned) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -17,7 +17,9 @@
 #include "platform/ui/text/UiText.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::ui {
 namespace {
 
 // Cookies and local storage live in the data folder: the cookie jar is
@@ -317,4 +319,4 @@ void SWkeWebkit::OnKillFocus() {
   if (page_) page_->Focus(false);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

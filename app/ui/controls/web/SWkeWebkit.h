@@ -23,7 +23,7 @@
 #include "platform/ui/SWindow.h"
 #include "platform/ui/web/WebPage.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct EventWkeNotify : ui::EventArgs {
   EventWkeNotify() : EventArgs(ui::kEvtWkeNotify, L"on_wkenotify") {}
@@ -126,4 +126,4 @@ class SWkeWebkit : public ui::SWindow, public ui::ITimelineHandler, private ui::
   std::function<void(const std::wstring&)> scriptHandler_;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

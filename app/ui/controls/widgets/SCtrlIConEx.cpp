@@ -3,7 +3,7 @@
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 namespace {
 constexpr int kDefaultIconSize = 32;
@@ -82,4 +82,4 @@ void SCtrlIConEx::OnPaint(ui::Canvas& canvas) {
   canvas.DrawImage(*icon_, {0, 0, icon_->Width(), icon_->Height()}, dst);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -6,7 +6,7 @@
 
 #include "platform/ui/controls/SIconWnd.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SCtrlIConEx : public ui::SIconWnd {
  public:
@@ -28,4 +28,4 @@ class SCtrlIConEx : public ui::SIconWnd {
   int size_ = 0;  // unscaled
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -4,7 +4,7 @@
 
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 ui::AttrResult SStarsRating::OnAttribute(std::wstring_view name, std::wstring_view value) {
   auto integer = [&](int& out) {
@@ -57,4 +57,4 @@ void SStarsRating::OnMouseMove(ui::Point pt, unsigned) {
   Invalidate();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

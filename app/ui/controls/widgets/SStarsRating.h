@@ -4,7 +4,7 @@
 // the mouse.
 #include "platform/ui/SWindow.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 class SStarsRating : public ui::SWindow {
  public:
@@ -25,4 +25,4 @@ class SStarsRating : public ui::SWindow {
   int chosen_ = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

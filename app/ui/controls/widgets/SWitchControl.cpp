@@ -6,7 +6,7 @@
 
 #include "platform/ui/layout/ValueParse.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 ui::AttrResult SWitchControl::OnAttribute(std::wstring_view name, std::wstring_view value) {
   auto integer = [&](int& out) {
@@ -101,4 +101,4 @@ void SWitchControl::OnLButtonUp(ui::Point pt, unsigned keys) {
   Toggle();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -5,7 +5,7 @@
 // thumb slides is ignored.
 #include "platform/ui/controls/SSliderBar.h"
 
-namespace tw::shell {
+namespace tw::ui {
 
 struct EventWBSelChanging : ui::EventArgs {
   EventWBSelChanging() : EventArgs(ui::kEvtSwitchSelectChange, L"on_switch_select_change") {}
@@ -49,4 +49,4 @@ class SWitchControl : public ui::SSliderBar {
   bool animating_ = false;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::ui

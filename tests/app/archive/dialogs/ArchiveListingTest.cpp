@@ -12,6 +12,8 @@
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
+using namespace tw::archive;
+
 namespace {
 
 using tw::testing::FixtureW;

@@ -17,9 +17,13 @@
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
-using tw::shell::SMCListViewEx;
+using tw::ui::SMCListViewEx;
 using tw::testing::FixtureW;
 namespace F = tw::sevenzip::Formats;
 
@@ -45,7 +49,7 @@ std::vector<std::wstring> Names(const CZipAdpter& adapter) {
 }
 
 // The preview list over browse.zip, listed on the worker like the dialog does.
-class Browser : public tw::shell::test::ControlsFixture {
+class Browser : public tw::ui::test::ControlsFixture {
  protected:
   void SetUp() override {
     ControlsFixture::SetUp();
@@ -80,7 +84,7 @@ class Browser : public tw::shell::test::ControlsFixture {
     return -1;
   }
   tw::ui::SWindow* Cell(int row, const wchar_t* name) const {
-    tw::shell::SItemPanel* p = view_->GetItemPanel(row);
+    tw::ui::SItemPanel* p = view_->GetItemPanel(row);
     return p ? p->FindChildByName(name) : nullptr;
   }
   void ClickRow(int row, unsigned keys = 0) {

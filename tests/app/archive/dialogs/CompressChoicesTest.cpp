@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace cc = compress_choices;
+namespace cc = tw::archive::compress_choices;
 namespace fs = std::filesystem;
 
 TEST(CompressChoices, OneFileOffersSevenFormatsSeveralOrAFolderFour) {

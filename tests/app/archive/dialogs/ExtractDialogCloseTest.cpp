@@ -9,6 +9,8 @@
 #include "tests/app/archive/dialogs/ExtractDialogFixture.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
+using namespace tw::archive;
+
 namespace {
 
 class ExtractDialogClose : public ExtractDialogFixture {};

@@ -24,12 +24,12 @@ class ExtractDialogFixture : public TempHome {
     TempHome::SetUp();
     app_ = shelltest::MakeProgramApp(true);
     main_ = tw::CreateMessageWindow(L"TestMainWindow", L"", [this](tw::HWND h, tw::UINT msg, tw::WPARAM w, tw::LPARAM l) {
-      if (msg == UM_START_EXTRACT) {
-        record_.reset(reinterpret_cast<FileUnCompressParam*>(w));
+      if (msg == tw::core::UM_START_EXTRACT) {
+        record_.reset(reinterpret_cast<tw::archive::FileUnCompressParam*>(w));
         started_.reset(reinterpret_cast<std::vector<std::wstring>*>(l));
         return tw::LRESULT{0};
       }
-      if (msg == UM_RELEASE_WINDOW_HANDLE) {
+      if (msg == tw::core::UM_RELEASE_WINDOW_HANDLE) {
         ++releases_;
         releaseFlag_ = l;
         return tw::LRESULT{0};
@@ -39,19 +39,19 @@ class ExtractDialogFixture : public TempHome {
   }
   void TearDown() override {
     dialog_.reset();
-    SDlgToastOwn::DestroyInstance();
+    tw::ui::SDlgToastOwn::DestroyInstance();
     tw::DestroyWindow(main_);
     app_.reset();
     TempHome::TearDown();
   }
 
-  SDlgFileDeCompress& Open(std::vector<std::wstring> archives, int mode) {
-    dialog_ = std::make_unique<SDlgFileDeCompress>(std::move(archives), main_, mode, false, true);
+  tw::archive::SDlgFileDeCompress& Open(std::vector<std::wstring> archives, int mode) {
+    dialog_ = std::make_unique<tw::archive::SDlgFileDeCompress>(std::move(archives), main_, mode, false, true);
     EXPECT_TRUE(dialog_->Open());
     std::wstring errors;
     for (const auto& e : app_->Errors()) errors += e.Text() + L"\n";
     EXPECT_TRUE(errors.empty()) << tw::ui::Narrow(errors);
-    if (mode == SDlgFileDeCompress::kModePreview) dialog_->StartListing();
+    if (mode == tw::archive::SDlgFileDeCompress::kModePreview) dialog_->StartListing();
     return *dialog_;
   }
   bool WaitListed() {
@@ -81,7 +81,7 @@ class ExtractDialogFixture : public TempHome {
     tw::PumpPendingMessages();
   }
   tw::ui::Point RowPoint(int row) {
-    tw::shell::SMCListViewEx* list = dialog_->List();
+    tw::ui::SMCListViewEx* list = dialog_->List();
     list->EnsureVisible(row);
     dialog_->UpdateLayout();
     const tw::ui::Rect r = list->GetItemRect(row);
@@ -90,7 +90,7 @@ class ExtractDialogFixture : public TempHome {
   std::vector<std::wstring> Names() const {
     std::vector<std::wstring> out;
     if (!dialog_->Adapter()) return out;
-    for (ArchiveEntry* e : dialog_->Adapter()->Entries()) out.push_back(e->goUp ? L".." : e->name);
+    for (tw::archive::ArchiveEntry* e : dialog_->Adapter()->Entries()) out.push_back(e->goUp ? L".." : e->name);
     return out;
   }
   int RowOf(const std::wstring& name) const {
@@ -102,8 +102,8 @@ class ExtractDialogFixture : public TempHome {
 
   std::unique_ptr<tw::ui::UiApp> app_;
   tw::HWND main_ = nullptr;
-  std::unique_ptr<SDlgFileDeCompress> dialog_;
-  std::unique_ptr<FileUnCompressParam> record_;
+  std::unique_ptr<tw::archive::SDlgFileDeCompress> dialog_;
+  std::unique_ptr<tw::archive::FileUnCompressParam> record_;
   std::unique_ptr<std::vector<std::wstring>> started_;
   int releases_ = 0;
   tw::LPARAM releaseFlag_ = 0;

@@ -31,10 +31,14 @@
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/platform/ui/HostTestUtil.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;
-using tw::shell::SComboBoxEx;
+using tw::ui::SComboBoxEx;
 using tw::ui::SHostDialog;
 
 class CompressDialog : public ::testing::Test {
@@ -123,7 +127,7 @@ class CompressDialog : public ::testing::Test {
   static bool Enabled(SDlgFileCompress& d, const wchar_t* name) { return !d.FindChildByName(name)->IsDisabled(true); }
   static bool Shown(SDlgFileCompress& d, const wchar_t* name) { return d.FindChildByName(name)->IsVisible(true); }
   static bool SwitchOn(SDlgFileCompress& d) {
-    return d.FindChildByName2<tw::shell::SWitchControl>(L"switch_password")->GetState();
+    return d.FindChildByName2<tw::ui::SWitchControl>(L"switch_password")->GetState();
   }
   static std::vector<std::wstring> ToastLines() { return SDlgToastOwn::Instance().GetLines(); }
 

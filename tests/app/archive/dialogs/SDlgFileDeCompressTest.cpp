@@ -23,6 +23,10 @@
 #include "tests/app/core/RecordingPrompt.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +60,7 @@ class ExtractDialog : public ExtractDialogFixture {
     return written;
   }
   tw::ui::SWindow* Cell(int row, const wchar_t* name) {
-    tw::shell::SItemPanel* p = dialog_->List()->GetItemPanel(row);
+    tw::ui::SItemPanel* p = dialog_->List()->GetItemPanel(row);
     return p ? p->FindChildByName(name) : nullptr;
   }
 };
@@ -101,7 +105,7 @@ TEST_F(ExtractDialog, PreviewBrowsesNestedUnicodeFoldersDownAndUpByDoubleClick) 
   dialog_->UpdateLayout();
   EXPECT_EQ(Cell(0, L"filename")->GetToolTipText(), L"top/zeta/inner/");
   EXPECT_EQ(Cell(1, L"filename")->GetToolTipText(), L"top/zeta/inner/deep.bin");
-  auto* icon = dynamic_cast<tw::shell::SCtrlIConEx*>(Cell(1, L"fileicon"));
+  auto* icon = dynamic_cast<tw::ui::SCtrlIConEx*>(Cell(1, L"fileicon"));
   ASSERT_NE(icon, nullptr);
   EXPECT_NE(icon->GetIconEx(), nullptr);
   DoubleClickRow(0);
@@ -224,7 +228,7 @@ TEST_F(ExtractDialog, AHundredThousandEntriesListAndScrollWithAScreenOfPanels) {
   ASSERT_EQ(Names().size(), 10u);
   DoubleClickRow(RowOf(L"d3"));
   ASSERT_EQ(Names().size(), 10001u);
-  tw::shell::SMCListViewEx* list = dialog_->List();
+  tw::ui::SMCListViewEx* list = dialog_->List();
   list->EnsureVisible(10000);
   dialog_->UpdateLayout();
   EXPECT_EQ(list->GetLastVisibleRow(), 10000);

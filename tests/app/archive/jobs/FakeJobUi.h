@@ -9,7 +9,7 @@
 
 #include "app/archive/jobs/ArchiveJobUi.h"
 
-class FakeJobUi : public ArchiveJobUi {
+class FakeJobUi : public tw::archive::ArchiveJobUi {
  public:
   struct Post {
     tw::UINT msg;
@@ -20,7 +20,7 @@ class FakeJobUi : public ArchiveJobUi {
     std::lock_guard lock(mutex);
     posts.push_back({msg, wParam, lParam});
   }
-  std::wstring AskPassword(const ArchivePasswordRequest& request) override {
+  std::wstring AskPassword(const tw::archive::ArchivePasswordRequest& request) override {
     std::lock_guard lock(mutex);
     passwordRequests.push_back(request.archive);
     if (passwords.empty()) return L"";
@@ -28,13 +28,13 @@ class FakeJobUi : public ArchiveJobUi {
     passwords.pop_front();
     return answer;
   }
-  NameConflictChoice AskNameConflict(const std::wstring& existing, const std::wstring& extracted) override {
+  tw::archive::NameConflictChoice AskNameConflict(const std::wstring& existing, const std::wstring& extracted) override {
     if (onConflict) onConflict();
     std::lock_guard lock(mutex);
     conflicts.push_back(existing);
     extractedExisted.push_back(std::filesystem::exists(std::filesystem::path(std::string(extracted.begin(), extracted.end()))));
-    if (choices.empty()) return NameConflictChoice::Cancel;
-    const NameConflictChoice choice = choices.front();
+    if (choices.empty()) return tw::archive::NameConflictChoice::Cancel;
+    const tw::archive::NameConflictChoice choice = choices.front();
     choices.pop_front();
     return choice;
   }
@@ -61,7 +61,7 @@ class FakeJobUi : public ArchiveJobUi {
   std::vector<Post> posts;
   std::deque<std::wstring> passwords;
   std::vector<std::wstring> passwordRequests;
-  std::deque<NameConflictChoice> choices;
+  std::deque<tw::archive::NameConflictChoice> choices;
   std::vector<std::wstring> conflicts;
   std::vector<bool> extractedExisted;
   std::vector<std::wstring> selected;

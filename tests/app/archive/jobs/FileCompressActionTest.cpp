@@ -14,6 +14,9 @@
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+
 namespace {
 
 namespace fs = std::filesystem;

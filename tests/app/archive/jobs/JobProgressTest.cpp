@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::archive;
+
 TEST(JobProgressTest, NeverGoesBackAndHoldsBelowHundredUntilFinished) {
   JobProgress progress;
   progress.Advance(40);

@@ -15,6 +15,9 @@
 #include "tests/app/core/net/LoopbackHttpServer.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -23,6 +23,10 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,8 @@
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
 
+using namespace tw::archive;
+
 // Text measuring runs in fontconfig, whose own threads are not instrumented.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
   return "ignore_noninstrumented_modules=1";

@@ -25,6 +25,10 @@
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;

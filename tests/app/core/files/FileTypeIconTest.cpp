@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace tw::core;
+
 namespace {
 
 // The pixels of an icon, to tell icons apart.

@@ -9,6 +9,8 @@
 #include "app/core/files/PathText.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::core;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "app/core/files/CPathAppend.h"
 #include "app/core/text/SizeFormat.h"
 
+using namespace tw::core;
+
 namespace {
 
 struct NameCase {

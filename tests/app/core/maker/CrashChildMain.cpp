@@ -12,6 +12,8 @@
 #include "app/core/maker/CFaultKeepDll.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::core;
+
 namespace {
 
 [[noreturn]] void Throw() { throw std::runtime_error("unhandled"); }

@@ -16,6 +16,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::core;
+
 namespace {
 
 TEST(HttpClient, PostSendsBodyAndDefaultHeaders) {

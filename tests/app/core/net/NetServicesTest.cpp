@@ -15,6 +15,8 @@
 #include "tests/app/core/RecordingPrompt.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::core;
+
 namespace fs = std::filesystem;
 
 namespace {

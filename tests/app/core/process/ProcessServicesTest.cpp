@@ -15,6 +15,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::core;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::core;
+
 namespace {
 
 struct KeyedSettings : CFileIni {

@@ -11,6 +11,8 @@
 
 #include "app/core/tasks/CTaskManager.h"
 
+using namespace tw::core;
+
 namespace {
 
 struct Meter {

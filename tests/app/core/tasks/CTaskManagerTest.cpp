@@ -13,6 +13,8 @@
 #include "platform/win/ModalLoop.h"
 #include "tests/app/core/tasks/TaskTestSupport.h"
 
+using namespace tw::core;
+
 namespace {
 
 using tasktest::GatedTask;

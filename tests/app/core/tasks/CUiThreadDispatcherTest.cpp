@@ -9,6 +9,8 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WorkerThread.h"
 
+using namespace tw::core;
+
 namespace {
 
 // The main window as the dispatcher sees it: it answers UM_UITHREAD_CALL

@@ -29,7 +29,7 @@ class Journal {
 };
 
 // A gate that Run waits at until Open (or until the task is cancelled).
-class GatedTask : public ITask {
+class GatedTask : public tw::core::ITask {
  public:
   GatedTask(std::string name, Journal* journal, bool gated) : name_(std::move(name)), journal_(journal), open_(!gated) {}
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+using namespace tw::core;
+
 namespace {
 
 void InsertAll(CPrefixTree& tree, const std::vector<std::wstring>& words) {

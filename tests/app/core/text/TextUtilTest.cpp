@@ -5,6 +5,8 @@
 #include "platform/base/Base64.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::core;
+
 namespace {
 
 TEST(UrlEncode, EscapesAsTheRequestsNeed) {

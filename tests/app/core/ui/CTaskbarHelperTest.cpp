@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::core;
+
 namespace {
 
 tw::HWND SomeWindow() { return reinterpret_cast<tw::HWND>(0x10); }

@@ -8,6 +8,8 @@
 #include "app/core/ui/UiBridge.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::core;
+
 namespace {
 
 struct CountCase {

@@ -9,6 +9,8 @@
 #include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
 
+using namespace tw::core;
+
 namespace {
 
 // A window that handles everything the default way, as a real top-level

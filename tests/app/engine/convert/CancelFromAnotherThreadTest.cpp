@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace tw::engine;
+
 namespace {
 
 class FirstReport : public IProgressHandler {

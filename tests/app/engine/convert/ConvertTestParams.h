@@ -6,8 +6,8 @@
 namespace convtest {
 
 // Re-encoding in software, with the quickest x264/x265 preset.
-inline MCConvertParam Software() {
-  MCConvertParam p;
+inline tw::engine::MCConvertParam Software() {
+  tw::engine::MCConvertParam p;
   p.useHardware = false;
   p.allowStreamCopy = false;
   p.videoOptions["preset"] = "ultrafast";

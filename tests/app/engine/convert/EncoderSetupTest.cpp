@@ -7,6 +7,8 @@
 
 #include <map>
 
+using namespace tw::engine;
+
 namespace {
 
 // One second of a tone in every channel of the layout, as FLAC.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::engine;
+
 namespace {
 
 std::string Make(const std::string& name, const std::string& args) {

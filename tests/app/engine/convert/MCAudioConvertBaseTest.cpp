@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace tw::engine;
+
 namespace {
 
 // 2 s of a 440 Hz tone, 44.1 kHz stereo.

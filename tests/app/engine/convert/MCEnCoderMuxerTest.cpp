@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }

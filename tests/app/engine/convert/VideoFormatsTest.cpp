@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+using namespace tw::engine;
+
 namespace {
 
 // The video page writes MP4 with H.264 or HEVC.

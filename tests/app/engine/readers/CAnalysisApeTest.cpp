@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+using namespace tw::engine;
+
 namespace {
 
 using readerfix::Le16;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace tw::engine;
+
 namespace {
 
 using readerfix::Le16;

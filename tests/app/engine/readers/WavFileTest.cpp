@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::engine;
+
 namespace {
 
 using readerfix::Le16;

@@ -6,6 +6,8 @@
 
 #include <clocale>
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavutil/opt.h>
 }

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace tw::engine;
+
 namespace {
 
 std::string BlackVideo() {

@@ -14,6 +14,8 @@
 #include "platform/ghostscript/GsHelperPath.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::modules::documents;
+
 namespace {
 
 using twtest::TempDir;

@@ -27,15 +27,15 @@ namespace twtest {
 
 // The main window's side of a load: it takes over the report of rejected
 // names and notes the module the files were loaded for.
-class DocPageHost : public SDlgBaseWnd {
+class DocPageHost : public tw::ui::SDlgBaseWnd {
  public:
-  using SDlgBaseWnd::SDlgBaseWnd;
+  using tw::ui::SDlgBaseWnd::SDlgBaseWnd;
   std::vector<std::vector<std::wstring>> loadReports;
   std::vector<int> loadedModules;
 
  protected:
   tw::LRESULT ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::LPARAM lParam) override {
-    if (msg != UM_FILES_LOADED) return SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
+    if (msg != tw::core::UM_FILES_LOADED) return tw::ui::SDlgBaseWnd::ProcessWindowMessage(msg, wParam, lParam);
     std::unique_ptr<std::vector<std::wstring>> report(reinterpret_cast<std::vector<std::wstring>*>(wParam));
     loadReports.push_back(*report);
     loadedModules.push_back(static_cast<int>(lParam));
@@ -58,19 +58,19 @@ class DocPageFixture : public TempHome {
     app->Resources().AddMemory(L"LAYOUT", hostLayout,
                                "<SOUI size=\"1100,640\"><root><part name=\"" + partName +
                                    "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
+    tw::core::SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<AnsweringPrompt>();
-    SetUserPrompt(prompt);
+    tw::core::SetUserPrompt(prompt);
     results = std::make_unique<ResultDialogs>();
     host = std::make_unique<DocPageHost>(hostLayout);
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
-    auto* part = host->FindChildByName2<SCtrlPart>(tw::Utf8ToWideLossy(partName));
+    auto* part = host->FindChildByName2<tw::ui::SCtrlPart>(tw::Utf8ToWideLossy(partName));
     ASSERT_NE(part, nullptr);
     page = std::make_unique<Page>(*host, part, W(root / settingsFile));
     const int module = prepare(*page);
     page->hostWnd = host.get();
     page->partWnd = part;
-    AttachPart(*host, part, page.get());
+    tw::ui::AttachPart(*host, part, page.get());
     page->OnShow(module, 0);
     EXPECT_TRUE(app->Errors().empty());
   }
@@ -86,8 +86,8 @@ class DocPageFixture : public TempHome {
     host.reset();
     results.reset();
     app.reset();
-    SetUserPrompt(nullptr);
-    SetTextTranslator(nullptr);
+    tw::core::SetUserPrompt(nullptr);
+    tw::core::SetTextTranslator(nullptr);
   }
   void TearDown() override {
     ClosePage();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::modules::documents;
+
 namespace {
 
 TEST(GhostscriptArgs, TwelveArgumentsInOrder) {

@@ -4,6 +4,8 @@
 
 #include "app/modules/documents/CGhostscriptRunner.h"
 
+using namespace tw::modules::documents;
+
 namespace {
 
 TEST(GhostscriptOutput, AtoiPrefixReadsLikeAtoi) {

@@ -6,6 +6,8 @@
 
 #include "tests/support/TestFiles.h"
 
+using namespace tw::modules::documents;
+
 namespace {
 
 std::string Blanked(std::string text, std::size_t expectedCount) {

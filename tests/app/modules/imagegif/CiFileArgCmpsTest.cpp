@@ -6,6 +6,9 @@
 #include "app/modules/imagegif/CiFileArgCmps.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 class CiFileArgCmpsTest : public ImageModuleTestHome {
  protected:
   std::wstring IniPath() const { return W(work / "config_img.ini"); }

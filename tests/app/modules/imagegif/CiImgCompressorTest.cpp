@@ -8,6 +8,9 @@
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
 #include "tests/platform/image/ImageFixtures.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 namespace fs = std::filesystem;
 using twtest::Fixture;
 

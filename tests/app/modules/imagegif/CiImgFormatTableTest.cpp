@@ -8,6 +8,8 @@
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 
+using namespace tw::modules::imagegif;
+
 TEST(CiImgFormatTableTest, RowsIdsAndFlags) {
   const auto& rows = CiImgFormatTable::GetInstance().GetFormats();
   ASSERT_EQ(rows.size(), 83u);

@@ -10,6 +10,9 @@
 #include "app/modules/imagegif/CiImgItemList.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 namespace fs = std::filesystem;
 
 class CiImgItemTest : public ImageModuleTestHome {

@@ -9,6 +9,8 @@
 #include "app/shell/handover/CommandLineFrame.h"
 #include "platform/base/TextCodec.h"
 
+using namespace tw::shell;
+
 namespace {
 
 std::string U16(const std::wstring& text) { return *tw::WideToUtf16Le(text); }

@@ -24,6 +24,9 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestSockets.h"
 
+using namespace tw::core;
+using namespace tw::shell;
+
 namespace {
 
 class Collected {

@@ -27,10 +27,14 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::core;
+using namespace tw::shell;
+using namespace tw::ui;
+
 namespace {
 
-using tw::shell::SItemPanel;
-using tw::shell::SMCListViewEx;
+using tw::ui::SItemPanel;
+using tw::ui::SMCListViewEx;
 using tw::ui::Rect;
 using tw::ui::SHostDialog;
 using tw::ui::SWindow;
@@ -168,7 +172,7 @@ class FailedFiles : public ::testing::Test {
   void SetUp() override { app_ = shelltest::MakeProgramApp(true, 100, RegisterShellClasses); }
   void TearDown() override {
     SHostDialog::SetModalHook(nullptr);
-    tw::shell::SetSupportContactAction(nullptr);
+    tw::ui::SetSupportContactAction(nullptr);
     SetTextTranslator(nullptr);
   }
   // Runs the dialog; `act` gives input once it is shown. The run ends by that
@@ -287,7 +291,7 @@ TEST_F(FailedFiles, HoveringACutNameShowsItWholeInTheTooltip) {
 TEST_F(FailedFiles, TheProgramsCallShowsTranslatedTextsOverItsContactPage) {
   SetTextTranslator([app = app_.get()](const std::wstring& text) { return app->Tr(text); });
   int contacted = 0;
-  tw::shell::SetSupportContactAction([&] { ++contacted; });
+  tw::ui::SetSupportContactAction([&] { ++contacted; });
   std::vector<SDlgFaildFiles*> shown;
   HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
     auto* dlg = dynamic_cast<SDlgFaildFiles*>(&d);

@@ -41,6 +41,11 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::shell;
+using namespace tw::ui;
+
 namespace {
 
 class MainWindow : public TempHome {

@@ -8,7 +8,7 @@
 
 #include "app/ui/pages/ICompressPart.h"
 
-class FakePage : public ICompressPart {
+class FakePage : public tw::ui::ICompressPart {
  public:
   explicit FakePage(int module) : module_(module) {}
   void OnInit() override { ++inits; }
@@ -29,7 +29,7 @@ class FakePage : public ICompressPart {
   }
   void Refresh() override {}
   void LoadFiles(std::vector<std::wstring> files) override {
-    lastResult = RunLoadFiles(
+    lastResult = tw::ui::RunLoadFiles(
         *this, files, module_,
         [&](const std::wstring& path) {
           if (static_cast<int>(list.size()) + 1 == blockAt) {

@@ -9,6 +9,9 @@
 #include "platform/win/Messages.h"
 #include "tests/app/shell/pages/FakePage.h"
 
+using namespace tw::core;
+using namespace tw::shell;
+
 namespace {
 
 std::vector<std::wstring> Paths(int count) {

@@ -7,6 +7,10 @@
 #include "app/core/maker/UsageEvents.h"
 #include "tests/app/shell/pages/FakePage.h"
 
+using namespace tw::core;
+using namespace tw::shell;
+using namespace tw::ui;
+
 namespace {
 
 struct RecordingHost : IPageHost {

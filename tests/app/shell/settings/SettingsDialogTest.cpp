@@ -21,6 +21,9 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::core;
+using namespace tw::shell;
+
 namespace {
 
 using tw::ui::SHostDialog;
@@ -216,7 +219,6 @@ TEST_F(SettingsDialog, ARepairAskedWhileOneRunsNeverWaitsForIt) {
   EXPECT_TRUE(runs == "start\nend\nstart\nend\n" || runs == "start\nend\nstart\nend\nstart\nend\n")
       << "the later requests run one at a time after the first: " << runs;
 }
-
 
 // The dialog at each scale: the whole of it, the type rows the code adds
 // included, lies inside the window and the window on the screen; Enter saves

@@ -4,6 +4,8 @@
 
 #include "app/shell/startup/ProgramArguments.h"
 
+using namespace tw::shell;
+
 namespace {
 
 TEST(ProgramArguments, PathsBecomeAbsoluteAndNamesStayExact) {

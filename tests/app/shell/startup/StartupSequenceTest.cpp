@@ -7,6 +7,9 @@
 
 #include "app/shell/startup/StartupSequence.h"
 
+using namespace tw::core;
+using namespace tw::shell;
+
 namespace {
 
 class FakeSteps : public IStartupSteps {

@@ -28,6 +28,11 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::shell;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,7 +85,7 @@ class ArchiveDialogRoutes : public TempHome {
     });
   }
   static void ChooseFormat(SDlgFileCompress& d, int format) {
-    auto* list = d.FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_format");
+    auto* list = d.FindChildByName2<tw::ui::SComboBoxEx>(L"cbbx_compress_format");
     for (int i = 0; i < list->GetCount(); ++i) {
       if (list->GetListBox()->GetItemData(i) == format) list->SetCurSel(i);
     }
@@ -147,7 +152,7 @@ TEST_F(ArchiveDialogRoutes, ACancelledPickerOrAClosedDialogLeavesTheHomeView) {
 TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheCompressTargetLoadIntoTheDialog) {
   OnCompressDialog([](SDlgFileCompress& d) -> std::optional<int> {
     // A folder among the sources: four formats.
-    EXPECT_EQ(d.FindChildByName2<tw::shell::SComboBoxEx>(L"cbbx_compress_format")->GetCount(), 4);
+    EXPECT_EQ(d.FindChildByName2<tw::ui::SComboBoxEx>(L"cbbx_compress_format")->GetCount(), 4);
     Press(d, L"btn_close");
     return std::nullopt;
   });

@@ -6,31 +6,31 @@
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/VerbDispatch.h"
 
-struct RecordingJobs : IArchiveJobs {
+struct RecordingJobs : tw::shell::IArchiveJobs {
   struct Call {
     std::wstring what;
     std::vector<std::wstring> paths;
     int mode = -1;
     bool fromShell = false;
   };
-  void StartExtractJob(const std::vector<std::wstring>& a, const FileUnCompressParam& p) override {
+  void StartExtractJob(const std::vector<std::wstring>& a, const tw::archive::FileUnCompressParam& p) override {
     calls.push_back({L"extract", a, p.mode, p.launchedFromShell});
     EXPECT_FALSE(p.customFolder || p.deleteArchives || p.folderPerArchive);
   }
-  void StartCompressHereJob(const std::vector<std::wstring>& s, const FileCompressParam& p) override {
+  void StartCompressHereJob(const std::vector<std::wstring>& s, const tw::archive::FileCompressParam& p) override {
     calls.push_back({L"compress", s, p.mode, p.exitWhenDone});
     EXPECT_EQ(-1, p.volumeSize);
     EXPECT_TRUE(p.password.empty());
   }
   void OpenCompressDialog(const std::vector<std::wstring>& s) override { calls.push_back({L"compress dialog", s}); }
-  void OpenExtractDialog(const std::vector<std::wstring>& a, DialogOrigin origin) override {
-    calls.push_back({L"dialog", a, -1, origin == DialogOrigin::Shell});
+  void OpenExtractDialog(const std::vector<std::wstring>& a, tw::shell::DialogOrigin origin) override {
+    calls.push_back({L"dialog", a, -1, origin == tw::shell::DialogOrigin::Shell});
   }
   void OpenPreviewDialog(const std::wstring& a) override { calls.push_back({L"preview", {a}}); }
   std::vector<Call> calls;
 };
 
-struct FakeVerbHost : IVerbHost {
+struct FakeVerbHost : tw::shell::IVerbHost {
   bool HasCurrentPage() const override { return currentModule != 0; }
   int CurrentModule() const override { return currentModule; }
   bool HasPage(int module) const override { return module != missingPage; }
@@ -55,7 +55,7 @@ struct FakeVerbHost : IVerbHost {
   void ReclaimAssociations() override { ++reclaimed; }
   int DoubleClickSetting() const override { return doubleClick; }
   std::wstring ListFolder() const override { return folder; }
-  IArchiveJobs& Jobs() override { return jobs; }
+  tw::shell::IArchiveJobs& Jobs() override { return jobs; }
 
   std::wstring folder;
   int currentModule = 0;

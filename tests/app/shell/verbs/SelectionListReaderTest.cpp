@@ -8,6 +8,8 @@
 #include "shellext/SelectionListFile.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::shell;
+
 namespace {
 
 class SelectionListReaderTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include "tests/app/shell/verbs/FakeVerbHost.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::shell;
+
 namespace {
 
 class VerbDispatchTest : public ::testing::Test {

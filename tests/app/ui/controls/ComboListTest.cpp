@@ -4,7 +4,9 @@
 #include "app/ui/controls/combo/SListBoxEx.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 std::string Items(int n) {
@@ -151,4 +153,4 @@ TEST_F(ListBoxEx, ClickSelectsAndGapsHitNothing) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

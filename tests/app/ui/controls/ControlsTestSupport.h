@@ -17,7 +17,7 @@
 #include "tests/platform/ui/UiTestApp.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell::test {
+namespace tw::ui::test {
 
 // PNG bytes of a picture filled with one colour.
 inline std::string PngBytes(int w, int h, double r, double g, double b, double a = 1.0) {
@@ -44,7 +44,7 @@ class ControlsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = ui::test::MakeApp();
-    RegisterProgramControls(app_->Factory());
+    ui::RegisterProgramControls(app_->Factory());
   }
   // A shown host of the layout's root content, `w` x `h` pixels.
   ui::test::RecordingHost& Host(const std::string& rootXml, int w = 400, int h = 300, bool expectClean = true) {
@@ -70,4 +70,4 @@ class ControlsFixture : public ::testing::Test {
   std::unique_ptr<ui::test::RecordingHost> host_;
 };
 
-}  // namespace tw::shell::test
+}  // namespace tw::ui::test

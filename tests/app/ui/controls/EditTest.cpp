@@ -5,7 +5,9 @@
 #include "app/ui/controls/edit/SCtrlEditEx.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 class Edit2 : public test::ControlsFixture {
@@ -89,4 +91,4 @@ TEST_F(ChatEdit, KeysStayInsideAndReturnIsAnnounced) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

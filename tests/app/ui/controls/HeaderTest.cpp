@@ -4,7 +4,9 @@
 #include "app/ui/controls/header/SHeaderCtrlEx.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 using Header = test::ControlsFixture;
@@ -73,4 +75,4 @@ TEST_F(Header, CtrlHeaderTextAndWidthRules) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

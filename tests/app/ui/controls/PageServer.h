@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace tw::shell::test {
+namespace tw::ui::test {
 
 struct PageAnswer {
   int status = 200;
@@ -115,4 +115,4 @@ class PageServer {
   std::atomic<int> hangs_{0};
 };
 
-}  // namespace tw::shell::test
+}  // namespace tw::ui::test

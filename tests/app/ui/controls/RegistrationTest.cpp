@@ -4,7 +4,9 @@
 #include "platform/ui/SWindow.h"
 #include "platform/ui/host/UiApp.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 TEST(RegisterProgramControls, EveryTagWithItsBase) {
@@ -35,4 +37,4 @@ TEST(RegisterProgramControls, ATakenTagStays) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -10,7 +10,10 @@
 #include "tests/app/core/net/LoopbackHttpServer.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 class RemoteImage : public test::ControlsFixture {
@@ -151,4 +154,4 @@ TEST_F(RemoteImage, SameAddressLoadsAgainUnlessChangeLoad) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -7,7 +7,9 @@
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 #include "tests/app/ui/controls/TestAdapter.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 using ui::Point;
@@ -298,9 +300,7 @@ TEST_F(ListView, NoTemplateNoAdapter) {
 }
 
 }  // namespace
-}  // namespace tw::shell
 
-namespace tw::shell {
 namespace {
 
 TEST_F(ListView, PaintsSelectedRowsBandAndScrollBar) {
@@ -362,4 +362,4 @@ TEST_F(ListView, AnEndedGestureChoosesNoMoreRows) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -8,15 +8,15 @@
 #include "app/ui/controls/listview/IMcAdapterEx.h"
 #include "platform/ui/SWindow.h"
 
-namespace tw::shell::test {
+namespace tw::ui::test {
 
-class TestAdapter : public IMcAdapterEx {
+class TestAdapter : public ui::IMcAdapterEx {
  public:
   explicit TestAdapter(int count) {
     for (int i = 0; i < count; ++i) order.push_back(i);
   }
-  void RegisterObserver(IDataSetObserver* o) override { observers.push_back(o); }
-  void UnregisterObserver(IDataSetObserver* o) override { std::erase(observers, o); }
+  void RegisterObserver(ui::IDataSetObserver* o) override { observers.push_back(o); }
+  void UnregisterObserver(ui::IDataSetObserver* o) override { std::erase(observers, o); }
   int GetCount() override { return static_cast<int>(order.size()); }
   void GetView(int row, ui::SWindow* panel, const ui::LayoutNode&) override {
     ++views;
@@ -75,7 +75,7 @@ class TestAdapter : public IMcAdapterEx {
   int views = 0;
   int sortedColumn = -1;
   std::vector<int> movedTo;
-  std::vector<IDataSetObserver*> observers;
+  std::vector<ui::IDataSetObserver*> observers;
 };
 
-}  // namespace tw::shell::test
+}  // namespace tw::ui::test

@@ -6,7 +6,9 @@
 #include "platform/ui/gtk/GtkWindowSystem.h"
 #include "tests/app/ui/controls/WebViewTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 using test::PumpUntil;
@@ -41,4 +43,4 @@ TEST_F(WebViewOnGtk, ShownAndUsed) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

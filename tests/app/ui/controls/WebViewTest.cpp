@@ -6,7 +6,9 @@
 
 #include "tests/app/ui/controls/WebViewTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 using test::PumpUntil;
@@ -283,4 +285,4 @@ TEST_F(WebView, WithoutEngineLoadsFail) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -14,7 +14,7 @@
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 #include "tests/app/ui/controls/PageServer.h"
 
-namespace tw::shell::test {
+namespace tw::ui::test {
 
 // Every page reports what it sees through the script message handler.
 inline const std::string kReport = "function report(t){window.webkit.messageHandlers.twzip.postMessage(t);}";
@@ -50,7 +50,7 @@ class WebViewFixture : public ControlsFixture {
 
   // A host whose whole client area is the web view, at the screen's DPI and
   // the window's scale.
-  SWkeWebkit& Open(int w = 400, int h = 300, int scale = 100, const std::string& attrs = "") {
+  ui::SWkeWebkit& Open(int w = 400, int h = 300, int scale = 100, const std::string& attrs = "") {
     host_ = std::make_unique<ui::test::RecordingHost>(L"test");
     std::string xml = "<SOUI size=\"" + std::to_string(w) + "px," + std::to_string(h) +
                       "px\"><root><wkeWebkit name=\"web\" pos=\"0,0,-0,-0\" colorBkgnd=\"#FFFFFF\" " + attrs +
@@ -59,15 +59,15 @@ class WebViewFixture : public ControlsFixture {
     EXPECT_NE(host_->Create(nullptr, scale), nullptr);
     host_->ShowWindow(SW_SHOWNORMAL);
     host_->handler = [this](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&) {
-      if (msg == UM_WEBVIEW_RESULT) {
+      if (msg == core::UM_WEBVIEW_RESULT) {
         results_.push_back(static_cast<int>(static_cast<LPARAM>(wParam)));
         EXPECT_EQ(lParam, static_cast<LPARAM>(web_->GetHandle()));
       }
       return false;
     };
-    web_ = host_->FindChildByName2<SWkeWebkit>(L"web");
+    web_ = host_->FindChildByName2<ui::SWkeWebkit>(L"web");
     web_->SubscribeEvent(ui::kEvtWkeNotify, [this](ui::EventArgs& e) {
-      codes_.push_back(static_cast<EventWkeNotify&>(e).code);
+      codes_.push_back(static_cast<ui::EventWkeNotify&>(e).code);
       return true;
     });
     web_->SetScriptHandler([this](const std::wstring& m) { messages_.push_back(m); });
@@ -76,7 +76,7 @@ class WebViewFixture : public ControlsFixture {
   bool Has(int code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
   int Count(int code) const { return static_cast<int>(std::count(codes_.begin(), codes_.end(), code)); }
   bool Loaded() {
-    return PumpUntil([&] { return Has(SWkeWebkit::kCodeLoadSucceeded) || Has(SWkeWebkit::kCodeLoadFailed); });
+    return PumpUntil([&] { return Has(ui::SWkeWebkit::kCodeLoadSucceeded) || Has(ui::SWkeWebkit::kCodeLoadFailed); });
   }
   bool Message(const std::wstring& text) {
     return PumpUntil([&] { return std::find(messages_.begin(), messages_.end(), text) != messages_.end(); });
@@ -112,10 +112,10 @@ class WebViewFixture : public ControlsFixture {
                             {"/hang", {200, "", true}},
                             {"/setcookie", {200, kSetCookie}},
                             {"/showcookie", {200, kShowCookie}}}};
-  SWkeWebkit* web_ = nullptr;
+  ui::SWkeWebkit* web_ = nullptr;
   std::vector<int> codes_;
   std::vector<int> results_;
   std::vector<std::wstring> messages_;
 };
 
-}  // namespace tw::shell::test
+}  // namespace tw::ui::test

@@ -5,7 +5,9 @@
 #include "app/ui/controls/widgets/SWitchControl.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 const char* kSkins =
@@ -143,4 +145,4 @@ TEST_F(IconEx, LoadsAtTheScaledSizeAndReloadsOnScale) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

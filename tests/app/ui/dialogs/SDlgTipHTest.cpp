@@ -17,6 +17,9 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 using tw::ui::SHostDialog;

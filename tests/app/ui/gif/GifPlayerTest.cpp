@@ -12,6 +12,8 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::ui;
+
 namespace {
 
 using tw::ui::Color;

@@ -11,6 +11,8 @@
 #include "app/ui/lists/CPCompressAdapter.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
+using namespace tw::ui;
+
 // Pango, cairo and fontconfig are not instrumented and synchronise in ways
 // ThreadSanitizer cannot see (their own font-loading thread): under it, only
 // the accesses of our own code count.
@@ -18,7 +20,7 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_opt
   return "ignore_noninstrumented_modules=1";
 }
 
-namespace tw::shell {
+namespace tw::ui {
 namespace {
 
 class LoadingWhileScrolling : public test::ControlsFixture {};
@@ -67,4 +69,4 @@ TEST_F(LoadingWhileScrolling, EveryDrawnRowIsComplete) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

@@ -11,9 +11,9 @@
 #include "app/ui/lists/RowStatus.h"
 #include "tests/support/TestFiles.h"
 
-namespace {
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 class RecordingControler : public CPIControler {
  public:

@@ -8,9 +8,9 @@
 #include "app/ui/lists/CPCompressAdapter.h"
 #include "app/ui/lists/RowStatus.h"
 
-namespace {
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 std::wstring Same(const std::wstring& s) { return s; }
 

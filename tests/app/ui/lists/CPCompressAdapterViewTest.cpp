@@ -12,7 +12,9 @@
 #include "tests/app/ui/lists/ListViewFixture.h"
 #include "tests/support/TestFiles.h"
 
-namespace tw::shell {
+using namespace tw::ui;
+
+namespace tw::ui {
 namespace {
 
 const char* kListXml =
@@ -222,4 +224,4 @@ TEST(CPCompressAdapterStart, StartAllResetsOnlyWhatIsNotQueuedOrRunning) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::ui

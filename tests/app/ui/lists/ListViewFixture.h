@@ -18,7 +18,7 @@
 #include "tests/app/core/RecordingPrompt.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
-namespace tw::shell::test {
+namespace tw::ui::test {
 
 // A list controller (`Interface`) that records what it is asked.
 template <class Interface, class ItemPtr>
@@ -34,7 +34,7 @@ class RecordingControler : public Interface {
 };
 
 struct AnsweringPrompt : RecordingPrompt {
-  int ShowTip(const TipRequest& tip) override {
+  int ShowTip(const core::TipRequest& tip) override {
     const int answer = RecordingPrompt::ShowTip(tip);
     if (during) during();
     return answer;
@@ -53,9 +53,9 @@ class TListViewFixture : public ControlsFixture {
   void SetUp() override {
     ControlsFixture::SetUp();
     prompt_ = std::make_shared<AnsweringPrompt>();
-    SetUserPrompt(prompt_);
+    core::SetUserPrompt(prompt_);
     Host(ListXml(), 900, 400);
-    view_ = host_->FindChildByName2<SMCListViewEx>(L"lv");
+    view_ = host_->FindChildByName2<ui::SMCListViewEx>(L"lv");
     ASSERT_NE(view_, nullptr);
     header_ = host_->FindChildByName2<ui::SHeaderCtrl>(L"hdr");
     ASSERT_NE(header_, nullptr);
@@ -63,10 +63,10 @@ class TListViewFixture : public ControlsFixture {
     adapter_->SetHeader(header_);
     ASSERT_TRUE(view_->SetAdapter(adapter_));
   }
-  void TearDown() override { SetUserPrompt(nullptr); }
+  void TearDown() override { core::SetUserPrompt(nullptr); }
 
   ui::SWindow* Cell(int row, const wchar_t* name) {
-    SItemPanel* panel = view_->GetItemPanel(row);
+    ui::SItemPanel* panel = view_->GetItemPanel(row);
     return panel ? panel->FindChildByName(name) : nullptr;
   }
   std::wstring Text(int row, const wchar_t* name) {
@@ -81,9 +81,9 @@ class TListViewFixture : public ControlsFixture {
 
   RecordingControler<Controler, typename Adapter::ItemPtr> controler_;
   std::shared_ptr<AnsweringPrompt> prompt_;
-  SMCListViewEx* view_ = nullptr;
+  ui::SMCListViewEx* view_ = nullptr;
   ui::SHeaderCtrl* header_ = nullptr;
   std::shared_ptr<Adapter> adapter_;
 };
 
-}  // namespace tw::shell::test
+}  // namespace tw::ui::test

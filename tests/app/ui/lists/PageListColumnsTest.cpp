@@ -12,6 +12,8 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::ui;
+
 namespace {
 
 struct PageList {
@@ -34,7 +36,7 @@ TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
     SDlgBaseWnd host(L"page_host");
     ASSERT_NE(host.Create(nullptr, scale), nullptr);
     host.UpdateLayout();
-    auto* view = host.FindChildByName2<tw::shell::SMCListViewEx>(page.list);
+    auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(page.list);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetHeader(), nullptr);
     // The columns fill the list, and their layout widths, below which they

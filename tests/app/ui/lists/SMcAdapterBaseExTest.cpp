@@ -5,9 +5,11 @@
 
 #include "app/ui/lists/SMcAdapterBaseEx.h"
 
+using namespace tw::ui;
+
 namespace {
 
-using tw::shell::IDataSetObserver;
+using tw::ui::IDataSetObserver;
 
 class CountingObserver : public IDataSetObserver {
  public:
@@ -18,7 +20,7 @@ class CountingObserver : public IDataSetObserver {
   int invalidated = 0;
 };
 
-class IntAdapter : public tw::shell::SMcAdapterBaseEx {
+class IntAdapter : public tw::ui::SMcAdapterBaseEx {
  public:
   explicit IntAdapter(int n) {
     for (int i = 0; i < n; ++i) rows.push_back(i);

@@ -26,7 +26,7 @@ namespace twtest {
 
 // `Page` is built from (host, part element, settings path); `Host` is the
 // test's main window.
-template <class Page, class Host = SDlgBaseWnd>
+template <class Page, class Host = tw::ui::SDlgBaseWnd>
 class MediaPageHarness : public TempHome {
  protected:
   // `partName` is the page's part element; `settings` the settings file's name.
@@ -38,18 +38,18 @@ class MediaPageHarness : public TempHome {
     app->Resources().AddMemory(L"LAYOUT", L"page_host",
                                std::string("<SOUI size=\"1100,640\"><root><part name=\"") + partName +
                                    "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
+    tw::core::SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
     prompt = std::make_shared<AnsweringPrompt>();
-    SetUserPrompt(prompt);
+    tw::core::SetUserPrompt(prompt);
     results = std::make_unique<ResultDialogs>();
     host = std::make_unique<Host>(L"page_host");
     ASSERT_NE(host->Create(nullptr, scale), nullptr);
-    auto* part = host->template FindChildByName2<SCtrlPart>(tw::Utf8ToWideLossy(partName));
+    auto* part = host->template FindChildByName2<tw::ui::SCtrlPart>(tw::Utf8ToWideLossy(partName));
     ASSERT_NE(part, nullptr);
     page = std::make_unique<Page>(*host, part, W(root / settings));
     page->hostWnd = host.get();
     page->partWnd = part;
-    AttachPart(*host, part, page.get());
+    tw::ui::AttachPart(*host, part, page.get());
     page->OnShow(module, 0);
     EXPECT_TRUE(app->Errors().empty());
   }
@@ -64,8 +64,8 @@ class MediaPageHarness : public TempHome {
     host.reset();
     results.reset();
     app.reset();
-    SetUserPrompt(nullptr);
-    SetTextTranslator(nullptr);
+    tw::core::SetUserPrompt(nullptr);
+    tw::core::SetTextTranslator(nullptr);
     TempHome::TearDown();
   }
 

@@ -13,9 +13,9 @@
 #include "tests/app/ui/missions/MissionMailbox.h"
 #include "tests/support/TestFiles.h"
 
-namespace {
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 TEST(CPOfficeItem, NamesSizeAndExtensionByKind) {
   twtest::TempDir dir;

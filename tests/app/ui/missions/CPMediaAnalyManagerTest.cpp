@@ -18,9 +18,11 @@
 #include "app/ui/missions/MediaAnalysis.h"
 #include "tests/app/engine/MediaFixtures.h"
 
-namespace {
+using namespace tw::core;
+using namespace tw::engine;
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 class Mailbox {
  public:

@@ -14,9 +14,9 @@
 #include "app/ui/missions/CPMissionManager.h"
 #include "tests/app/ui/missions/MissionMailbox.h"
 
-namespace {
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 using Mailbox = twtest::MissionMailbox;
 using Post = twtest::MissionPost;

@@ -22,7 +22,7 @@ struct MissionPost {
 class MissionMailbox {
  public:
   void Deliver(tw::UINT msg, tw::WPARAM w, tw::LPARAM l) {
-    EXPECT_EQ(msg, UM_MISSION_DONE);
+    EXPECT_EQ(msg, tw::core::UM_MISSION_DONE);
     std::lock_guard lock(mutex_);
     posts_.push_back({w, l});
     cv_.notify_all();
@@ -33,7 +33,7 @@ class MissionMailbox {
     std::unique_lock lock(mutex_);
     const bool came = cv_.wait_for(lock, kDeadline, [&] {
       return std::count_if(posts_.begin(), posts_.end(), [](const MissionPost& p) {
-               return p.l == tw::shell::kMissionsAllDone;
+               return p.l == tw::ui::kMissionsAllDone;
              }) >= static_cast<long>(count);
     });
     EXPECT_TRUE(came) << "fewer than " << count << " all-done posts came";

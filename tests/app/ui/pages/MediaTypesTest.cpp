@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::ui;
+
 namespace {
 
 TEST(MediaTypesTest, VideoExtensionsFollowTheTable) {

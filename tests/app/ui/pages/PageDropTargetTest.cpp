@@ -5,12 +5,14 @@
 
 #include <optional>
 
+using namespace tw::ui;
+
 namespace {
 
 std::optional<std::vector<std::wstring>> Drop(const std::vector<std::string>& paths) {
   std::optional<std::vector<std::wstring>> got;
   bool called = false;
-  tw::shell::PageDropTarget target(
+  tw::ui::PageDropTarget target(
       [&](const std::vector<std::wstring>* wide) {
         called = true;
         if (wide) got = *wide;

@@ -10,9 +10,11 @@
 #include "tests/app/ui/PageTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::ui;
+
 namespace {
 
-using tw::shell::RunCounts;
+using tw::ui::RunCounts;
 
 struct SummaryCase {
   RunCounts counts;  // succeeded, done, cancelled, failed
@@ -34,14 +36,14 @@ TEST(RunSummary, TheCountsChooseTheFaceAndWhatItsButtonDoes) {
   };
   auto app = tw::ui::test::MakeApp(false);
   int contacts = 0;
-  tw::shell::SetSupportContactAction([&] { ++contacts; });
+  tw::ui::SetSupportContactAction([&] { ++contacts; });
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.line ? tw::WideToUtf8Lossy(c.line) : "none");
     twtest::ResultDialogs results;
     results.answer = 1;
     contacts = 0;
     int outputsAsked = 0;
-    tw::shell::ShowRunSummary(nullptr, c.counts, L"成功%d个文件，失败%d个文件", [&] {
+    tw::ui::ShowRunSummary(nullptr, c.counts, L"成功%d个文件，失败%d个文件", [&] {
       ++outputsAsked;
       return std::wstring();
     });
@@ -57,10 +59,10 @@ TEST(RunSummary, TheCountsChooseTheFaceAndWhatItsButtonDoes) {
   twtest::ResultDialogs results;
   results.answer = 8;
   contacts = 0;
-  tw::shell::ShowRunSummary(nullptr, {0, 1, 0, 1}, L"成功%d个文件，失败%d个文件", [] { return std::wstring(); });
+  tw::ui::ShowRunSummary(nullptr, {0, 1, 0, 1}, L"成功%d个文件，失败%d个文件", [] { return std::wstring(); });
   EXPECT_EQ(results.shown.size(), 1u);
   EXPECT_EQ(contacts, 0);
-  tw::shell::SetSupportContactAction(nullptr);
+  tw::ui::SetSupportContactAction(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::ui;
+
 namespace {
 
 // Records what reaches it; claims the messages it is told to.

@@ -12,6 +12,9 @@
 #include "tests/app/ui/RecordingPrompt.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 class FilePickerTest : public ::testing::Test {

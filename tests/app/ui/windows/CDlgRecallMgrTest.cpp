@@ -10,6 +10,8 @@
 #include "platform/win/WindowState.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::ui;
+
 namespace {
 
 // A listed dialog that records its Close calls and, like a real dialog,

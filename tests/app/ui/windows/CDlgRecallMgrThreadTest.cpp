@@ -20,6 +20,8 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::ui;
+
 namespace {
 
 constexpr tw::UINT kFinish = tw::WM_USER + 0x322;

@@ -14,6 +14,8 @@
 #include "tests/platform/ui/HostTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::ui;
+
 namespace {
 
 using tw::ui::Point;

@@ -11,7 +11,9 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 std::wstring GetModuleAudioDir() {
   const std::wstring data = GetDataDir();
@@ -51,4 +53,4 @@ std::wstring ReserveUniqueFile(const std::wstring& path) {
   return {};
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -2,7 +2,7 @@
 // The audio module's working folders and the names of its temporary files.
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 // The data folder's "module-audio/" and its "cache/", each with a trailing
 // separator; empty when the data folder is unknown.
@@ -18,4 +18,4 @@ std::wstring NextTempNumber();
 // name that has no exact OS form).
 std::wstring ReserveUniqueFile(const std::wstring& path);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -6,7 +6,9 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/ui/UiBridge.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -59,4 +61,4 @@ std::wstring CaConvertParams::GetModeText(int id) { return LookUp(&ChoiceTexts::
 std::wstring CaConvertParams::GetLevelText(int id) { return LookUp(&ChoiceTexts::level, id); }
 std::wstring CaConvertParams::GetSizeText(int id) { return LookUp(&ChoiceTexts::size, id); }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

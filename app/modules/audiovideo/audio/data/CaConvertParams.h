@@ -7,7 +7,7 @@
 
 #include "app/modules/audiovideo/audio/data/CaFormatInfo.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 struct CaConvertParams {
   CaConvertParams();
@@ -35,4 +35,4 @@ struct CaConvertParams {
   static std::wstring GetSizeText(int id);
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -6,7 +6,7 @@
 
 #include "app/modules/audiovideo/audio/data/CaAudioFolders.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 namespace {
 constexpr wchar_t kCompressSection[] = L"COMPRESS";
@@ -78,4 +78,4 @@ int CaFileArgConvert::Save() {
   return 1;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

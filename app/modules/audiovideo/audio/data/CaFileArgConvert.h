@@ -7,9 +7,9 @@
 #include "app/core/settings/CFileIni.h"
 #include "app/modules/audiovideo/audio/data/CaConvertParams.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
-class CaFileArgConvert : public CFileIni {
+class CaFileArgConvert : public core::CFileIni {
  public:
   // "convert_params.ini" in the module-audio folder.
   static std::wstring DefaultPath();
@@ -31,4 +31,4 @@ class CaFileArgConvert : public CFileIni {
 std::wstring FormatQualityText(double value);
 double ParseQualityText(const std::wstring& text);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

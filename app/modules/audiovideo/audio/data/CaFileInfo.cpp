@@ -1,13 +1,15 @@
 #include "app/modules/audiovideo/audio/data/CaFileInfo.h"
 
-
 #include "app/core/files/FileOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/text/TextUtil.h"
 #include "app/engine/readers/ISAAnalysis.h"
 #include "app/modules/audiovideo/audio/data/CaAudioFolders.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::engine;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -58,4 +60,4 @@ void CaFileInfo::ReleaseTempFiles() {
   if (!tempWavPath.empty()) ShellDeleteFile(tempWavPath);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

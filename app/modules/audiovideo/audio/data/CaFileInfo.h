@@ -7,7 +7,7 @@
 #include "app/engine/probe/MCMediaInfo.h"
 #include "app/modules/audiovideo/audio/data/CaFormatInfo.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 // Row states and row buttons.
 inline constexpr int kCaStatusWaiting = 0;
@@ -33,7 +33,7 @@ struct CaFileRow {
 };
 
 struct CaFileInfo {
-  MCMediaInfo media;  // media.path is the source path
+  engine::MCMediaInfo media;  // media.path is the source path
   CaFileRow row;
   int infoRead = 0;  // 1 once the file was probed
   int sourceFormatId = kCaFormatNone;
@@ -47,4 +47,4 @@ struct CaFileInfo {
   void ReleaseTempFiles();
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

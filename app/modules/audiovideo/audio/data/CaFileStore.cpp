@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 CaFileInfo* CaFileStore::Find(const std::wstring& key) {
   auto it = entries_.index.find(key);
@@ -145,4 +145,4 @@ std::wstring CaFileStore::SwapStatusTextAt(std::size_t index, const std::wstring
   return ExchangeRowField(FindAt(index), &CaFileRow::statusText, text, std::wstring());
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

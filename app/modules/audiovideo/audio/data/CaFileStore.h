@@ -11,7 +11,7 @@
 #include "app/core/tasks/JNVector.h"
 #include "app/modules/audiovideo/audio/data/CaFileInfo.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CaFileStore {
  public:
@@ -52,7 +52,7 @@ class CaFileStore {
   CaFileInfo* FindAt(std::size_t index);
   void EraseLocked(std::size_t index);
 
-  JNVector<std::wstring, CaFileInfo> entries_;  // guarded by entries_.lock
+  core::JNVector<std::wstring, CaFileInfo> entries_;  // guarded by entries_.lock
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

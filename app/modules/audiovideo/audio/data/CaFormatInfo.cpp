@@ -5,11 +5,13 @@
 #include "app/engine/EncoderCaps.h"
 #include "app/engine/FfmpegGlobal.h"
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -152,4 +154,4 @@ std::vector<double> CaFormatInfo::GetOptionValues(const CaFormatInfo& row) {
   return values;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 // Format ids with a meaning of their own.
 inline constexpr int kCaFormatMp3 = 0;
@@ -49,4 +49,4 @@ struct CaFormatInfo {
   static std::vector<double> GetOptionValues(const CaFormatInfo& row);
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

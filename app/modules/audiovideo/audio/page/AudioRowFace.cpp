@@ -2,7 +2,7 @@
 
 #include "platform/base/WideFormat.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 AudioRowFace AudioRowFaceOf(int status, int percent, int errorCode, const std::wstring& errorMessage,
                             std::wstring (*translate)(const std::wstring&)) {
@@ -62,4 +62,4 @@ std::wstring AudioRowButtonSkin(int button) {
   }
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

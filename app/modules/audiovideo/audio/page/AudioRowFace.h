@@ -4,7 +4,7 @@
 // the row they showed before.
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 struct AudioRowFace {
   bool known = false;      // status is one of -2, -1, 0, 1; otherwise only textLeft applies
@@ -31,4 +31,4 @@ AudioRowFace AudioRowFaceOf(int status, int percent, int errorCode, const std::w
 // unknown state (the button stays as it was).
 std::wstring AudioRowButtonSkin(int button);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -8,7 +8,9 @@
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/SWindow.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -146,4 +148,4 @@ bool CAdapterFileList::OnRemoveClicked(int row) {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -9,21 +9,23 @@
 
 #include "app/ui/lists/SMcAdapterBaseEx.h"
 
+namespace tw::ui {
 class ITooltipWindow;
 class SMgrTooltip;
+}  // namespace tw::ui
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CaFileStore;
 class IListItemClickListener;
 
-class CAdapterFileList : public SMcAdapterBaseEx {
+class CAdapterFileList : public ui::SMcAdapterBaseEx {
  public:
   // All borrowed; the page binds them once. Without a store nothing acts.
   void SetStore(CaFileStore* store) { store_ = store; }
   CaFileStore* GetStore() const { return store_; }
   void SetListener(IListItemClickListener* listener) { listener_ = listener; }
-  void SetTooltip(ITooltipWindow* tooltip, SMgrTooltip* manager) {
+  void SetTooltip(ui::ITooltipWindow* tooltip, ui::SMgrTooltip* manager) {
     tooltip_ = tooltip;
     tooltipManager_ = manager;
   }
@@ -57,9 +59,9 @@ class CAdapterFileList : public SMcAdapterBaseEx {
 
   CaFileStore* store_ = nullptr;
   IListItemClickListener* listener_ = nullptr;
-  ITooltipWindow* tooltip_ = nullptr;
-  SMgrTooltip* tooltipManager_ = nullptr;
+  ui::ITooltipWindow* tooltip_ = nullptr;
+  ui::SMgrTooltip* tooltipManager_ = nullptr;
   std::set<int> subscribedButtons_;  // element handles, never reused
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

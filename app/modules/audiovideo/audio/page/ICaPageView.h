@@ -6,7 +6,7 @@
 
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 struct CaConvertParams;
 
@@ -33,4 +33,4 @@ class ICaPageView {
   virtual void SetCloseReady() = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

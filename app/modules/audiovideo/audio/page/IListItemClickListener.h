@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class IListItemClickListener {
  public:
@@ -14,4 +14,4 @@ class IListItemClickListener {
   virtual int OnConvertItem(std::size_t row, const std::wstring& key, int button) = 0;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -21,7 +21,10 @@
 #include "platform/ui/host/SHostWnd.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -307,4 +310,4 @@ void SPartModuleAudioController::OnOutputTypeClicked(bool custom) {
   ShowOutputPath();
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

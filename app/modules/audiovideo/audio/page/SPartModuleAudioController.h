@@ -13,7 +13,7 @@
 #include "app/modules/audiovideo/audio/page/IListItemClickListener.h"
 #include "app/modules/audiovideo/audio/page/SPartModuleAudioUI.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 inline constexpr int kAudioModule = 3;
 
@@ -53,7 +53,7 @@ class SPartModuleAudioController : public SPartModuleAudioUI, public IListItemCl
   void OnStartClicked();
   void OnFormatChanged(int sel);
   void OnModeChanged(int sel);
-  void OnStrengthChanged(SComboBoxEx* combo, int sel);
+  void OnStrengthChanged(ui::SComboBoxEx* combo, int sel);
   void OnOutputTypeClicked(bool custom);
 
   bool IsInitialised() const { return initialised_; }
@@ -68,4 +68,4 @@ class SPartModuleAudioController : public SPartModuleAudioUI, public IListItemCl
   bool shownPending_ = false;
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

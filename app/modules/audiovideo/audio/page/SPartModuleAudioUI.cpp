@@ -10,7 +10,10 @@
 #include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -124,4 +127,4 @@ void SPartModuleAudioUI::RefreshSettingsView(const CaConvertParams& params) {
   if (formatCombo_) formatCombo_->SetCurSel(params.format.id == kCaFormatMp3 ? 1 : 0);
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -12,18 +12,19 @@
 #include "app/ui/pages/ICompressPart.h"
 
 namespace tw::ui {
+class SComboBoxEx;
+class SMCListViewEx;
+
 class SHostWnd;
 class SWindow;
 class SHeaderCtrl;
 }  // namespace tw::ui
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
-class SComboBoxEx;
-class SMCListViewEx;
 struct CaConvertParams;
 
-class SPartModuleAudioUI : public ICompressPart, public ICaPageView {
+class SPartModuleAudioUI : public ui::ICompressPart, public ICaPageView {
  public:
   // Loads the page's layout into `part`.
   SPartModuleAudioUI(tw::ui::SHostWnd& main, tw::ui::SWindow* part);
@@ -51,11 +52,11 @@ class SPartModuleAudioUI : public ICompressPart, public ICaPageView {
   tw::ui::SHostWnd& main_;
   tw::ui::SWindow* part_;
   std::shared_ptr<CAdapterFileList> adapter_ = std::make_shared<CAdapterFileList>();
-  SMCListViewEx* listView_ = nullptr;
-  SComboBoxEx* formatCombo_ = nullptr;
-  SComboBoxEx* modeCombo_ = nullptr;
-  SComboBoxEx* levelCombo_ = nullptr;
-  SComboBoxEx* sizeCombo_ = nullptr;
+  ui::SMCListViewEx* listView_ = nullptr;
+  ui::SComboBoxEx* formatCombo_ = nullptr;
+  ui::SComboBoxEx* modeCombo_ = nullptr;
+  ui::SComboBoxEx* levelCombo_ = nullptr;
+  ui::SComboBoxEx* sizeCombo_ = nullptr;
   tw::ui::SWindow* sizeRow_ = nullptr;
   tw::ui::SWindow* levelRow_ = nullptr;
   tw::ui::SWindow* rightPanel_ = nullptr;
@@ -71,4 +72,4 @@ class SPartModuleAudioUI : public ICompressPart, public ICaPageView {
   void ShowOutputPath();
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -3,7 +3,9 @@
 #include "app/engine/convert/MCConvertTask.h"
 #include "app/modules/audiovideo/audio/tasks/ICaConverter.h"
 
-namespace tw::shell {
+using namespace tw::engine;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -35,4 +37,4 @@ class CaEngineConverter : public ICaConverter {
 
 std::unique_ptr<ICaConverter> MakeEngineConverter() { return std::make_unique<CaEngineConverter>(); }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

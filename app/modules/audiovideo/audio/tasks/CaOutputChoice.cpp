@@ -5,11 +5,13 @@
 #include "app/engine/EncoderCaps.h"
 #include "app/engine/FfmpegGlobal.h"
 
+using namespace tw::engine;
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -132,4 +134,4 @@ CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertP
   return ChooseOutputFormat(source, settings, GetEncoderSampleRates(encoder), GetEncoderChannels(encoder));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

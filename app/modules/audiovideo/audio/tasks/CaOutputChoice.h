@@ -6,7 +6,7 @@
 
 #include "app/modules/audiovideo/audio/data/CaConvertParams.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 struct CaOutputChoice {
   int formatId = kCaFormatMp3;
@@ -28,4 +28,4 @@ CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertP
 // The same with the lists of the output row's encoder in this FFmpeg build.
 CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertParams& settings);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

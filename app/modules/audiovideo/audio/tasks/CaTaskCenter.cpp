@@ -15,7 +15,10 @@
 #include "app/ui/pickers/CDlgFileSel.h"
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::ui;
+
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -200,4 +203,4 @@ bool CaTaskCenter::ChooseOutputFolder(tw::HWND owner, CaConvertParams& working, 
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

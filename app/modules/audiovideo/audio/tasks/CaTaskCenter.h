@@ -22,9 +22,11 @@
 #include "app/modules/audiovideo/audio/data/CaFileStore.h"
 #include "app/modules/audiovideo/audio/tasks/ICaConverter.h"
 
+namespace tw::engine {
 class IProgressHandler;
+}  // namespace tw::engine
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CaFileArgConvert;
 class ICaPageView;
@@ -48,8 +50,8 @@ class CaTaskCenter {
   // max(1, hardware threads / 2).
   static int DefaultWorkerCount();
 
-  CTaskManager& GetQueue(int key);
-  void AddTask(const std::wstring& key, int queueKey, std::shared_ptr<ITask> task);
+  core::CTaskManager& GetQueue(int key);
+  void AddTask(const std::wstring& key, int queueKey, std::shared_ptr<core::ITask> task);
   // Every task of every queue cancelled; no thread joined.
   void CancelAll();
   // Every task cancelled and every worker joined: nothing runs afterwards.
@@ -93,16 +95,16 @@ class CaTaskCenter {
   bool ChooseOutputFolder(tw::HWND owner, CaConvertParams& working, CaFileArgConvert& settingsFile);
 
   CaFileStore& Files() { return files_; }
-  void SetProgressSink(IProgressHandler* sink) { progressSink_ = sink; }
+  void SetProgressSink(engine::IProgressHandler* sink) { progressSink_ = sink; }
   void SetPage(ICaPageView* page) { page_ = page; }
   // Tests drive the task flow with a fake; null restores the media engine.
   void SetConverterFactory(CaConverterFactory factory) { converterFactory_ = std::move(factory); }
   const std::set<std::wstring>& AcceptedExtensions() const { return acceptedExtensions_; }
 
  private:
-  std::map<int, CTaskManager> queues_;  // complete after construction
+  std::map<int, core::CTaskManager> queues_;  // complete after construction
   CaFileStore files_;
-  IProgressHandler* progressSink_ = nullptr;
+  engine::IProgressHandler* progressSink_ = nullptr;
   std::mutex paramsMutex_;
   CaConvertParams params_;  // guarded by paramsMutex_
   std::set<std::wstring> acceptedExtensions_;
@@ -110,4 +112,4 @@ class CaTaskCenter {
   CaConverterFactory converterFactory_;  // UI thread only
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

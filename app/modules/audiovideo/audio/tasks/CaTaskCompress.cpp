@@ -13,11 +13,14 @@
 #include "app/modules/audiovideo/audio/data/CaFileStore.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskNotify.h"
 
+using namespace tw::core;
+using namespace tw::engine;
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 namespace {
 
@@ -191,4 +194,4 @@ bool CaTaskCompress::Cancel() {
   return true;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -16,7 +16,7 @@
 #include "app/modules/audiovideo/audio/tasks/ICaConverter.h"
 #include "app/modules/audiovideo/audio/tasks/ICaTaskBase.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 // Results of the task's own rules (the engine's codes are negative FFmpeg codes).
 inline constexpr int kCaTaskFailed = -1;
@@ -35,7 +35,7 @@ class CaTaskCompress : public ICaTaskBase {
   bool outputSubfolder = false;
 
   // The engine's parameters for the chosen output.
-  static MCConvertParam MakeConvertParam(const CaOutputChoice& choice);
+  static engine::MCConvertParam MakeConvertParam(const CaOutputChoice& choice);
   // The folder the output goes to: `dir` for outputType other than 0, else
   // the source's folder; "TollwickZip/" inside when the program asks for it.
   static std::wstring OutputFolder(const CaConvertParams& settings, const std::wstring& source, bool subfolder);
@@ -43,8 +43,8 @@ class CaTaskCompress : public ICaTaskBase {
  private:
   enum State : int { kCreated = 0, kRunning = 1, kDone = 2 };
 
-  int Compress(const CaFileInfo& record, int formatId, const MCConvertParam& param, std::wstring& output);
-  int Convert(const std::wstring& input, const std::wstring& output, const MCConvertParam& param);
+  int Compress(const CaFileInfo& record, int formatId, const engine::MCConvertParam& param, std::wstring& output);
+  int Convert(const std::wstring& input, const std::wstring& output, const engine::MCConvertParam& param);
   void PostResult(const std::wstring& output, int result, int cancelled);
 
   std::unique_ptr<ICaConverter> converter_;
@@ -53,4 +53,4 @@ class CaTaskCompress : public ICaTaskBase {
   std::wstring resultText_;  // written and read by Run's thread only
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -5,7 +5,9 @@
 #include "app/modules/audiovideo/audio/data/CaAudioFolders.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskCenter.h"
 
-namespace tw::shell {
+using namespace tw::core;
+
+namespace tw::modules::audiovideo {
 
 CaTaskGetAudioInfo::CaTaskGetAudioInfo(const std::wstring& path, CaTaskCenter* center) : center_(center) {
   fileKey = path;
@@ -40,4 +42,4 @@ bool CaTaskGetAudioInfo::Cancel() {
   return false;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

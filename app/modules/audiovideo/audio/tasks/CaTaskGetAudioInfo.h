@@ -7,7 +7,7 @@
 
 #include "app/modules/audiovideo/audio/tasks/ICaTaskBase.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CaTaskCenter;
 
@@ -26,4 +26,4 @@ class CaTaskGetAudioInfo : public ICaTaskBase {
   std::atomic<std::uint8_t> run_{1};
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

@@ -2,7 +2,7 @@
 
 #include "platform/win/Messages.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 void PostTaskNotify(tw::HWND window, tw::UINT message, std::unique_ptr<CaTaskNotify> notify) {
   const auto wParam = reinterpret_cast<tw::WPARAM>(notify.get());
@@ -13,4 +13,4 @@ std::unique_ptr<CaTaskNotify> TakeTaskNotify(tw::WPARAM wParam) {
   return std::unique_ptr<CaTaskNotify>(reinterpret_cast<CaTaskNotify*>(wParam));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

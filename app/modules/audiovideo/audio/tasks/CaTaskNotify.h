@@ -6,7 +6,7 @@
 
 #include "platform/win/WinTypes.h"
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 struct CaTaskNotify {
   std::wstring file;        // started: the input converted; done: the task's key
@@ -23,4 +23,4 @@ void PostTaskNotify(tw::HWND window, tw::UINT message, std::unique_ptr<CaTaskNot
 // Takes over the record a message carried (null for a null wParam).
 std::unique_ptr<CaTaskNotify> TakeTaskNotify(tw::WPARAM wParam);
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

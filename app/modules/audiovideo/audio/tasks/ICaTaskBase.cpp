@@ -7,7 +7,10 @@
 #include "app/engine/readers/ISAAnalysis.h"
 #include "app/modules/audiovideo/audio/data/CaFileStore.h"
 
-namespace tw::shell {
+using namespace tw::core;
+using namespace tw::engine;
+
+namespace tw::modules::audiovideo {
 
 ICaTaskBase::~ICaTaskBase() = default;
 
@@ -79,4 +82,4 @@ bool ICaTaskBase::PrepareInput(CaFileInfo& record, const std::wstring& tempWav) 
   return ok;
 }
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

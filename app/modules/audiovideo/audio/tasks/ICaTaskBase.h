@@ -14,21 +14,23 @@
 #include "app/modules/audiovideo/audio/data/CaFileInfo.h"
 #include "platform/win/WinTypes.h"
 
+namespace tw::engine {
 class IProgressHandler;
 class ISAAnalysis;
 class MCMediaProbe;
+}  // namespace tw::engine
 
-namespace tw::shell {
+namespace tw::modules::audiovideo {
 
 class CaFileStore;
 
-class ICaTaskBase : public ITask {
+class ICaTaskBase : public core::ITask {
  public:
   ICaTaskBase() = default;
   ~ICaTaskBase() override;
 
   // Set by the creator before the task is queued.
-  IProgressHandler* progressSink = nullptr;  // not owned
+  engine::IProgressHandler* progressSink = nullptr;  // not owned
   CaConvertParams settings;
   CaFileStore* store = nullptr;  // not owned; null in a task that has none
   std::wstring fileKey;          // the source's path: its key in the store and in the queue
@@ -50,8 +52,8 @@ class ICaTaskBase : public ITask {
  private:
   std::mutex prepareMutex_;
   bool prepareStopped_ = false;           // guarded by prepareMutex_
-  ISAAnalysis* activeReader_ = nullptr;   // guarded by prepareMutex_
-  MCMediaProbe* activeProbe_ = nullptr;   // guarded by prepareMutex_
+  engine::ISAAnalysis* activeReader_ = nullptr;   // guarded by prepareMutex_
+  engine::MCMediaProbe* activeProbe_ = nullptr;   // guarded by prepareMutex_
 };
 
-}  // namespace tw::shell
+}  // namespace tw::modules::audiovideo

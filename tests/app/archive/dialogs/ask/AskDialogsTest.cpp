@@ -29,6 +29,10 @@
 #include "tests/app/ui/ShellTestUtil.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::archive;
+using namespace tw::core;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -25,7 +25,7 @@ inline std::wstring MakeArchive(const tw::testing::TempFolder& work, const std::
     std::ofstream(src / file) << content;
     sources.push_back(tw::Utf8ToWideLossy((src / file).string()));
   }
-  FileBit7zHandle handle;
+  tw::archive::FileBit7zHandle handle;
   handle.password = password;
   handle.encryptHeaders = encryptNames;
   handle.level = 5;
@@ -43,7 +43,7 @@ inline const std::string& LargeText() {
 }
 
 inline std::wstring MakeEncrypted(const tw::testing::TempFolder& work, const std::string& name, bool encryptNames,
-                                  int format = Format7z) {
+                                  int format = tw::archive::Format7z) {
   return MakeArchive(work, name, {{"small.txt", "small secret"}, {"large.txt", LargeText()}}, format, L"right",
                      encryptNames);
 }

@@ -32,9 +32,9 @@ class Recorder {
  public:
   Recorder() {
     window = tw::CreateMessageWindow(L"AudioRecorder", L"", [this](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM l) -> tw::LRESULT {
-      if (m == UM_AUDIO_FILE_STARTED) started.push_back(*tw::shell::TakeTaskNotify(w));
-      if (m == UM_AUDIO_FILE_DONE) done.push_back(*tw::shell::TakeTaskNotify(w));
-      if (m == UM_TASK_QUEUE_DRAINED) drained.push_back(reinterpret_cast<CTaskManager*>(l));
+      if (m == tw::core::UM_AUDIO_FILE_STARTED) started.push_back(*tw::modules::audiovideo::TakeTaskNotify(w));
+      if (m == tw::core::UM_AUDIO_FILE_DONE) done.push_back(*tw::modules::audiovideo::TakeTaskNotify(w));
+      if (m == tw::core::UM_TASK_QUEUE_DRAINED) drained.push_back(reinterpret_cast<tw::core::CTaskManager*>(l));
       return 0;
     });
   }
@@ -53,9 +53,9 @@ class Recorder {
   }
 
   tw::HWND window = nullptr;
-  std::vector<tw::shell::CaTaskNotify> started;
-  std::vector<tw::shell::CaTaskNotify> done;
-  std::vector<CTaskManager*> drained;
+  std::vector<tw::modules::audiovideo::CaTaskNotify> started;
+  std::vector<tw::modules::audiovideo::CaTaskNotify> done;
+  std::vector<tw::core::CTaskManager*> drained;
 };
 
 // What the scripted engine does; shared by the converters a test makes.
@@ -86,12 +86,12 @@ struct Script {
   }
 };
 
-class FakeConverter : public tw::shell::ICaConverter {
+class FakeConverter : public tw::modules::audiovideo::ICaConverter {
  public:
   explicit FakeConverter(std::shared_ptr<Script> script) : script_(std::move(script)) {}
 
-  int Convert(const std::string&, const std::string& output, const MCConvertParam& param,
-              IProgressHandler* sink) override {
+  int Convert(const std::string&, const std::string& output, const tw::engine::MCConvertParam& param,
+              tw::engine::IProgressHandler* sink) override {
     lastParam = param;
     {
       std::unique_lock lock(script_->mutex);
@@ -125,14 +125,14 @@ class FakeConverter : public tw::shell::ICaConverter {
   }
   std::string ErrorMessage() const override { return script_->message; }
 
-  MCConvertParam lastParam;
+  tw::engine::MCConvertParam lastParam;
 
  private:
   std::shared_ptr<Script> script_;
   bool stopped_ = false;  // guarded by script_->mutex
 };
 
-inline tw::shell::CaConverterFactory FakeFactory(std::shared_ptr<Script> script) {
+inline tw::modules::audiovideo::CaConverterFactory FakeFactory(std::shared_ptr<Script> script) {
   return [script] { return std::make_unique<FakeConverter>(script); };
 }
 
@@ -148,7 +148,7 @@ inline std::vector<std::string> Names(const std::filesystem::path& folder) {
 }
 
 // The page as the business object sees it: what it was asked to show.
-class FakePage : public tw::shell::ICaPageView {
+class FakePage : public tw::modules::audiovideo::ICaPageView {
  public:
   explicit FakePage(tw::HWND main) : main_(main) {}
   tw::HWND MainWindow() override { return main_; }
@@ -158,7 +158,7 @@ class FakePage : public tw::shell::ICaPageView {
   void SetStartButtonText(const std::wstring& text) override { startText = text; }
   void SetOutputPathText(const std::wstring& text) override { outputText = text; }
   std::wstring GetOutputPathText() override { return outputText; }
-  void RefreshSettingsView(const tw::shell::CaConvertParams&) override { ++refreshed; }
+  void RefreshSettingsView(const tw::modules::audiovideo::CaConvertParams&) override { ++refreshed; }
   void SetCloseReady() override { closeReady = true; }
 
   int notified = 0;
@@ -183,9 +183,9 @@ class AudioHome : public TempHome {
     std::filesystem::create_directories(music);
   }
   // Settings that write into the output folder.
-  tw::shell::CaConvertParams Settings(int format = tw::shell::kCaFormatKeepSource, int type = 0, int setting = 0) {
-    tw::shell::CaConvertParams p;
-    p.format = tw::shell::CaFormatInfo::FromId(format);
+  tw::modules::audiovideo::CaConvertParams Settings(int format = tw::modules::audiovideo::kCaFormatKeepSource, int type = 0, int setting = 0) {
+    tw::modules::audiovideo::CaConvertParams p;
+    p.format = tw::modules::audiovideo::CaFormatInfo::FromId(format);
     p.type = type;
     if (type == 1)
       p.type_compress_size = setting;

@@ -9,6 +9,11 @@
 
 #include <csignal>
 
+using namespace tw::core;
+using namespace tw::engine;
+using namespace tw::modules::audiovideo;
+using namespace tw::ui;
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -30,7 +35,6 @@ extern "C" {
 
 namespace {
 
-using namespace tw::shell;
 namespace fs = std::filesystem;
 
 // Sources, made once per program: 2 s at 25 fps, rich enough in bits that

@@ -8,9 +8,12 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::core;
+using namespace tw::modules::audiovideo;
+
 namespace {
 
-using tw::shell::CVVideoOutParam;
+using tw::modules::audiovideo::CVVideoOutParam;
 
 class VideoSettings : public TempHome {
  protected:

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace tw::modules::audiovideo;
 
-using namespace tw::shell;
+namespace {
 
 TEST(VideoTargets, RatesFollowThePercentInWholeKilobits) {
   struct Case {

@@ -9,7 +9,10 @@
 #include "app/modules/documents/lists/CPDocAdapter.h"
 #include "tests/app/ui/lists/ListViewFixture.h"
 
-namespace tw::shell {
+using namespace tw::modules::documents;
+using namespace tw::ui;
+
+namespace tw::modules::documents {
 namespace {
 
 const char* kListXml =
@@ -229,4 +232,4 @@ TEST_F(DocListView, RemovingARunningRowCancelsItsMission) {
 }
 
 }  // namespace
-}  // namespace tw::shell
+}  // namespace tw::modules::documents

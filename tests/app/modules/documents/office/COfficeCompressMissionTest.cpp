@@ -16,10 +16,12 @@
 #include "tests/platform/image/ImageTestEnv.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::modules::documents;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tw::shell;
 
 class OfficeMissionTest : public TempHome {
  protected:
@@ -107,7 +109,7 @@ TEST_F(OfficeMissionTest, RefusedAndFailedDocumentsLeaveNoOutput) {
     EXPECT_TRUE(Output(item).empty());
   }
   for (const auto& p : posts)
-    if (p.l != tw::shell::kMissionsAllDone) EXPECT_EQ(p.w, kMissionFailed);
+    if (p.l != tw::ui::kMissionsAllDone) EXPECT_EQ(p.w, kMissionFailed);
   EXPECT_EQ(twtest::ListTree(docs), (std::vector<std::string>{"locked.docx", "ole.docx"}));
 }
 

@@ -20,9 +20,11 @@
 #include "tests/platform/ui/UiTestApp.h"
 #include "tests/support/PumpUntil.h"
 
+using namespace tw::modules::documents;
+using namespace tw::ui;
+
 namespace {
 
-using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 

@@ -17,10 +17,11 @@
 #include "tests/platform/image/ImageTestEnv.h"
 #include "tests/support/TempHome.h"
 
+using namespace tw::modules::documents;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tw::shell;
 
 struct Report {
   int code;

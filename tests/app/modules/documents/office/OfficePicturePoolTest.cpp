@@ -12,9 +12,9 @@
 
 #include "app/modules/documents/office/OfficePicturePool.h"
 
-namespace {
+using namespace tw::modules::documents;
 
-using namespace tw::shell;
+namespace {
 
 std::vector<std::wstring> Files(int n) {
   std::vector<std::wstring> files;

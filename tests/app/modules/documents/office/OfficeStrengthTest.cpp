@@ -3,9 +3,9 @@
 
 #include "app/modules/documents/office/OfficeStrength.h"
 
-namespace {
+using namespace tw::modules::documents;
 
-using namespace tw::shell;
+namespace {
 
 TEST(OfficeStrength, QualityAndLevelByStrength) {
   struct Row {

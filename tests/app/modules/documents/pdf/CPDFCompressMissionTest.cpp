@@ -20,9 +20,11 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
 
-namespace {
+using namespace tw::core;
+using namespace tw::modules::documents;
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 class PdfMission : public TempHome {
  protected:

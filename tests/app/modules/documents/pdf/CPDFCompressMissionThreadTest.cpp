@@ -13,9 +13,10 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
 
-namespace {
+using namespace tw::modules::documents;
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 std::wstring Same(const std::wstring& s) { return s; }
 

@@ -20,9 +20,11 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::modules::documents;
+using namespace tw::ui;
+
 namespace {
 
-using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace tw::modules::documents;
+
 namespace {
 
-using tw::shell::PdfPresetOf;
+using tw::modules::documents::PdfPresetOf;
 
 TEST(PdfPreset, EveryModelLevelAndRatioHasItsRow) {
   struct Case {

@@ -17,6 +17,8 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::modules::documents;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,7 +153,7 @@ TEST_P(PdfRenderCheck, EveryLevelLooksLikeTheSourceInBothRenderers) {
     ASSERT_FALSE(expected.empty()) << rendererName;
     for (int level = 0; level <= 3; ++level) {
       SCOPED_TRACE(testing::Message() << rendererName << ", level " << level);
-      const tw::shell::PdfPreset preset = tw::shell::PdfPresetOf(0, level, 0);
+      const tw::modules::documents::PdfPreset preset = tw::modules::documents::PdfPresetOf(0, level, 0);
       const std::string out = dir_ / ("out-" + std::to_string(level) + ".pdf");
       if (!twtest::Exists(out)) {
         twtest::WriteFile(out, "");

@@ -9,9 +9,10 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
-namespace {
+using namespace tw::core;
+using namespace tw::modules::documents;
 
-using namespace tw::shell;
+namespace {
 
 class DocSettings : public TempHome {
  protected:

@@ -22,9 +22,12 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+using namespace tw::ui;
+
 namespace {
 
-using namespace tw::shell;
 using tw::ui::Rect;
 using tw::ui::SWindow;
 

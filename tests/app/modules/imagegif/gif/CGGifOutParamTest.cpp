@@ -8,9 +8,12 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 namespace {
 
-using tw::shell::CGGifOutParam;
+using tw::modules::imagegif::CGGifOutParam;
 
 class GifSettings : public TempHome {
  protected:

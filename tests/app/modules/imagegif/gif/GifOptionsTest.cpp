@@ -7,9 +7,9 @@
 #include "platform/base/TextCodec.h"
 #include "tests/support/TestFiles.h"
 
-namespace {
+using namespace tw::modules::imagegif;
 
-using namespace tw::shell;
+namespace {
 
 TEST(GifOptions, ColorCountByLevelAndTableSize) {
   struct Case {

@@ -17,10 +17,14 @@
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tw::shell;
+
 using twtest::Fixture;
 
 struct Size2 {

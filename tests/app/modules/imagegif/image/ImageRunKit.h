@@ -30,15 +30,15 @@ struct Prompt : twtest::AnsweringPrompt {
 
 // Every record a window received, by message.
 struct Received {
-  std::vector<tw::shell::CiTaskNotify> info, started, done;
+  std::vector<tw::modules::imagegif::CiTaskNotify> info, started, done;
   int drained = 0;
 };
 
 // The page's part without its elements.
-class FakeView : public tw::shell::IImagePageView {
+class FakeView : public tw::modules::imagegif::IImagePageView {
  public:
   // `bll` null: the window only records (for task tests).
-  explicit FakeView(tw::shell::CiBllMain* bll) : bll_(bll) {
+  explicit FakeView(tw::modules::imagegif::CiBllMain* bll) : bll_(bll) {
     window_ = tw::CreateMessageWindow(L"ImageTestView", L"", [this](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM l) {
       return Handle(m, w, l);
     });
@@ -72,23 +72,23 @@ class FakeView : public tw::shell::IImagePageView {
 
  private:
   tw::LRESULT Handle(tw::UINT m, tw::WPARAM w, tw::LPARAM l) {
-    using namespace tw::shell;
-    const auto* wRecord = reinterpret_cast<const CiTaskNotify*>(w);
-    const auto* lRecord = reinterpret_cast<const CiTaskNotify*>(l);
+    
+    const auto* wRecord = reinterpret_cast<const tw::modules::imagegif::CiTaskNotify*>(w);
+    const auto* lRecord = reinterpret_cast<const tw::modules::imagegif::CiTaskNotify*>(l);
     switch (m) {
-      case UM_IMG_INFO_LOADED:
+      case tw::core::UM_IMG_INFO_LOADED:
         received.info.push_back(*lRecord);
         if (bll_) bll_->OnInfoLoaded(lRecord);
         return 0;
-      case UM_IMG_FILE_STARTED:
+      case tw::core::UM_IMG_FILE_STARTED:
         received.started.push_back(*wRecord);
         if (bll_) bll_->OnFileStarted(wRecord);
         return 0;
-      case UM_IMG_FILE_DONE:
+      case tw::core::UM_IMG_FILE_DONE:
         received.done.push_back(*wRecord);
         if (bll_) bll_->OnFileDone(wRecord);
         return 0;
-      case UM_TASK_QUEUE_DRAINED:
+      case tw::core::UM_TASK_QUEUE_DRAINED:
         ++received.drained;
         if (bll_) bll_->OnAllDone();
         return 0;
@@ -97,7 +97,7 @@ class FakeView : public tw::shell::IImagePageView {
     }
   }
 
-  tw::shell::CiBllMain* bll_;
+  tw::modules::imagegif::CiBllMain* bll_;
   tw::HWND window_ = nullptr;
 };
 

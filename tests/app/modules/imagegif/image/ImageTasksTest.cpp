@@ -13,10 +13,13 @@
 #include "tests/app/modules/imagegif/image/ImageRunKit.h"
 #include "tests/platform/image/ImageFixtures.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tw::shell;
+
 using twtest::Fixture;
 
 class ImageTasks : public ImageModuleTestHome {

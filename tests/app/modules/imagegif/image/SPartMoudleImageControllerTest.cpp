@@ -23,10 +23,14 @@
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/platform/ui/UiTestApp.h"
 
+using namespace tw::core;
+using namespace tw::modules::imagegif;
+using namespace tw::ui;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tw::shell;
+
 using tw::ui::Rect;
 using tw::ui::SWindow;
 using twtest::Fixture;

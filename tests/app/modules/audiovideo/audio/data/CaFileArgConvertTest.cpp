@@ -5,7 +5,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
-using namespace tw::shell;
+using namespace tw::modules::audiovideo;
 
 namespace {
 
@@ -31,7 +31,6 @@ class CaFileArgConvertTest : public TempHome {
     return file.GetParams();
   }
 };
-
 
 TEST_F(CaFileArgConvertTest, AnEmptyFileLoadsTheDefaults) {
   std::filesystem::create_directories(root / "home" / "Desktop");

@@ -4,7 +4,7 @@
 #include "app/modules/audiovideo/audio/data/CaFileStore.h"
 #include "tests/support/TempHome.h"
 
-using namespace tw::shell;
+using namespace tw::modules::audiovideo;
 
 namespace {
 
@@ -16,7 +16,6 @@ CaFileInfo Record(const std::wstring& path) {
 }
 
 class CaFileStoreTest : public TempHome {};
-
 
 TEST_F(CaFileStoreTest, RemovingARowShiftsTheLaterOnesAndTheirKeys) {
   CaFileStore store;

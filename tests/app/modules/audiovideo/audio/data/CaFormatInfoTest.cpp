@@ -3,7 +3,7 @@
 #include "app/modules/audiovideo/audio/data/CaConvertParams.h"
 #include "app/modules/audiovideo/audio/data/CaFormatInfo.h"
 
-using namespace tw::shell;
+using namespace tw::modules::audiovideo;
 
 TEST(CaFormatInfo, LookUpsCopyRowsAndMissesGiveTheEmptyRow) {
   const CaFormatInfo keep = CaFormatInfo::FromId(kCaFormatKeepSource);

@@ -9,9 +9,10 @@
 #include "app/modules/audiovideo/audio/page/AudioRowFace.h"
 #include "app/modules/audiovideo/audio/page/IListItemClickListener.h"
 
-namespace {
+using namespace tw::modules::audiovideo;
+using namespace tw::ui;
 
-using namespace tw::shell;
+namespace {
 
 struct Counter : IDataSetObserver {
   void OnChanged() override { ++changed; }

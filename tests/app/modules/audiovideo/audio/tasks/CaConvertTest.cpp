@@ -16,7 +16,9 @@
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 #include "tests/support/TestFiles.h"
 
-using namespace tw::shell;
+using namespace tw::engine;
+using namespace tw::modules::audiovideo;
+
 using audiotest::Names;
 
 namespace {

@@ -3,11 +3,12 @@
 #include "app/modules/audiovideo/audio/tasks/CaOutputChoice.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskCompress.h"
 
+using namespace tw::engine;
+using namespace tw::modules::audiovideo;
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }
-
-using namespace tw::shell;
 
 namespace {
 
@@ -25,7 +26,6 @@ CaConvertParams Settings(int format, int type, int setting) {
 CaOutputChoice Source(int format, double kbps, int rate = 44100, int channels = 2) {
   return CaOutputChoice{format, channels, rate, kbps};
 }
-
 
 TEST(CaOutputChoice, BitRatesOfTheFastLevels) {
   struct Case {

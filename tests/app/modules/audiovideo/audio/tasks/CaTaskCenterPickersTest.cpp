@@ -7,7 +7,8 @@
 #include "platform/ui/host/UiApp.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 
-using namespace tw::shell;
+using namespace tw::core;
+using namespace tw::modules::audiovideo;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tests/app/engine/MediaFixtures.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 
-using namespace tw::shell;
+using namespace tw::modules::audiovideo;
 
 namespace {
 

@@ -13,7 +13,10 @@
 #include "app/modules/audiovideo/audio/tasks/CaTaskCompress.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 
-using namespace tw::shell;
+using namespace tw::core;
+using namespace tw::engine;
+using namespace tw::modules::audiovideo;
+
 using audiotest::FakeFactory;
 using audiotest::Names;
 using audiotest::Script;
@@ -522,7 +525,7 @@ TEST_F(CaTaskFlowTest, ClosingDuringARunWaitsForTheTasks) {
   std::vector<tw::UINT> heard;
   tw::HWND main = tw::CreateMessageWindow(L"AudioMain", L"", [&](tw::HWND, tw::UINT m, tw::WPARAM w, tw::LPARAM) -> tw::LRESULT {
     heard.push_back(m);
-    if (m == UM_AUDIO_FILE_STARTED || m == UM_AUDIO_FILE_DONE) tw::shell::TakeTaskNotify(w);
+    if (m == UM_AUDIO_FILE_STARTED || m == UM_AUDIO_FILE_DONE) tw::modules::audiovideo::TakeTaskNotify(w);
     return 0;
   });
   auto script = std::make_shared<Script>();
