@@ -120,7 +120,7 @@ void CVVideoCompressPart::OnModeChanged(int mode) {
 }
 
 bool CVVideoCompressPart::PickFilters(std::vector<tw::ui::FileFilter>& filters) const {
-  for (const auto& f : GetVideoFileFilters()) filters.push_back({f.name, f.patterns});
+  filters = GetVideoFileFilters();
   return true;
 }
 
