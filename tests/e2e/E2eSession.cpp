@@ -188,6 +188,32 @@ bool Session::WaitForLog(const Program& p, const std::string& text, int timeoutM
   return true;
 }
 
+std::vector<Rect> ReportedRows(const std::string& log, const std::string& list, const std::string& cell) {
+  const size_t start = log.rfind("element " + list + " ");
+  std::vector<Rect> rows;
+  if (start == std::string::npos) return rows;
+  std::istringstream lines(log.substr(start));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string word, name;
+    Rect r;
+    if (fields >> word >> name >> r.left >> r.top >> r.right >> r.bottom && word == "element" && name == cell)
+      rows.push_back(r);
+  }
+  return rows;
+}
+
+bool Session::WaitForRows(const Program& p, const std::string& list, const std::string& cell, size_t count,
+                          int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (ReportedRows(Log(p), list, cell).size() != count) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return true;
+}
+
 namespace {
 
 // The window manager's check window named on the root window; empty when

@@ -52,6 +52,11 @@ std::string RegionPixels(const std::string& png, const Rect& region);
 // beside the source); empty when there is none yet.
 std::string PageOutputOf(const std::string& folder, const std::string& title, const std::string& ext);
 
+// The rows of the list's latest element report: the elements named `cell`
+// reported after the last line of the list itself (a report lists the
+// list before its rows).
+std::vector<Rect> ReportedRows(const std::string& log, const std::string& list, const std::string& cell);
+
 class Session : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -67,6 +72,11 @@ class Session : public ::testing::Test {
   std::string Log(const Program& p) const;
   // Waits until the output holds the text.
   bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
+  // Waits until the latest element report of the list `list` holds `count`
+  // rows, counted by their element `cell`: a page shows its start button
+  // before the loading dialog has listed every file.
+  bool WaitForRows(const Program& p, const std::string& list, const std::string& cell, size_t count,
+                   int timeoutMs = 30000);
   // The ids of the visible windows.
   std::set<std::string> VisibleWindows();
   // A window that was not visible before, waited for.

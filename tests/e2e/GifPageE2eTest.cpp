@@ -27,6 +27,7 @@ class GifPageE2e : public Session {
     const std::string main = WaitForMainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(program, "element btn_convert "));
+    ASSERT_TRUE(WaitForRows(program, "lv_gif", "btn_lvstart", 2)) << "the files were not all listed";
     // A start before the analyses end is fine: missions wait for their item's.
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);

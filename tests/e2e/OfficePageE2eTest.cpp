@@ -35,6 +35,7 @@ class OfficePageE2e : public Session {
     const std::string main = WaitForMainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(program, "element btnOfficeConvert "));
+    ASSERT_TRUE(WaitForRows(program, "lvOffice", "btnLvStart", 1)) << "the files were not all listed";
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btnOfficeConvert");

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -25,25 +24,6 @@ namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The rows of the list's latest element report: the elements named `cell`
-// reported after the last line of the list itself (a report lists the
-// list before its rows).
-std::vector<Rect> ReportedRows(const std::string& log, const std::string& list, const std::string& cell) {
-  const size_t start = log.rfind("element " + list + " ");
-  std::vector<Rect> rows;
-  if (start == std::string::npos) return rows;
-  std::istringstream lines(log.substr(start));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string word, name;
-    Rect r;
-    if (fields >> word >> name >> r.left >> r.top >> r.right >> r.bottom && word == "element" && name == cell)
-      rows.push_back(r);
-  }
-  return rows;
-}
 
 // Pixels of a region that are drawn dark, as text is on the white list.
 int DarkPixels(const std::string& png, const Rect& region) {
@@ -149,12 +129,7 @@ class PageRowsE2e : public Session, public ::testing::WithParamInterface<Desktop
   }
   // Waits until the list's latest report holds `count` rows.
   bool WaitRows(const Program& p, size_t count, int timeoutMs = 30000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-      if (ReportedRows(Log(p), "lv_gif", "name").size() == count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return WaitForRows(p, "lv_gif", "name", count, timeoutMs);
   }
   // A second start that hands its files to the running program.
   void HandOver(std::initializer_list<const char*> titles) {

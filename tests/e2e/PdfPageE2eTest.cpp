@@ -28,6 +28,7 @@ class PdfPageE2e : public Session {
     const std::string main = WaitForMainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(program, "element btnPDFConvert "));
+    ASSERT_TRUE(WaitForRows(program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btnPDFConvert");

@@ -38,6 +38,7 @@ class VideoPageE2e : public Session {
     const std::string main = WaitForMainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(program, "element btn_convert "));
+    ASSERT_TRUE(WaitForRows(program, "lv_video", "btn_lvstart", 1)) << "the files were not all listed";
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btn_convert");

@@ -77,8 +77,20 @@ def user_env(tmp):
 def run(argv, env, failures, what):
     done = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if done.returncode != 0:
-        failures.append("%s failed with status %d:\n%s" % (what, done.returncode, done.stdout[-3000:]))
+        failures.append("%s failed with status %d:\n%s%s" % (what, done.returncode, failure_lines(done.stdout),
+                                                          done.stdout[-3000:]))
     return done
+
+
+def failure_lines(output):
+    """A test's failed assertions with the lines that explain them, which a
+    long log after them would push out of its tail."""
+    lines = output.splitlines()
+    picked = []
+    for i, line in enumerate(lines):
+        if ": Failure" in line:
+            picked += lines[i:i + 6]
+    return "".join(l + "\n" for l in picked[:60]) + ("...\n" if picked else "")
 
 
 def check_launcher(prefix, failures):
