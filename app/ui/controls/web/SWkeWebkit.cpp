@@ -159,11 +159,8 @@ void SWkeWebkit::OnLoadFinished(bool succeeded) {
   }
 }
 
-void SWkeWebkit::OnResourceFailed() {
-  if (SwallowResult()) return;
-  StopWatch();
-  Report(kResultFailed, kCodeLoadFailed);
-}
+// A part of the page that cannot be loaded fails the whole load.
+void SWkeWebkit::OnResourceFailed() { OnLoadFinished(false); }
 
 void SWkeWebkit::OnRepainted() {
   Invalidate();
