@@ -185,8 +185,9 @@ bool CMagickImgZip::EncodePng(const Magick::Image& image, CProgressTracker& trac
   // one, and a picture that fits the asked palette loses nothing by it. The
   // count stops past 256, and a stop request ends it.
   const auto goOn = [&tracker] { return tracker.Checkpoint(); };
-  const bool fitsPalette = colors > 0 && HasAtMostColors(image, static_cast<std::size_t>(colors), goOn);
-  const bool fewColors = fitsPalette || (colors > 0 && colors < 256 && HasAtMostColors(image, 256, goOn));
+  const std::size_t distinct = colors > 0 ? CountColorsUpTo(image, 256, goOn) : 257;
+  const bool fitsPalette = distinct <= static_cast<std::size_t>(colors);
+  const bool fewColors = distinct <= 256;
   if (!tracker.Checkpoint()) return false;
   std::optional<RgbaPixels> pixels;
   if (colors == 0 || fitsPalette) {

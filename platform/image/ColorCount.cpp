@@ -16,26 +16,31 @@ std::uint64_t Channel(MagickCore::Quantum value) { return static_cast<std::uint1
 
 }  // namespace
 
-bool HasAtMostColors(const Magick::Image& image, std::size_t limit, const std::function<bool()>& keepGoing) {
+std::size_t CountColorsUpTo(const Magick::Image& image, std::size_t limit, const std::function<bool()>& keepGoing) {
+  const std::size_t unknown = limit + 1;
   const MagickCore::Image* core = image.constImage();
   std::unique_ptr<MagickCore::ExceptionInfo, ExceptionDeleter> exception(MagickCore::AcquireExceptionInfo());
-  if (core == nullptr || !exception) return false;
+  if (core == nullptr || !exception) return unknown;
   const bool alpha = core->matte != MagickCore::MagickFalse;
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(limit + 1);
   for (std::size_t y = 0; y < core->rows; ++y) {
-    if (y % kRowsPerCheck == 0 && !keepGoing()) return false;
+    if (y % kRowsPerCheck == 0 && !keepGoing()) return unknown;
     const MagickCore::PixelPacket* row =
         MagickCore::GetVirtualPixels(core, 0, static_cast<ssize_t>(y), core->columns, 1, exception.get());
-    if (row == nullptr) return false;
+    if (row == nullptr) return unknown;
     for (std::size_t x = 0; x < core->columns; ++x) {
       const MagickCore::PixelPacket& p = row[x];
       const std::uint64_t key = (Channel(p.red) << 48) | (Channel(p.green) << 32) | (Channel(p.blue) << 16) |
                                 (alpha ? Channel(p.opacity) : 0);
-      if (seen.insert(key).second && seen.size() > limit) return false;
+      if (seen.insert(key).second && seen.size() > limit) return unknown;
     }
   }
-  return true;
+  return seen.size();
+}
+
+bool HasAtMostColors(const Magick::Image& image, std::size_t limit, const std::function<bool()>& keepGoing) {
+  return CountColorsUpTo(image, limit, keepGoing) <= limit;
 }
 
 }  // namespace tw::image

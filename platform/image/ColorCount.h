@@ -9,6 +9,11 @@
 
 namespace tw::image {
 
+// The number of distinct colours when it is at most `limit`; anything above
+// `limit` means more, or not known (the picture unreadable, or the count
+// stopped). keepGoing is asked every few rows; a false answer stops the count.
+std::size_t CountColorsUpTo(const Magick::Image& image, std::size_t limit, const std::function<bool()>& keepGoing);
+
 // keepGoing is asked every few rows; a false answer ends the count with false.
 bool HasAtMostColors(const Magick::Image& image, std::size_t limit, const std::function<bool()>& keepGoing);
 

@@ -491,6 +491,20 @@ TEST(ColorCountTest, StopsPastTheLimit) {
   EXPECT_TRUE(HasAtMostColors(flat, 1, always));
 }
 
+TEST(ColorCountTest, CountsUpToTheLimit) {
+  // 16 x 4 pixels in 16 colours, one a column.
+  Magick::Image image(Magick::Geometry(16, 4), Magick::Color("black"));
+  image.modifyImage();
+  for (unsigned y = 0; y < 4; ++y) {
+    for (unsigned x = 0; x < 16; ++x) image.pixelColor(x, y, Magick::ColorRGB(x / 15.0, 0.25, 0.75));
+  }
+  const auto always = [] { return true; };
+  EXPECT_EQ(CountColorsUpTo(image, 256, always), 16u);
+  EXPECT_EQ(CountColorsUpTo(image, 16, always), 16u);
+  EXPECT_GT(CountColorsUpTo(image, 15, always), 15u);                   // more than the limit
+  EXPECT_GT(CountColorsUpTo(image, 256, [] { return false; }), 256u);  // stopped: not known
+}
+
 // A stop asked while a PNG is being encoded ends the encoding itself, not
 // only the next step after it.
 TEST(CompressTest, StopActsWhileAPngIsEncoded) {

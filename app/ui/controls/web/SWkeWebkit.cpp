@@ -2,12 +2,11 @@
 
 #include <cairo.h>
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FolderOps.h"
+#include "app/core/text/TextUtil.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/AttrValues.h"
 #include "platform/base/DebugOutput.h"
@@ -33,17 +32,6 @@ ui::WebPageSettings WebViewPageSettings() {
   s.cacheFolder = ui::Narrow(data + L"webview/cache");
   s.background = {0, 0, 0, 0};  // the element paints its own background under the page
   return s;
-}
-
-std::wstring WebViewTimeStamp() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  return tw::FormatWide(L"%.4d%.2d%.2d %.2d-%.2d-%.2d.%.3d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                        tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
 }
 
 }  // namespace
@@ -127,7 +115,7 @@ void SWkeWebkit::StopWatch() {
 
 void SWkeWebkit::OnNextFrame() {
   if (!page_ || !watching_ || url_.empty()) return;
-  OutputDebugText(WebViewTimeStamp() + L" " +
+  OutputDebugText(FormatLocalTime(L"%.4d%.2d%.2d %.2d-%.2d-%.2d.%.3d") + L" " +
                   tw::FormatWide(L"%s,%s", L"SOUI::SWkeWebkit::UrlOverTimeCounterRun", url_.c_str()) + L"\r\n");
   ++frames_;
   if (frames_ * 10 < kTimeOutMs) return;
@@ -171,11 +159,8 @@ void SWkeWebkit::OnLoadFinished(bool succeeded) {
   }
 }
 
-void SWkeWebkit::OnResourceFailed() {
-  if (SwallowResult()) return;
-  StopWatch();
-  Report(kResultFailed, kCodeLoadFailed);
-}
+// A part of the page that cannot be loaded fails the whole load.
+void SWkeWebkit::OnResourceFailed() { OnLoadFinished(false); }
 
 void SWkeWebkit::OnRepainted() {
   Invalidate();
