@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "app/core/files/PathText.h"
-#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
+#include "shellext/ModuleLayout.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellExtensionCategoryLists.h"
 #include "shellext/ShellMenuIcon.h"
@@ -27,12 +27,6 @@ bool IsFolder(const std::wstring& path) {
   const auto utf8 = tw::WideToUtf8Strict(path);
   struct stat st{};
   return utf8 && ::stat(utf8->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string FolderOf(const std::wstring& path) {
-  const auto slash = path.rfind(L'/');
-  if (slash == std::wstring::npos) return {};
-  return tw::WideToUtf8Lossy(path.substr(0, slash == 0 ? 1 : slash));
 }
 
 }  // namespace
@@ -72,7 +66,7 @@ CShellMenuModel::CShellMenuModel(std::wstring modulePath)
 
 const ShellMenuBitmap* CShellMenuModel::GetBitmap(std::uint32_t iconId) {
   if (const auto it = bitmaps_.find(iconId); it != bitmaps_.end()) return it->second.get();
-  auto bitmap = LoadShellMenuIcon(tw::InstallLayoutOf(FolderOf(modulePath_)).data, iconId, kShellSmallIconSize, kShellSmallIconSize);
+  auto bitmap = LoadShellMenuIcon(ModuleLayout(modulePath_).data, iconId, kShellSmallIconSize, kShellSmallIconSize);
   if (!bitmap) return nullptr;
   return (bitmaps_[iconId] = std::move(bitmap)).get();
 }

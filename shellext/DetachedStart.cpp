@@ -40,6 +40,14 @@ void ResetSignals() {
   _exit(127);
 }
 
+// A fork that failed in the intermediate process: its errno goes back to the
+// host through the pipe, so the start is reported as failed.
+[[noreturn]] void ReportForkFailure(int report) {
+  const int error = errno;
+  (void)!write(report, &error, sizeof error);
+  _exit(0);
+}
+
 // The intermediate process stays while the program has not taken its input
 // file: a program that dies before (its loader failed after exec, it
 // crashed, it refused to run) leaves no file nobody will ever read. A program
@@ -81,14 +89,14 @@ int StartDetachedProcess(const std::string& program, const std::vector<std::stri
   if (middle == 0) {
     close(pipeFds[0]);
     // The watcher holds nothing of the host's but its memory.
-    if (!input.empty() && fork() != 0) _exit(0);
+    if (!input.empty()) {
+      const pid_t watcher = fork();
+      if (watcher < 0) ReportForkFailure(pipeFds[1]);
+      if (watcher != 0) _exit(0);
+    }
     const pid_t child = fork();
     if (child == 0) RunProgram(program.c_str(), args.data(), newSession, nullStreams, pipeFds[1]);
-    if (child < 0) {
-      const int error = errno;
-      (void)!write(pipeFds[1], &error, sizeof error);
-      _exit(0);
-    }
+    if (child < 0) ReportForkFailure(pipeFds[1]);
     if (input.empty()) _exit(0);
     ResetSignals();
     close_range(3, ~0U, 0);

@@ -7,10 +7,10 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
-#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/CShellMenuModel.h"
 #include "shellext/DetachedStart.h"
+#include "shellext/ModuleLayout.h"
 #include "shellext/SelectionListFile.h"
 #include "shellext/ShellCommandType.h"
 
@@ -26,11 +26,6 @@ constexpr wchar_t kIntegrityFailed[] =
 // The list folder is the user's to fix; the installation is not at fault.
 std::wstring ListFolderMessage(const std::wstring& folder) {
   return L"The selection could not be saved in " + folder + L". Check that this folder can be written.";
-}
-
-std::string StripSlash(std::string folder) {
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
 }
 
 bool StartProgram(const std::string& program, const std::string& verb, const std::string& listFolder,
@@ -58,8 +53,7 @@ HRESULT LaunchMainProgram(std::int32_t type, const std::vector<std::wstring>& pa
     return kHrInvalidArg;
   }
   // The library lies among the program's parts; TWZip is found from there.
-  const auto moduleFolder = tw::WideToUtf8Strict(GetParentPath(modulePath));
-  const std::string programs = moduleFolder ? tw::InstallLayoutOf(StripSlash(*moduleFolder)).programs : std::string();
+  const std::string programs = ModuleLayout(modulePath).programs;
   const std::wstring program = tw::Utf8ToWideStrict(programs + "/TWZip").value_or(L"");
   if (programs.empty() || program.empty() || !PathExists(program)) {
     tell(kIntegrityFailed);

@@ -1,11 +1,9 @@
 #include "shellext/ShellMenuActivation.h"
 
-#include "app/core/files/PathText.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/CShellMenuModel.h"
+#include "shellext/ModuleLayout.h"
 #include "shellext/ShellNotification.h"
-
-using namespace tw::core;
 
 namespace {
 
@@ -31,9 +29,9 @@ HRESULT ActivateShellCommand(std::int32_t type, const ShellSelection& selection,
 }
 
 std::string ShellMenuIconFile() {
-  const std::wstring folder = GetParentPath(GetShellModulePath());
-  if (folder.empty()) return {};
-  return tw::WideToUtf8Strict(folder + L"icons/" + std::to_wstring(kShellMenuIconId) + L".png").value_or("");
+  const std::string data = ModuleLayout(GetShellModulePath()).data;
+  if (data.empty()) return {};
+  return data + "/icons/" + std::to_string(kShellMenuIconId) + ".png";
 }
 
 void ShowShellMessage(const std::wstring& text, const std::wstring& caption) {

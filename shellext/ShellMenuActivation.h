@@ -12,8 +12,8 @@
 HRESULT ActivateShellCommand(std::int32_t type, const ShellSelection& selection, bool detached,
                              const ShellMessageSink& showMessage);
 
-// The menu's icon, "icons/201.png" beside the extension library; empty while
-// the library's path is unknown.
+// The menu's icon, "icons/201.png" in the program's data folder, the file
+// the menu's bitmaps are drawn from; empty while the library's path is unknown.
 std::string ShellMenuIconFile();
 
 // The message sink of the extensions: a desktop notification with the icon.

@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <optional>
 
-#include "platform/base/InstallLayout.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/UniqueFd.h"
 #include "platform/registry/FileRegistryBackend.h"
 #include "platform/registry/RegistryText.h"
+#include "shellext/ModuleLayout.h"
 #include "shellext/ShellExtensionIdentity.h"
 
 namespace {
@@ -50,11 +50,6 @@ std::optional<tw::RegistryNode> ReadStore(const std::string& path) {
   return tw::ParseRegistry(text);
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string MachineRegistryPath(const std::string& dataFolder) {
@@ -74,9 +69,8 @@ bool IsShellExtensionRegistered(const tw::RegistryNode& store, ShellExtensionKin
 }
 
 bool ShellExtensionRegisteredFor(ShellExtensionKind kind, const std::wstring& modulePath) {
-  const auto module = tw::WideToUtf8Strict(modulePath);
-  if (!module) return false;
-  const std::string data = tw::InstallLayoutOf(FolderOf(*module)).data;
+  if (!tw::WideToUtf8Strict(modulePath)) return false;
+  const std::string data = ModuleLayout(modulePath).data;
   for (const std::string& path : {MachineRegistryPath(data), tw::UserRegistryPath()}) {
     if (const auto store = ReadStore(path); store && IsShellExtensionRegistered(*store, kind, modulePath)) return true;
   }

@@ -8,6 +8,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
+#include "shellext/ShellMenuActivation.h"
 #include "shellext/ShellMenuIcon.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
@@ -127,6 +128,22 @@ TEST_F(CShellMenuModelTest, BitmapFormReusesTheCachedIcon) {
   EXPECT_EQ(0xFFFF0000u, first[0].bitmap->pixels[0]);  // opaque once drawn
 }
 
+// Installed, the library lies among the parts and the icon in the data
+// folder: the bitmap and the file handed to the file manager are the same
+// picture, found in the same place.
+TEST_F(CShellMenuModelTest, AnInstalledLibraryFindsItsIconInTheDataFolder) {
+  fs::create_directories(dir_ / "lib/tollwickzip");
+  fs::create_directories(dir_ / "share/tollwickzip/icons");
+  const fs::path icon = dir_ / "share/tollwickzip/icons/201.png";
+  fs::copy_file(twtest::BinaryDir() + "/bin/icons/201.png", icon);
+  CShellMenuModel model(P("lib/tollwickzip/libTWZipExt.so"));
+  std::vector<ShellMenuEntry> entries;
+  ASSERT_EQ(1, model.BuildShellMenu({P("a.txt")}, false, entries));
+  EXPECT_NE(nullptr, entries[0].bitmap);
+  EXPECT_EQ(icon.string(), ShellMenuIconFile());
+  EXPECT_TRUE(fs::exists(ShellMenuIconFile()));
+}
+
 TEST_F(CShellMenuModelTest, AMissingIconLeavesTheMenuWithoutBitmap) {
   CShellMenuModel model(P("libTWZipExt.so"));
   std::vector<ShellMenuEntry> entries;
@@ -135,8 +152,8 @@ TEST_F(CShellMenuModelTest, AMissingIconLeavesTheMenuWithoutBitmap) {
   EXPECT_EQ(kZip, entries[0].title);
 }
 
-// The program's own icon ships beside the libraries of the build (and of
-// an installation) and draws as a visible 16 by 16 bitmap.
+// The program's own icon ships in the build's program folder (an installation
+// puts it in its data folder) and draws as a visible 16 by 16 bitmap.
 TEST(ShellMenuIconTest, TheShippedIconIsInTheProgramFolderAndDraws) {
   const std::string folder = twtest::BinaryDir() + "/bin";
   ASSERT_TRUE(fs::exists(folder + "/icons/" + std::to_string(kShellMenuIconId) + ".png"));
