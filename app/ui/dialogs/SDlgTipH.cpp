@@ -1,7 +1,6 @@
 #include "app/ui/dialogs/SDlgTipH.h"
 
-#include <ctime>
-
+#include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowUtil.h"
 #include "app/ui/windows/ElementReport.h"
@@ -39,14 +38,7 @@ SDlgTipH::SDlgTipH(SDlgTipHType type, std::wstring line1, std::wstring line2, st
 
 SDlgTipH::~SDlgTipH() = default;
 
-std::wstring SDlgTipH::NowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  wchar_t text[64];
-  std::wcsftime(text, sizeof text / sizeof text[0], L"%Y/%m/%d %H:%M:%S", &local);
-  return text;
-}
+std::wstring SDlgTipH::NowText() { return FormatLocalTime(L"%04d/%02d/%02d %02d:%02d:%02d"); }
 
 tw::ui::SWindow* SDlgTipH::PageChild(std::wstring_view name) const {
   return page_ ? page_->FindChildByName(name) : nullptr;

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/core/files/AppFolders.h"
+#include "app/core/settings/IniKeyTable.h"
 #include "app/core/ui/UiBridge.h"
 
 using namespace tw::core;
@@ -38,10 +38,7 @@ std::wstring LookUp(std::map<int, std::wstring> ChoiceTexts::*which, int id) {
 
 }  // namespace
 
-CaConvertParams::CaConvertParams() : format(CaFormatInfo::FromId(kCaFormatMp3)) {
-  const std::wstring desktop = GetDesktopDir();
-  if (!desktop.empty()) dir = desktop + L"/";
-}
+CaConvertParams::CaConvertParams() : format(CaFormatInfo::FromId(kCaFormatMp3)), dir(DefaultOutputFolder()) {}
 
 std::wstring CaConvertParams::GetStrengthText() const {
   if (type == 0) return GetLevelText(type_compress_level);

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/core/files/FileOps.h"
-#include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
@@ -49,8 +48,7 @@ SPartModuleAudioController::~SPartModuleAudioController() {
 bool SPartModuleAudioController::HasFiles() { return adapter_->GetCount() > 0; }
 
 std::wstring SPartModuleAudioController::OutputPathText(bool withSubfolder) const {
-  const std::wstring& dir = CaBllMain::GetInstance()->Working().dir;
-  return withSubfolder ? RemoveTrailingSlash(dir) + L"/TollwickZip/" : dir;
+  return OutputFolderText(CaBllMain::GetInstance()->Working().dir, withSubfolder);
 }
 
 void SPartModuleAudioController::OnInit() {

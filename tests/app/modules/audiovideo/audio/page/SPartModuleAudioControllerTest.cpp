@@ -253,6 +253,26 @@ TEST_F(AudioPage, StartRunsEveryRowAndShowsTheSummary) {
   }
 }
 
+TEST_F(AudioPage, TheOutputBoxFollowsTheOutputTypeAndTheSubfolderSetting) {
+  Open();
+  const std::wstring desktop = W(root / "home" / "Desktop") + L"/";
+  struct Case {
+    const wchar_t* radio;
+    bool withSubfolder;
+    std::wstring shown;
+  } cases[] = {
+      {L"radio_audio_path_custom", false, desktop},
+      {L"radio_audio_path_custom", true, desktop + L"TollwickZip/"},
+      {L"radio_audio_path_source", true, L"原文件所在目录下的TollwickZip文件夹"},
+      {L"radio_audio_path_source", false, L"原文件所在目录"},
+  };
+  for (const Case& c : cases) {
+    Click(c.radio);
+    page->OnOutputSubfolderChanged(c.withSubfolder);
+    EXPECT_EQ(Find(L"edit_outpath")->GetWindowText(), c.shown) << tw::WideToUtf8Lossy(c.radio) << c.withSubfolder;
+  }
+}
+
 TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
   Open();
   script->result = -5;
