@@ -1,6 +1,6 @@
 #include "app/modules/imagegif/CiCmpsParam.h"
 
-#include "app/core/files/AppFolders.h"
+#include "app/core/settings/IniKeyTable.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 
 using namespace tw::core;
@@ -11,15 +11,10 @@ namespace {
 constexpr int kJpgRowId = 28;
 }
 
-CiCmpsParam::CiCmpsParam() : format(DefaultFormat()), outputDir(DefaultOutputDir()) {
+CiCmpsParam::CiCmpsParam() : format(DefaultFormat()), outputDir(DefaultOutputFolder()) {
   formatName = format.EXT;
   formatExt = format.ext;
   formatId = format.id;
-}
-
-std::wstring CiCmpsParam::DefaultOutputDir() {
-  const std::wstring desktop = GetDesktopDir();
-  return desktop.empty() ? desktop : desktop + L"/";
 }
 
 CiImgFormat CiCmpsParam::DefaultFormat() {

@@ -25,8 +25,6 @@ struct CiCmpsParam {
   int pixel_height = 100;       // mode 2
   std::uint32_t filesize = 204800;  // mode 3: bytes
 
-  // The desktop folder followed by a separator.
-  static std::wstring DefaultOutputDir();
   // The jpg row of the format table.
   static CiImgFormat DefaultFormat();
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/core/files/AppFolders.h"
+#include "app/core/settings/IniKeyTable.h"
 #include "app/modules/imagegif/CiImgFormatTable.h"
 #include "platform/base/NumberParse.h"
 
@@ -23,7 +24,7 @@ std::wstring CiFileArgCmps::DefaultPath() { return GetDataDir() + L"module-image
 
 void CiFileArgCmps::Load() {
   CiCmpsParam p;
-  if (p.outputDir.empty()) p.outputDir = CiCmpsParam::DefaultOutputDir();
+  if (p.outputDir.empty()) p.outputDir = DefaultOutputFolder();
   SetSection(kSection);
   p.outputDir = GetString(L"dir", p.outputDir);
   p.outputType = GetInt(L"outputType", p.outputType);
