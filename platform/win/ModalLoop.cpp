@@ -68,6 +68,8 @@ void RunOutsideNestedLoops(std::function<void()> call) {
 
 int NestedLoopDepth() { return deferred.depth; }
 
+bool InsideNestedLoop() { return Nested(); }
+
 ModalLoop::ModalLoop() : queue_(MessageQueue::ForCurrentThread()) {}
 
 int ModalLoop::Run() {

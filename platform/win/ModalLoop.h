@@ -36,6 +36,9 @@ class NestedLoopScope {
 void RunOutsideNestedLoops(std::function<void()> call);
 // The number of nested loops running on the calling thread.
 int NestedLoopDepth();
+// Whether the calling thread is inside a nested loop now: a counted one, or a
+// dispatch inside another dispatch (a native dialog's loop).
+bool InsideNestedLoop();
 
 class ModalLoop {
  public:

@@ -499,4 +499,12 @@ std::string RegionPixels(const std::string& png, const Rect& region) {
   return bytes;
 }
 
+void DesktopSession::SetUp() {
+  Session::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (GetParam() == Desktop::Openbox) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+  }
+}
+
 }  // namespace e2e

@@ -141,4 +141,11 @@ class Session : public ::testing::Test {
   std::unique_ptr<Openbox> windowManager_;
 };
 
+// A session run once per desktop, its parameter: under openbox the window
+// manager runs for the test.
+class DesktopSession : public Session, public ::testing::WithParamInterface<Desktop> {
+ protected:
+  void SetUp() override;
+};
+
 }  // namespace e2e

@@ -1,9 +1,10 @@
 // A page as a person meets it, in the real program: files that reach the
 // page while it is open (handed over by a second start, chosen in the file
-// chooser, handed over while the chooser is open) get rows on screen whose
-// buttons lie inside the list and work; SIGTERM ends the program while a
-// chooser is open; a desktop at twice the scale shows the normal layout at
-// twice the pixels. Each once without a window manager, once under openbox.
+// chooser, handed over while the chooser is open, once it has closed) get
+// rows on screen whose buttons lie inside the list and work; SIGTERM ends
+// the program while a chooser is open; a desktop at twice the scale shows
+// the normal layout at twice the pixels. Each once without a window
+// manager, once under openbox.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -227,15 +228,15 @@ TEST_P(PageRowsE2e, AnOpenChooserNeitherHoldsAHandOverNorAnEnd) {
   const std::string chooser = OpenChooser(*program, main);
   ASSERT_FALSE(chooser.empty()) << "no file chooser";
 
-  // Served while the chooser stays open (which may cover the rows).
+  // Taken while the chooser stays open, and listed once it has closed.
   HandOver({"second"});
-  EXPECT_TRUE(WaitRows(*program, 2)) << "the file handed over while the chooser is open got no row";
   ASSERT_TRUE(VisibleWindows().count(chooser));
   const auto chooserRect = WindowGeometry(chooser);
   ASSERT_TRUE(chooserRect);
   MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
   Key("Escape");
   ASSERT_TRUE(WaitForWindowGone(chooser, 10000));
+  EXPECT_TRUE(WaitRows(*program, 2)) << "the file handed over while the chooser was open got no row";
   ExpectRowsOnScreen(*program, main, 2);
 
   ASSERT_FALSE(OpenChooser(*program, main).empty()) << "no file chooser the second time";

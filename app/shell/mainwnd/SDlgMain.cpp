@@ -381,6 +381,31 @@ void SDlgMain::DispatchCommandLine() {
   }
 }
 
+void SDlgMain::OnDispatchCommandLine(bool queued) {
+  if (closing_) return;
+  // A dialog or file chooser is open, and its loop delivered this: a question
+  // or tip the command line brings would run inside that loop, where a
+  // chooser's grab keeps it from input and the chooser cannot end before it
+  // does. The command line stays queued and comes again once every nested
+  // loop has returned, as if it had just arrived.
+  if (tw::InsideNestedLoop()) {
+    tw::RunOutsideNestedLoops([hwnd = GetHwnd(), queued] {
+      if (!tw::PostMessage(hwnd, UM_DISPATCH_COMMAND_LINE, queued ? 1 : 0, 0)) {
+        tw::OutputDebugText("hand-over: a waiting command line could not be posted again\n");
+      }
+    });
+    return;
+  }
+  // Without `queued` the stored command line is dispatched again.
+  std::unique_lock lock(queueMutex_);
+  if (queued && !queue_.empty()) {
+    commandLine_ = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  lock.unlock();
+  DispatchCommandLine();
+}
+
 void SDlgMain::WalkDropped(std::vector<std::wstring> dropped, int target) {
   if (!dropWalker_) dropWalker_ = std::make_unique<CDropWalker>();
   dropWalker_->Start(std::move(dropped), GetHwnd(), target);
@@ -715,17 +740,9 @@ tw::LRESULT SDlgMain::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, tw::
     case UM_RELEASE_WINDOW_HANDLE:
       OnReleaseWindowHandle(wParam, lParam != 0);
       return 0;
-    case UM_DISPATCH_COMMAND_LINE: {
-      // Without wParam the stored command line is dispatched again.
-      std::unique_lock lock(queueMutex_);
-      if (wParam == 1 && !queue_.empty()) {
-        commandLine_ = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      lock.unlock();
-      DispatchCommandLine();
+    case UM_DISPATCH_COMMAND_LINE:
+      OnDispatchCommandLine(wParam == 1);
       return 0;
-    }
     default:
       break;
   }

@@ -10,7 +10,9 @@
 // thread; each queues one UM_DISPATCH_COMMAND_LINE (wParam 1) that takes the
 // oldest into the stored command line and dispatches it, so no request is
 // lost or dispatched twice. Without wParam the message dispatches the stored
-// command line (the start arguments) as it stands.
+// command line (the start arguments) as it stands. A command line that
+// arrives while a dialog or file chooser is open waits, queued, until it has
+// closed (its question or tip could take no input under the chooser).
 #include <deque>
 #include <functional>
 #include <map>
@@ -140,6 +142,8 @@ class SDlgMain : public ui::SDlgBaseWnd {
   SDlgMain();
   tw::LRESULT OnInitDialog();
   tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
+  // UM_DISPATCH_COMMAND_LINE: `queued` takes the oldest queued command line.
+  void OnDispatchCommandLine(bool queued);
   bool OnCommand(int id);
   void OnReleaseWindowHandle(tw::WPARAM id, bool exitWhenDone);
   // A job's link to its progress window.

@@ -31,6 +31,7 @@
 #include "platform/ui/controls/STabCtrl.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/offscreen/OffscreenSurface.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/WindowState.h"
@@ -137,6 +138,39 @@ TEST_F(MainWindow, QueuedCommandLinesAreBounded) {
   EXPECT_TRUE(main->QueueCommandLine({L"extract", L"again"}));
   tw::PumpPendingMessages();
   EXPECT_EQ(seen.back(), (CommandLineElements{L"extract", L"again"}));
+}
+
+// A command line that arrives while a dialog or chooser runs its loop is
+// not acted on inside that loop (a question it asks there could take no
+// input under a chooser); each one comes, in order, once the loop returned.
+TEST_F(MainWindow, CommandLinesArrivingUnderAnOpenDialogWaitUntilItHasClosed) {
+  std::vector<CommandLineElements> seen;
+  SDlgMain::SetCommandLineHandler([&](SDlgMain&, const CommandLineElements& c) { seen.push_back(c); });
+  SDlgMain* main = Start();
+  tw::PumpPendingMessages();
+  seen.clear();
+  tw::ModalLoop dialog;
+  std::size_t seenWhileOpen = 99;
+  ASSERT_TRUE(main->QueueCommandLine({L"compressgif", L"list1"}));
+  ASSERT_TRUE(main->QueueCommandLine({L"compresspdf", L"list2"}));
+  // The dialog closes after its loop has delivered what was posted before.
+  GSource* close = g_timeout_source_new(300);
+  auto closeDialog = [&] {
+    seenWhileOpen = seen.size();
+    dialog.End(1);
+  };
+  g_source_set_callback(
+      close, [](gpointer call) -> gboolean {
+        (*static_cast<decltype(closeDialog)*>(call))();
+        return G_SOURCE_REMOVE;
+      },
+      &closeDialog, nullptr);
+  g_source_attach(close, tw::MessageQueue::ForCurrentThread()->Context());
+  g_source_unref(close);
+  EXPECT_EQ(dialog.Run(), 1);
+  EXPECT_EQ(seenWhileOpen, 0u) << "a command line was acted on inside the dialog's loop";
+  EXPECT_TRUE(twtest::PumpUntil([&] { return seen.size() >= 2; }, 10000)) << "a waiting command line was lost";
+  EXPECT_EQ(seen, (std::vector<CommandLineElements>{{L"compressgif", L"list1"}, {L"compresspdf", L"list2"}}));
 }
 
 TEST_F(MainWindow, SecondInstanceFrameReachesTheDispatch) {
