@@ -1,5 +1,6 @@
 #include "app/shell/mainwnd/SDlgMain.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -206,6 +207,7 @@ SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
   CUiThreadDispatcher::Instance().SetTargetWindow(gInstance->GetHwnd());
   gInstance->SendMessage(tw::WM_INITDIALOG);
   if (!gInstance || !gInstance->GetHwnd()) return gInstance;
+  gInstance->FitInWorkArea();
   gInstance->CenterWindow();
   if (args.size() >= 2) {
     gInstance->SetCommandLine(args);
@@ -215,6 +217,19 @@ SDlgMain* SDlgMain::GetInstance(const CommandLineElements& args) {
   }
   ReportElementsIfAsked(*gInstance);
   return gInstance;
+}
+
+void SDlgMain::FitInWorkArea() {
+  // Without a window manager nobody else fits a window that a large text
+  // scale made bigger than the screen: its buttons would lie off it.
+  const auto r = GetWindowRect();
+  const auto work =
+      tw::ui::UiApp::Current()->WindowSystem().WorkArea({r.left + r.Width() / 2, r.top + r.Height() / 2});
+  const int width = std::min(r.Width(), work.Width());
+  const int height = std::min(r.Height(), work.Height());
+  if (width > 0 && height > 0 && (width != r.Width() || height != r.Height())) {
+    MoveWindow(r.left, r.top, width, height);
+  }
 }
 
 void SDlgMain::DeleteInstance() {

@@ -141,6 +141,8 @@ class SDlgMain : public ui::SDlgBaseWnd {
  private:
   SDlgMain();
   tw::LRESULT OnInitDialog();
+  // Shrinks the window to the work area of its monitor when it is larger.
+  void FitInWorkArea();
   tw::LRESULT OnCopyData(const tw::COPYDATASTRUCT* data);
   // UM_DISPATCH_COMMAND_LINE: `queued` takes the oldest queued command line.
   void OnDispatchCommandLine(bool queued);

@@ -552,6 +552,19 @@ TEST_F(MainWindow, CaptionMenuCommandsReachTheCaptionBar) {
   EXPECT_FALSE(main->IsVisible());
 }
 
+// A text scale that makes the window larger than the screen (twice the
+// 960x640 window on a 1920x1040 work area): it is fitted into the work area,
+// whole on it, as no window manager may be there to do it.
+TEST_F(MainWindow, AWindowLargerThanTheWorkAreaIsFittedIntoIt) {
+  SDlgMain* main = Start(true, 200);
+  ASSERT_NE(main, nullptr);
+  const auto r = main->GetWindowRect();
+  EXPECT_EQ(r.Width(), 1920);
+  EXPECT_EQ(r.Height(), 1040);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+}
+
 // Snapshots: the caption band is main blue at its scaled place, the window
 // scales with the screen, and the two languages draw different texts.
 TEST_F(MainWindow, SnapshotsInEnglishAndChineseAtTwoScales) {
