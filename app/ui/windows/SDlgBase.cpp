@@ -79,7 +79,14 @@ int SDlgBase::DoModal(tw::HWND owner) {
 }
 
 void SDlgBase::EndDialog(int code) {
-  if (maskWnd_) KillTimer(TIMER_MASK_FOLLOW);
+  // The loop returns only once the handler that ended it has: what that
+  // handler shows next (a tip, a question) must not find this dialog and
+  // its mask still on the screen behind it.
+  if (maskWnd_) {
+    KillTimer(TIMER_MASK_FOLLOW);
+    maskWnd_->ShowWindow(tw::SW_HIDE);
+  }
+  if (GetHwnd()) ShowWindow(tw::SW_HIDE);
   CDlgRecallMgr::Instance().RemoveDialog(this);
   SHostDialog::EndDialog(code);
 }

@@ -94,6 +94,24 @@ TEST_F(DlgBase, MaskCoversTheOwnerWhileItRunsAndGoesWithIt) {
   EXPECT_EQ(tw::GetForegroundWindow(), owner_->GetHwnd());
 }
 
+// Ended by a handler that goes on to show something else (the loading
+// dialog's end shows the skipped files), the dialog and its mask leave the
+// screen at once, not when that handler has returned and the loop with it.
+TEST_F(DlgBase, EndingHidesTheDialogAndItsMaskBeforeItsLoopReturns) {
+  ScriptedBaseDialog dlg;
+  bool dialogShown = true, maskShown = true, wasShown = false;
+  dlg.script = [&](ScriptedBaseDialog& d) {
+    wasShown = d.IsVisible() && d.GetMaskWindow() && d.GetMaskWindow()->IsVisible();
+    d.EndDialog(kDlgEndOk);
+    dialogShown = d.IsVisible();
+    maskShown = d.GetMaskWindow() && d.GetMaskWindow()->IsVisible();
+  };
+  EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndOk);
+  EXPECT_TRUE(wasShown);
+  EXPECT_FALSE(dialogShown) << "the ended dialog stays on the screen";
+  EXPECT_FALSE(maskShown) << "the ended dialog's mask stays on the screen";
+}
+
 // Without a compositing manager the window system ignores a translucent
 // window's alpha, so a mask of clear pixels would show black: the mask
 // shows the owner's own picture, dimmed, and is opaque.
