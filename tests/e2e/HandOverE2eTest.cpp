@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@
 
 namespace e2e {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class HandOverE2e : public DesktopSession {
  protected:
@@ -115,10 +112,10 @@ TEST_P(HandOverE2e, AHandOverWaitsForTheOpenChooserThenAsksAndLandsItsFiles) {
   const std::string chooser = OpenChooser(program, "btnAdd");
   ASSERT_FALSE(chooser.empty()) << "the program takes no input after the hand-overs";
   HandOver("compresspdf", {"text.pdf"});
-  const auto sent = Clock::now();
+  // An ASan build on a busy machine takes seconds to exit: the bound only
+  // tells an end from a program that stays.
   ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
-  ASSERT_TRUE(WaitExit(program, 10000)) << "SIGTERM did not end the program while its chooser was open";
-  EXPECT_LT(Clock::now() - sent, std::chrono::seconds(10));
+  EXPECT_TRUE(WaitExit(program, 30000)) << "SIGTERM did not end the program while its chooser was open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HandOverE2e, ::testing::Values(Desktop::Bare, Desktop::Openbox),
