@@ -18,21 +18,30 @@ namespace {
 
 class PdfPageE2e : public Session {
  protected:
+  // The "compresspdf" verb with two PDFs, until both rows are listed.
+  void OpenTwo(const std::string& first, const std::string& second, Program*& program, Rect& window) {
+    const std::string list = WriteList({tw::Utf8ToWideLossy(first), tw::Utf8ToWideLossy(second)});
+    program = &Start({"compresspdf", list}, {"TW_REPORT_ELEMENTS=1"});
+    const std::string main = WaitForMainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(WaitForLog(*program, "element btnPDFConvert "));
+    ASSERT_TRUE(WaitForRows(*program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
+    const auto rect = WindowGeometry(main);
+    ASSERT_TRUE(rect);
+    window = *rect;
+  }
+
   void CompressTwoPdfs() {
     const std::string folder = Root() + "/work";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_TRUE(twtest::MakePdf(twtest::kTextPs, folder + "/text.pdf"));
     ASSERT_TRUE(twtest::MakePdf(twtest::kPicturePs, folder + "/pictures.pdf"));
-    const std::string list =
-        WriteList({tw::Utf8ToWideLossy(folder + "/text.pdf"), tw::Utf8ToWideLossy(folder + "/pictures.pdf")});
-    Program& program = Start({"compresspdf", list}, {"TW_REPORT_ELEMENTS=1"});
-    const std::string main = WaitForMainWindow();
-    ASSERT_FALSE(main.empty());
-    ASSERT_TRUE(WaitForLog(program, "element btnPDFConvert "));
-    ASSERT_TRUE(WaitForRows(program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
-    const auto rect = WindowGeometry(main);
-    ASSERT_TRUE(rect);
-    ClickElement(program, *rect, "btnPDFConvert");
+    Program* started = nullptr;
+    Rect window;
+    OpenTwo(folder + "/text.pdf", folder + "/pictures.pdf", started, window);
+    if (HasFatalFailure()) return;
+    Program& program = *started;
+    ClickElement(program, window, "btnPDFConvert");
 
     // The summary, the result dialog, shows once both missions ended.
     const std::string tip = WaitForWindow("^Tip$", 60000);
@@ -66,18 +75,14 @@ class PdfPageE2e : public Session {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_TRUE(twtest::MakePdf(twtest::kTextPs, folder + "/text.pdf"));
     twtest::WriteFile(folder + "/cut.pdf", twtest::ReadFile(folder + "/text.pdf").substr(0, 600));
-    const std::string list =
-        WriteList({tw::Utf8ToWideLossy(folder + "/text.pdf"), tw::Utf8ToWideLossy(folder + "/cut.pdf")});
-    Program& program = Start({"compresspdf", list}, {"TW_REPORT_ELEMENTS=1"});
-    const std::string main = WaitForMainWindow();
-    ASSERT_FALSE(main.empty());
-    ASSERT_TRUE(WaitForLog(program, "element btnPDFConvert "));
-    ASSERT_TRUE(WaitForRows(program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
-    const auto rect = WindowGeometry(main);
-    ASSERT_TRUE(rect);
+    Program* started = nullptr;
+    Rect window;
+    OpenTwo(folder + "/text.pdf", folder + "/cut.pdf", started, window);
+    if (HasFatalFailure()) return;
+    Program& program = *started;
     const auto status = ReportedRows(Log(program), "lvPDF", "itemTextStatus");
     ASSERT_EQ(status.size(), 2u);
-    ClickElement(program, *rect, "btnPDFConvert");
+    ClickElement(program, window, "btnPDFConvert");
 
     const std::string tip = WaitForWindow("^Tip$", 60000);
     ASSERT_FALSE(tip.empty()) << "no summary";
@@ -98,8 +103,8 @@ class PdfPageE2e : public Session {
     // Resting on the failed row's status text brings up its tooltip.
     const Rect failed = status[1];
     const auto before = VisibleWindows();
-    MovePointer(rect->left + failed.CentreX(), rect->top + failed.CentreY());
-    MovePointer(rect->left + failed.CentreX() + 1, rect->top + failed.CentreY());
+    MovePointer(window.left + failed.CentreX(), window.top + failed.CentreY());
+    MovePointer(window.left + failed.CentreX() + 1, window.top + failed.CentreY());
     EXPECT_FALSE(WaitForNewWindow(before, 10000).empty()) << "no tooltip over the failed row's status";
   }
 };

@@ -32,6 +32,14 @@ struct PageList {
 
 class PageListColumns : public ::testing::TestWithParam<int> {};
 
+// The name of a layout that holds the page's part at the main window's size.
+const wchar_t* PageHost(tw::ui::UiApp& app, const char* layout) {
+  app.Resources().AddMemory(L"LAYOUT", L"page_host",
+                            std::string("<SOUI size=\"796,538\"><root><part name=\"p\" src=\"LAYOUT:") + layout +
+                                "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+  return L"page_host";
+}
+
 TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
   const int scale = GetParam();
   auto app = shelltest::MakeProgramApp(true, scale);
@@ -39,10 +47,7 @@ TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
                                PageList{"PART_AUDIO_COMPRESS", L"lv_convert"}, PageList{"PART_IMAGE_COMPRESS", L"lv_image"},
                                PageList{"PART_PDF_COMPRESS", L"lvPDF"}, PageList{"PART_OFFICE_COMPRESS", L"lvOffice"}}) {
     SCOPED_TRACE(page.layout);
-    app->Resources().AddMemory(L"LAYOUT", L"page_host",
-                               std::string("<SOUI size=\"796,538\"><root><part name=\"p\" src=\"LAYOUT:") + page.layout +
-                                   "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SDlgBaseWnd host(L"page_host");
+    SDlgBaseWnd host(PageHost(*app, page.layout));
     ASSERT_NE(host.Create(nullptr, scale), nullptr);
     host.UpdateLayout();
     auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(page.list);
@@ -110,10 +115,7 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
   };
   for (const PageRow& page : pages) {
     SCOPED_TRACE(page.layout);
-    app->Resources().AddMemory(L"LAYOUT", L"page_host",
-                               std::string("<SOUI size=\"796,538\"><root><part name=\"p\" src=\"LAYOUT:") + page.layout +
-                                   "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SDlgBaseWnd host(L"page_host");
+    SDlgBaseWnd host(PageHost(*app, page.layout));
     ASSERT_NE(host.Create(nullptr, scale), nullptr);
     auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(page.list);
     ASSERT_NE(view, nullptr);
@@ -134,8 +136,9 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
     SWindow* name = row->FindChildByName(page.nameCell);
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->GetTextFormat().ellipsis);
-    if (tw::ui::Canvas::MeasureText(longName, name->GetFont(), scale, false).cx > name->GetTextRect().Width())
-      EXPECT_EQ(name->GetToolTipText(), longName);
+    // Too long for the default size: cut, and whole in its tooltip.
+    EXPECT_GT(tw::ui::Canvas::MeasureText(longName, name->GetFont(), scale, false).cx, name->GetTextRect().Width());
+    EXPECT_EQ(name->GetToolTipText(), longName);
   }
 }
 
