@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "app/core/text/TextUtil.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -108,6 +110,12 @@ void MCError::Set(int new_code, const char* new_where) {
     message = buffer;
   }
   where = new_where ? new_where : "";
+  cause = core::FailCause::None;
+}
+
+void MCError::SetCause(core::FailCause why) {
+  cause = why;
+  message = core::WideToUtf8(core::FailCauseSource(why));
 }
 
 }  // namespace tw::engine

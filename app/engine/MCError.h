@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/text/FailCause.h"
+
 namespace tw::engine {
 
 class MCError {
@@ -13,10 +15,14 @@ public:
   // Fills all three fields; codes the table does not know take FFmpeg's
   // own text.
   void Set(int code, const char* where);
+  // Names why the run failed in the user's words: the message becomes the
+  // cause's source text, which the pages translate.
+  void SetCause(core::FailCause why);
 
   int32_t code = 0;
   std::string where;
   std::string message;  // UTF-8
+  core::FailCause cause = core::FailCause::None;
 };
 
 // The user-facing text for a code, empty when the table has none.

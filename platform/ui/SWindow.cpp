@@ -544,8 +544,12 @@ Color SWindow::GetTextColor(int state) const {
 std::wstring SWindow::GetToolTipText() const {
   if (!tip_.empty()) return tip_;
   SkinPtr skin = GetSkin();
-  if (!skin || skin->Tip().empty()) return {};
-  return App() ? App()->Tr(skin->Tip(), GetTranslationContext()) : skin->Tip();
+  if (skin && !skin->Tip().empty()) return App() ? App()->Tr(skin->Tip(), GetTranslationContext()) : skin->Tip();
+  // A text cut to an ellipsis shows itself whole.
+  if (textFormat_.ellipsis && !textFormat_.multiLine && !text_.empty() &&
+      Canvas::MeasureText(text_, GetFont(), scale_, false).cx > GetTextRect().Width())
+    return text_;
+  return {};
 }
 
 SkinPtr SWindow::GetSkin() const { return skinName_.empty() ? nullptr : GetSkinByName(skinName_); }

@@ -138,7 +138,8 @@ class SWindow {
   // --- text ---
   const std::wstring& GetWindowText() const { return text_; }
   virtual void SetWindowText(std::wstring text);
-  // The element's own tooltip, else the one its skin gives (translated).
+  // The element's own tooltip, else the one its skin gives (translated),
+  // else its whole text when an ellipsis cuts it.
   std::wstring GetToolTipText() const;
   void SetToolTipText(std::wstring tip) { tip_ = std::move(tip); }
   const std::wstring& GetCursor() const { return cursor_; }

@@ -1,7 +1,8 @@
 // The PDF page in the real program: the "compresspdf" verb with two PDFs, a
 // click on the start button, the result dialog on screen, its button clicked,
 // and the outputs opened by Ghostscript; once without a window manager, once
-// under openbox.
+// under openbox. A run where one file fails shows the partial face, and the
+// failed row's status tells why when the pointer rests on it.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -17,21 +18,30 @@ namespace {
 
 class PdfPageE2e : public Session {
  protected:
+  // The "compresspdf" verb with two PDFs, until both rows are listed.
+  void OpenTwo(const std::string& first, const std::string& second, Program*& program, Rect& window) {
+    const std::string list = WriteList({tw::Utf8ToWideLossy(first), tw::Utf8ToWideLossy(second)});
+    program = &Start({"compresspdf", list}, {"TW_REPORT_ELEMENTS=1"});
+    const std::string main = WaitForMainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(WaitForLog(*program, "element btnPDFConvert "));
+    ASSERT_TRUE(WaitForRows(*program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
+    const auto rect = WindowGeometry(main);
+    ASSERT_TRUE(rect);
+    window = *rect;
+  }
+
   void CompressTwoPdfs() {
     const std::string folder = Root() + "/work";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_TRUE(twtest::MakePdf(twtest::kTextPs, folder + "/text.pdf"));
     ASSERT_TRUE(twtest::MakePdf(twtest::kPicturePs, folder + "/pictures.pdf"));
-    const std::string list =
-        WriteList({tw::Utf8ToWideLossy(folder + "/text.pdf"), tw::Utf8ToWideLossy(folder + "/pictures.pdf")});
-    Program& program = Start({"compresspdf", list}, {"TW_REPORT_ELEMENTS=1"});
-    const std::string main = WaitForMainWindow();
-    ASSERT_FALSE(main.empty());
-    ASSERT_TRUE(WaitForLog(program, "element btnPDFConvert "));
-    ASSERT_TRUE(WaitForRows(program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
-    const auto rect = WindowGeometry(main);
-    ASSERT_TRUE(rect);
-    ClickElement(program, *rect, "btnPDFConvert");
+    Program* started = nullptr;
+    Rect window;
+    OpenTwo(folder + "/text.pdf", folder + "/pictures.pdf", started, window);
+    if (HasFatalFailure()) return;
+    Program& program = *started;
+    ClickElement(program, window, "btnPDFConvert");
 
     // The summary, the result dialog, shows once both missions ended.
     const std::string tip = WaitForWindow("^Tip$", 60000);
@@ -59,7 +69,52 @@ class PdfPageE2e : public Session {
     if (!WaitForWindowGone(tip, 5000)) ClickProgressElement(program, tip, "btn_ok");
     EXPECT_TRUE(WaitForWindowGone(tip, 10000)) << "the button did not close the summary";
   }
+
+  void AFailedRowSaysWhy() {
+    const std::string folder = Root() + "/work";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(twtest::MakePdf(twtest::kTextPs, folder + "/text.pdf"));
+    twtest::WriteFile(folder + "/cut.pdf", twtest::ReadFile(folder + "/text.pdf").substr(0, 600));
+    Program* started = nullptr;
+    Rect window;
+    OpenTwo(folder + "/text.pdf", folder + "/cut.pdf", started, window);
+    if (HasFatalFailure()) return;
+    Program& program = *started;
+    const auto status = ReportedRows(Log(program), "lvPDF", "itemTextStatus");
+    ASSERT_EQ(status.size(), 2u);
+    ClickElement(program, window, "btnPDFConvert");
+
+    const std::string tip = WaitForWindow("^Tip$", 60000);
+    ASSERT_FALSE(tip.empty()) << "no summary";
+    ASSERT_TRUE(WaitForLog(program, "element tiph.btn_ok ", 10000)) << "the summary is not the result dialog";
+    const auto tipRect = WindowGeometry(tip);
+    ASSERT_TRUE(tipRect);
+    const std::string shot = Root() + "/partial.png";
+    ASSERT_FALSE(WaitSettled(*tipRect).empty());
+    ASSERT_TRUE(Screenshot(shot));
+    // One succeeded, one failed: the partial face's amber state icon, not
+    // the success face's green one.
+    EXPECT_GT(ColorPixels(shot, 0xF5, 0xA6, 0x23, *tipRect), 20) << "no partial icon";
+    EXPECT_EQ(ColorPixels(shot, 0x2D, 0xBE, 0x60, *tipRect), 0) << "the success icon on a partial run";
+    ClickProgressElement(program, tip, "btn_close");
+    if (!WaitForWindowGone(tip, 5000)) ClickProgressElement(program, tip, "btn_close");
+    ASSERT_TRUE(WaitForWindowGone(tip, 10000)) << "the summary did not close";
+
+    // Resting on the failed row's status text brings up its tooltip.
+    const Rect failed = status[1];
+    const auto before = VisibleWindows();
+    MovePointer(window.left + failed.CentreX(), window.top + failed.CentreY());
+    MovePointer(window.left + failed.CentreX() + 1, window.top + failed.CentreY());
+    EXPECT_FALSE(WaitForNewWindow(before, 10000).empty()) << "no tooltip over the failed row's status";
+  }
 };
+
+TEST_F(PdfPageE2e, AFailedRowSaysWhyWithoutAWindowManager) { AFailedRowSaysWhy(); }
+
+TEST_F(PdfPageE2e, AFailedRowSaysWhyUnderOpenbox) {
+  ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+  AFailedRowSaysWhy();
+}
 
 TEST_F(PdfPageE2e, VerbStartAndOutputsWithoutAWindowManager) { CompressTwoPdfs(); }
 

@@ -77,6 +77,7 @@ int MCAudioConvertBase::ConfigureFilter(MCEffectParam s) {
   constexpr const char* kPlace = "MCAudioConvertBase::ConfigureFilter";
   if (!Convertible(inSampleRate, inChannels) || !Convertible(outSampleRate, outChannels)) {
     error.Set(AVERROR_INVALIDDATA, kPlace);
+    if (!Convertible(inSampleRate, 1) || !Convertible(outSampleRate, 1)) error.SetCause(core::FailCause::SampleRate);
     return AVERROR_INVALIDDATA;
   }
   auto fresh = std::make_shared<MCAudioFilter>();

@@ -10,6 +10,8 @@
 #include "GhostscriptArgs.h"
 #include "GhostscriptOutput.h"
 #include "PdfGroupSpaces.h"
+#include "app/core/text/FailCause.h"
+#include "app/modules/documents/LockedDocument.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
@@ -154,21 +156,26 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
     Fail(code, L"创建压缩实例错误", inputPath, outputPath);
     return;
   }
+  // A document the interpreter refused or could not draw whole is locked or
+  // damaged: the row says which.
+  const auto cause = [&] {
+    return FailCauseSource(IsPasswordPdf(inputPath) ? FailCause::Password : FailCause::Damaged);
+  };
   if (end == Kind::Lost || code != 0) {
     if (!lastError.empty()) tw::OutputDebugText("ghostscript: " + lastError + (lastError.ends_with("\n") ? "" : "\n"));
-    Fail(code, L"压缩失败", inputPath, outputPath);
+    Fail(code, end == Kind::Lost ? L"压缩失败" : cause(), inputPath, outputPath);
     return;
   }
   // Encrypted and broken files end without error but without pages; their
   // output holds nothing of the document.
   if (!pagesAnnounced_ || totalPages_ <= 0) {
-    Fail(kNoPages, L"压缩失败", inputPath, outputPath);
+    Fail(kNoPages, cause(), inputPath, outputPath);
     return;
   }
   // A damaged file that the interpreter could only draw in part would
   // otherwise pass as a smaller copy of the document.
   if (pageLost_) {
-    Fail(kPageLost, L"压缩失败", inputPath, outputPath);
+    Fail(kPageLost, cause(), inputPath, outputPath);
     return;
   }
   std::string fixError;

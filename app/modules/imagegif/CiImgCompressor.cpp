@@ -11,10 +11,12 @@
 #include "app/core/files/FileOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/files/OsPath.h"
+#include "app/core/text/FailCause.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgItem.h"
+#include "platform/image/CMagickRuntime.h"
 #include "platform/image/FormatName.h"
 
 using namespace tw::core;
@@ -38,6 +40,9 @@ CiImgCompressor::CiImgCompressor() {
 void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item,
                               tw::image::IMonitorProgress* progress) {
   mode_ = settings.mode;
+  tooLarge_ = item.width > 0 && item.height > 0 &&
+              !tw::image::CMagickRuntime::WithinLimits(static_cast<std::uint64_t>(item.width),
+                                                       static_cast<std::uint64_t>(item.height));
   const int itemWidth = static_cast<int>(item.width);
   const int itemHeight = static_cast<int>(item.height);
   int width = itemWidth;
@@ -123,7 +128,8 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   const std::optional<std::string> targetOs = ToOsPath(target);
   if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target);
   if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
-    return Fail(Utf8ToWide(zip->GetErrorText()), target);
+    // Beyond the library's limits the row says so in the user's words.
+    return Fail(tooLarge_ ? FailCauseText(FailCause::TooLarge) : Utf8ToWide(zip->GetErrorText()), target);
   }
   // Sizes count in every mode but an explicit new pixel size, which the
   // source's bytes could not honour.
@@ -137,7 +143,7 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
     if (CopyFileReplace(source, target)) return true;
     return Fail(L"cannot copy the source over the output", target);
   }
-  return Fail(TrText(L"文件已无压缩空间"), target);
+  return Fail(FailCauseText(FailCause::NotSmaller), target);
 }
 
 std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {

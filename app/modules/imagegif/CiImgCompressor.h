@@ -40,6 +40,7 @@ class CiImgCompressor {
   int targetSize_ = 0;
   int mode_ = 0;
   bool resized_ = false;  // Prepare asked for other dimensions than the item's
+  bool tooLarge_ = false;  // the item's dimensions are beyond the library's limits
 };
 
 }  // namespace tw::modules::imagegif

@@ -33,9 +33,12 @@ void SDlgFaildFiles::BuildContent() {
   adapter_ = std::make_shared<CPFaildFilesAdapter>(names_);
   if (auto* list = FindChildByName2<tw::ui::SMCListViewEx>(L"lvFiles")) list->SetAdapter(adapter_);
   if (auto* line = FindChildByName(L"txtMsg")) {
-    const std::wstring text = !message_.empty() ? message_
-                                                : tw::FormatWide(tw::ui::TrCurrent(L"已为您过滤%d个无法识别或已经存在的文件！"),
-                                                                 static_cast<int>(names_.size()));
+    // One file has its own, singular text.
+    const std::wstring text =
+        !message_.empty()   ? message_
+        : names_.size() == 1 ? tw::ui::TrCurrent(L"已为您过滤1个无法识别或已经存在的文件！")
+                             : tw::FormatWide(tw::ui::TrCurrent(L"已为您过滤%d个无法识别或已经存在的文件！"),
+                                              static_cast<int>(names_.size()));
     line->SetWindowText(text);
     line->SetToolTipText(text);
   }

@@ -122,6 +122,7 @@ class TListPage : public CListPageBase {
   bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
   int reportedRows_ = -1;      // row count of the last element report
   RunCounts counts_;
+  std::uint64_t runSeq_ = 0;  // newest item the running run has taken in
   std::thread clearThread_;
 };
 
@@ -181,6 +182,8 @@ template <class A, class M>
 void TListPage<A, M>::Refresh() {
   ShowListState(adapter_->GetCount() == 0);
   adapter_->UpdateHeaderText();
+  // Files that reached the page during a run are run in it, not left waiting.
+  if (running_) runSeq_ = adapter_->StartListedAfter(runSeq_);
 }
 
 template <class A, class M>
@@ -261,6 +264,7 @@ bool TListPage<A, M>::OnStartStop() {
     Missions().CancelAll();
     return true;
   }
+  runSeq_ = adapter_->LastSeq();
   if (adapter_->StartAll()) {
     if (auto* b = Find(names_.convert)) b->SetWindowText(core::TrText(L"停止压缩"));
     running_ = true;

@@ -3,6 +3,7 @@
 // rows, the header's count, the name cell's tip, adding, removing, moving and
 // starting rows, and the remove and start buttons. Each adapter keeps its own
 // cells, row look, item type and empty state.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +56,27 @@ class TFileListAdapter : public FileListAdapterBase {
     for (auto& item : all)
       if (item->runState.load() != 1) item->ResetRun();
     return controller_ ? controller_->StartAll(all) : false;
+  }
+
+  // The newest item's sequence id, 0 for an empty list.
+  std::uint64_t LastSeq() {
+    std::uint64_t last = 0;
+    for (const auto& item : Items()) last = std::max(last, item->seq);
+    return last;
+  }
+  // Files listed during a run join it: every item listed after `seq` that
+  // has not run starts. Returns the newest sequence id seen, the next call's
+  // `seq`, so each item is started at most once.
+  std::uint64_t StartListedAfter(std::uint64_t seq) {
+    std::vector<ItemPtr> fresh;
+    std::uint64_t last = seq;
+    for (auto& item : Items()) {
+      if (item->seq <= seq) continue;
+      last = std::max(last, item->seq);
+      if (item->runState.load() == 0) fresh.push_back(item);
+    }
+    if (!fresh.empty() && controller_) controller_->StartAll(fresh);
+    return last;
   }
 
   // The row buttons, with the row of the clicked panel.

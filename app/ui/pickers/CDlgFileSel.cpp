@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/core/ui/CountText.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
 #include "platform/base/KnownFolders.h"
@@ -124,7 +125,7 @@ void ShowFilteredFilesTip(int added, int requested) {
   if (added == 0 && requested == 1) {
     line = TrText(L"列表中已存在该文件");
   } else if (requested != added) {
-    line = tw::FormatWide(TrText(L"已为您过滤%d个无法识别或已存在的文件"), requested - added);
+    line = FormatCounts(L"已为您过滤%d个无法识别或已存在的文件", {requested - added});
   } else {
     return;
   }

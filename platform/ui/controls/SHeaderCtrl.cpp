@@ -226,11 +226,11 @@ void SHeaderCtrl::OnLButtonUp(Point pt, unsigned keys) {
 void SHeaderCtrl::OnMouseHover() {
   std::wstring tip;
   for (int i = 0; i < GetItemCount(); ++i) {
-    const std::wstring_view text = TrimView(items_[i].text);
-    const int needs = Canvas::MeasureText(std::wstring(text), GetFont(), GetScale(), false).cx;
+    // Measured as drawn: leading spaces of an indented name count too.
+    const int needs = Canvas::MeasureText(items_[i].text, GetFont(), GetScale(), false).cx;
     if (needs <= GetItemTextRect(i).Width()) continue;
     if (!tip.empty()) tip += L"\n";
-    tip += text;
+    tip += TrimView(items_[i].text);
   }
   SetToolTipText(std::move(tip));
   SWindow::OnMouseHover();

@@ -45,10 +45,14 @@ AttrResult SSliderBar::OnAttribute(std::wstring_view name, std::wstring_view val
   return SWindow::OnAttribute(name, value);
 }
 
+int SSliderBar::TravelLeft() const { return GetContentRect().left + ThumbSize() / 2; }
+
+int SSliderBar::TravelWidth() const { return std::max(0, GetContentRect().Width() - ThumbSize()); }
+
 int SSliderBar::ValueAt(Point pt) const {
-  Rect c = GetContentRect();
-  if (c.Width() <= 0 || max_ <= min_) return min_;
-  double share = std::clamp(static_cast<double>(pt.x - c.left) / c.Width(), 0.0, 1.0);
+  const int travel = TravelWidth();
+  if (travel <= 0 || max_ <= min_) return min_;
+  double share = std::clamp(static_cast<double>(pt.x - TravelLeft()) / travel, 0.0, 1.0);
   return min_ + static_cast<int>(share * (max_ - min_) + 0.5);
 }
 
@@ -81,13 +85,14 @@ void SSliderBar::OnPaint(Canvas& canvas) {
   Rect c = GetContentRect();
   int railH = std::max(2, ScalePx(4));
   Rect rail{c.left, c.top + (c.Height() - railH) / 2, c.right, c.top + (c.Height() + railH) / 2};
-  int x = c.left + (max_ > min_ ? static_cast<int>(static_cast<long long>(c.Width()) * (value_ - min_) / (max_ - min_)) : 0);
+  int x = TravelLeft() +
+          (max_ > min_ ? static_cast<int>(static_cast<long long>(TravelWidth()) * (value_ - min_) / (max_ - min_)) : 0);
   if (SkinPtr bk = GetSkinByName(bkgndSkin_)) bk->Draw(canvas, rail, 0);
   else canvas.FillRoundRect(rail, railH / 2.0, Color{0xE5, 0xE5, 0xE5, 255});
   Rect done{rail.left, rail.top, x, rail.bottom};
   if (SkinPtr pos = GetSkinByName(posSkin_)) pos->Draw(canvas, done, 0);
   else canvas.FillRoundRect(done, railH / 2.0, Color{0x01, 0x7F, 0xFF, 255});
-  int t = ScalePx(14);
+  const int t = ThumbSize();
   Rect thumb{x - t / 2, c.top + (c.Height() - t) / 2, x - t / 2 + t, c.top + (c.Height() - t) / 2 + t};
   if (SkinPtr skin = GetSkinByName(thumbSkin_)) {
     skin->Draw(canvas, thumb, GetSkinState());

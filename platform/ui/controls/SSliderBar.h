@@ -1,6 +1,8 @@
 #pragma once
 // "sliderbar": a value from "min" to "max" chosen by pressing or dragging
 // along the bar; each change by the user raises EventSliderPos (17000).
+// The thumb's centre travels half a thumb inside either end, so the thumb
+// stays whole inside the element at every value.
 #include "platform/ui/SWindow.h"
 
 namespace tw::ui {
@@ -21,6 +23,10 @@ class SSliderBar : public SWindow {
   void OnLButtonUp(Point pt, unsigned keys) override;
   int ValueAt(Point pt) const;
   void Track(Point pt);
+  // The thumb's diameter, and the horizontal span its centre travels.
+  int ThumbSize() const { return ScalePx(14); }
+  int TravelLeft() const;
+  int TravelWidth() const;
 
  private:
   int min_ = 0;

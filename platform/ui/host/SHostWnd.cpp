@@ -609,12 +609,18 @@ void SHostWnd::UpdateHover(SWindow* hit) {
   hoverHandle_ = hit ? hit->GetHandle() : 0;
   if (old) old->OnMouseLeave();
   if (hit && SWindow::FromHandle(hoverHandle_)) hit->OnMouseHover();
-  // The tooltip follows the hovered element.
-  SWindow* now = GetHoverElement();
+  // The tooltip follows the hovered element; one without a tip of its own
+  // (a text inside a status cell) shows the tip of the nearest one around it.
   if (!tooltip_) return;
-  if (now && !now->GetToolTipText().empty()) {
-    tipHandle_ = now->GetHandle();
-    tooltip_->UpdateTip(tipHandle_, now->GetWindowRect(), now->GetToolTipText(), GetScale());
+  SWindow* owner = GetHoverElement();
+  std::wstring tip;
+  for (; owner; owner = owner->GetParent()) {
+    tip = owner->GetToolTipText();
+    if (!tip.empty()) break;
+  }
+  if (owner) {
+    tipHandle_ = owner->GetHandle();
+    tooltip_->UpdateTip(tipHandle_, owner->GetWindowRect(), tip, GetScale());
   } else if (tipHandle_) {
     tipHandle_ = 0;
     tooltip_->ClearTip();

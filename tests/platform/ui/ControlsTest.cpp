@@ -261,12 +261,44 @@ TEST_F(Controls, SliderFollowsThePointer) {
   });
   Rect r = slider->GetWindowRect();
   int mid = (r.top + r.bottom) / 2;
+  // The thumb's centre travels half a thumb (7 px) inside either end.
+  const int travel = r.Width() - 14;
   host_->InjectMouse(WM_LBUTTONDOWN, {r.left, mid}, MK_LBUTTON);
-  host_->InjectMouse(WM_MOUSEMOVE, {r.left + r.Width() / 4, mid}, MK_LBUTTON);
+  host_->InjectMouse(WM_MOUSEMOVE, {r.left + 7 + travel / 4, mid}, MK_LBUTTON);
   host_->InjectMouse(WM_MOUSEMOVE, {r.right + 50, mid}, MK_LBUTTON);  // held at the end
   host_->InjectMouse(WM_LBUTTONUP, {r.right + 50, mid});
   EXPECT_EQ(positions, (std::vector<int>{0, 25, 100}));
   EXPECT_EQ(slider->GetValue(), 100);
+}
+
+// At either end of its range the thumb is drawn whole inside the slider.
+TEST_F(Controls, SliderThumbStaysWholeAtBothEnds) {
+  auto* slider = Get<SSliderBar>(L"slider_quality");
+  auto* native = dynamic_cast<OffscreenWindow*>(host_->NativeWindow());
+  const Rect r = slider->GetWindowRect();
+  const int mid = (r.top + r.bottom) / 2;
+  for (int value : {slider->GetMin(), slider->GetMax()}) {
+    slider->SetValue(value);
+    const OffscreenSurface* s = native->Snapshot();
+    ASSERT_NE(s, nullptr);
+    // The thumb's blue ring, found along the middle row of the slider.
+    int first = -1, last = -1;
+    for (int x = r.left; x < r.right; ++x) {
+      const Color c = s->Pixel(x, mid);
+      if (c.b > 200 && c.r < 60) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    ASSERT_GE(first, 0) << value;
+    if (value == slider->GetMin()) {
+      EXPECT_GE(first, r.left) << value;
+      EXPECT_GE(last - first + 1, 12) << value;  // the whole 14 px ring, less antialiasing
+    } else {
+      EXPECT_LE(last, r.right - 1) << value;
+      EXPECT_GE(r.right - first, 12) << value;
+    }
+  }
 }
 
 TEST_F(Controls, ControlsPaint) {

@@ -244,6 +244,27 @@ TEST_F(HostWindow, TooltipHookIsReplaceable) {
   EXPECT_EQ(tip->relayed, (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE}));
 }
 
+// A text cut to an ellipsis shows itself whole; a text with no tip of its
+// own inside an element with one (a row's status) shows that one.
+TEST_F(HostWindow, CutTextsAndTextsInsideATippedElementShowATooltip) {
+  auto host = std::make_unique<test::RecordingHost>(L"cells");
+  ASSERT_TRUE(host->CreateFromLayoutText(
+      "<SOUI size=\"300px,120px\"><root>"
+      "<text name=\"cut\" pos=\"0,0\" size=\"40px,20px\" font=\"size:13\" dotted=\"1\">1800*1200 pixels</text>"
+      "<text name=\"whole\" pos=\"0,30\" size=\"200px,20px\" font=\"size:13\" dotted=\"1\">1800*1200</text>"
+      "<window name=\"status\" pos=\"0,60\" size=\"200px,30px\" tip=\"damaged or incomplete\">"
+      "<text name=\"inner\" pos=\"0,0,-0,-0\">Failed</text></window></root></SOUI>"));
+  ASSERT_NE(host->Create(), nullptr);
+  host->ShowWindow(SW_SHOWNORMAL);
+  auto tip = std::make_shared<RecordingTip>();
+  host->SetToolTip(tip);
+  host->InjectMouse(WM_MOUSEMOVE, test::CentreOf(*host, L"cut"));
+  host->InjectMouse(WM_MOUSEMOVE, test::CentreOf(*host, L"whole"));
+  host->InjectMouse(WM_MOUSEMOVE, test::CentreOf(*host, L"inner"));
+  EXPECT_EQ(tip->log, (std::vector<std::wstring>{L"update 1 1800*1200 pixels 100", L"clear",
+                                                 L"update 1 damaged or incomplete 100"}));
+}
+
 class EatingFilter : public IMessageFilter {
  public:
   bool PreTranslateMessage(HWND, UINT msg, WPARAM, LPARAM) override {

@@ -7,6 +7,7 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/FailCause.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
@@ -75,6 +76,7 @@ CVVideoCompressMission::~CVVideoCompressMission() = default;
 
 std::wstring CVVideoCompressMission::ErrorTextOf(int code) const {
   const MCError e = task_->GetError();
+  if (e.cause != FailCause::None) return FailCauseText(e.cause);
   std::wstring where = Utf8ToWide(e.where);
   std::wstring message = Utf8ToWide(e.message);
   // A failure must never read as success: an engine that recorded no text
@@ -153,7 +155,7 @@ int CVVideoCompressMission::Run() {
   }
   if (!IsMp4Source(source)) {
     item->progress.exchange(100);
-    Fail(kVideoCodeNoGain, TrText(L"文件已无压缩空间"));
+    Fail(kVideoCodeNoGain, FailCauseText(FailCause::NotSmaller));
     return kVideoMissionNoGain;
   }
   // No gain on an MP4 source: the output becomes a copy of it.

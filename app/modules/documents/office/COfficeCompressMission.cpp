@@ -4,6 +4,7 @@
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/FailCause.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/DocMissionOutcome.h"
@@ -45,8 +46,17 @@ int COfficeCompressMission::Run() {
   const std::wstring& output = start.output;
   if (output.empty()) return kOfficeMissionNoOutput;
   if (!engine_.AddJob(source, output)) {
-    // The engine's own refusal text gives way to the page's.
-    MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));
+    // The engine's own refusal text gives way to the page's, unless the
+    // package is locked: the row then says so.
+    int code = 0;
+    {
+      std::lock_guard lock(item->mutex);
+      code = item->code;
+    }
+    if (code == kOfficeEncrypted)
+      MarkItemFailed(*item, kOfficeEncrypted, FailCauseText(FailCause::Password));
+    else
+      MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));
     return 0;
   }
   engine_.SetStrength(Strength());

@@ -13,8 +13,10 @@
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
+#include "app/core/text/FailCause.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
+#include "app/modules/documents/LockedDocument.h"
 #include "app/modules/documents/office/OfficeJobFolder.h"
 #include "app/modules/documents/office/OfficePackage.h"
 #include "app/modules/documents/office/OfficePicture.h"
@@ -62,14 +64,17 @@ void COfficeZipEngine::Fail(int code, const std::wstring& message, const std::ws
 bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
   const std::wstring unsupported = TrText(L"不支持该该文件压缩");
   if (!HasZipSignature(input)) {
-    Fail(kOfficeUnsupported, unsupported, input);
+    if (IsPasswordOfficePackage(input))
+      Fail(kOfficeEncrypted, FailCauseText(FailCause::Password), input);
+    else
+      Fail(kOfficeUnsupported, unsupported, input);
     return false;
   }
   try {
     sevenzip::ArchiveReader reader(input, sevenzip::Formats::Zip);
     const OfficePackageInfo info = InspectOfficePackage(reader.Items());
     if (info.encrypted) {
-      Fail(kOfficeEncrypted, TrText(L"文件已加密。请先解密它，然后再继续操作。"), input);
+      Fail(kOfficeEncrypted, FailCauseText(FailCause::Password), input);
       return false;
     }
     if (info.unsafeEntry || !OfficeUnpackedSizeAllowed(reader.Size(), GetFileSizeByPath(input))) {

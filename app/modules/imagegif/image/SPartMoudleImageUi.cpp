@@ -15,7 +15,6 @@
 #include "platform/base/NumberParse.h"
 #include "platform/ui/EventArgs.h"
 #include "platform/ui/controls/SEdit.h"
-#include "platform/ui/controls/SHeaderCtrl.h"
 #include "platform/ui/host/SHostWnd.h"
 
 using namespace tw::core;
@@ -60,10 +59,7 @@ void SPartMoudleImageUi::BuildPanel() {
     unit->AddString(L"MB", 1);
     unit->SetCurSel(0);
   }
-  if (auto* header = part_->FindChildByName2<tw::ui::SHeaderCtrl>(L"lv_header")) {
-    const int widths[] = {72, 74, 74, 64, 124, 54};
-    for (int i = 0; i < 6; ++i) header->SetItemWidth(i, widths[i] * main_.GetScale() / 100);
-  }
+  // The column widths are the layout's, spread over the list by its header.
 }
 
 void SPartMoudleImageUi::ShowSettings(const CiCmpsParam& s) {

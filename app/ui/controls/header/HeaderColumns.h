@@ -19,8 +19,9 @@ class HeaderColumns {
   // Widths of items added by code: weight 0, their current width as base.
   void CoverAllItems(const ui::SHeaderCtrl& header);
 
-  // "matchParent" 1 spreads the columns over the header's width; 2 does so
-  // too, but never below their layout widths (a list then scrolls sideways).
+  // "matchParent" 1 spreads the columns over the header's width; 2 keeps
+  // their layout widths, gives the first weighted column the room beyond
+  // them, and lets a narrower list scroll sideways.
   bool MatchParent() const { return matchParent_ == 1 || matchParent_ == 2; }
   bool KeepsLayoutWidths() const { return matchParent_ == 2; }
   int Weight(int originalIndex) const;

@@ -39,6 +39,18 @@ void SHeaderCtrlEx::Spread(int width) {
     return;
   }
   int left = width;
+  if (columns_.KeepsLayoutWidths()) {
+    // The other columns keep their layout widths, sized for their values;
+    // the room beyond goes to the first (the name), the one that needs it.
+    for (int i = 0; i < count; ++i) {
+      if (i == first) continue;
+      const int original = GetItem(i).originalIndex;
+      if (columns_.Weight(original) > 0) SetItemWidth(i, ScalePx(columns_.BaseWidth(original)));
+      left -= GetItemWidth(i);
+    }
+    SetItemWidth(first, std::max(0, left));
+    return;
+  }
   for (int i = count - 1; i > first; --i) {
     int w = columns_.Weight(GetItem(i).originalIndex);
     if (w == 0) continue;

@@ -1,7 +1,8 @@
 #pragma once
 // "header2": a header that can spread its columns over its whole width in
 // the proportions of their layout widths ("matchParent" 1; the first column
-// takes the rounding; 2 never narrows them below their layout widths), with
+// takes the rounding; 2 keeps their layout widths and gives the room beyond
+// them to the first weighted column), with
 // dividers between columns ("dividerSkin", and "dividerRight" for the end of
 // the last one).
 #include "app/ui/controls/header/HeaderColumns.h"

@@ -317,7 +317,15 @@ TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
   EXPECT_EQ(task.GetError().code, code);
   EXPECT_FALSE(task.GetError().message.empty());
   EXPECT_FALSE(task.GetError().where.empty());
-  if (GetParam().refusedBy) EXPECT_EQ(task.GetError().where, GetParam().refusedBy);
+  if (GetParam().refusedBy) {
+    EXPECT_EQ(task.GetError().where, GetParam().refusedBy);
+    // Every input the audio stage refuses has a rate it cannot convert: the
+    // row says so in the user's words.
+    EXPECT_EQ(task.GetError().cause, tw::core::FailCause::SampleRate);
+    EXPECT_EQ(task.GetError().message, "不支持该音频的采样率");
+  } else {
+    EXPECT_EQ(task.GetError().cause, tw::core::FailCause::None);
+  }
   EXPECT_FALSE(probe::Exists(out));
 }
 

@@ -239,9 +239,10 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
       {postscript, CGhostscriptRunner::kInputError, L"输入文件错误", true},
       {empty, CGhostscriptRunner::kInputError, L"输入文件错误", true},
       {fifo, CGhostscriptRunner::kInputError, L"输入文件错误", true},
-      {encrypted, CGhostscriptRunner::kNoPages, L"压缩失败", false},
-      {truncated, CGhostscriptRunner::kNoPages, L"压缩失败", false},
-      {cutPicture, CGhostscriptRunner::kPageLost, L"压缩失败", false},
+      // The failure names its cause: locked, or cut.
+      {encrypted, CGhostscriptRunner::kNoPages, L"受密码保护", false},
+      {truncated, CGhostscriptRunner::kNoPages, L"文件已损坏或不完整", false},
+      {cutPicture, CGhostscriptRunner::kPageLost, L"文件已损坏或不完整", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

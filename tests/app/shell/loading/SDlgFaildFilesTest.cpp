@@ -233,6 +233,14 @@ TEST_F(FailedFiles, CallersTextsReplaceTheCountAndTheButtons) {
   });
 }
 
+TEST_F(FailedFiles, OneSkippedFileIsSaidInTheSingular) {
+  Dialog dlg({L"song.opus"}, L"", L"Tip", L"Confirm", L"Contact support");
+  Run(dlg, [](Dialog& d) {
+    EXPECT_EQ(d.FindChildByName(L"txtMsg")->GetWindowText(), L"1 unrecognised or already listed file was skipped!");
+    d.EndDialog(kDlgEndOk);
+  });
+}
+
 TEST_F(FailedFiles, ThousandsOfNamesScrollAndRowsCannotBeDragged) {
   std::vector<std::wstring> names;
   for (int i = 0; i < 5000; ++i) names.push_back(L"file " + std::to_wstring(i) + L".bad");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/ui/controls/header/SCtrlHeaderCtrl.h"
 #include "app/ui/controls/header/SHeaderCtrlEx.h"
+#include "platform/ui/paint/Canvas.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 
 using namespace tw::ui;
@@ -22,14 +25,31 @@ TEST_F(Header, MatchParentKeepsTheLayoutProportions) {
   EXPECT_EQ(h->GetItemWidth(0), 848 - 2 * (848 * 104 / 474));
 }
 
-TEST_F(Header, MatchParentTwoGrowsButNeverNarrowsTheLayoutWidths) {
-  for (const auto& [width, total] : {std::pair{360, 360}, std::pair{150, 180}}) {
+TEST_F(Header, MatchParentTwoGivesTheRoomBeyondTheLayoutWidthsToTheFirstColumn) {
+  // Wider: the second column keeps its layout width, the first takes the
+  // rest. Narrower: both keep their layout widths (the list scrolls).
+  for (const auto& [width, total, first] : {std::tuple{360, 360, 280}, std::tuple{150, 180, 100}}) {
     Host("<header2 name=\"h\" pos=\"0,0\" size=\"" + std::to_string(width) +
          "px,30px\" matchParent=\"2\"><items><item width=\"100\">a</item><item width=\"80\">b</item></items></header2>");
     auto* h = host_->FindChildByName2<SHeaderCtrlEx>(L"h");
     EXPECT_EQ(h->GetTotalWidth(), total) << width;
-    EXPECT_EQ(h->GetItemWidth(1), total * 80 / 180) << width;
+    EXPECT_EQ(h->GetItemWidth(0), first) << width;
+    EXPECT_EQ(h->GetItemWidth(1), 80) << width;
   }
+}
+
+// An indented name header whose trimmed text would fit but whose drawn text
+// is cut shows its whole text as a tooltip.
+TEST_F(Header, AnIndentedCutItemShowsItsTooltip) {
+  Host("<header2 name=\"h\" pos=\"0,0\" size=\"200px,30px\" font=\"size:12\"><items>"
+       "<item width=\"60\">a</item><item width=\"140\">b</item></items></header2>");
+  auto* h = host_->FindChildByName2<SHeaderCtrlEx>(L"h");
+  const int trimmed = Canvas::MeasureText(L"Name (12)", h->GetFont(), 100, false).cx;
+  // Room for "Name (12)" but not for the spaces drawn before it.
+  ASSERT_TRUE(h->SetItemWidth(0, trimmed + 8 + 2 + 2));
+  h->SetItemText(0, L"   Name (12)");
+  host_->InjectMouse(ui::WM_MOUSEMOVE, {100, 10});
+  EXPECT_EQ(h->GetToolTipText(), L"Name (12)");
 }
 
 struct WeightCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 
@@ -127,6 +128,26 @@ INSTANTIATE_TEST_SUITE_P(All, TipHResultFaces, ::testing::ValuesIn(AllFaces()),
                            return "type" + std::to_string(info.param.type) + "_" + std::to_string(info.param.scale) +
                                   (info.param.english ? "_en" : "_zh");
                          });
+
+// Each result face has its own state icon: a partly failed run never wears
+// the success face's.
+TEST_F(TipHResult, EachResultFaceHasItsOwnStateIcon) {
+  UseApp(true);
+  std::map<SDlgTipHType, std::wstring> skins;
+  for (SDlgTipHType type : {Success, Failure, Partial}) {
+    SDlgTipH dlg(type, L"", L"", L"Tip", TrText(L"确认"), TrText(L"取消"));
+    HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
+      SWindow* icon = dynamic_cast<SDlgTipH&>(d).PageChild(L"ic_tip_state");
+      EXPECT_NE(icon, nullptr);
+      if (icon) skins[type] = icon->GetSkinName();
+      return kDlgEndClose;
+    });
+    dlg.DoModal(nullptr);
+  }
+  EXPECT_EQ(skins[Success], L"skin_ic_dlg_finish");
+  EXPECT_EQ(skins[Failure], L"skin_ic_dlg_fail");
+  EXPECT_EQ(skins[Partial], L"skin_ic_dlg_partial");
+}
 
 TEST_F(TipHResult, ButtonsAndKeysGiveTheirCodes) {
   struct Case {

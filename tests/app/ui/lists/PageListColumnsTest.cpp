@@ -1,14 +1,23 @@
 // The pages' lists as the main window lays them out (the page's part is
 // 796 x 538 at 100 %): every column, the status and the row buttons
-// included, fits the list beside its vertical scroll bar, at 100 and 150 %.
+// included, fits the list beside its vertical scroll bar, at 100 and 150 %;
+// a row of real values shows its numbers whole, and a name too long for its
+// column ends in an ellipsis and shows itself whole as a tooltip.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "app/ui/controls/listview/SItemPanel.h"
 #include "app/ui/controls/listview/SMCListViewEx.h"
+#include "app/ui/lists/SMcAdapterBaseEx.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
+#include "platform/ui/paint/Canvas.h"
 #include "tests/app/ui/ProgramTestApp.h"
+#include "tests/platform/ui/TextFitCheck.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -23,6 +32,14 @@ struct PageList {
 
 class PageListColumns : public ::testing::TestWithParam<int> {};
 
+// The name of a layout that holds the page's part at the main window's size.
+const wchar_t* PageHost(tw::ui::UiApp& app, const char* layout) {
+  app.Resources().AddMemory(L"LAYOUT", L"page_host",
+                            std::string("<SOUI size=\"796,538\"><root><part name=\"p\" src=\"LAYOUT:") + layout +
+                                "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+  return L"page_host";
+}
+
 TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
   const int scale = GetParam();
   auto app = shelltest::MakeProgramApp(true, scale);
@@ -30,10 +47,7 @@ TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
                                PageList{"PART_AUDIO_COMPRESS", L"lv_convert"}, PageList{"PART_IMAGE_COMPRESS", L"lv_image"},
                                PageList{"PART_PDF_COMPRESS", L"lvPDF"}, PageList{"PART_OFFICE_COMPRESS", L"lvOffice"}}) {
     SCOPED_TRACE(page.layout);
-    app->Resources().AddMemory(L"LAYOUT", L"page_host",
-                               std::string("<SOUI size=\"796,538\"><root><part name=\"p\" src=\"LAYOUT:") + page.layout +
-                                   "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
-    SDlgBaseWnd host(L"page_host");
+    SDlgBaseWnd host(PageHost(*app, page.layout));
     ASSERT_NE(host.Create(nullptr, scale), nullptr);
     host.UpdateLayout();
     auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(page.list);
@@ -52,6 +66,79 @@ TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it)
       layoutWidth += std::stoi((*it)[1]);
     EXPECT_LE(layoutWidth * scale / 100, rows - 8 * scale / 100);
+  }
+}
+
+// One row whose cells show the given texts.
+class CellsAdapter : public SMcAdapterBaseEx {
+ public:
+  explicit CellsAdapter(std::map<std::wstring, std::wstring> texts) : texts_(std::move(texts)) {}
+  int GetCount() override { return 1; }
+  void GetView(int, SWindow* panel, const tw::ui::LayoutNode& templateNode) override {
+    if (panel->GetChildrenCount() == 0) panel->CreateChildrenFromNodes(templateNode.children);
+    firstColumn_ = panel->FindChildByName(L"col0") ? 0 : 1;
+    for (const auto& [name, text] : texts_)
+      if (SWindow* w = panel->FindChildByName(name)) w->SetWindowText(text);
+  }
+  std::wstring GetColumnName(int column) override { return L"col" + std::to_wstring(column + firstColumn_); }
+  bool MoveItems(int, std::vector<int>&) override { return false; }
+
+ private:
+  std::map<std::wstring, std::wstring> texts_;
+  int firstColumn_ = 0;
+};
+
+struct PageRow {
+  const char* layout;
+  const wchar_t* list;
+  const wchar_t* nameCell;
+  std::map<std::wstring, std::wstring> values;  // cells that must show whole
+};
+
+TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
+  const int scale = GetParam();
+  auto app = shelltest::MakeProgramApp(true, scale);
+  const std::wstring longName = L"IMG_20240712_183045_beach.jpeg";  // 30 characters
+  const std::vector<PageRow> pages = {
+      {"PART_IMAGE_COMPRESS", L"lv_image", L"imgname",
+       {{L"imgsize", L"999.9 KB"}, {L"zipsize", L"456.7 KB"}, {L"imgresolute", L"1800*1200"},
+        {L"item_txt_status", L"Pending"}}},
+      {"PART_GIF_COMPRESS", L"lv_gif", L"name",
+       {{L"size", L"999.9 KB"}, {L"compresssize", L"456.7 KB"}, {L"ratio", L"1080×2160"},
+        {L"item_txt_status", L"Pending"}}},
+      {"PART_VIDEO_COMPRESS", L"lv_video", L"name",
+       {{L"size", L"999.9 MB"}, {L"compresssize", L"456.7 MB"}, {L"ratio", L"1920×1080"},
+        {L"time", L"00:12:34"}, {L"item_txt_status", L"Pending"}}},
+      {"PART_AUDIO_COMPRESS", L"lv_convert", L"txt_item_fileName",
+       {{L"txt_item_size", L"999.9 KB"}, {L"txt_item_result", L"456.7 KB"}, {L"txt_item_duration", L"00:12:34"},
+        {L"item_txt_status", L"Pending"}}},
+  };
+  for (const PageRow& page : pages) {
+    SCOPED_TRACE(page.layout);
+    SDlgBaseWnd host(PageHost(*app, page.layout));
+    ASSERT_NE(host.Create(nullptr, scale), nullptr);
+    auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(page.list);
+    ASSERT_NE(view, nullptr);
+    std::map<std::wstring, std::wstring> texts = page.values;
+    texts[page.nameCell] = longName;
+    ASSERT_TRUE(view->SetAdapter(std::make_shared<CellsAdapter>(texts)));
+    view->SetVisible(true);
+    host.UpdateLayout();
+    SItemPanel* row = view->GetItemPanel(0);
+    ASSERT_NE(row, nullptr);
+    for (const auto& [name, text] : page.values) {
+      SWindow* cell = row->FindChildByName(name);
+      ASSERT_NE(cell, nullptr) << tw::ui::Narrow(name);
+      const int needs = tw::ui::Canvas::MeasureText(text, cell->GetFont(), cell->GetScale(), false).cx;
+      EXPECT_LE(needs, tw::ui::test::InViewOfParents(*cell, cell->GetTextRect()).Width())
+          << tw::ui::Narrow(name + L": " + text);
+    }
+    SWindow* name = row->FindChildByName(page.nameCell);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->GetTextFormat().ellipsis);
+    // Too long for the default size: cut, and whole in its tooltip.
+    EXPECT_GT(tw::ui::Canvas::MeasureText(longName, name->GetFont(), scale, false).cx, name->GetTextRect().Width());
+    EXPECT_EQ(name->GetToolTipText(), longName);
   }
 }
 

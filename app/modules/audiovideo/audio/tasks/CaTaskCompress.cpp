@@ -6,6 +6,7 @@
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
+#include "app/core/text/FailCause.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
@@ -148,7 +149,7 @@ int CaTaskCompress::Compress(const CaFileInfo& record, int formatId, const MCCon
           result = kCaTaskFailed;
         }
       } else {
-        resultText_ = TrText(L"文件已无压缩空间");
+        resultText_ = FailCauseText(FailCause::NotSmaller);
         result = kCaTaskFailed;
       }
     }

@@ -104,13 +104,30 @@ TEST_F(OfficeMissionTest, RefusedAndFailedDocumentsLeaveNoOutput) {
   for (const auto& item : {locked, ole, gone}) {
     SCOPED_TRACE(tw::WideToUtf8Lossy(item->path));
     EXPECT_EQ(item->status.load(), 3);
+    EXPECT_TRUE(Output(item).empty());
+  }
+  for (const auto& item : {ole, gone}) {
     EXPECT_EQ(item->code, -1);
     EXPECT_EQ(Error(item), L"文件格式不正确");
-    EXPECT_TRUE(Output(item).empty());
   }
   for (const auto& p : posts)
     if (p.l != tw::ui::kMissionsAllDone) EXPECT_EQ(p.w, kMissionFailed);
   EXPECT_EQ(twtest::ListTree(docs), (std::vector<std::string>{"locked.docx", "ole.docx"}));
+}
+
+TEST_F(OfficeMissionTest, ALockedDocumentSaysItIsProtectedByAPassword) {
+  // As an office suite stores it, and a package that names its encryption.
+  twtest::MakeOfficeDoc("ole-encryptedpackage", docs / "suite.xlsx");
+  twtest::MakeOfficeDoc("zip-encryptioninfo", docs / "package.xlsx");
+  const auto suite = Item(docs / "suite.xlsx");
+  const auto package = Item(docs / "package.xlsx");
+  RunAll({suite, package});
+  for (const auto& locked : {suite, package}) {
+    SCOPED_TRACE(tw::WideToUtf8Lossy(locked->path));
+    EXPECT_EQ(locked->status.load(), 3);
+    EXPECT_EQ(Error(locked), L"受密码保护");
+    EXPECT_TRUE(Output(locked).empty());
+  }
 }
 
 TEST_F(OfficeMissionTest, AnOutputFolderThatCannotBeMadeFailsTheRow) {

@@ -116,6 +116,22 @@ TEST_F(OfficePage, StartRunsEveryItemAndSumsUpSuccessesAndFailures) {
   EXPECT_FALSE(std::filesystem::exists(work / "locked_1.docx"));
 }
 
+// Files handed over during a run join it: none is left pending after the
+// summary, and the summary counts them.
+TEST_F(OfficePage, FilesListedDuringARunAreRunInIt) {
+  Open();
+  page->AddFiles({Doc("big.docx", 20)});
+  Click(L"btnOfficeConvert");
+  ASSERT_TRUE(page->IsRunning());
+  EXPECT_EQ(page->AddFiles({Doc("late.docx"), Doc("later.docx")}), 3);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().line, L"成功3个文件");
+  for (const auto& item : page->Adapter().Items()) EXPECT_EQ(item->status.load(), 2) << tw::WideToUtf8Lossy(item->path);
+  EXPECT_TRUE(std::filesystem::exists(work / "late_1.docx"));
+  EXPECT_TRUE(std::filesystem::exists(work / "later_1.docx"));
+}
+
 TEST_F(OfficePage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
   Open();
   Touch(root / "not-a-folder");

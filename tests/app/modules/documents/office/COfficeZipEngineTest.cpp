@@ -126,6 +126,8 @@ TEST_F(OfficeEngineTest, RefusesWhatIsNotAPlainPackage) {
       {"ole-encryptioninfo", "encrypted.docx", kOfficeUnsupported},
       {"ole-encrytioninfo", "encrypted-misspelt.docx", kOfficeUnsupported},
       {"zip-encryptioninfo", "zip-encrypted.docx", kOfficeEncrypted},
+      // How an office suite stores a document locked by a password.
+      {"ole-encryptedpackage", "locked.docx", kOfficeEncrypted},
       {"zip-encrytioninfo", "zip-encrypted-misspelt.docx", kOfficeEncrypted},
       {"bomb", "bomb.docx", kOfficeUnsupported},
       {"", "fifo.docx", kOfficeUnsupported},

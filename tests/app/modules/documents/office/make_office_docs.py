@@ -164,6 +164,8 @@ def main():
         compound(out, 'EncryptionInfo')
     elif kind == 'ole-encrytioninfo':
         compound(out, 'EncrytionInfo')
+    elif kind == 'ole-encryptedpackage':
+        compound(out, 'EncryptedPackage')
     else:
         sys.exit('unknown kind ' + kind)
 

@@ -191,14 +191,15 @@ TEST_F(CaConvertTest, HostileInputsEachEndAsAClearRowError) {
 // rows at once with the input text, instead of resampling one sample a
 // second into gigabytes.
 TEST_F(CaConvertTest, AbsurdRatesAndChannelCountsFailTheirRows) {
-  const std::wstring invalid = L"检测到无效数据输入(检测输入文件)";
+  // The row names the cause: a rate the program cannot convert.
+  const std::wstring rate = L"不支持该音频的采样率";
   // The demuxer already gives up on a channel count it cannot lay out.
   const struct {
     const char* name;
     std::uint32_t rate, channels, frames;
     std::wstring message;
-  } cases[] = {{"rate1.wav", 1, 1, 4000, invalid},
-               {"rate2g.wav", 2147483647u, 1, 1000, invalid},
+  } cases[] = {{"rate1.wav", 1, 1, 4000, rate},
+               {"rate2g.wav", 2147483647u, 1, 1000, rate},
                {"ch65535.wav", 8000, 65535, 2, L"无效参数"}};
   CaTaskCenter center;
   std::map<std::wstring, std::wstring> expected;
