@@ -88,8 +88,9 @@ void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item
   if (item.format != L"BMP") jpegBmpParam_.quality = std::max(quality, 1);
 }
 
-bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target) {
+bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target, tw::image::PictureFailure failure) {
   errorText_ = text;
+  failure_ = failure;
   // The reserved output is a file; never remove more than that.
   if (const std::optional<std::string> os = ToOsPath(target); os && !os->empty()) ::unlink(os->c_str());
   return false;
@@ -97,7 +98,8 @@ bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target)
 
 bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& target, const std::wstring& format) {
   errorText_.clear();
-  if (!PathExists(source)) return Fail(TrText(L"源文件不存在"), target);
+  failure_ = tw::image::PictureFailure::kNone;
+  if (!PathExists(source)) return Fail(TrText(L"源文件不存在"), target, tw::image::PictureFailure::kFile);
 
   int kind = tw::image::kImgZipJpegBmp;
   tw::image::ImgZipParam param;
@@ -117,13 +119,13 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   }
 
   const std::shared_ptr<tw::image::IImgZip> zip(tw::image::CreateImgZip(kind));
-  if (!zip) return Fail(L"the picture library cannot compress", target);
+  if (!zip) return Fail(L"the picture library cannot compress", target, tw::image::PictureFailure::kFailed);
   zip->SetParam(param);
   const std::optional<std::string> sourceOs = ToOsPath(source);
   const std::optional<std::string> targetOs = ToOsPath(target);
-  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target);
+  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target, tw::image::PictureFailure::kFile);
   if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
-    return Fail(Utf8ToWide(zip->GetErrorText()), target);
+    return Fail(Utf8ToWide(zip->GetErrorText()), target, zip->GetFailure());
   }
   // Sizes count in every mode but an explicit new pixel size, which the
   // source's bytes could not honour.
@@ -135,9 +137,9 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   if (FormatOfExtension(source) == FormatOfExtension(target)) {
     // No gain in the same format: the source itself is the best result.
     if (CopyFileReplace(source, target)) return true;
-    return Fail(L"cannot copy the source over the output", target);
+    return Fail(L"cannot copy the source over the output", target, tw::image::PictureFailure::kFile);
   }
-  return Fail(TrText(L"文件已无压缩空间"), target);
+  return Fail(TrText(L"文件已无压缩空间"), target, tw::image::PictureFailure::kNotSmaller);
 }
 
 std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {
