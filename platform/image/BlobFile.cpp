@@ -33,31 +33,31 @@ std::string ErrnoText(const char* what, int err) { return std::string(what) + ":
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, std::size_t maxBytes) {
+PictureFailure ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, std::size_t maxBytes) {
   bytes.clear();
   // Non-blocking, so that a FIFO put in a picture's place cannot hang us
   // before the regular-file check; plain files read the same either way.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) {
     error = ErrnoText("cannot open the source file", errno);
-    return false;
+    return PictureFailure::kFile;
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) {
     error = ErrnoText("cannot inspect the source file", errno);
-    return false;
+    return PictureFailure::kFile;
   }
   if (!S_ISREG(st.st_mode)) {
     error = "the source is not a regular file";
-    return false;
+    return PictureFailure::kFile;
   }
   if (st.st_size == 0) {
     error = "the source file is empty";
-    return false;
+    return PictureFailure::kDamaged;
   }
   if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     error = "the source file is too large";
-    return false;
+    return PictureFailure::kTooLarge;
   }
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
@@ -67,7 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
       if (errno == EINTR) continue;
       error = ErrnoText("cannot read the source file", errno);
       bytes.clear();
-      return false;
+      return PictureFailure::kFile;
     }
     if (n == 0) break;  // shrank while we read: take what is there
     got += static_cast<std::size_t>(n);
@@ -75,9 +75,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   bytes.resize(got);
   if (bytes.empty()) {
     error = "the source file is empty";
-    return false;
+    return PictureFailure::kDamaged;
   }
-  return true;
+  return PictureFailure::kNone;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {

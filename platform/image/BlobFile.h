@@ -3,12 +3,15 @@
 // the bytes, never a file name.
 #include <string>
 
+#include "platform/image/PictureFailure.h"
+
 namespace tw::image {
 
 // Reads a regular file (symbolic links followed, as any program opening a
-// file would). false with a reason on failure or when it exceeds maxBytes.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
-                   std::size_t maxBytes = std::size_t{1} << 30);
+// file would). kNone, or the cause with a reason in `error` on failure: an
+// empty file is damaged, one over maxBytes too large.
+PictureFailure ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+                             std::size_t maxBytes = std::size_t{1} << 30);
 
 // Replaces the content of path; a symbolic link at path is refused rather
 // than followed. A partly written file is removed.

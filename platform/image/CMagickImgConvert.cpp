@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/image/BlobFile.h"
 #include "platform/image/CPictureReader.h"
 #include "platform/image/FormatName.h"
@@ -12,20 +13,23 @@
 
 namespace tw::image {
 
+bool CMagickImgConvert::Fail(PictureFailure failure, const std::string& detail) {
+  failure_ = failure;
+  error_ = PictureFailureText(failure);
+  if (!detail.empty()) OutputDebugText(error_ + ": " + detail);
+  return false;
+}
+
 bool CMagickImgConvert::ReadInfo(ImgInfo* info, const char* path, int, int) {
   error_.clear();
-  if (info == nullptr) {
-    error_ = "no information block";
-    return false;
-  }
+  failure_ = PictureFailure::kNone;
+  if (info == nullptr) return Fail(PictureFailure::kFile, "no information block");
   info->ok = 0;
-  if (path == nullptr || *path == '\0') {
-    error_ = "no path";
-    return false;
-  }
+  if (path == nullptr || *path == '\0') return Fail(PictureFailure::kFile, "no path");
   const std::string file(path);
   std::string bytes;
-  if (!ReadWholeFile(file, bytes, error_)) return false;
+  std::string why;
+  if (const PictureFailure failure = ReadWholeFile(file, bytes, why); failure != PictureFailure::kNone) return Fail(failure, why);
   std::string extension;
   const std::size_t dot = file.rfind('.');
   const std::size_t slash = file.rfind('/');
@@ -33,7 +37,10 @@ bool CMagickImgConvert::ReadInfo(ImgInfo* info, const char* path, int, int) {
   try {
     Magick::Image image;
     CPictureReader reader(bytes, extension);
-    if (!reader.Ping(image, error_)) return false;
+    if (!reader.Ping(image, error_)) {
+      failure_ = reader.Failure();
+      return false;
+    }
     std::size_t width = image.columns();
     std::size_t height = image.rows();
     // Report the size as the picture is shown, which is what a resize aims at.
@@ -54,9 +61,10 @@ bool CMagickImgConvert::ReadInfo(ImgInfo* info, const char* path, int, int) {
     info->height = static_cast<std::uint32_t>(height);
     info->ok = 1;
     return true;
+  } catch (const Magick::Exception& e) {
+    return Fail(FailureOf(e), e.what());
   } catch (const std::exception& e) {
-    error_ = std::string("the picture cannot be read: ") + e.what();
-    return false;
+    return Fail(PictureFailure::kUnreadable, e.what());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/image/BlobFile.h"
 #include "platform/image/ColorCount.h"
 #include "platform/image/CPictureEncoder.h"
@@ -16,11 +17,10 @@
 #include "platform/image/ImageLibrary.h"
 #include "platform/image/PalettePicture.h"
 #include "platform/image/PalettePng.h"
+#include "platform/image/PixelBudget.h"
 
 namespace tw::image {
 namespace {
-
-constexpr char kStoppedText[] = "the compression was stopped";
 
 std::string ExtensionOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -44,17 +44,24 @@ CMagickImgZip::Output CMagickImgZip::ChooseOutput() const {
   return Output::kJpeg;
 }
 
+void CMagickImgZip::Fail(PictureFailure failure, const std::string& detail) {
+  failure_ = failure;
+  error_ = PictureFailureText(failure);
+  if (!detail.empty()) OutputDebugText(error_ + ": " + detail);
+}
+
 int CMagickImgZip::Compress(const char* source, const char* target) {
   error_.clear();
+  failure_ = PictureFailure::kNone;
   if (source == nullptr || target == nullptr || *source == '\0' || *target == '\0') {
-    error_ = "no source or target path";
+    Fail(PictureFailure::kFile, "no source or target path");
     return -1;
   }
   const std::string src(source);
   const std::string dst(target);
   if (IsSameFile(src, dst)) {
     // Never touch the source: the caller reserves a separate target.
-    error_ = "the target is the source file";
+    Fail(PictureFailure::kFile, "the target is the source file");
     return -1;
   }
   CProgressTracker tracker(param_.progress);
@@ -62,18 +69,20 @@ int CMagickImgZip::Compress(const char* source, const char* target) {
   try {
     ok = Run(src, dst, tracker);
   } catch (const Magick::Exception& e) {
-    error_ = std::string("the picture cannot be compressed: ") + e.what();
+    // Past the decoder, an unreadable verdict means the encoder failed.
+    const PictureFailure failure = FailureOf(e);
+    Fail(failure == PictureFailure::kUnreadable ? PictureFailure::kFailed : failure, e.what());
   } catch (const std::bad_alloc&) {
-    error_ = "the picture cannot be compressed: out of memory";
+    Fail(PictureFailure::kNoRoom);
   } catch (const std::exception& e) {
-    error_ = std::string("the picture cannot be compressed: ") + e.what();
+    Fail(PictureFailure::kFailed, e.what());
   }
   if (tracker.Stopped()) {
     ok = false;
-    error_ = kStoppedText;
+    Fail(PictureFailure::kStopped);
   }
   if (!ok) {
-    if (error_.empty()) error_ = "the picture cannot be compressed";
+    if (failure_ == PictureFailure::kNone) Fail(PictureFailure::kFailed);
     ::unlink(dst.c_str());
     return -1;
   }
@@ -83,22 +92,39 @@ int CMagickImgZip::Compress(const char* source, const char* target) {
 bool CMagickImgZip::Run(const std::string& source, const std::string& target, CProgressTracker& tracker) {
   // Stages in thousandths: read 0-100, decode 100-400, prepare 400-550,
   // encode 550-990, write 990-1000.
+  const Output output = ChooseOutput();
   tracker.SetStage(0, 100);
   if (!tracker.Checkpoint()) return false;
   std::string bytes;
-  if (!ReadWholeFile(source, bytes, error_)) return false;
+  std::string why;
+  if (const PictureFailure failure = ReadWholeFile(source, bytes, why); failure != PictureFailure::kNone) {
+    Fail(failure, why);
+    return false;
+  }
   tracker.Report(1.0);
 
   tracker.SetStage(100, 400);
-  Magick::Image image;
   CPictureReader reader(bytes, ExtensionOf(source));
-  if (!reader.Read(image, &tracker, error_)) return false;
+  Magick::Image header;
+  if (!reader.Ping(header, error_)) {
+    failure_ = reader.Failure();
+    return false;
+  }
+  // Wait for room in the memory that all compressions share before the
+  // pixels are decoded.
+  const PixelBudget::Lease lease =
+      PixelBudget::Shared().Acquire(WorkBytes(header, output, bytes.size()), [&tracker] { return tracker.Checkpoint(); });
+  if (!lease) return false;
+  Magick::Image image;
+  if (!reader.Read(image, &tracker, error_)) {
+    failure_ = reader.Failure();
+    return false;
+  }
   const std::size_t sourceBytes = bytes.size();
   bytes.clear();
   bytes.shrink_to_fit();
   if (!tracker.Checkpoint()) return false;
 
-  const Output output = ChooseOutput();
   const std::size_t columns = image.columns(), rows = image.rows();
   tracker.SetStage(400, 550);
   Prepare(image, output);
@@ -122,9 +148,28 @@ bool CMagickImgZip::Run(const std::string& source, const std::string& target, CP
   if (!tracker.Checkpoint()) return false;
 
   tracker.SetStage(990, 1000);
-  if (!WriteWholeFile(target, encoded.data(), encoded.size(), error_)) return false;
+  if (!WriteWholeFile(target, encoded.data(), encoded.size(), why)) {
+    Fail(PictureFailure::kFile, why);
+    return false;
+  }
   tracker.Report(1.0);
   return true;
+}
+
+std::uint64_t CMagickImgZip::WorkBytes(const Magick::Image& header, Output output, std::size_t fileBytes) const {
+  PictureWork work;
+  work.fileBytes = fileBytes;
+  work.sourcePixels = std::uint64_t{header.columns()} * header.rows();
+  const std::uint64_t width = param_.width > 0 ? static_cast<std::uint64_t>(param_.width) : header.columns();
+  const std::uint64_t height = param_.height > 0 ? static_cast<std::uint64_t>(param_.height) : header.rows();
+  work.outputPixels = width * height;
+  work.cmyk = header.colorSpace() == MagickCore::CMYKColorspace;
+  const MagickCore::OrientationType orientation = header.orientation();
+  work.turned = orientation != MagickCore::UndefinedOrientation && orientation != MagickCore::TopLeftOrientation;
+  work.png = output == Output::kPng;
+  work.jpeg = output == Output::kJpeg;
+  work.palette = work.png && CPictureEncoder::PaletteColorsForQuality(param_.quality, param_.maxColors) > 0;
+  return PictureWorkBytes(work);
 }
 
 void CMagickImgZip::Prepare(Magick::Image& image, Output output) const {

@@ -3,8 +3,11 @@
 #include <Magick++.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "platform/base/DebugOutput.h"
@@ -46,6 +49,42 @@ std::string GlobEscape(const std::string& text) {
   return out;
 }
 
+// The library reads the configuration folders named by this variable before
+// the system's, and the first policy to name a resource sets its ceiling.
+constexpr char kConfigureVariable[] = "MAGICK_CONFIGURE_PATH";
+
+// Writes the resource policy into its own folder below cacheDir and points
+// the library's configuration search there first, for as long as it lives.
+class ResourcePolicyFirst {
+ public:
+  explicit ResourcePolicyFirst(const std::string& cacheDir) {
+    const std::filesystem::path folder = std::filesystem::path(cacheDir) / "policy";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::ofstream file(folder / "policy.xml", std::ios::binary | std::ios::trunc);
+    file << CMagickRuntime::BuildResourcePolicy(cacheDir);
+    file.close();
+    if (ec || !file) {
+      OutputDebugText("image library: the resource policy cannot be written; the system's ceilings hold");
+      return;
+    }
+    if (const char* old = std::getenv(kConfigureVariable)) saved_ = old;
+    const std::string search = folder.string() + (saved_ ? ":" + *saved_ : std::string());
+    active_ = ::setenv(kConfigureVariable, search.c_str(), 1) == 0;
+  }
+  ~ResourcePolicyFirst() {
+    if (!active_) return;
+    if (saved_) ::setenv(kConfigureVariable, saved_->c_str(), 1);
+    else ::unsetenv(kConfigureVariable);
+  }
+  ResourcePolicyFirst(const ResourcePolicyFirst&) = delete;
+  ResourcePolicyFirst& operator=(const ResourcePolicyFirst&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+  bool active_ = false;
+};
+
 int DoInit(const std::string& programPath, const std::string& cacheDir) {
   if (cacheDir.empty() || cacheDir.front() != '/' || cacheDir.find('"') != std::string::npos) {
     OutputDebugText("image library: the cache folder must be an absolute path");
@@ -58,7 +97,11 @@ int DoInit(const std::string& programPath, const std::string& cacheDir) {
     OutputDebugText("image library: cannot create the cache folder: " + ec.message());
     return -1;
   }
-  Magick::InitializeMagick(programPath.empty() ? nullptr : programPath.c_str());
+  {
+    // The policies are read while the library starts.
+    const ResourcePolicyFirst first(cacheDir);
+    Magick::InitializeMagick(programPath.empty() ? nullptr : programPath.c_str());
+  }
   MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
   const std::string policy = CMagickRuntime::BuildPolicy(cacheDir);
   const bool ok = MagickCore::SetMagickSecurityPolicy(policy.c_str(), exception) != MagickCore::MagickFalse;
@@ -86,14 +129,38 @@ int DoInit(const std::string& programPath, const std::string& cacheDir) {
       return -1;
     }
   }
+  if (MagickCore::GetMagickResourceLimit(MagickCore::MemoryResource) < CMagickRuntime::kMaxMemory ||
+      MagickCore::GetMagickResourceLimit(MagickCore::DiskResource) < CMagickRuntime::kMaxDisk) {
+    OutputDebugText("image library: the system's policy keeps the pixel cache below the program's budget");
+  }
   return 0;
+}
+
+std::string Limit(const char* name, std::uint64_t value) {
+  return std::string("  <policy domain=\"resource\" name=\"") + name + "\" value=\"" + std::to_string(value) +
+         "\"/>\n";
+}
+
+std::string TrimmedFolder(const std::string& cacheDir) {
+  std::string folder = cacheDir;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 }  // namespace
 
+std::string CMagickRuntime::BuildResourcePolicy(const std::string& cacheDir) {
+  std::string out = "<policymap>\n";
+  out += "  <policy domain=\"resource\" name=\"temporary-path\" value=\"" + XmlEscape(TrimmedFolder(cacheDir)) +
+         "\"/>\n";
+  out += Limit("memory", kMaxMemory) + Limit("map", kMaxMap) + Limit("disk", kMaxDisk) + Limit("area", kMaxArea) +
+         Limit("width", kMaxSide) + Limit("height", kMaxSide) + Limit("list-length", kMaxFrames);
+  out += "</policymap>\n";
+  return out;
+}
+
 std::string CMagickRuntime::BuildPolicy(const std::string& cacheDir) {
-  std::string folder = cacheDir;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string folder = TrimmedFolder(cacheDir);
   std::string out = "<policymap>\n";
   out += "  <policy domain=\"resource\" name=\"temporary-path\" value=\"" + XmlEscape(folder) + "\"/>\n";
   out += "  <policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>\n";

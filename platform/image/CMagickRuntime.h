@@ -3,8 +3,10 @@
 // that keeps it to decoding and encoding pictures in memory: no external
 // programs, no coders that read other files or run scripts, and file access
 // only inside its own temporary folder. Its own ceilings on picture size and
-// on the memory and disk a picture may take hold whatever the system's policy
-// allows.
+// on the memory and disk the pictures may take hold whatever the system's
+// policy allows: its resource policy is read ahead of the system's, whose
+// ceilings (meant for one command-line picture) would leave a picture inside
+// the size limits no room, let alone several at once.
 #include <cstdint>
 #include <string>
 
@@ -14,9 +16,13 @@ class CMagickRuntime {
  public:
   static constexpr std::uint64_t kMaxSide = 16384;                 // pixels a side
   static constexpr std::uint64_t kMaxArea = 128ull << 20;          // pixels in all
-  static constexpr std::uint64_t kMaxMemory = 256ull << 20;        // bytes of pixel cache in memory
+  // Bytes of pixels that the pictures in work may hold in memory together
+  // (PixelBudget admits pictures by it); what a picture needs beyond it, when
+  // it alone is larger, goes to the disk cache in the temporary folder.
+  static constexpr std::uint64_t kMemoryBudget = 1536ull << 20;
+  static constexpr std::uint64_t kMaxMemory = kMemoryBudget;       // bytes of pixel cache in memory
   static constexpr std::uint64_t kMaxMap = 512ull << 20;           // bytes of pixel cache mapped
-  static constexpr std::uint64_t kMaxDisk = 1ull << 30;            // bytes of pixel cache on disk
+  static constexpr std::uint64_t kMaxDisk = 6ull << 30;            // bytes of pixel cache on disk
   static constexpr std::uint64_t kMaxFrames = 4096;
 
   // Whether a picture of this size may be decoded.
@@ -29,6 +35,8 @@ class CMagickRuntime {
   static bool IsReady();
   // The policy text for a temporary folder (an absolute path without quotes).
   static std::string BuildPolicy(const std::string& cacheDir);
+  // The resource part, read before the system's policy.
+  static std::string BuildResourcePolicy(const std::string& cacheDir);
 };
 
 }  // namespace tw::image

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -57,10 +58,66 @@ const MagickCore::ExceptionInfo* LostPixelsWarning(MagickCore::ExceptionInfo* ex
   return nullptr;
 }
 
+// A JPEG stream coded in one pass (baseline or extended sequential, Huffman
+// or arithmetic): its scan covers every block, so once an end marker is
+// supplied, data cut inside the scan still shows as a marker hit early.
+// Progressive files are left alone: cut between two scans they decode
+// without a warning, only coarser.
+bool IsSequentialJpeg(const std::string& bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;
+  std::size_t pos = 2;
+  while (pos + 4 <= bytes.size()) {
+    if (at(pos) != 0xFF) return false;
+    const unsigned char marker = at(pos + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC9) return true;
+    if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return false;
+    if (marker == 0xDA || marker == 0xD9) return false;  // a scan or the end before any frame
+    pos += 2 + ((static_cast<std::size_t>(at(pos + 2)) << 8) | at(pos + 3));
+  }
+  return false;
+}
+
+// The size a PNG's header claims, when the bytes are a PNG. Its decoder
+// refuses sizes past the limits without a word, so they are read here.
+bool PngHeaderSize(const std::string& bytes, std::uint64_t& width, std::uint64_t& height) {
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return false;
+  const auto be32 = [&](std::size_t at) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  width = be32(16);
+  height = be32(20);
+  return true;
+}
+
+bool LacksEndMarker(const std::string& bytes) {
+  return bytes.size() < 2 || static_cast<unsigned char>(bytes[bytes.size() - 2]) != 0xFF ||
+         static_cast<unsigned char>(bytes.back()) != 0xD9;
+}
+
 }  // namespace
 
 CPictureReader::CPictureReader(const std::string& bytes, const std::string& extension)
-    : bytes_(bytes), extension_(Upper(extension)) {}
+    : bytes_(&bytes), extension_(Upper(extension)) {
+  if (LacksEndMarker(bytes) && IsSequentialJpeg(bytes)) {
+    completed_ = bytes + "\xFF\xD9";
+    bytes_ = &completed_;
+  }
+}
+
+bool CPictureReader::Fail(PictureFailure failure, std::string& error, const std::string& detail) {
+  failure_ = failure;
+  error = PictureFailureText(failure);
+  if (!detail.empty()) tw::OutputDebugText(error + ": " + detail);
+  return false;
+}
 
 bool CPictureReader::Ping(Magick::Image& image, std::string& error) { return Decode(true, image, nullptr, error); }
 
@@ -69,9 +126,11 @@ bool CPictureReader::Read(Magick::Image& image, CProgressTracker* tracker, std::
 }
 
 bool CPictureReader::Decode(bool ping, Magick::Image& image, CProgressTracker* tracker, std::string& error) {
-  if (!CMagickRuntime::IsReady()) {
-    error = "the image library is not initialised";
-    return false;
+  failure_ = PictureFailure::kNone;
+  if (!CMagickRuntime::IsReady()) return Fail(PictureFailure::kUnreadable, error, "the library is not initialised");
+  if (std::uint64_t width = 0, height = 0;
+      PngHeaderSize(*bytes_, width, height) && !CMagickRuntime::WithinLimits(width, height)) {
+    return Fail(PictureFailure::kTooLarge, error, std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
   if (!ping) {
     // The size from the header first, so that an oversized picture is
@@ -82,8 +141,11 @@ bool CPictureReader::Decode(bool ping, Magick::Image& image, CProgressTracker* t
   bool noDecoder = false;
   if (DecodeAs(ping, "", image, tracker, error, noDecoder)) return true;
   if (noDecoder && std::find(kUnsignedFormats.begin(), kUnsignedFormats.end(), extension_) != kUnsignedFormats.end()) {
+    // The content's verdict stands when the hint does not help either.
+    const PictureFailure first = failure_;
     std::string hinted;
     if (DecodeAs(ping, extension_, image, tracker, hinted, noDecoder)) return true;
+    failure_ = first;
   }
   return false;
 }
@@ -93,10 +155,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   noDecoder = false;
   std::unique_ptr<MagickCore::ExceptionInfo, ExceptionDeleter> exception(MagickCore::AcquireExceptionInfo());
   std::unique_ptr<MagickCore::ImageInfo, ImageInfoDeleter> info(MagickCore::AcquireImageInfo());
-  if (!exception || !info) {
-    error = "out of memory";
-    return false;
-  }
+  if (!exception || !info) return Fail(PictureFailure::kNoRoom, error);
   // Only the first frame of an animation or a multi-page file.
   info->scene = 0;
   info->number_scenes = 1;
@@ -105,7 +164,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
 
   // Find the format from the content, and refuse the coders that the policy
   // would stop only half-way (they leave confusing texts behind).
-  MagickCore::SetImageInfoBlob(info.get(), bytes_.data(), bytes_.size());
+  MagickCore::SetImageInfoBlob(info.get(), bytes_->data(), bytes_->size());
   if (!magick.empty()) {
     std::strncpy(info->magick, magick.c_str(), sizeof(info->magick) - 1);
     std::strncpy(info->filename, (magick + ":").c_str(), sizeof(info->filename) - 1);
@@ -115,34 +174,27 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
     MagickCore::SetImageInfo(info.get(), 0, exception.get());
     const std::string detected = Upper(info->magick);
     if (detected == "SVG" || detected == "SVGZ" || detected == "MSVG" || detected == "MVG" || detected == "XML") {
-      error = "vector drawings (SVG, MVG) are not read, because they can reach other files";
-      return false;
+      // They can reach other files.
+      return Fail(PictureFailure::kUnreadable, error, "vector drawings are not read");
     }
   }
   MagickCore::ClearMagickException(exception.get());
 
   std::unique_ptr<MagickCore::Image, ImageListDeleter> decoded(
-      ping ? MagickCore::PingBlob(info.get(), bytes_.data(), bytes_.size(), exception.get())
-           : MagickCore::BlobToImage(info.get(), bytes_.data(), bytes_.size(), exception.get()));
-  if (tracker != nullptr && tracker->Stopped()) {
-    error = "stopped";
-    return false;
-  }
+      ping ? MagickCore::PingBlob(info.get(), bytes_->data(), bytes_->size(), exception.get())
+           : MagickCore::BlobToImage(info.get(), bytes_->data(), bytes_->size(), exception.get()));
+  if (tracker != nullptr && tracker->Stopped()) return Fail(PictureFailure::kStopped, error);
   if (!decoded || exception->severity >= MagickCore::ErrorException) {
     noDecoder = exception->severity == MagickCore::MissingDelegateError ||
                 exception->severity == MagickCore::MissingDelegateWarning;
-    error = "the picture cannot be read";
-    const std::string detail = ExceptionText(exception.get());
-    if (!detail.empty()) error += ": " + detail;
-    return false;
+    return Fail(decoded || exception->severity != MagickCore::UndefinedException ? FailureOf(*exception)
+                                                                                 : PictureFailure::kUnreadable,
+                error, ExceptionText(exception.get()));
   }
   if (!ping) {
     const MagickCore::ExceptionInfo* lost = LostPixelsWarning(exception.get());
     if (lost == nullptr) lost = LostPixelsWarning(&decoded->exception);
-    if (lost != nullptr) {
-      error = "the picture cannot be read: its data is incomplete (" + ExceptionText(lost) + ")";
-      return false;
-    }
+    if (lost != nullptr) return Fail(PictureFailure::kDamaged, error, ExceptionText(lost));
   }
   if (exception->severity >= MagickCore::WarningException) {
     // A warning (an unreadable metadata packet, stray bytes before a marker)
@@ -152,14 +204,10 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   // The picture keeps its own copy of the decoder's warning, which a later
   // write would raise again.
   MagickCore::ClearMagickException(&decoded->exception);
-  if (decoded->columns == 0 || decoded->rows == 0) {
-    error = "the picture cannot be read: it has no pixels";
-    return false;
-  }
+  if (decoded->columns == 0 || decoded->rows == 0) return Fail(PictureFailure::kDamaged, error, "no pixels");
   if (!CMagickRuntime::WithinLimits(decoded->columns, decoded->rows)) {
-    error = "the picture is too large: " + std::to_string(decoded->columns) + " x " + std::to_string(decoded->rows) +
-            " pixels";
-    return false;
+    return Fail(PictureFailure::kTooLarge, error,
+                std::to_string(decoded->columns) + " x " + std::to_string(decoded->rows) + " pixels");
   }
   // Drop frames that a coder returned despite the one-frame request.
   if (MagickCore::GetNextImageInList(decoded.get()) != nullptr) {

@@ -16,7 +16,6 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgItem.h"
-#include "platform/image/CMagickRuntime.h"
 #include "platform/image/FormatName.h"
 
 using namespace tw::core;
@@ -30,6 +29,15 @@ std::string FormatOfExtension(const std::wstring& path) {
   return tw::image::NormaliseFormatName(WideToUtf8(GetFileExtension(path)));
 }
 
+FailCause RowCause(tw::image::PictureFailure failure) {
+  switch (failure) {
+    case tw::image::PictureFailure::kTooLarge: return FailCause::TooLarge;
+    case tw::image::PictureFailure::kDamaged: return FailCause::Damaged;
+    case tw::image::PictureFailure::kNotSmaller: return FailCause::NotSmaller;
+    default: return FailCause::None;
+  }
+}
+
 }  // namespace
 
 CiImgCompressor::CiImgCompressor() {
@@ -40,9 +48,6 @@ CiImgCompressor::CiImgCompressor() {
 void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item,
                               tw::image::IMonitorProgress* progress) {
   mode_ = settings.mode;
-  tooLarge_ = item.width > 0 && item.height > 0 &&
-              !tw::image::CMagickRuntime::WithinLimits(static_cast<std::uint64_t>(item.width),
-                                                       static_cast<std::uint64_t>(item.height));
   const int itemWidth = static_cast<int>(item.width);
   const int itemHeight = static_cast<int>(item.height);
   int width = itemWidth;
@@ -93,8 +98,9 @@ void CiImgCompressor::Prepare(const CiCmpsParam& settings, const CiImgItem& item
   if (item.format != L"BMP") jpegBmpParam_.quality = std::max(quality, 1);
 }
 
-bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target) {
+bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target, tw::image::PictureFailure failure) {
   errorText_ = text;
+  failure_ = failure;
   // The reserved output is a file; never remove more than that.
   if (const std::optional<std::string> os = ToOsPath(target); os && !os->empty()) ::unlink(os->c_str());
   return false;
@@ -102,7 +108,8 @@ bool CiImgCompressor::Fail(const std::wstring& text, const std::wstring& target)
 
 bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& target, const std::wstring& format) {
   errorText_.clear();
-  if (!PathExists(source)) return Fail(TrText(L"源文件不存在"), target);
+  failure_ = tw::image::PictureFailure::kNone;
+  if (!PathExists(source)) return Fail(TrText(L"源文件不存在"), target, tw::image::PictureFailure::kFile);
 
   int kind = tw::image::kImgZipJpegBmp;
   tw::image::ImgZipParam param;
@@ -122,14 +129,16 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   }
 
   const std::shared_ptr<tw::image::IImgZip> zip(tw::image::CreateImgZip(kind));
-  if (!zip) return Fail(L"the picture library cannot compress", target);
+  if (!zip) return Fail(L"the picture library cannot compress", target, tw::image::PictureFailure::kFailed);
   zip->SetParam(param);
   const std::optional<std::string> sourceOs = ToOsPath(source);
   const std::optional<std::string> targetOs = ToOsPath(target);
-  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target);
+  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target, tw::image::PictureFailure::kFile);
   if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
-    // Beyond the library's limits the row says so in the user's words.
-    return Fail(tooLarge_ ? FailCauseText(FailCause::TooLarge) : Utf8ToWide(zip->GetErrorText()), target);
+    // A cause the user can act on is said in the user's words.
+    const tw::image::PictureFailure failure = zip->GetFailure();
+    const FailCause cause = RowCause(failure);
+    return Fail(cause != FailCause::None ? FailCauseText(cause) : Utf8ToWide(zip->GetErrorText()), target, failure);
   }
   // Sizes count in every mode but an explicit new pixel size, which the
   // source's bytes could not honour.
@@ -141,9 +150,9 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   if (FormatOfExtension(source) == FormatOfExtension(target)) {
     // No gain in the same format: the source itself is the best result.
     if (CopyFileReplace(source, target)) return true;
-    return Fail(L"cannot copy the source over the output", target);
+    return Fail(L"cannot copy the source over the output", target, tw::image::PictureFailure::kFile);
   }
-  return Fail(FailCauseText(FailCause::NotSmaller), target);
+  return Fail(FailCauseText(FailCause::NotSmaller), target, tw::image::PictureFailure::kNotSmaller);
 }
 
 std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {

@@ -23,6 +23,8 @@ class CiImgCompressor {
   bool Compress(const std::wstring& source, const std::wstring& target, const std::wstring& format);
 
   const std::wstring& GetErrorText() const { return errorText_; }
+  // Why the last Compress returned false, for a row's reason.
+  tw::image::PictureFailure GetFailure() const { return failure_; }
   const tw::image::ImgZipParam& GetJpegBmpParam() const { return jpegBmpParam_; }
   const tw::image::ImgZipParam& GetPngParam() const { return pngParam_; }
 
@@ -31,16 +33,16 @@ class CiImgCompressor {
   static std::wstring OutputExtension(const std::wstring& format);
 
  private:
-  bool Fail(const std::wstring& text, const std::wstring& target);
+  bool Fail(const std::wstring& text, const std::wstring& target, tw::image::PictureFailure failure);
 
   int baseQuality_ = 70;
   tw::image::ImgZipParam jpegBmpParam_{};
   tw::image::ImgZipParam pngParam_{};
   std::wstring errorText_;
+  tw::image::PictureFailure failure_ = tw::image::PictureFailure::kNone;
   int targetSize_ = 0;
   int mode_ = 0;
   bool resized_ = false;  // Prepare asked for other dimensions than the item's
-  bool tooLarge_ = false;  // the item's dimensions are beyond the library's limits
 };
 
 }  // namespace tw::modules::imagegif

@@ -19,11 +19,23 @@ std::wstring LoadingDisplayName(const std::wstring& path) {
 std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
                            const std::function<bool(const std::wstring&)>& add,
                            const std::function<int()>& itemCount, tw::HWND notify) {
+  return RunLoadFilesWithReasons(
+      target, files, module, [&add](const std::wstring& path, std::wstring&) { return add(path); }, itemCount,
+      notify);
+}
+
+std::intptr_t RunLoadFilesWithReasons(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
+                                      const std::function<bool(const std::wstring&, std::wstring& reason)>& add,
+                                      const std::function<int()>& itemCount, tw::HWND notify) {
   target.rejectedFiles.clear();
   std::int32_t handled = 0;
   for (const std::wstring& path : files) {
     if (target.cancelLoading.load() != 0) break;
-    if (!add(path)) target.rejectedFiles.push_back(LoadingDisplayName(path));
+    std::wstring reason;
+    if (!add(path, reason)) {
+      target.rejectedFiles.push_back(reason.empty() ? LoadingDisplayName(path)
+                                                    : LoadingDisplayName(path) + L" (" + reason + L")");
+    }
     target.processedCount.store(++handled);
   }
   const std::intptr_t result = itemCount() > 0 ? module : -1;

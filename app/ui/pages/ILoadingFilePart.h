@@ -42,5 +42,11 @@ std::wstring LoadingDisplayName(const std::wstring& path);
 std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
                            const std::function<bool(const std::wstring&)>& add,
                            const std::function<int()>& itemCount, tw::HWND notify);
+// The same, where `add` may say why it refused a path (left empty when the
+// refusal needs no word, as for a listed file); the reason follows the
+// file's name in the skipped-files list.
+std::intptr_t RunLoadFilesWithReasons(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
+                                      const std::function<bool(const std::wstring&, std::wstring& reason)>& add,
+                                      const std::function<int()>& itemCount, tw::HWND notify);
 
 }  // namespace tw::ui

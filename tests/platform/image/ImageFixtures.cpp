@@ -1,6 +1,8 @@
 #include "tests/platform/image/ImageFixtures.h"
 
 #include <Magick++.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,46 @@
 #include <vector>
 
 namespace twtest {
+namespace {
+
+void Put32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+  Put32(out, static_cast<std::uint32_t>(data.size()));
+  const std::string body = type + data;
+  out += body;
+  Put32(out, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+}  // namespace
+
+std::string BlackPng(std::uint32_t width, std::uint32_t height) {
+  std::string header;
+  Put32(header, width);
+  Put32(header, height);
+  header += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, grey, deflate, no filter, not interlaced
+  const std::string row(1 + (width + 7) / 8, '\0');
+  z_stream z{};
+  EXPECT_EQ(::deflateInit(&z, 9), Z_OK);
+  std::string idat(::deflateBound(&z, row.size() * height), '\0');
+  z.next_out = reinterpret_cast<Bytef*>(idat.data());
+  z.avail_out = static_cast<uInt>(idat.size());
+  for (std::uint32_t y = 0; y < height; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = static_cast<uInt>(row.size());
+    EXPECT_EQ(::deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH), y + 1 == height ? Z_STREAM_END : Z_OK);
+  }
+  idat.resize(z.total_out);
+  ::deflateEnd(&z);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", idat);
+  PutChunk(png, "IEND", "");
+  return png;
+}
+
 namespace {
 
 // Smooth colour fields with fine noise: compresses like a photograph.

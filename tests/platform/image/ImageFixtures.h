@@ -1,6 +1,7 @@
 #pragma once
 // Pictures made at test time: each kind the image library must handle, plus
 // broken and hostile files. Written with Magick++ from pixels in memory.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,9 @@ enum class Fixture { kPhotoJpeg, kAlphaPng, kScreenshotPng, kBmp, kGif, kTiff, k
 // Writes the fixture to path (an extension of the caller's choosing).
 void WriteFixture(Fixture kind, const std::filesystem::path& path, int width = 320, int height = 240);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// A whole, valid 1-bit grey PNG of that size, all black: a few kilobytes
+// even past the picture limits.
+std::string BlackPng(std::uint32_t width, std::uint32_t height);
 std::string ReadBytes(const std::filesystem::path& path);
 
 }  // namespace twtest

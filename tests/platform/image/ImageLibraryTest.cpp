@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/image/ColorCount.h"
 #include "platform/image/FormatName.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/PictureFailure.h"
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/platform/image/ImageTestEnv.h"
 
@@ -371,20 +373,41 @@ TEST(CompressTest, BadSourcesFailAndLeaveNoOutput) {
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                      "width=\"10\" height=\"10\"><image xlink:href=\"" + (dir / "whole.jpg").string() +
                          "\" width=\"10\" height=\"10\"/></svg>");
-  for (const char* name : {"missing.jpg", "cut.png", "half.jpg", "empty.jpg", "huge.bmp", "hostile.svg"}) {
-    const fs::path target = dir / (std::string(name) + ".out.jpg");
+  twtest::WriteBytes(dir / "notes.jpg", "just some words, no picture at all");
+  // One cause each, with its one text, whatever the format; the library's
+  // wording and source positions stay out of it.
+  const struct {
+    const char* name;
+    PictureFailure failure;
+  } cases[] = {
+      {"missing.jpg", PictureFailure::kFile},     {"cut.png", PictureFailure::kDamaged},
+      {"half.jpg", PictureFailure::kDamaged},     {"empty.jpg", PictureFailure::kDamaged},
+      {"huge.bmp", PictureFailure::kTooLarge},    {"hostile.svg", PictureFailure::kUnreadable},
+      {"notes.jpg", PictureFailure::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    const fs::path target = dir / (std::string(c.name) + ".out.jpg");
     twtest::WriteBytes(target, "");
-    const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(35), dir / name, target);
-    EXPECT_NE(r.code, 0) << name;
-    EXPECT_NE(r.error, "") << name;
-    EXPECT_FALSE(fs::exists(target)) << name;
+    std::shared_ptr<IImgZip> zip(CreateImgZip(kImgZipJpegBmp));
+    zip->SetParam(JpegParam(35));
+    EXPECT_NE(zip->Compress((dir / c.name).c_str(), target.c_str()), 0) << c.name;
+    EXPECT_EQ(zip->GetFailure(), c.failure) << c.name << ": " << zip->GetErrorText();
+    EXPECT_STREQ(zip->GetErrorText(), PictureFailureText(c.failure)) << c.name;
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+    if (std::string_view(c.name) == "half.jpg") continue;  // its header alone reads well
+    IImgConvert* convert = CrceateImgConvert();
+    ImgInfo info{};
+    EXPECT_FALSE(convert->ReadInfo(&info, (dir / c.name).c_str(), 0, 0)) << c.name;
+    EXPECT_EQ(convert->GetFailure(), c.failure) << c.name << ": " << convert->GetErrorText();
+    EXPECT_STREQ(convert->GetErrorText(), PictureFailureText(c.failure)) << c.name;
+    ReleaseImgConvert(convert);
   }
   // Nothing else appeared in the folder.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"cut.png", "empty.jpg", "half.jpg", "hostile.svg", "huge.bmp", "whole.jpg"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"cut.png", "empty.jpg", "half.jpg", "hostile.svg", "huge.bmp",
+                                             "notes.jpg", "whole.jpg"}));
 }
 
 TEST(CompressTest, NeverWritesOverTheSourceOrThroughALink) {
@@ -471,6 +494,31 @@ TEST(CompressTest, PicturesReadWithAWarningStillCompress) {
       EXPECT_EQ(decoded.columns(), 320u) << c.name;
     }
   }
+}
+
+// Phones and cut-short downloads leave JPEGs without their end marker; the
+// scan is whole, so the picture is too, and comes out as the whole file does.
+TEST(CompressTest, AJpegMissingOnlyItsEndMarkerIsWhole) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "whole.jpg", 320, 240);
+  const std::string whole = twtest::ReadBytes(dir / "whole.jpg");
+  ASSERT_EQ(whole.substr(whole.size() - 2), std::string("\xFF\xD9", 2));
+  twtest::WriteBytes(dir / "no-end.jpg", whole.substr(0, whole.size() - 2));
+  // Cut inside the scan as well: still refused.
+  twtest::WriteBytes(dir / "no-tail.jpg", whole.substr(0, whole.size() - 40));
+  for (const int kind : {kImgZipJpegBmp, kImgZipPng}) {
+    ImgZipParam p = JpegParam(40);
+    if (kind == kImgZipPng) p.Reset();
+    const ZipResult reference = Compress(kind, p, dir / "whole.jpg", dir / "out-whole");
+    ASSERT_EQ(reference.code, 0) << reference.error;
+    const ZipResult r = Compress(kind, p, dir / "no-end.jpg", dir / "out-no-end");
+    ASSERT_EQ(r.code, 0) << kind << ": " << r.error;
+    EXPECT_EQ(twtest::ReadBytes(dir / "out-no-end"), twtest::ReadBytes(dir / "out-whole")) << kind;
+    const ZipResult cut = Compress(kind, p, dir / "no-tail.jpg", dir / "out-no-tail");
+    EXPECT_NE(cut.code, 0) << kind;
+    EXPECT_EQ(cut.error, PictureFailureText(PictureFailure::kDamaged)) << kind;
+  }
+  EXPECT_EQ(ReadInfoOf(dir / "no-end.jpg").width, 320u);
 }
 
 TEST(ColorCountTest, StopsPastTheLimit) {

@@ -3,7 +3,6 @@
 // such a policy in front of the installed one.
 #include <Magick++.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "platform/image/CMagickRuntime.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/PictureFailure.h"
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/platform/image/ImageTestEnv.h"
 
@@ -40,41 +40,17 @@ struct PermissivePolicy {
 };
 const PermissivePolicy g_policy;
 
-void Put32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-void PutChunk(std::string& out, const char* type, const std::string& data) {
-  Put32(out, static_cast<std::uint32_t>(data.size()));
-  const std::string body = type + data;
-  out += body;
-  Put32(out, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-}
-
-// A whole, valid 1-bit grey PNG of that size: all black, a few kilobytes.
-std::string BlackPng(std::uint32_t width, std::uint32_t height) {
-  std::string header;
-  Put32(header, width);
-  Put32(header, height);
-  header += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, grey, deflate, no filter, not interlaced
-  const std::string row(1 + (width + 7) / 8, '\0');
-  z_stream z{};
-  EXPECT_EQ(::deflateInit(&z, 9), Z_OK);
-  std::string idat(::deflateBound(&z, row.size() * height), '\0');
-  z.next_out = reinterpret_cast<Bytef*>(idat.data());
-  z.avail_out = static_cast<uInt>(idat.size());
-  for (std::uint32_t y = 0; y < height; ++y) {
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
-    z.avail_in = static_cast<uInt>(row.size());
-    EXPECT_EQ(::deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH), y + 1 == height ? Z_STREAM_END : Z_OK);
-  }
-  idat.resize(z.total_out);
-  ::deflateEnd(&z);
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", idat);
-  PutChunk(png, "IEND", "");
-  return png;
+// A small JPEG whose frame header claims another size.
+std::string JpegClaiming(const twtest::TempFolder& dir, std::uint32_t width, std::uint32_t height) {
+  twtest::WriteFixture(twtest::Fixture::kPhotoJpeg, dir / "small.jpg", 64, 48);
+  std::string bytes = twtest::ReadBytes(dir / "small.jpg");
+  const std::size_t sof = bytes.find("\xFF\xC0");
+  EXPECT_NE(sof, std::string::npos);
+  bytes[sof + 5] = static_cast<char>(height >> 8);
+  bytes[sof + 6] = static_cast<char>(height & 0xFF);
+  bytes[sof + 7] = static_cast<char>(width >> 8);
+  bytes[sof + 8] = static_cast<char>(width & 0xFF);
+  return bytes;
 }
 
 }  // namespace
@@ -112,15 +88,20 @@ TEST(PictureLimitsTest, OversizedPicturesAreRefusedFromTheirHeader) {
       {"tall.png", 8, 20000, false},
       {"area.png", 12000, 12000, false},  // each side fits, the area does not
       {"fits.png", 4000, 3000, true},
+      {"huge.jpg", 20000, 20000, false},
   };
   for (const auto& c : cases) {
-    twtest::WriteBytes(dir / c.name, BlackPng(c.width, c.height));
+    twtest::WriteBytes(dir / c.name, std::string(c.name).ends_with(".jpg") ? JpegClaiming(dir, c.width, c.height)
+                                                                           : twtest::BlackPng(c.width, c.height));
     IImgConvert* convert = CrceateImgConvert();
     ImgInfo info{};
     const bool listed = convert->ReadInfo(&info, (dir / c.name).c_str(), 0, 0);
     const std::string listError = convert->GetErrorText();
     ReleaseImgConvert(convert);
     EXPECT_EQ(listed, c.fits) << c.name << ": " << listError;
+    if (!c.fits) {
+      EXPECT_EQ(listError, PictureFailureText(PictureFailure::kTooLarge)) << c.name;
+    }
 
     ImgZipParam param;
     param.Reset();
@@ -131,6 +112,9 @@ TEST(PictureLimitsTest, OversizedPicturesAreRefusedFromTheirHeader) {
     const int code = zip->Compress((dir / c.name).c_str(), out.c_str());
     EXPECT_EQ(code == 0, c.fits) << c.name << ": " << zip->GetErrorText();
     EXPECT_EQ(fs::exists(out), c.fits) << c.name;
-    if (!c.fits) EXPECT_NE(std::string(zip->GetErrorText()), "") << c.name;
+    if (!c.fits) {
+      EXPECT_EQ(zip->GetFailure(), PictureFailure::kTooLarge) << c.name;
+      EXPECT_STREQ(zip->GetErrorText(), PictureFailureText(PictureFailure::kTooLarge)) << c.name;
+    }
   }
 }

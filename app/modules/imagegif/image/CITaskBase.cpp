@@ -28,6 +28,7 @@ bool CITaskBase::ReadImageInfo(CiImgItem& item) {
   const std::optional<std::string> os = ToOsPath(item.path);
   const bool ok = convert && os && convert->ReadInfo(&info, os->c_str(), 0, 0) && info.ok != 0;
   if (!ok) {
+    failure_ = convert && os ? convert->GetFailure() : tw::image::PictureFailure::kFile;
     errorText_ = !os ? L"the path cannot be used"
                  : convert ? Utf8ToWide(convert->GetErrorText())
                            : L"the picture library is missing";

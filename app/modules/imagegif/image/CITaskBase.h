@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/core/tasks/ITask.h"
+#include "platform/image/PictureFailure.h"
 
 namespace tw::modules::imagegif {
 
@@ -21,11 +22,14 @@ class CITaskBase : public core::ITask {
   // the list.
   bool ReadImageInfo(CiImgItem& item);
   const std::wstring& GetErrorText() const { return errorText_; }
+  // The picture library's cause of the last failed read.
+  tw::image::PictureFailure GetFailure() const { return failure_; }
 
  protected:
   CiImgItemList* list_;
   const ImageTaskWindow* window_;
   std::wstring errorText_;
+  tw::image::PictureFailure failure_ = tw::image::PictureFailure::kNone;
 };
 
 }  // namespace tw::modules::imagegif

@@ -28,7 +28,7 @@ std::wstring LowerAsciiText(std::wstring text) {
 
 int CiTaskCenter::DefaultWorkerCount() {
   const unsigned threads = std::thread::hardware_concurrency();
-  return threads < 2 ? 1 : static_cast<int>(threads / 2);
+  return threads < 2 ? 1 : static_cast<int>(threads);
 }
 
 CiTaskCenter::CiTaskCenter() {

@@ -27,10 +27,13 @@ void QueueImageTask(CiTaskCenter& center, const std::wstring& path, int kind, st
   center.AddTask(MakeTaskKey(path, kind), std::move(task));
 }
 
-bool LoadImageInfo(CiTaskCenter& center, const std::wstring& path, tw::HWND window, bool synchronous) {
+bool LoadImageInfo(CiTaskCenter& center, const std::wstring& path, tw::HWND window, bool synchronous,
+                   tw::image::PictureFailure* failure) {
   if (synchronous) {
     CiTaskGetfileinfo task(&center.List(), &center.ReportWindow(), path);
-    return task.ReadAndNotify(false);
+    const bool ok = task.ReadAndNotify(false);
+    if (failure) *failure = task.GetFailure();
+    return ok;
   }
   SetWindow(center, window);
   QueueImageTask(center, path, kInfoTask,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/image/PictureFailure.h"
 #include "platform/win/WinTypes.h"
 
 namespace tw::core {
@@ -25,8 +26,10 @@ std::wstring GetTaskKeyPrefix(int kind);
 std::wstring MakeTaskKey(const std::wstring& path, int kind);
 void QueueImageTask(CiTaskCenter& center, const std::wstring& path, int kind, std::shared_ptr<core::ITask> task);
 
-// Synchronous: reads at once on the calling thread without a message.
-bool LoadImageInfo(CiTaskCenter& center, const std::wstring& path, tw::HWND window, bool synchronous);
+// Synchronous: reads at once on the calling thread without a message, and
+// tells why a read failed through `failure` when given.
+bool LoadImageInfo(CiTaskCenter& center, const std::wstring& path, tw::HWND window, bool synchronous,
+                   tw::image::PictureFailure* failure = nullptr);
 void StartCompression(CiTaskCenter& center, const CiImgItem& item, const CiCmpsParam& settings, tw::HWND window);
 // Resets and queues the first `count` rows, or all with `wholeList`.
 void StartAllCompressions(CiTaskCenter& center, bool wholeList, tw::HWND window, int count = 0);

@@ -231,15 +231,18 @@ void SPartMoudleImageController::LoadFiles(std::vector<std::wstring> files) {
     else
       expanded.push_back(path);
   }
-  RunLoadFiles(
+  RunLoadFilesWithReasons(
       *this, expanded, kImageModule,
-      [this, &center](const std::wstring& path) {
+      [this, &center](const std::wstring& path, std::wstring& reason) {
         if (!center.IsAcceptedFile(path) || center.List().IndexOf(path) >= 0) return false;
         CiImgItem item;
         item.SetPath(path);
         center.List().Set(item);
-        const bool ok = LoadImageInfo(center, path, mainHwnd_, true);
+        tw::image::PictureFailure failure = tw::image::PictureFailure::kNone;
+        const bool ok = LoadImageInfo(center, path, mainHwnd_, true, &failure);
         if (!ok) center.List().Remove(path);
+        // Over the limits is no fault of the file's: say so.
+        if (failure == tw::image::PictureFailure::kTooLarge) reason = TrText(L"图片过大");
         if (initialised_) tw::PostMessage(mainHwnd_, UM_PAGE_REFRESH, 0, 0);
         return ok;
       },

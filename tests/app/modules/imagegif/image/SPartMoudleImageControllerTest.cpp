@@ -276,4 +276,16 @@ TEST_F(ImagePage, ALargeFolderLoadsOffTheUiThreadWhichKeepsWorking) {
   EXPECT_EQ(bll->List().IndexOf(W(work / "many/p0.bmp")) >= 0, true);
 }
 
+// A picture over the size limits is refused when listed, and the skipped
+// list says why; a damaged one is refused without that word.
+TEST_F(ImagePage, APictureOverTheLimitsIsSkippedAsTooLarge) {
+  Open(true);
+  twtest::WriteBytes(work / "huge.png", twtest::BlackPng(20000, 20000));
+  twtest::WriteBytes(work / "broken.png", twtest::BlackPng(64, 64).substr(0, 40));
+  page->LoadFiles({W(work / "huge.png"), W(work / "broken.png"), Picture("fine.png", Fixture::kAlphaPng, 40, 30)});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return page->loadedTarget != 0; }, 60000));
+  EXPECT_EQ(bll->List().GetCount(), 1);
+  EXPECT_EQ(page->rejectedFiles, (std::vector<std::wstring>{L"huge.png (too large)", L"broken.png"}));
+}
+
 }  // namespace
