@@ -31,8 +31,6 @@ class CMagickImgZip : public IImgZip {
   int kind_;
   ImgZipParam param_{};
   std::string error_;
-  // Bytes of the source when it is a PNG of the encoded size, else 0.
-  std::size_t pngSourceBytes_ = 0;
 };
 
 }  // namespace tw::image
