@@ -32,6 +32,8 @@ tw_pkg(magickpp Magick++)
 # PNG palettes: the quantizer and the writer of its result
 tw_pkg(imagequant imagequant)
 tw_pkg(png libpng)
+# colour profiles: pictures in other spaces are brought to sRGB
+tw_pkg(lcms lcms2)
 find_package(OpenMP REQUIRED)
 tw_pkg(gif libgif)
 tw_pkg(lzma liblzma)

@@ -15,12 +15,19 @@
 #include "platform/image/CPictureReader.h"
 #include "platform/image/CProgressTracker.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/LosslessPngEstimate.h"
 #include "platform/image/PalettePicture.h"
 #include "platform/image/PalettePng.h"
 #include "platform/image/PixelBudget.h"
+#include "platform/image/SrgbPixels.h"
 
 namespace tw::image {
 namespace {
+
+// The lossless estimate is rough (a sample, a faster deflate level): the
+// real encoding is tried while the estimate stays within this factor of
+// the palette file.
+constexpr std::size_t kLosslessChance = 2;
 
 std::string ExtensionOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -120,7 +127,6 @@ bool CMagickImgZip::Run(const std::string& source, const std::string& target, CP
     failure_ = reader.Failure();
     return false;
   }
-  const std::size_t sourceBytes = bytes.size();
   bytes.clear();
   bytes.shrink_to_fit();
   if (!tracker.Checkpoint()) return false;
@@ -128,8 +134,6 @@ bool CMagickImgZip::Run(const std::string& source, const std::string& target, CP
   const std::size_t columns = image.columns(), rows = image.rows();
   tracker.SetStage(400, 550);
   Prepare(image, output);
-  // A PNG source is a lossless encoding of these very pixels when they kept their size.
-  pngSourceBytes_ = image.magick() == "PNG" && image.columns() == columns && image.rows() == rows ? sourceBytes : 0;
   if (!tracker.Checkpoint()) return false;
 
   tracker.SetStage(550, 990);
@@ -174,6 +178,7 @@ std::uint64_t CMagickImgZip::WorkBytes(const Magick::Image& header, Output outpu
 
 void CMagickImgZip::Prepare(Magick::Image& image, Output output) const {
   image.autoOrient();
+  ConvertToSrgb(image);
   image.strip();
   const int width = param_.width > 0 ? param_.width : static_cast<int>(image.columns());
   const int height = param_.height > 0 ? param_.height : static_cast<int>(image.rows());
@@ -245,9 +250,9 @@ bool CMagickImgZip::EncodePng(const Magick::Image& image, CProgressTracker& trac
     out = EncodePalettePng(*palette, part(0.6, 0.7));
     if (out.empty()) return false;
     // Smooth synthetic pictures can be smaller without loss. Past 256
-    // colours, a palette file under half the size of a PNG source leaves a
-    // full-colour one no chance, so that encoding is spared for photographs.
-    if (fewColors || pngSourceBytes_ == 0 || out.size() > pngSourceBytes_ / 2) {
+    // colours the full-colour encoding runs only when an estimate from the
+    // pixels gives it a chance, so photographs are spared it.
+    if (fewColors || EstimateLosslessPng(*pixels, image.matte()) < out.size() * kLosslessChance) {
       std::string lossless = CPictureEncoder::PngLossless(image);
       if (!tracker.Report(0.9)) return false;
       if (lossless.size() < out.size()) out = std::move(lossless);

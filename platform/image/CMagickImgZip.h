@@ -37,8 +37,6 @@ class CMagickImgZip : public IImgZip {
   ImgZipParam param_{};
   std::string error_;
   PictureFailure failure_ = PictureFailure::kNone;
-  // Bytes of the source when it is a PNG of the encoded size, else 0.
-  std::size_t pngSourceBytes_ = 0;
 };
 
 }  // namespace tw::image

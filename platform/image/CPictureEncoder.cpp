@@ -27,7 +27,10 @@ std::string CPictureEncoder::Jpeg(const Magick::Image& source, int quality) {
   image.magick("JPEG");
   if (quality > 0) image.quality(static_cast<std::size_t>(std::min(quality, 100)));
   else if (image.quality() == 0) image.quality(85);
-  MagickCore::CloneString(&image.imageInfo()->sampling_factor, "2x2,1x1,1x1");
+  // Colour differences are halved both ways; CMYK channels each carry
+  // detail (black holds the text), so none is.
+  const bool cmyk = image.colorSpace() == MagickCore::CMYKColorspace;
+  MagickCore::CloneString(&image.imageInfo()->sampling_factor, cmyk ? "1x1,1x1,1x1,1x1" : "2x2,1x1,1x1");
   image.interlaceType(MagickCore::NoInterlace);
   image.defineValue("jpeg", "optimize-coding", "true");
   return ToBytes(image);

@@ -90,6 +90,20 @@ Magick::Image ScreenshotLike(int width, int height) {
   return Magick::Image(width, height, "RGB", MagickCore::CharPixel, rgb.data());
 }
 
+// Red across, green down: thousands of colours, and smooth.
+Magick::Image GradientLike(int width, int height) {
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      p[0] = static_cast<unsigned char>(x * 255 / std::max(width - 1, 1));
+      p[1] = static_cast<unsigned char>(y * 255 / std::max(height - 1, 1));
+      p[2] = 128;
+    }
+  }
+  return Magick::Image(width, height, "RGB", MagickCore::CharPixel, rgb.data());
+}
+
 Magick::Image AlphaLike(int width, int height) {
   std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y) {
@@ -170,6 +184,12 @@ void WriteFixture(Fixture kind, const std::filesystem::path& path, int width, in
     case Fixture::kScreenshotPng: {
       Magick::Image image = ScreenshotLike(width, height);
       image.quality(0);  // stored without deflate: room to gain
+      Save(image, "PNG24", path);
+      break;
+    }
+    case Fixture::kGradientPng: {
+      Magick::Image image = GradientLike(width, height);
+      image.defineValue("png", "compression-level", "0");  // as a careless writer leaves it
       Save(image, "PNG24", path);
       break;
     }

@@ -7,7 +7,8 @@
 
 namespace twtest {
 
-enum class Fixture { kPhotoJpeg, kAlphaPng, kScreenshotPng, kBmp, kGif, kTiff, kWebp, kRotatedJpeg, kGrayJpeg, kCmykJpeg };
+enum class Fixture { kPhotoJpeg, kAlphaPng, kScreenshotPng, kBmp, kGif, kTiff, kWebp, kRotatedJpeg, kGrayJpeg, kCmykJpeg,
+                     kGradientPng };
 
 // Writes the fixture to path (an extension of the caller's choosing).
 void WriteFixture(Fixture kind, const std::filesystem::path& path, int width = 320, int height = 240);

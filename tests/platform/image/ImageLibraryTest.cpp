@@ -15,6 +15,7 @@
 #include "platform/image/FormatName.h"
 #include "platform/image/ImageLibrary.h"
 #include "platform/image/PictureFailure.h"
+#include "tests/platform/image/ColourSpaces.h"
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/platform/image/ImageTestEnv.h"
 
@@ -291,6 +292,82 @@ TEST(CompressTest, PngKeepsTheSmallerOfPaletteAndLossless) {
   ASSERT_EQ(Compress(kImgZipPng, palette, dir / "in.png", dir / "palette.png").code, 0);
   EXPECT_TRUE(Decode(dir / "in.png").compare(Decode(dir / "lossless.png")));
   EXPECT_LE(fs::file_size(dir / "palette.png"), fs::file_size(dir / "lossless.png"));
+}
+
+// A smooth picture stored without deflate is far larger than its pixels
+// need: the lossless encoding still wins over the palette one.
+TEST(CompressTest, PngOfAPoorlyStoredGradientStaysLossless) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kGradientPng, dir / "in.png", 512, 384);
+  ImgZipParam p;
+  p.Reset();
+  p.quality = 50;
+  ASSERT_EQ(Compress(kImgZipPng, p, dir / "in.png", dir / "out.png").code, 0);
+  EXPECT_TRUE(Decode(dir / "in.png").compare(Decode(dir / "out.png")));
+  EXPECT_LT(fs::file_size(dir / "out.png"), fs::file_size(dir / "in.png") / 50);
+}
+
+// Pictures in Adobe RGB or ProPhoto come out as the sRGB colours their
+// pixels, read through their profile, stand for: as close as an sRGB
+// source comes out at the same setting.
+TEST(CompressTest, ColourProfilesKeepTheLook) {
+  twtest::TempFolder dir;
+  const std::vector<twtest::Rgb8> colours = twtest::TestColours();
+  const struct {
+    twtest::Space space;
+    const char* magick;
+    int kind;
+    const char* formatName;
+  } cases[] = {
+      {twtest::Space::kAdobeRgb, "JPEG", kImgZipJpegBmp, "JPEG"},
+      {twtest::Space::kProPhoto, "JPEG", kImgZipJpegBmp, "JPEG"},
+      {twtest::Space::kAdobeRgb, "PNG", kImgZipPng, ""},
+      {twtest::Space::kProPhoto, "PNG", kImgZipPng, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.magick);
+    int largest[2] = {0, 0};
+    for (const twtest::Space space : {twtest::Space::kSrgb, c.space}) {
+      Magick::Image source = twtest::Patches(twtest::Convert(twtest::Space::kSrgb, space, colours));
+      if (space != twtest::Space::kSrgb) {
+        const std::string icc = twtest::IccProfile(space);
+        source.profile("ICC", Magick::Blob(icc.data(), icc.size()));
+      }
+      source.magick(c.magick);
+      source.quality(100);
+      Magick::Blob blob;
+      source.write(&blob);
+      twtest::WriteBytes(dir / "in", std::string(static_cast<const char*>(blob.data()), blob.length()));
+      const std::vector<twtest::Rgb8> want =
+          twtest::Convert(space, twtest::Space::kSrgb, twtest::PatchColours(Decode(dir / "in"), colours.size()));
+      ImgZipParam p = JpegParam(80);
+      std::strcpy(p.formatName, c.formatName);
+      ASSERT_EQ(Compress(c.kind, p, dir / "in", dir / "out").code, 0);
+      const std::vector<twtest::Rgb8> got = twtest::PatchColours(Decode(dir / "out"), colours.size());
+      largest[space == twtest::Space::kSrgb ? 0 : 1] = twtest::LargestDifference(got, want);
+    }
+    EXPECT_LE(largest[1], largest[0] + 2);
+  }
+}
+
+// CMYK keeps every channel at full resolution, as the library's own writer
+// does: its error stays that writer's at the same quality.
+TEST(CompressTest, CmykJpegIsNotSubsampled) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kCmykJpeg, dir / "in.jpg", 320, 240);
+  ASSERT_EQ(Compress(kImgZipJpegBmp, JpegParam(85), dir / "in.jpg", dir / "out.jpg").code, 0);
+  const Magick::Image source = Decode(dir / "in.jpg");
+  Magick::Image out = Decode(dir / "out.jpg");
+  EXPECT_EQ(out.colorSpace(), MagickCore::CMYKColorspace);
+  EXPECT_EQ(out.attribute("jpeg:sampling-factor"), "1x1,1x1,1x1,1x1");
+  Magick::Image reference = source;
+  reference.magick("JPEG");
+  reference.quality(85);
+  Magick::Blob blob;
+  reference.write(&blob);
+  reference.read(blob);
+  const double referenceError = reference.compare(source, MagickCore::RootMeanSquaredErrorMetric);
+  EXPECT_LE(out.compare(source, MagickCore::RootMeanSquaredErrorMetric), referenceError * 1.05);
 }
 
 TEST(CompressTest, TargetSizeSearchesTheQualityDown) {

@@ -43,6 +43,32 @@ TEST(PdfGroupSpaces, OnlyTheRgbSpaceOfTransparencyGroupsGoesAndOffsetsHold) {
   EXPECT_EQ(Blanked(two, 2).find("DeviceRGB"), std::string::npos);
 }
 
+// The groups soft masks are drawn through keep their space, whether the
+// mask's form names its group by reference (as the writer puts it) or holds
+// it; the object's own group and groups of other forms are blanked.
+TEST(PdfGroupSpaces, SoftMaskGroupsKeepTheirSpace) {
+  const std::string rgb = "/CS/DeviceRGB";
+  const std::string blanks(rgb.size(), ' ');
+  const std::string maskByReference =
+      "10 0 obj\n<</S/Luminosity\n/G 9 0 R>>endobj\n"
+      "9 0 obj\n<</Type/XObject\n/Subtype/Form\n/Group 7 0 R\n/Resources<</ExtGState<</R8 8 0 R\n>>>>/Length 2>>"
+      "stream\nq\nendstream\nendobj\n"
+      "13 0 obj\n<</Type/XObject\n/Subtype/Form\n/Group 11 0 R/Length 2>>stream\nq\nendstream\nendobj\n"
+      "11 0 obj\n<</Type/Group\n/S/Transparency\n" + rgb + ">>endobj\n"
+      "7 0 obj\n<</Type/Group\n/S/Transparency\n" + rgb + ">>endobj\n";
+  std::string out = Blanked(maskByReference, 1);
+  EXPECT_EQ(out.find(rgb), out.find("7 0 obj") + std::string("7 0 obj\n<</Type/Group\n/S/Transparency\n").size());
+  EXPECT_NE(out.find("11 0 obj\n<</Type/Group\n/S/Transparency\n" + blanks), std::string::npos);
+
+  const std::string maskInline =
+      "3 0 obj\n<</Type/ExtGState/SMask<</Type/Mask/S/Alpha/G 17 0 R/BC[0 0 0]>>>>endobj\n"
+      "17 0 obj\n<</Subtype/Form/Group<</Type/Group/S/Transparency" + rgb + ">>/Length 2>>stream\nq\nendstream\nendobj\n"
+      "7 0 obj\n<</Subtype/Form/Group<</Type/Group/S/Transparency" + rgb + ">>/Length 2>>stream\nq\nendstream\nendobj\n";
+  out = Blanked(maskInline, 1);
+  EXPECT_NE(out.find("17 0 obj\n<</Subtype/Form/Group<</Type/Group/S/Transparency" + rgb), std::string::npos);
+  EXPECT_NE(out.find("\n7 0 obj\n<</Subtype/Form/Group<</Type/Group/S/Transparency" + blanks), std::string::npos);
+}
+
 TEST(PdfGroupSpaces, FileIsChangedInPlace) {
   twtest::TempDir dir;
   const std::string path = dir / "out.pdf";

@@ -1,6 +1,7 @@
-// Compressed PDFs look like their sources in both common renderers: every
-// page of the source and of each level's output is drawn by Ghostscript and
-// by poppler, and the mean grey difference stays small.
+// Compressed PDFs look like their sources in the common renderers: every
+// page of the source and of each level's output is drawn by Ghostscript, by
+// poppler and (where installed) by MuPDF, and the mean grey difference stays
+// small.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,16 +61,28 @@ Gray ReadPgm(const std::string& path) {
   return in ? g : Gray{};
 }
 
-enum class Renderer { kGhostscript, kPoppler };
+enum class Renderer { kGhostscript, kPoppler, kMuPdf };
+
+constexpr const char* kMuTool = "/usr/bin/mutool";
 
 // Every page of the file, in order.
 std::vector<Gray> Render(Renderer renderer, const std::string& pdf, const std::string& folder) {
   fs::create_directory(folder);
   const std::string dpi = std::to_string(kDpi);
-  const bool ok = renderer == Renderer::kGhostscript
-                      ? twtest::RunProgram({"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
-                                            "-r" + dpi, "-sOutputFile=" + folder + "/page-%04d.pgm", pdf})
-                      : twtest::RunProgram({"/usr/bin/pdftoppm", "-gray", "-r", dpi, pdf, folder + "/page"});
+  const std::string pattern = folder + "/page-%04d.pgm";
+  bool ok = false;
+  switch (renderer) {
+    case Renderer::kGhostscript:
+      ok = twtest::RunProgram(
+          {"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r" + dpi, "-sOutputFile=" + pattern, pdf});
+      break;
+    case Renderer::kPoppler:
+      ok = twtest::RunProgram({"/usr/bin/pdftoppm", "-gray", "-r", dpi, pdf, folder + "/page"});
+      break;
+    case Renderer::kMuPdf:
+      ok = twtest::RunProgram({kMuTool, "draw", "-q", "-r", dpi, "-c", "gray", "-o", pattern, pdf});
+      break;
+  }
   EXPECT_TRUE(ok) << pdf;
   std::vector<Gray> pages;
   for (const std::string& name : twtest::ListDir(folder)) pages.push_back(ReadPgm(folder + "/" + name));
@@ -84,21 +97,22 @@ double MeanDifference(const Gray& a, const Gray& b) {
   return sum / (255.0 * static_cast<double>(a.pixels.size()));
 }
 
-// A page painted white, then a transparency group that names DeviceRGB and
-// paints the same white before a black square: the layout of a page whose
-// background lies in such a group.
-std::string GroupPdf() {
-  const std::string page = "1 1 1 rg 0 0 200 200 re f /G Do";
-  const std::string form = "1 1 1 rg 0 0 200 200 re f 0 0 0 rg 50 50 40 40 re f";
-  const std::vector<std::string> objects = {
+std::string Stream(const std::string& dict, const std::string& content) {
+  return "<<" + dict + "/Length " + std::to_string(content.size()) + ">>stream\n" + content + "\nendstream";
+}
+
+// A one-page PDF of 200 x 200 points: the catalog and page tree, then the
+// page with the given resources and content, then the given objects from
+// number 5 on.
+std::string PagePdf(const std::string& resources, const std::string& content, const std::string& pageExtra,
+                    const std::vector<std::string>& more) {
+  std::vector<std::string> objects = {
       "<</Type/Catalog/Pages 2 0 R>>",
       "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Resources<</XObject<</G 5 0 R>>>>/Contents 4 0 R"
-      "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>>>",
-      "<</Length " + std::to_string(page.size()) + ">>stream\n" + page + "\nendstream",
-      "<</Type/XObject/Subtype/Form/BBox[0 0 200 200]/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>"
-      "/Length " + std::to_string(form.size()) + ">>stream\n" + form + "\nendstream",
+      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Resources<<" + resources + ">>/Contents 4 0 R" + pageExtra + ">>",
+      Stream("", content),
   };
+  objects.insert(objects.end(), more.begin(), more.end());
   std::string pdf = "%PDF-1.7\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -117,6 +131,27 @@ std::string GroupPdf() {
   return pdf;
 }
 
+// A page painted white, then a transparency group that names DeviceRGB and
+// paints the same white before a black square: the layout of a page whose
+// background lies in such a group.
+std::string GroupPdf() {
+  return PagePdf("/XObject<</G 5 0 R>>", "1 1 1 rg 0 0 200 200 re f /G Do",
+                 "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>",
+                 {Stream("/Type/XObject/Subtype/Form/BBox[0 0 200 200]/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>",
+                         "1 1 1 rg 0 0 200 200 re f 0 0 0 rg 50 50 40 40 re f")});
+}
+
+// A blue square on white under a luminosity soft mask that paints white at
+// 25 %: the square shows pale, and a reader that loses the mask draws it
+// fully blue.
+std::string SoftMaskPdf() {
+  return PagePdf("/ExtGState<</M 5 0 R>>", "1 1 1 rg 0 0 200 200 re f /M gs 0 0 1 rg 50 50 100 100 re f", "",
+                 {"<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G 6 0 R>>>>",
+                  Stream("/Type/XObject/Subtype/Form/BBox[0 0 200 200]/Resources<</ExtGState<</A<</ca 0.25>>>>>>"
+                         "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>",
+                         "/A gs 1 1 1 rg 0 0 200 200 re f")});
+}
+
 class PdfRenderCheck : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() { tw::SetGhostscriptHelperPath(twtest::BinaryDir() + "/bin/" + tw::kGsHelperName); }
@@ -125,8 +160,8 @@ class PdfRenderCheck : public ::testing::TestWithParam<const char*> {
   // The source for a case: a shipped file, or one this test writes.
   std::string Source() {
     const std::string name = GetParam();
-    if (name == "group.pdf") {
-      twtest::WriteFile(dir_ / name, GroupPdf());
+    if (name == "group.pdf" || name == "softmask.pdf") {
+      twtest::WriteFile(dir_ / name, name == "group.pdf" ? GroupPdf() : SoftMaskPdf());
       return dir_ / name;
     }
     if (name == "text.pdf") {
@@ -144,11 +179,12 @@ class PdfRenderCheck : public ::testing::TestWithParam<const char*> {
   twtest::TempDir dir_;
 };
 
-TEST_P(PdfRenderCheck, EveryLevelLooksLikeTheSourceInBothRenderers) {
+TEST_P(PdfRenderCheck, EveryLevelLooksLikeTheSourceInEachRenderer) {
   const std::string source = Source();
   ASSERT_TRUE(twtest::Exists(source)) << source;
-  for (const Renderer renderer : {Renderer::kGhostscript, Renderer::kPoppler}) {
-    const char* rendererName = renderer == Renderer::kGhostscript ? "gs" : "poppler";
+  for (const Renderer renderer : {Renderer::kGhostscript, Renderer::kPoppler, Renderer::kMuPdf}) {
+    if (renderer == Renderer::kMuPdf && !twtest::Exists(kMuTool)) continue;
+    const char* rendererName = renderer == Renderer::kGhostscript ? "gs" : renderer == Renderer::kPoppler ? "poppler" : "mupdf";
     const std::vector<Gray> expected = Render(renderer, source, dir_ / (std::string("src-") + rendererName));
     ASSERT_FALSE(expected.empty()) << rendererName;
     for (int level = 0; level <= 3; ++level) {
@@ -173,7 +209,8 @@ TEST_P(PdfRenderCheck, EveryLevelLooksLikeTheSourceInBothRenderers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PdfRenderCheck,
-                         ::testing::Values("images.pdf", "issue6286.pdf", "transparent.pdf", "group.pdf", "text.pdf"),
+                         ::testing::Values("images.pdf", "issue6286.pdf", "transparent.pdf", "group.pdf", "softmask.pdf",
+                                           "text.pdf"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '.', '_');
