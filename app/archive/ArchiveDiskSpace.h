@@ -10,6 +10,10 @@ namespace tw::archive {
 // nothing of the path exists or the file system cannot be asked.
 std::uint64_t AvailableBytesFor(const std::wstring& path);
 
+// Room a stage of unknown size (a compressed stream unpacked to the work
+// folder) leaves on its disk: it stops before the desktop runs out of space.
+inline constexpr std::uint64_t kStageReserve = std::uint64_t{512} << 20;
+
 // a + b, or the largest value when the sum does not fit.
 inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
 

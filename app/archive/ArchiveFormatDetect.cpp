@@ -112,4 +112,9 @@ const std::map<std::wstring, int>& ArchiveExtensionList() {
   return kList;
 }
 
+bool HasArchiveExtension(const std::wstring& path) {
+  const std::wstring extension = ExtensionOf(path);
+  return !extension.empty() && ArchiveExtensionList().count(L"." + AsciiLower(extension)) != 0;
+}
+
 }  // namespace tw::archive

@@ -38,4 +38,7 @@ std::wstring ResolveFirstVolume(const std::wstring& path);
 // The 45 lower-case archive extensions, with their dot, as a set.
 const std::map<std::wstring, int>& ArchiveExtensionList();
 
+// The file name's extension, in any letter case, is one of that list.
+bool HasArchiveExtension(const std::wstring& path);
+
 }  // namespace tw::archive

@@ -1,6 +1,8 @@
 #include "app/archive/ArchiveNameCleaning.h"
 
 #include "app/core/text/TextUtil.h"
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/SafeWriter.h"
 
 using namespace tw::core;
 
@@ -63,6 +65,15 @@ std::wstring ExtensionOf(const std::wstring& path) {
   const std::size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return L"";
   return path.substr(dot + 1);
+}
+
+std::wstring LandingPath(const std::wstring& itemPath) {
+  std::wstring path;
+  for (const std::string& piece : tw::sevenzip::SafeWriter::NormalizePath(itemPath)) {
+    if (!path.empty()) path += L'/';
+    path += tw::Utf8ToWideLossy(piece);
+  }
+  return path;
 }
 
 }  // namespace tw::archive

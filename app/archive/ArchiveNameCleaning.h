@@ -12,5 +12,9 @@ std::wstring ReplaceInvalidPathChars(std::wstring path);
 std::wstring FixReservedFileName(const std::wstring& path, std::wstring& fileName);
 // The text after the dot of the file name's extension; empty when none.
 std::wstring ExtensionOf(const std::wstring& path);
+// Where the safe writer lands an archive item below the output folder: the
+// item's path through the writer's own normalisation, pieces joined by '/';
+// empty when nothing of it remains. Every decision about an item uses this.
+std::wstring LandingPath(const std::wstring& itemPath);
 
 }  // namespace tw::archive

@@ -1,10 +1,34 @@
 #include "app/archive/ArchiveOpen.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/core/ui/UiBridge.h"
+#include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 
 namespace tw::archive {
 
 namespace sz = tw::sevenzip;
+
+std::wstring CannotOpenReason(const std::wstring& path) {
+  const auto os = tw::WideToUtf8Strict(path);
+  if (!os) return tw::Utf8ToWideLossy(std::strerror(ENOENT));
+  const int fd = open(os->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return tw::Utf8ToWideLossy(std::strerror(errno));
+  struct stat st {};
+  const int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  close(fd);
+  return error ? tw::Utf8ToWideLossy(std::strerror(error)) : std::wstring();
+}
+
+std::wstring CannotOpenText(const std::wstring& reason) {
+  return core::TrText(L"系统无法打开指定的设备或文件") + L": " + reason;
+}
 
 std::unique_ptr<sz::ArchiveReader> OpenArchive(const std::wstring& path, const sz::InFormat& format,
                                                const std::wstring& password,

@@ -12,6 +12,14 @@
 
 namespace tw::archive {
 
+// Why the file system will not let the archive be read (no such file, no
+// permission, a folder ...) in the system's words; empty when it can be.
+// Opened without blocking: a FIFO is no archive to wait for.
+std::wstring CannotOpenReason(const std::wstring& path);
+
+// What a person is told of that: the system's text, then its reason.
+std::wstring CannotOpenText(const std::wstring& reason);
+
 // The reader's Format() is the one that opened it. Throws the front's
 // ArchiveError; OpenFailed when no format opens the file.
 std::unique_ptr<tw::sevenzip::ArchiveReader> OpenArchive(const std::wstring& path,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
 
 namespace tw::archive {
@@ -46,27 +47,25 @@ void CArchiveEntryTree::Build(const tw::sevenzip::ArchiveReader& reader, bool ac
       Clear();
       return;
     }
+    // Named as extraction writes it: "./a.txt" is "a.txt", and "./" is the top itself.
+    const std::wstring path = LandingPath(item.path);
+    if (path.empty() && item.isDir) continue;
     ArchiveEntry entry;
     entry.index = item.index;
-    entry.name = item.name;
+    entry.name = path.empty() ? item.name : path.substr(path.rfind(L'/') + 1);
     if (entry.name.empty()) {
       entry.name = FileNameWithoutLastExtension(reader.Path());
       if (!item.extension.empty()) entry.name += L"." + item.extension;
     }
     entry.extension = item.extension;
     entry.isDir = item.isDir;
-    if (!item.isDir) {
-      entry.folder = DropTail(item.path, entry.name.size());
-      if (!EndsWithSeparator(entry.folder)) entry.folder += kRoot;
-      entry.path = item.path;
-    } else if (EndsWithSeparator(item.path)) {
-      entry.folder = DropTail(item.path, entry.name.size() + 1);
+    entry.folder = DropTail(path, entry.name.size());
+    if (item.isDir) {
       if (entry.folder.empty()) entry.folder = kRoot;
-      entry.path = item.path;
+      entry.path = path + kRoot;
     } else {
-      entry.folder = DropTail(item.path, entry.name.size());
-      if (entry.folder.empty()) entry.folder = kRoot;
-      entry.path = item.path + kRoot;
+      if (!EndsWithSeparator(entry.folder)) entry.folder += kRoot;
+      entry.path = path;
     }
     entry.folder = ReplaceAll(entry.folder, L"/", kRoot);
     entry.path = ReplaceAll(entry.path, L"/", kRoot);

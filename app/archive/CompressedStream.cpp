@@ -1,7 +1,9 @@
 #include "app/archive/CompressedStream.h"
 
+#include <cstdio>
 #include <sstream>
 
+#include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
@@ -12,7 +14,6 @@
 #include "app/core/text/TextUtil.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
-#include "platform/sevenzip/ArchiveReader.h"
 #include "platform/sevenzip/LzipStream.h"
 
 using namespace tw::core;
@@ -23,43 +24,83 @@ namespace sz = tw::sevenzip;
 
 namespace {
 
-constexpr std::size_t kTarHeader = 512;
 // Enough of a stream's start for every mark the detector reads (the last
 // optical-disc descriptor lies just below 64 KiB).
 constexpr std::size_t kDetectHead = (64 << 10) + 8;
+constexpr std::size_t kDiscDescriptorAt = 32769;
 
 bool HasTarMagic(const std::string& head) { return head.size() >= 262 && head.compare(257, 5, "ustar") == 0; }
 
-// x.tar.gz, x.tgz, x.TAR.Z ...: the stream's own name is a tar's.
-bool HasTarName(const std::wstring& archive) { return EndsWith(AsciiLower(sz::DefaultItemName(archive)), L".tar"); }
-
-bool HoldsTar(const std::wstring& archive, const sz::InFormat& format) {
-  if (HasTarName(archive)) return true;
-  if (format == sz::Formats::Lzip) return HasTarMagic(sz::ReadLzipHead(tw::WideToUtf8Lossy(archive), kTarHeader));
-  sz::ArchiveReader stream(archive, format);
-  return stream.ItemsCount() == 1 && HasTarMagic(stream.ReadHead(0, kTarHeader));
-}
-
-// Programs, documents and media the library reads as archives are files in
-// their own right: a compressed program stays the program.
-bool IsFileInItsOwnRight(const sz::InFormat& format) {
+// Containers of the archive list a person unpacks. Disk images, programs,
+// documents, media and further compressed streams are files of their own.
+bool IsContainer(const sz::InFormat& format) {
   namespace F = sz::Formats;
-  for (const sz::InFormat* own : {&F::Pe, &F::Elf, &F::Macho, &F::Mub, &F::TE, &F::Compound, &F::Chm, &F::Flv,
-                                  &F::Swf, &F::Swfc})
-    if (format == *own) return true;
+  for (const sz::InFormat* container : {&F::Tar, &F::Cpio, &F::SevenZip, &F::Zip, &F::Iso, &F::Udf, &F::Rar,
+                                        &F::Rar5, &F::Wim, &F::Xar, &F::Cab, &F::Arj, &F::Lzh, &F::Rpm, &F::Deb,
+                                        &F::SquashFS, &F::CramFS})
+    if (format == *container) return true;
   return false;
 }
 
-const sz::InFormat* AnyArchiveInside(const std::wstring& archive, const sz::InFormat& format) {
-  sz::ArchiveReader stream(archive, format);
-  if (stream.ItemsCount() != 1) return nullptr;
-  std::istringstream head(stream.ReadHead(0, kDetectHead));
+bool IsDisc(const sz::InFormat& format) { return format == sz::Formats::Iso || format == sz::Formats::Udf; }
+
+// The container the start of the data shows, or null. A disc's descriptor
+// wins over the partition map a hybrid image carries in its system area.
+const sz::InFormat* ContainerByContent(const std::string& head) {
+  if (head.size() >= kDiscDescriptorAt + 5 && head.compare(kDiscDescriptorAt, 5, "CD001") == 0) return &sz::Formats::Iso;
+  std::istringstream stream(head);
   std::wstring type;
-  const sz::InFormat* inner = nullptr;
-  if (CArchiveTypeDetector().DetectStream(head, type)) inner = FormatFromTypeName(type);
-  if (!inner) inner = DetectArchiveFormat(sz::DefaultItemName(archive), ExtensionOnly, false);
-  // One piece of a numbered set is no archive of its own.
-  return inner && !IsFileInItsOwnRight(*inner) && !(*inner == sz::Formats::Split) ? inner : nullptr;
+  if (!CArchiveTypeDetector().DetectStream(stream, type)) return nullptr;
+  const sz::InFormat* format = FormatFromTypeName(type);
+  return format && IsContainer(*format) ? format : nullptr;
+}
+
+// The inner name's extension names the container too (x.zip, x.iso), or
+// there is none. A document's extension (docx, odt) is in no archive list.
+bool ExtensionAgrees(const std::wstring& extension, const sz::InFormat& container) {
+  if (extension.empty()) return true;
+  if (!ArchiveExtensionList().count(L"." + extension)) return false;
+  const sz::InFormat* named = sz::FormatByExtension(extension);
+  if (!named) return false;
+  return *named == container || (IsDisc(*named) && IsDisc(container));
+}
+
+std::string ReadStreamHead(const std::wstring& archive, const sz::InFormat& stream) {
+  if (stream == sz::Formats::Lzip) return sz::ReadLzipHead(tw::WideToUtf8Lossy(archive), kDetectHead);
+  sz::ArchiveReader reader(archive, stream);
+  return reader.ItemsCount() == 1 ? reader.ReadHead(0, kDetectHead) : std::string();
+}
+
+void UnpackStream(const std::wstring& archive, const sz::InFormat& stream, const std::wstring& target,
+                  const std::function<bool()>& keepGoing) {
+  if (stream == sz::Formats::Lzip) {
+    sz::UnpackLzip(tw::WideToUtf8Lossy(archive), tw::WideToUtf8Lossy(target),
+                   [&](std::uint64_t, std::uint64_t) { return keepGoing(); });
+    return;
+  }
+  sz::OperationCallbacks callbacks;
+  callbacks.progress = [&](std::uint64_t) { return keepGoing(); };
+  sz::ArchiveReader reader(archive, stream);
+  const std::size_t slash = target.rfind(L'/');
+  reader.Extract(target.substr(0, slash), {}, callbacks, [&](const sz::ArchiveItem&) { return target.substr(slash + 1); });
+}
+
+// Unpacks the stream to target; stops with DiskFull while the work folder's
+// disk still has kStageReserve left.
+void UnpackWithinReserve(const std::wstring& archive, const sz::InFormat& stream, const std::wstring& workFolder,
+                         const std::wstring& target, const StreamStage& stage) {
+  bool full = false;
+  const auto keepGoing = [&] {
+    if (stage.freeSpace && stage.freeSpace(workFolder) < kStageReserve) full = true;
+    return !full && (!stage.keepGoing || stage.keepGoing());
+  };
+  try {
+    if (!keepGoing()) throw sz::ArchiveError(sz::ErrorCode::Aborted);
+    UnpackStream(archive, stream, target, keepGoing);
+  } catch (const sz::ArchiveError& e) {
+    if (full) throw sz::ArchiveError(sz::ErrorCode::DiskFull);
+    throw;
+  }
 }
 
 }  // namespace
@@ -70,29 +111,47 @@ bool IsCompressedStream(const sz::InFormat& format) {
          format == F::Lzma || format == F::Z;
 }
 
-const sz::InFormat* InnerArchiveFormat(const std::wstring& archive, const sz::InFormat& format) {
-  if (InnerFileMayBePlain(format)) return AnyArchiveInside(archive, format);
-  if (HoldsTar(archive, format)) return &sz::Formats::Tar;
-  return format == sz::Formats::Lzip ? &sz::Formats::Split : nullptr;
-}
-
-std::wstring InnerFileName(const std::wstring& archive, const sz::InFormat& inner) {
-  return sz::DefaultItemName(archive) + (inner == sz::Formats::Split ? L".001" : L"");
-}
-
-bool InnerFileMayBePlain(const sz::InFormat& format) { return format == sz::Formats::BZip2; }
-
-void UnpackStream(const std::wstring& archive, const sz::InFormat& format, const std::wstring& folder,
-                  const std::wstring& name, const std::function<bool()>& keepGoing) {
-  if (format == sz::Formats::Lzip) {
-    sz::UnpackLzip(tw::WideToUtf8Lossy(archive), tw::WideToUtf8Lossy(folder + L"/" + name),
-                   [&](std::uint64_t, std::uint64_t) { return keepGoing(); });
-    return;
+const sz::InFormat* ContainerInside(const std::string& head, const std::wstring& innerName,
+                                    const sz::InFormat& stream) {
+  const std::wstring extension = AsciiLower(ExtensionOf(innerName));
+  if (!(stream == sz::Formats::BZip2)) {
+    // A tar's mark, or its name: the oldest tars carry no mark.
+    return HasTarMagic(head) || extension == L"tar" ? &sz::Formats::Tar : nullptr;
   }
-  sz::OperationCallbacks callbacks;
-  callbacks.progress = [&](std::uint64_t) { return keepGoing(); };
-  sz::ArchiveReader stream(archive, format);
-  stream.Extract(folder, {}, callbacks, [&](const sz::ArchiveItem&) { return name; });
+  const sz::InFormat* container = ContainerByContent(head);
+  if (!container && extension == L"tar" && !head.empty()) container = &sz::Formats::Tar;
+  return container && ExtensionAgrees(extension, *container) ? container : nullptr;
+}
+
+bool IsDocumentPackage(const sz::ArchiveReader& zip) {
+  if (!(zip.Format() == sz::Formats::Zip)) return false;
+  for (const sz::ArchiveItem& item : zip.Items())
+    if (item.path == L"[Content_Types].xml" || item.path == L"mimetype") return true;
+  return false;
+}
+
+std::unique_ptr<sz::ArchiveReader> OpenStreamContents(const std::wstring& archive, const sz::InFormat& stream,
+                                                      const std::wstring& workFolder, const StreamStage& stage) {
+  const std::wstring innerName = sz::DefaultItemName(archive);
+  const sz::InFormat* container = ContainerInside(ReadStreamHead(archive, stream), innerName, stream);
+  // The library reads the one file straight from the stream; it cannot read lzip.
+  if (!container && !(stream == sz::Formats::Lzip)) return stage.open(archive, stream);
+  const std::wstring unpacked = workFolder + L"/" + innerName;
+  UnpackWithinReserve(archive, stream, workFolder, unpacked, stage);
+  if (container) {
+    try {
+      std::unique_ptr<sz::ArchiveReader> reader = stage.open(unpacked, *container);
+      if (IsContainer(reader->Format()) && !IsDocumentPackage(*reader)) return reader;
+    } catch (const sz::ArchiveError& e) {
+      if (e.Code() != sz::ErrorCode::OpenFailed) throw;
+    }
+  }
+  // The copy is the one file: read as the first and only piece of a set,
+  // whose one item carries the inner name.
+  const std::wstring piece = unpacked + L".001";
+  if (std::rename(tw::WideToUtf8Lossy(unpacked).c_str(), tw::WideToUtf8Lossy(piece).c_str()) != 0)
+    throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
+  return stage.open(piece, sz::Formats::Split);
 }
 
 std::wstring ContentsTitle(const std::wstring& archive) {

@@ -1,41 +1,56 @@
 #pragma once
 // Single compressed streams (gzip, bzip2, xz, zstd, lzip, LZMA, compress).
-// One that holds an archive is unpacked first into a work folder of the
-// operation's own and then read as that archive, so extraction and preview
-// see its items; any other stream is the one file it holds. A bzip2 stream
-// may hold any archive; the others only a tar.
+// A stream that holds a container a person unpacks is read as that
+// container; any other stream is the one file it holds, named from the
+// stream's name. The choice is made once, here, for the preview and the
+// extraction alike, and the stream is decompressed at most once for it.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/sevenzip/ArchiveFormat.h"
+#include "platform/sevenzip/ArchiveReader.h"
 
 namespace tw::archive {
 
 bool IsCompressedStream(const tw::sevenzip::InFormat& format);
 
-// The format of the archive inside, null when the stream is the one file it
-// holds and is read as it stands. A tar: by the archive's name (.tar.gz,
-// .tgz, ...) or by the tar mark at the start of the stream. In a bzip2
-// stream any archive: by the content of its start, else by the extension of
-// its name (x.cpio.bz2), but never a program or document the library also
-// reads. The library cannot read an lzip stream, so a plain lzip file is
-// unpacked too and read as a numbered set of one piece (Split), whose one
-// item is the file. Throws the front's ArchiveError when the stream cannot
-// be opened.
-const tw::sevenzip::InFormat* InnerArchiveFormat(const std::wstring& archive, const tw::sevenzip::InFormat& format);
+// The container format a stream's start and inner name show, or null when
+// the stream is the one file. A bzip2 stream may hold any container of the
+// archive list (tar, cpio, 7z, zip that is no Office or OpenDocument
+// package, iso, ...), found by its content, with the inner name's extension
+// agreeing where it has one; disk images, programs, documents and media are
+// files. The other streams hold a tar only, by the tar mark or by the name.
+// `head` is the start of the decompressed stream, `innerName` its name.
+const tw::sevenzip::InFormat* ContainerInside(const std::string& head, const std::wstring& innerName,
+                                              const tw::sevenzip::InFormat& stream);
 
-// The name the inner file is unpacked under: the archive's name without its
-// compression extension, as a first piece ("x.001") for Split.
-std::wstring InnerFileName(const std::wstring& archive, const tw::sevenzip::InFormat& inner);
+// A zip that is an Office or OpenDocument package, by its items.
+bool IsDocumentPackage(const tw::sevenzip::ArchiveReader& zip);
 
-// A stream whose inner file is read as an archive only when the front opens
-// it as one; otherwise it is the file itself (bzip2).
-bool InnerFileMayBePlain(const tw::sevenzip::InFormat& format);
+struct StreamStage {
+  // Opens a file with a format the way the caller reads archives (password,
+  // stop); throws the front's ArchiveError.
+  std::function<std::unique_ptr<tw::sevenzip::ArchiveReader>(const std::wstring& path,
+                                                             const tw::sevenzip::InFormat& format)>
+      open;
+  // Asked as the stream is unpacked; false ends it with ArchiveError(Aborted).
+  std::function<bool()> keepGoing;
+  // Free bytes below a folder; the unpacking stops with ArchiveError(DiskFull)
+  // before the work folder's disk has less than kStageReserve left.
+  std::function<std::uint64_t(const std::wstring&)> freeSpace;
+};
 
-// Unpacks the stream into folder/name (a new file); keepGoing is asked as
-// the stream goes and a false answer ends it with ArchiveError(Aborted).
-void UnpackStream(const std::wstring& archive, const tw::sevenzip::InFormat& format, const std::wstring& folder,
-                  const std::wstring& name, const std::function<bool()>& keepGoing);
+// What the stream gives a person, opened with stage.open: the container
+// inside, unpacked into workFolder; else the one file, read from the stream
+// itself, or, when it had to be unpacked (lzip, or a container the front
+// refused), that copy read as a set of one piece. Nothing of the stream is
+// lost either way. Throws the front's ArchiveError.
+std::unique_ptr<tw::sevenzip::ArchiveReader> OpenStreamContents(const std::wstring& archive,
+                                                                const tw::sevenzip::InFormat& stream,
+                                                                const std::wstring& workFolder,
+                                                                const StreamStage& stage);
 
 // The name of a folder for the archive's contents: its name without the last
 // extension, and for a compressed tar without ".tar" too (x.tar.gz: x).

@@ -244,6 +244,11 @@ void FileBit7zHandle::ExtractItems(std::wstring archive, std::wstring outputFold
 void FileBit7zHandle::RunExtraction(std::wstring archive, const std::wstring& outputFolderIn,
                                     const std::wstring& tempFolderIn, bool withItems) {
   passwordRefused_ = false;
+  // What the file system refuses is told as such, never as a damaged archive.
+  if (const std::wstring reason = CannotOpenReason(archive); !reason.empty()) {
+    ReportFailure(static_cast<int>(sz::ErrorCode::CannotOpenFile), CannotOpenText(reason), archive);
+    return;
+  }
   if (!ChooseFormat(archive)) return;
   // Checks and writes work on absolute paths: free space of a relative one is unknown.
   archive = AbsolutePath(archive);
@@ -360,8 +365,7 @@ void FileBit7zHandle::ExtractOpened(sz::ArchiveReader& reader, const std::wstrin
 }
 
 void FileBit7zHandle::ExtractStage(const std::wstring& source, const sz::InFormat& inner, const std::wstring& archive,
-                                   const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems,
-                                   const sz::InFormat* plain) {
+                                   const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems) {
   std::unique_ptr<sz::ArchiveReader> reader;
   try {
     format = &inner;
@@ -369,12 +373,7 @@ void FileBit7zHandle::ExtractStage(const std::wstring& source, const sz::InForma
     reader->ProtectAlso(archive);
   } catch (const sz::ArchiveError& e) {
     if (PassesThroughStage(e.Code())) throw;
-    if (!plain || e.Code() != sz::ErrorCode::OpenFailed) return ReportFailure(-1, TrText(kExtractFailed), archive);
-  }
-  if (!reader) {
-    // No archive the front opens: the stream is the one file it holds.
-    format = plain;
-    return ExtractFrom(archive, outputFolder, tempFolder, withItems);
+    return ReportFailure(-1, TrText(kExtractFailed), archive);
   }
   try {
     ExtractOpened(*reader, archive, outputFolder, tempFolder, withItems);
@@ -386,14 +385,22 @@ void FileBit7zHandle::ExtractStage(const std::wstring& source, const sz::InForma
 
 void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std::wstring& outputFolder,
                                           const std::wstring& tempFolder, bool withItems) {
-  const sz::InFormat& stream = *format;
-  const sz::InFormat* inner = InnerArchiveFormat(archive, stream);
-  if (!inner) return ExtractFrom(archive, outputFolder, tempFolder, withItems);
   ScopedWorkFolder work;
-  const std::wstring innerName = InnerFileName(archive, *inner);
-  UnpackStream(archive, stream, work.Path(), innerName, [this] { return StageProgress(); });
-  ExtractStage(work.Path() + L"/" + innerName, *inner, archive, outputFolder, tempFolder, withItems,
-               InnerFileMayBePlain(stream) ? &stream : nullptr);
+  StreamStage stage;
+  stage.open = [this](const std::wstring& path, const sz::InFormat& with) {
+    format = &with;
+    return ProbeArchivePassword(path);
+  };
+  stage.keepGoing = [this] { return StageProgress(); };
+  stage.freeSpace = freeSpaceProbe;
+  try {
+    std::unique_ptr<sz::ArchiveReader> reader = OpenStreamContents(archive, *format, work.Path(), stage);
+    reader->ProtectAlso(archive);
+    ExtractOpened(*reader, archive, outputFolder, tempFolder, withItems);
+  } catch (const sz::ArchiveError& e) {
+    if (PassesThroughStage(e.Code())) throw;
+    ReportFailure(-1, TrText(kExtractFailed), archive);
+  }
 }
 
 void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder,
@@ -406,7 +413,7 @@ void FileBit7zHandle::ExtractDiskImage(const std::wstring& archive, const std::w
     const std::wstring member = UnpackMember(image, largest, work.Path(), [this] { return StageProgress(); });
     const sz::InFormat* inner = DetectByContentThenExtension(member);
     if (!inner) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
-    ExtractStage(member, *inner, archive, outputFolder, tempFolder, withItems, nullptr);
+    ExtractStage(member, *inner, archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {
     if (PassesThroughStage(e.Code())) throw;
     ReportFailure(-1, TrText(kExtractFailed), archive);

@@ -123,14 +123,11 @@ class FileBit7zHandle : public FileHandleBase {
                            const std::wstring& tempFolder, bool withItems);
   void ExtractDiskImage(const std::wstring& archive, const std::wstring& outputFolder, const std::wstring& tempFolder,
                         bool withItems);
-  // Runs a second stage: source, unpacked from archive, read as inner. A
-  // failure other than a stop, a full disk or a password is the stage's own
-  // (-1, "解压失败"), except that a source the front cannot open is, when
-  // plain names the archive's stream format, no archive: the stream is then
-  // extracted as the one file it holds.
+  // Runs a disk image's second stage: source, unpacked from archive, read as
+  // inner. A failure other than a stop, a full disk or a password is the
+  // stage's own (-1, "解压失败").
   void ExtractStage(const std::wstring& source, const tw::sevenzip::InFormat& inner, const std::wstring& archive,
-                    const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems,
-                    const tw::sevenzip::InFormat* plain);
+                    const std::wstring& outputFolder, const std::wstring& tempFolder, bool withItems);
   bool StageProgress();
   void ReportKitError(const tw::sevenzip::ArchiveError& error, const std::wstring& archive);
   void ReportFailure(int code, const std::wstring& message, const std::wstring& archive);

@@ -8,9 +8,11 @@
 // cost; last the jobs themselves, compress-here and extract-here
 // (FileCompressAction and FileUnCompressAction with no windows), against 7zz
 // with the same format, level and the library's own thread choice on both
-// sides; and an extract-here over its own result answered "skip all",
-// against the first. Where strace is installed, each extraction is run once
-// more under it, on both sides, and the system calls per item are printed.
+// sides; an extract-here over its own result answered "skip all", against
+// the first; and a bzip2 stream of one file under an archive's name and
+// under a plain one, against 7zz. Where strace is installed, each extraction
+// is run once more under it, on both sides, and the system calls per item
+// are printed.
 // Usage: archive_bench <folder> [threads] [rounds]
 // (archive_bench --extract <7z|zip> <archive> <output folder> and
 // archive_bench --extract-here <archive> are one extraction each, the steps
@@ -419,6 +421,43 @@ void CompareSkipAll(const std::string& work, int rounds) {
               skipped / fresh);
 }
 
+// A bzip2 stream of 100 MB of random bytes under an archive's name and
+// under a plain one: both are the one file they hold, each decompressed
+// once, so both take about 7zz's time.
+void CompareBzip2Streams(const std::string& work, int rounds) {
+  const std::string folder = work + "/bzip2";
+  fs::create_directories(folder);
+  {
+    std::ofstream out(folder + "/fake.iso", std::ios::binary);
+    std::mt19937_64 random(58);
+    std::vector<std::uint64_t> block(1 << 17);
+    for (int i = 0; i < 100; ++i) {
+      for (auto& word : block) word = random();
+      out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+    }
+  }
+  fs::copy_file(folder + "/fake.iso", folder + "/fake.bin");
+  for (const char* name : {"fake.iso", "fake.bin"}) {
+    const std::string source = folder + "/" + name, archive = source + ".bz2";
+    if (!RunTool({"7zz", "a", "-bso0", "-tbzip2", "-mx=1", archive, source})) std::exit(1);
+    const std::string ours = folder + "/ours", theirs = folder + "/theirs";
+    const auto [oursTime, theirTime] = TimePair(
+        rounds, [&] { fs::remove_all(ours); },
+        [&] {
+          FileBit7zHandle handle;
+          bool failed = false;
+          handle.SetErrorCallback([&](int, const std::wstring&, std::wstring) { failed = true; });
+          handle.Extract(tw::Utf8ToWideLossy(archive), tw::Utf8ToWideLossy(ours));
+          return !failed && fs::file_size(ours + "/" + name) == fs::file_size(source);
+        },
+        [&] { fs::remove_all(theirs); },
+        [&] { return RunTool({"7zz", "x", "-bso0", "-y", "-o" + theirs, archive}); });
+    std::printf("bzip2 %s.bz2 extract %.3fs vs %.3fs  time ratio %.3f\n", name, oursTime, theirTime,
+                oursTime / theirTime);
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +482,7 @@ int main(int argc, char** argv) {
   const std::string small = work + "/small/tree";
   CompareAll(MakeSmallFileTree(small), work, threads, rounds);
   CompareSkipAll(work, rounds);
+  CompareBzip2Streams(work, rounds);
   fs::remove_all(work);
   return 0;
 }

@@ -285,6 +285,35 @@ TEST_F(Verbs, ExtractHereCompressedTarsAnd7z) {
   EXPECT_EQ(twtest::ReadFile(Root() + "/s/pack(1)/two.txt"), "two");
 }
 
+// A bzip2 stream that holds no container a person unpacks gives the one
+// file, byte for byte: a disk image, a document package.
+TEST_F(Verbs, ExtractHereABzip2StreamOfADiskImageOrADocumentGivesTheOneFile) {
+  const std::string folder = Root() + "/bz";
+  ::mkdir(folder.c_str(), 0700);
+  std::string image(3 << 20, '\x01');
+  image[510] = '\x55';
+  image[511] = '\xAA';
+  twtest::WriteFile(folder + "/disk.img", image);
+  ASSERT_TRUE(WriteZip(folder + "/report.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w/>"}}));
+  const std::string report = twtest::ReadFile(folder + "/report.docx");
+  for (const char* name : {"disk.img", "report.docx"}) {
+    SCOPED_TRACE(name);
+    const std::string file = folder + "/" + name;
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/bzip2", file}));
+    ASSERT_FALSE(twtest::Exists(file));
+    const std::string list = WriteList({tw::Utf8ToWideLossy(file + ".bz2")});
+    Program& p = Start({"extracthere", list}, {"TW_REPORT_ELEMENTS=1"});
+    CloseFinishView(p, "^Extraction progress$");
+    ASSERT_TRUE(WaitExit(p));
+  }
+  EXPECT_EQ(twtest::ReadFile(folder + "/disk.img"), image);
+  EXPECT_EQ(twtest::ReadFile(folder + "/report.docx"), report);
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) made.push_back(e.path().filename().string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"disk.img", "disk.img.bz2", "report.docx", "report.docx.bz2"}));
+}
+
 // The preview window of "previewzip": two files chosen with real clicks
 // (the second with Ctrl held) are extracted beside the archive, and nothing
 // else; the program ends with the job.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveOpen.h"
 #include "app/archive/CompressedStream.h"
@@ -74,30 +75,15 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
                          Callbacks callbacks) {
   std::wstring error;
   std::wstring asked;
+  openError_.clear();
   try {
+    if (const std::wstring reason = CannotOpenReason(path); !reason.empty()) {
+      openError_ = CannotOpenText(reason);
+      throw tw::sevenzip::ArchiveError(tw::sevenzip::ErrorCode::CannotOpenFile);
+    }
     // Listed as its extraction reads it: a compressed archive as the archive
     // inside, a disk image as its largest member.
     const auto keepGoing = [this] { return tree_.running.load(); };
-    std::optional<ScopedWorkFolder> work;
-    std::optional<tw::sevenzip::InFormat> plain;
-    const std::wstring archive = path;
-    if (IsCompressedStream(format)) {
-      if (const tw::sevenzip::InFormat* inner = InnerArchiveFormat(path, format)) {
-        work.emplace();
-        const std::wstring name = InnerFileName(path, *inner);
-        UnpackStream(path, format, work->Path(), name, keepGoing);
-        if (InnerFileMayBePlain(format)) plain = format;
-        path = work->Path() + L"/" + name;
-        format = *inner;
-      }
-    } else if (format == tw::sevenzip::Formats::Dmg) {
-      work.emplace();
-      tw::sevenzip::ArchiveReader image(path, format, L"", {}, &tree_.running);
-      path = UnpackMember(image, LargestMember(image), work->Path(), keepGoing);
-      const tw::sevenzip::InFormat* inner = DetectByContentThenExtension(path);
-      if (!inner) throw tw::sevenzip::ArchiveError(tw::sevenzip::ErrorCode::OpenFailed);
-      format = *inner;
-    }
     const auto open = [&](const std::wstring& file, const tw::sevenzip::InFormat& with) {
       return OpenArchive(
           file, with, password_,
@@ -107,13 +93,20 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
           },
           &tree_.running);
     };
+    std::optional<ScopedWorkFolder> work;
     std::unique_ptr<tw::sevenzip::ArchiveReader> reader;
-    try {
+    if (IsCompressedStream(format)) {
+      work.emplace();
+      reader = OpenStreamContents(path, format, work->Path(), {open, keepGoing, AvailableBytesFor});
+    } else if (format == tw::sevenzip::Formats::Dmg) {
+      work.emplace();
+      tw::sevenzip::ArchiveReader image(path, format, L"", {}, &tree_.running);
+      const std::wstring member = UnpackMember(image, LargestMember(image), work->Path(), keepGoing);
+      const tw::sevenzip::InFormat* inner = DetectByContentThenExtension(member);
+      if (!inner) throw tw::sevenzip::ArchiveError(tw::sevenzip::ErrorCode::OpenFailed);
+      reader = open(member, *inner);
+    } else {
       reader = open(path, format);
-    } catch (const tw::sevenzip::ArchiveError& e) {
-      // No archive the front opens: the stream is the one file it holds.
-      if (!plain || e.Code() != tw::sevenzip::ErrorCode::OpenFailed) throw;
-      reader = open(archive, *plain);
     }
     if (!asked.empty()) password_ = asked;
     if (tree_.running) tree_.Build(*reader, true);

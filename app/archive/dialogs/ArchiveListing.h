@@ -45,6 +45,9 @@ class ArchiveListing {
   CArchiveEntryTree& Tree() { return tree_; }
   // The password that opened the archive (asked or given).
   const std::wstring& Password() const { return password_; }
+  // What a person is told when the file system refused the archive (see
+  // CannotOpenText); empty otherwise. Read it as the tree.
+  const std::wstring& OpenError() const { return openError_; }
 
  private:
   void Run(std::uint64_t generation, std::wstring path, tw::sevenzip::InFormat format, Callbacks callbacks);
@@ -58,6 +61,7 @@ class ArchiveListing {
   bool cancelled_ = false;
   std::uint64_t generation_ = 0;
   std::wstring password_;
+  std::wstring openError_;
 };
 
 }  // namespace tw::archive

@@ -247,12 +247,16 @@ void SDlgFileDeCompress::OnArchiveListed(std::uint64_t generation, bool listed) 
     ReportLayout();
     return;
   }
+  // A file the system would not open says why; anything else failed to load.
+  const std::wstring& openError = listing_.OpenError();
   if (mode_ != kModePreview) {
     if (auto* w = FindChildByName(L"winFileViewLoadding")) w->SetVisible(true);
-    SDlgToastOwn::Instance().Show(TrText(L"文件加载失败"));
+    SDlgToastOwn::Instance().Show(openError.empty() ? TrText(L"文件加载失败") : openError);
     return;
   }
-  if (auto prompt = GetUserPrompt()) prompt->ShowTip({TrText(L"提示"), {TrText(L"文件加载失败")}, TrText(L"确定"), L""});
+  std::vector<std::wstring> lines{TrText(L"文件加载失败")};
+  if (!openError.empty()) lines.push_back(openError);
+  if (auto prompt = GetUserPrompt()) prompt->ShowTip({TrText(L"提示"), lines, TrText(L"确定"), L""});
   Release();
 }
 

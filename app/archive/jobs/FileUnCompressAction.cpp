@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/archive/ArchiveDiskSpace.h"
+#include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/CompressedStream.h"
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
@@ -97,7 +98,8 @@ std::wstring FileUnCompressAction::ErrorText(const std::wstring& message) {
     return L"未输入压缩包密码";
   }
   if (has(L"函数不正确") || has(L"Data Error: 未指定的错误")) return L"该文件已损坏";
-  if (has(L"系统无法打开指定的设备或文件")) return L"系统无法打开指定的设备或文件";
+  // The engine's text for what the file system refused carries the system's reason.
+  if (has(L"系统无法打开指定的设备或文件") || has(TrText(L"系统无法打开指定的设备或文件").c_str())) return message;
   if (message == L"Failed to test the archive: Data error." || has(L"Could not open the archive:")) {
     return L"文件已损坏或分卷缺失";
   }
@@ -366,7 +368,7 @@ bool FileUnCompressAction::ResolveNameConflicts(bool group) {
 }
 
 void FileUnCompressAction::RenameExtracted(const std::wstring& target, const std::wstring& copy) {
-  const std::wstring extension = ExtensionOf(target);
+  const std::wstring extension = archivejobs::ExtensionOf(target);
   const std::wstring renamed = FileCompressAction::MakeUniqueOutputPath(FolderOf(target), TitleOf(target), extension);
   if (renamed.empty()) {
     OnError(L"系统无法打开指定的设备或文件", target);
@@ -426,7 +428,7 @@ void FileUnCompressAction::DeleteArchives() { DeletePaths(archives_); }
 
 std::wstring FileUnCompressAction::ArchiveKinds(const std::vector<std::wstring>& archives) {
   std::map<std::wstring, int> counts;
-  for (const auto& archive : archives) ++counts[ExtensionOf(archive)];
+  for (const auto& archive : archives) ++counts[archivejobs::ExtensionOf(archive)];
   std::wstring out = L"{";
   for (const auto& [extension, count] : counts) {
     if (out.size() > 1) out += L",";

@@ -9,7 +9,6 @@
 #include "app/core/files/FolderOps.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "platform/base/TextCodec.h"
-#include "platform/sevenzip/SafeWriter.h"
 
 using namespace tw::core;
 
@@ -76,15 +75,6 @@ bool IsFolder(const std::wstring& path) {
 bool IsFile(const std::wstring& path) {
   struct stat st {};
   return Stat(path, st) && S_ISREG(st.st_mode);
-}
-
-std::wstring LandingPath(const std::wstring& itemPath) {
-  std::wstring path;
-  for (const std::string& piece : tw::sevenzip::SafeWriter::NormalizePath(itemPath)) {
-    if (!path.empty()) path += L'/';
-    path += tw::Utf8ToWideLossy(piece);
-  }
-  return path;
 }
 
 void MoveTreeInto(const std::wstring& from, const std::wstring& to,

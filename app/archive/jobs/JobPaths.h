@@ -32,10 +32,6 @@ std::wstring OutputBase(const std::wstring& folder, bool subfolder);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool IsFile(const std::wstring& path);
-// Where the safe writer lands an archive item below the output folder: the
-// item's path through the writer's own normalisation, pieces joined by '/';
-// empty when nothing of it remains. Every decision about an item uses this.
-std::wstring LandingPath(const std::wstring& itemPath);
 // Moves every file below `from` to the same place below `to`, making the
 // folders on the way (empty ones too). A file whose move fails, or whose
 // place is taken, stays where it is and is told to `failed` by its target.

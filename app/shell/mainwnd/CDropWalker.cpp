@@ -1,7 +1,5 @@
 #include "app/shell/mainwnd/CDropWalker.h"
 
-#include <algorithm>
-#include <cwctype>
 #include <filesystem>
 #include <system_error>
 
@@ -17,16 +15,6 @@ using namespace tw::core;
 namespace tw::shell {
 
 namespace {
-
-bool HasArchiveExtension(const std::wstring& path) {
-  const std::size_t slash = path.rfind(L'/');
-  const std::size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return false;
-  std::wstring extension = path.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  return ArchiveExtensionList().count(extension) != 0;
-}
 
 void WalkFolder(const std::string& folder, std::vector<std::wstring>& out, const std::atomic<bool>& stop) {
   std::error_code ec;

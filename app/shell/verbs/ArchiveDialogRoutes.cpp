@@ -1,5 +1,6 @@
 #include "app/shell/verbs/ArchiveDialogRoutes.h"
 
+#include "app/archive/dialogs/ExtractIntake.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/files/PathText.h"
 #include "app/shell/loading/FailedFiles.h"
@@ -42,7 +43,10 @@ void OnMainAddButton(SDlgMain& main, int target) {
   if (!PickFilesByPatterns(patterns, owner, picked)) return;
   std::vector<std::wstring> accepted;
   std::vector<std::wstring> rejected;
-  for (auto& path : picked) (WithinPathLimit(path) ? accepted : rejected).push_back(path);
+  for (auto& path : picked) {
+    const bool taken = target == kExtractDialogTarget ? ExtractIntake::Takes(path) : WithinPathLimit(path);
+    (taken ? accepted : rejected).push_back(path);
+  }
   if (!rejected.empty()) ShowFailedFiles(rejected);
   if (accepted.empty() || !tw::IsWindow(main.GetHwnd())) return;
   if (target == kCompressDialogTarget) {
@@ -53,12 +57,16 @@ void OnMainAddButton(SDlgMain& main, int target) {
 }
 
 void OnMainOpenFiles(SDlgMain& main, std::vector<std::wstring> files, int target) {
+  const tw::HWND hwnd = main.GetHwnd();
   if (target == kExtractDialogTarget) {
-    ArchiveJobs().OpenExtractDialog(files, DialogOrigin::Program);
+    // Through the loading dialog: what is no archive is listed as failed.
+    ExtractIntake intake(hwnd);
+    if (!main.RunLoading(std::move(files), kExtractDialogTarget, intake)) return;
+    if (tw::IsWindow(hwnd) && !intake.Archives().empty())
+      ArchiveJobs().OpenExtractDialog(intake.Archives(), DialogOrigin::Program);
     return;
   }
   if (target != kCompressDialogTarget) return;
-  const tw::HWND hwnd = main.GetHwnd();
   // The loading dialog fills the dialog's list on its worker before the dialog has a window.
   auto dialog = std::make_unique<SDlgFileCompress>(std::vector<std::wstring>(), hwnd);
   if (!main.RunLoading(std::move(files), kCompressDialogTarget, *dialog)) return;

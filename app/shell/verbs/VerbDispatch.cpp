@@ -1,6 +1,7 @@
 #include "app/shell/verbs/VerbDispatch.h"
 
 #include "app/archive/ArchiveParams.h"
+#include "app/archive/dialogs/ExtractIntake.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/SelectionListReader.h"
 #include "app/shell/verbs/VerbTable.h"
@@ -44,6 +45,19 @@ void ToModule(IVerbHost& host, int module, std::vector<std::wstring> paths) {
   }
   if (host.HasCurrentPage() && host.CurrentModule() != module && !host.LeaveCurrentPage(module, paths)) return;
   host.PostOpenFiles(std::move(paths), module);
+}
+
+// The dialog takes only archives: the rest is listed as failed, and with
+// nothing left no dialog opens.
+void OpenExtractDialog(IVerbHost& host, const std::vector<std::wstring>& paths) {
+  std::vector<std::wstring> archives, refused;
+  for (const std::wstring& path : paths) (ExtractIntake::Takes(path) ? archives : refused).push_back(path);
+  if (!refused.empty()) host.ShowFailedFiles(refused);
+  if (archives.empty()) {
+    host.NothingToDo(kReasonNoFiles);
+    return;
+  }
+  host.Jobs().OpenExtractDialog(archives, DialogOrigin::Shell);
 }
 
 }  // namespace
@@ -106,7 +120,7 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
   } else if (verb.action == VerbAction::kExtractJob) {
     host.Jobs().StartExtractJob(paths, ExtractRecord(verb.value));
   } else {
-    host.Jobs().OpenExtractDialog(paths, DialogOrigin::Shell);
+    OpenExtractDialog(host, paths);
   }
 }
 

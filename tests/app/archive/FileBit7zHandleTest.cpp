@@ -545,9 +545,10 @@ TEST_F(FileBit7zHandleTest, ShortTarNamesNameATarInside) {
   EXPECT_EQ(tw::sevenzip::DefaultItemName(L"/a/.hidden"), L".hidden");
 }
 
-// What a second stage gives: a bzip2 stream any archive inside (found by
-// its content, else by the inner name), else the file itself, a program
-// included; the other compressors a tar only; the LZMA family's names
+// What a second stage gives: a bzip2 stream the files of a container a
+// person unpacks (by its content, the inner name agreeing), else the one
+// file byte for byte: a disk image, an Office or OpenDocument package, a
+// program; the other compressors a tar only; the LZMA family's names
 // decided by the stream's own mark, never by the name.
 TEST_F(FileBit7zHandleTest, SecondStagesGiveWhatTheStreamHolds) {
   // Written file and the fixture it equals; a folder equals nothing.
@@ -562,10 +563,15 @@ TEST_F(FileBit7zHandleTest, SecondStagesGiveWhatTheStreamHolds) {
       {"x.cpio.bz2", srcTree},
       {"x.7z.bz2", srcTree},
       {"kept.zip.bz2", srcTree},
+      {"x.zip.bz2", srcTree},
       {"x.iso.bz2", isoTree},
       {"plain.txt.bz2", {{"plain.txt", "plain.txt"}}},
       {"notes.txt.bz2", {{"notes.txt", "notes.txt"}}},
       {"prog.bz2", {{"prog", "prog"}}},
+      {"disk.img.bz2", {{"disk.img", "disk.img"}}},
+      {"report.docx.bz2", {{"report.docx", "report.docx"}}},
+      {"book.xlsx.bz2", {{"book.xlsx", "book.xlsx"}}},
+      {"doc.odt.bz2", {{"doc.odt", "doc.odt"}}},
       {"x.tar.gz", srcTree},
       {"x.iso.gz", {{"x.iso", "x.iso"}}},
       {"x.tlz", srcTree},
@@ -598,6 +604,67 @@ TEST_F(FileBit7zHandleTest, SecondStagesGiveWhatTheStreamHolds) {
       EXPECT_EQ(top, expectedTop);
       EXPECT_TRUE(TempIsEmpty());
     }
+  }
+}
+
+// A container's content under another container's name, or no container
+// under a container's name: the one file, whole.
+TEST_F(FileBit7zHandleTest, AStreamWhoseNameAndContentDisagreeIsTheOneFile) {
+  for (const auto& [source, named] : {std::pair<const char*, const char*>{"x.zip", "x.tar"}, {"plain.txt", "x.iso"},
+                                      {"x.tar", "x.cpio"}, {"report.docx", "report.zip"}}) {
+    SCOPED_TRACE(named);
+    TempFolder dir, out;
+    const std::string stream = dir / (std::string(named) + ".bz2");
+    FileBit7zHandle compressor;
+    compressor.Compress({FixtureW(source)}, tw::Utf8ToWideLossy(dir / "one.bz2"), FormatBZip2);
+    fs::rename(dir / "one.bz2", stream);
+    handle.Extract(tw::Utf8ToWideLossy(stream), out.PathW());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+    errors.clear();
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(out.Path())) top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{named});
+    EXPECT_EQ(ReadFile(out / named), ReadFile(Fixture(source)));
+    EXPECT_TRUE(TempIsEmpty());
+  }
+}
+
+// Hostile containers inside a stream: every name lands inside the target,
+// the source stays as it was, and a bomb stops at the disk's reserve with
+// the disk-space error, leaving nothing of its stage.
+TEST_F(FileBit7zHandleTest, HostileContainersInAStreamStayInsideTheTarget) {
+  const std::string source = ReadFile(Fixture("abs.7z.bz2"));
+  handle.Extract(FixtureW("abs.7z.bz2"), Out("abs"));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(fs::exists(Fixture("gone")));
+  // The absolute name comes out below the target, its folders made there.
+  std::vector<std::string> inside;
+  for (const auto& e : fs::recursive_directory_iterator(work / "abs"))
+    if (e.is_regular_file()) inside.push_back(e.path().string());
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_TRUE(inside[0].ends_with("/gone/evil-abs.txt")) << inside[0];
+  EXPECT_EQ(ReadFile(inside[0]), "escaped absolute\n");
+  EXPECT_EQ(ReadFile(Fixture("abs.7z.bz2")), source);
+  EXPECT_TRUE(TempIsEmpty());
+
+  int probes = 0;
+  handle.freeSpaceProbe = [&](const std::wstring&) {
+    // Room for the first look only: the stage has begun to write by the next.
+    return ++probes == 1 ? kStageReserve + (1 << 20) : kStageReserve - 1;
+  };
+  for (bool items : {false, true}) {
+    SCOPED_TRACE(items ? "item by item" : "whole");
+    errors.clear();
+    probes = 0;
+    if (items)
+      handle.ExtractItems(FixtureW("bomb.tar.bz2"), Out("bomb"), Out("temp"));
+    else
+      handle.Extract(FixtureW("bomb.tar.bz2"), Out("bomb"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
+    EXPECT_GT(probes, 1);
+    EXPECT_FALSE(FileExists(work / "bomb/zeros.bin"));
+    EXPECT_TRUE(TempIsEmpty());
   }
 }
 

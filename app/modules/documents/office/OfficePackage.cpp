@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "app/core/files/OsPath.h"
+#include "platform/base/TextCodec.h"
 #include "platform/base/UniqueFd.h"
 #include "platform/sevenzip/SafeWriter.h"
 
@@ -29,6 +30,16 @@ bool SameNoCase(const std::string& a, const std::wstring& b) {
   return true;
 }
 
+// Unpacked and packed again, an entry comes back under its normalised name:
+// one that normalising changes ("./word/x", "word//x") would be renamed.
+bool KeepsItsName(const sevenzip::ArchiveItem& item, const std::vector<std::string>& pieces) {
+  std::wstring stored = item.path;
+  if (item.isDir && !stored.empty() && stored.back() == L'/') stored.pop_back();
+  std::string joined;
+  for (const auto& piece : pieces) joined += (joined.empty() ? "" : "/") + piece;
+  return tw::WideToUtf8Lossy(stored) == joined;
+}
+
 }  // namespace
 
 const std::vector<std::wstring>& OfficePartFolders() {
@@ -41,7 +52,7 @@ OfficePackageInfo InspectOfficePackage(const std::vector<sevenzip::ArchiveItem>&
   for (const auto& item : items) {
     bool outside = false;
     const auto pieces = sevenzip::SafeWriter::NormalizePath(item.path, &outside);
-    if (outside || item.special) info.unsafeEntry = true;
+    if (outside || item.special || !KeepsItsName(item, pieces)) info.unsafeEntry = true;
     for (const auto& piece : pieces)
       if (SameNoCase(piece, L"EncryptionInfo") || SameNoCase(piece, L"EncrytionInfo")) info.encrypted = true;
     if (item.isDir || pieces.size() != 2) continue;

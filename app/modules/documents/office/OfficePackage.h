@@ -20,8 +20,9 @@ const std::vector<std::wstring>& OfficePartFolders();
 struct OfficePackageInfo {
   bool encrypted = false;  // an "EncryptionInfo" entry (or the misspelt "EncrytionInfo")
   bool hasPart = false;    // a file directly inside one of the part folders
-  // An entry that climbs out, is absolute or is a link: no editor writes
-  // one, and unpacking could only rename or drop it, changing the document.
+  // An entry that climbs out, is absolute, is a link or has a name that
+  // normalising changes ("./word/x"): no editor writes one, and unpacking
+  // could only rename or drop it, changing the document.
   bool unsafeEntry = false;
 };
 

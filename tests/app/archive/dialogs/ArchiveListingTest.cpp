@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "app/archive/ArchiveFormatDetect.h"
+#include "app/archive/ArchiveOpen.h"
 #include "app/archive/dialogs/BrowseFolder.h"
+#include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
@@ -128,6 +133,10 @@ TEST(ArchiveListing, ListedAsTheExtractionReadsIt) {
       {"x.cpio.bz2", {L"src"}},     {"x.7z.bz2", {L"src"}},         {"notes.txt.bz2", {L"notes.txt"}},
       {"prog.bz2", {L"prog"}},      {"x.iso.gz", {L"x.iso"}},       {"alone.tlz", {L"src"}},
       {"alone.txt.lz", {L"alone.txt"}}, {"plain.txt.lz", {L"plain.txt"}}, {"lzipped.tar.lzma", {L"src"}}, {"x.dmg", {L"a.txt", L"sub"}},
+      {"x.zip.bz2", {L"src"}},      {"disk.img.bz2", {L"disk.img"}}, {"report.docx.bz2", {L"report.docx"}},
+      {"book.xlsx.bz2", {L"book.xlsx"}}, {"doc.odt.bz2", {L"doc.odt"}},
+      // Members "./", "./a.txt", ...: listed as extraction names them.
+      {"dot.tar.gz", {L"a.txt", L"empty", L"sub"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -144,6 +153,25 @@ TEST(ArchiveListing, ListedAsTheExtractionReadsIt) {
     for (ArchiveEntry* e : FolderRows(listing.Tree(), nullptr)) top.push_back(e->name);
     std::sort(top.begin(), top.end());
     EXPECT_EQ(top, c.top);
+  }
+}
+
+// A file the system will not open (none there, a folder) says why, in the
+// system's words; a damaged one does not claim that.
+TEST(ArchiveListing, AFileTheSystemWillNotOpenSaysWhy) {
+  tw::testing::TempFolder dir;
+  std::filesystem::create_directory(dir / "folder.zip");
+  tw::testing::WriteFile(dir / "bad.zip", std::string("PK\x03\x04 truncated", 15));
+  for (const auto& [name, reason] : {std::pair<const char*, int>{"missing.zip", ENOENT}, {"folder.zip", EISDIR},
+                                     {"bad.zip", 0}}) {
+    SCOPED_TRACE(name);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(dir.PathW() + L"/" + tw::Utf8ToWideLossy(name), F::Zip, L"", out.Callbacks());
+    ASSERT_TRUE(WaitFor(out.done));
+    listing.Stop();
+    EXPECT_NE(out.error, L"");
+    EXPECT_EQ(listing.OpenError(), reason ? CannotOpenText(tw::Utf8ToWideLossy(std::strerror(reason))) : L"");
   }
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
+#include "app/archive/ArchiveOpen.h"
 #include "app/archive/ZipOutParam.h"
 #include "app/archive/dialogs/ask/SDlgFileInputPassword.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
@@ -297,6 +300,28 @@ TEST_F(ExtractDialog, UnreadableArchivesEndInTheLoadError) {
   EXPECT_TRUE(dialog_->FindChildByName(L"winFileViewLoadding")->IsVisible(true));
   EXPECT_EQ(dialog_->Adapter(), nullptr);
   EXPECT_EQ(0, releases_);
+  SetUserPrompt(nullptr);
+}
+
+// A file the system will not open (here a folder named like an archive)
+// says so with the system's reason: a second line in the preview's tip, the
+// toast in the extract dialog.
+TEST_F(ExtractDialog, AFileTheSystemWillNotOpenSaysWhy) {
+  auto prompt = std::make_shared<RecordingPrompt>();
+  SetUserPrompt(prompt);
+  fs::create_directories(root / "bad/folder.zip");
+  const std::wstring path = tw::Utf8ToWideLossy((root / "bad/folder.zip").string());
+  const std::wstring why = CannotOpenText(tw::Utf8ToWideLossy(std::strerror(EISDIR)));
+  Open({path}, SDlgFileDeCompress::kModePreview);
+  ASSERT_TRUE(WaitListed());
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines, (std::vector<std::wstring>{TrText(L"文件加载失败"), why}));
+  EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
+  dialog_.reset();
+  Open({path}, SDlgFileDeCompress::kModeDialog);
+  Command(L"layout_file_preview");
+  ASSERT_TRUE(WaitListed());
+  EXPECT_EQ(SDlgToastOwn::Instance().GetLines(), std::vector<std::wstring>{why});
   SetUserPrompt(nullptr);
 }
 

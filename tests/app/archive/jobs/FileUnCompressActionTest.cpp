@@ -1,6 +1,8 @@
 #include "app/archive/jobs/FileUnCompressAction.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
@@ -252,10 +255,60 @@ TEST_F(FileUnCompressActionTest, DamagedArchivesEndWithAMessageAndNothingPartial
   EXPECT_TRUE(fs::exists(work / "in/cut.7z"));
 }
 
+// A user id no one else runs as: the test reads as an ordinary user would.
+constexpr uid_t kOrdinaryUser = 61234;
+
+// Extract here an archive the file system will not let the user read: the
+// summary says the system could not open it and why, never that it is
+// damaged; nothing is written and the archive stays.
+TEST_F(FileUnCompressActionTest, AnArchiveTheUserCannotReadSaysWhy) {
+  fs::copy_file(Fixture("x.zip"), work / "in/locked.zip");
+  fs::permissions(work / "in/locked.zip", fs::perms::none);
+  fs::create_directory(work / "in/folder.zip");
+  fs::permissions(work.Path(), fs::perms::all);
+  fs::permissions(work / "in", fs::perms::all);
+  const std::string locked = ReadFile(Fixture("x.zip"));
+  for (const auto& [name, reason] : {std::pair<const char*, int>{"locked.zip", EACCES}, {"missing.zip", ENOENT},
+                                     {"folder.zip", EISDIR}}) {
+    SCOPED_TRACE(name);
+    ui = std::make_shared<FakeJobUi>();
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    record.launchedFromShell = true;
+    // Root reads a file of mode 000: the job runs as an ordinary user then.
+    const bool asRoot = ::geteuid() == 0 && reason == EACCES;
+    if (asRoot && (::setegid(kOrdinaryUser) != 0 || ::seteuid(kOrdinaryUser) != 0)) {
+      ASSERT_EQ(::setegid(0), 0);
+      GTEST_SKIP() << "cannot run as an ordinary user";
+    }
+    Run({W(std::string("in/") + name)}, record);
+    if (asRoot) {
+      ASSERT_EQ(::seteuid(0), 0);
+      ASSERT_EQ(::setegid(0), 0);
+    }
+    const std::wstring expected = TrText(L"系统无法打开指定的设备或文件") + L": " +
+                                  tw::Utf8ToWideLossy(std::strerror(reason));
+    EXPECT_EQ(ErrorTexts(), std::vector<std::wstring>{expected});
+    EXPECT_TRUE(job->HadError());
+  }
+  fs::permissions(work / "in/locked.zip", fs::perms::owner_read);
+  EXPECT_EQ(ReadFile(work / "in/locked.zip"), locked);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(work / "in")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.zip", "locked.zip"}));
+}
+
 // Every item's fate: inside under its normalised name, or listed as left out.
 TEST_F(FileUnCompressActionTest, HostileItemsStayInsideAndAreListed) {
   const std::map<std::string, std::map<std::string, std::string>> fates = {
       {"evil.zip",
+       {{"evil1.txt", "escaped 1"}, {"tmp/", ""}, {"tmp/evil2.txt", "escaped 2"}, {"a/", ""},
+        {"a/evil3.txt", "escaped 3"}, {"evil4.txt", "escaped 4"}, {"C_/", ""}, {"C_/evil5.txt", "escaped 5"},
+        {"lnk/", ""}, {"lnk/evil6.txt", "escaped 6"}, {"good.txt", "good"}, {"setuid.sh", "#!/bin/sh\n"}}},
+      // The same zip inside a bzip2 stream: its container is read as any zip.
+      {"evil.zip.bz2",
        {{"evil1.txt", "escaped 1"}, {"tmp/", ""}, {"tmp/evil2.txt", "escaped 2"}, {"a/", ""},
         {"a/evil3.txt", "escaped 3"}, {"evil4.txt", "escaped 4"}, {"C_/", ""}, {"C_/evil5.txt", "escaped 5"},
         {"lnk/", ""}, {"lnk/evil6.txt", "escaped 6"}, {"good.txt", "good"}, {"setuid.sh", "#!/bin/sh\n"}}},

@@ -165,6 +165,37 @@ TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheCompressTargetLoadIntoTheDialog) {
   EXPECT_TRUE(main->IsVisible());
 }
 
+// Files dropped on the extract target pass the dialog's intake through the
+// loading dialog: what is no archive is listed as failed, and with nothing
+// left no dialog opens.
+TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheExtractTargetPassTheIntake) {
+  auto jobs = std::make_unique<RecordingJobs>();
+  RecordingJobs* recorded = jobs.get();
+  SetArchiveJobs(std::move(jobs));
+  OnCompressDialog([](SDlgFileCompress&) -> std::optional<int> { return 2; });
+  Touch(work / "x.zip", "PK");
+  Touch(work / "notes.txt", "notes");
+  const auto drop = [&](std::vector<std::string> paths) {
+    const std::size_t before = failedNames.size() + recorded->calls.size();
+    ASSERT_TRUE(main->InjectDrop(tw::ui::test::CentreOf(*main, L"file_uncompress_handle"), std::move(paths)));
+    ASSERT_TRUE(twtest::PumpUntil([&] { return failedNames.size() + recorded->calls.size() > before; }));
+    tw::PumpPendingMessages();
+  };
+  drop({(work / "x.zip").string(), (work / "notes.txt").string()});
+  ASSERT_EQ(failedNames.size(), 1u);
+  EXPECT_EQ(failedNames[0], std::vector<std::wstring>{L"notes.txt"});
+  ASSERT_EQ(recorded->calls.size(), 1u);
+  EXPECT_EQ(recorded->calls[0].what, L"dialog");
+  EXPECT_EQ(recorded->calls[0].paths, std::vector<std::wstring>{W(work / "x.zip")});
+  EXPECT_FALSE(recorded->calls[0].fromShell);
+
+  drop({(work / "notes.txt").string()});
+  ASSERT_EQ(failedNames.size(), 2u);
+  EXPECT_EQ(failedNames[1], std::vector<std::wstring>{L"notes.txt"});
+  EXPECT_EQ(recorded->calls.size(), 1u) << "nothing taken: no dialog";
+  EXPECT_TRUE(main->IsVisible());
+}
+
 TEST_F(ArchiveDialogRoutes, AddArchivesPicksWithTheArchivePatternsAndOpensTheExtractDialog) {
   auto jobs = std::make_unique<RecordingJobs>();
   RecordingJobs* recorded = jobs.get();

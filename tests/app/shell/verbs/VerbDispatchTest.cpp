@@ -224,6 +224,23 @@ TEST_F(VerbDispatchTest, FewerThanTwoElementsRepairTheAssociationsOnly) {
   EXPECT_TRUE(host_.jobs.calls.empty());
 }
 
+// The file manager's hand-over to the extract dialog passes its intake: a
+// name that is no archive's is listed as failed, and with none left no
+// dialog opens.
+TEST_F(VerbDispatchTest, TheExtractDialogTakesOnlyArchives) {
+  DispatchVerb(host_, {L"extractto", WriteList({L"/a/x.zip", L"/a/notes.txt", L"/a/B.TAR.BZ2"})});
+  ASSERT_EQ(1u, host_.jobs.calls.size());
+  EXPECT_EQ(L"dialog", host_.jobs.calls[0].what);
+  EXPECT_EQ((std::vector<std::wstring>{L"/a/x.zip", L"/a/B.TAR.BZ2"}), host_.jobs.calls[0].paths);
+  EXPECT_EQ(std::vector<std::wstring>{L"/a/notes.txt"}, host_.failed);
+  host_ = FakeVerbHost{};
+  host_.folder = tw::Utf8ToWideLossy(temp_.Path()) + L"/";
+  DispatchVerb(host_, {L"extractto", WriteList({L"/a/notes.txt", L"/a/zip"})});
+  EXPECT_TRUE(host_.jobs.calls.empty());
+  EXPECT_EQ((std::vector<std::wstring>{L"/a/notes.txt", L"/a/zip"}), host_.failed);
+  EXPECT_EQ(host_.nothingToDo, kReasonNoFiles);
+}
+
 TEST_F(VerbDispatchTest, AVerbWhileTheUserHasTheWindowOpenLeavesItOpen) {
   const std::pair<const wchar_t*, const wchar_t*> verbs[] = {{L"extracthere", L"extract"},
                                                              {L"compresshere", L"compress"},

@@ -187,7 +187,8 @@ TEST_F(OfficeEngineTest, UnsafeNamesAndLinksAreRefusedBeforeUnpacking) {
   const fs::path source = work / "unsafe.docx";
   const fs::path output = work / "out" / "unsafe.docx";
   for (const std::string kind : {"unsafe:../x.txt", "unsafe:word/../../x.txt", "unsafe:word/../x.txt",
-                                 "unsafe:/x.txt", "unsafe:C:\\x.txt", "unsafe:\\x.txt", "unsafe-link", "hostile"}) {
+                                 "unsafe:/x.txt", "unsafe:C:\\x.txt", "unsafe:\\x.txt", "unsafe:./word/x.xml",
+                                 "unsafe:word//x.xml", "unsafe-link", "hostile"}) {
     SCOPED_TRACE(kind);
     twtest::MakeOfficeDoc(kind, source, pictures);
     const std::string bytes = twtest::ReadBytes(source);
