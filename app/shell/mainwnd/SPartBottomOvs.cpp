@@ -14,9 +14,25 @@ using namespace tw::core;
 
 namespace tw::shell {
 
+namespace {
+
+// The project's version ("2.0.7"), and as the update check compares it: its
+// digits alone ("207").
+constexpr wchar_t kVersion[] = L"" TW_PRODUCT_VERSION;
+
+std::wstring VersionDigits() {
+  std::wstring digits = kVersion;
+  std::erase(digits, L'.');
+  return digits;
+}
+
+}  // namespace
+
 SPartBottomOvs::SPartBottomOvs(SDlgMain& main) : main_(main) {}
 
-bool SPartBottomOvs::ShowsUpdate(const std::wstring& latestVersion) { return latestVersion.compare(L"207") > 0; }
+bool SPartBottomOvs::ShowsUpdate(const std::wstring& latestVersion) {
+  return latestVersion.compare(VersionDigits()) > 0;
+}
 
 void SPartBottomOvs::OnInit() {
   auto click = [this](const wchar_t* name, void (SPartBottomOvs::*action)()) {
@@ -40,7 +56,7 @@ void SPartBottomOvs::OnInit() {
   }
   if (auto* version = FindChildByName(L"version")) {
     auto* app = tw::ui::UiApp::Current();
-    version->SetWindowText((app ? app->Tr(L"版本号：v") : std::wstring(L"版本号：v")) + L"2.0.7");
+    version->SetWindowText((app ? app->Tr(L"版本号：v") : std::wstring(L"版本号：v")) + kVersion);
   }
 }
 

@@ -26,7 +26,7 @@ class SPartBottomOvs : public ui::ISCtrlPartHandler {
   bool RequestUpdateCheck();
 
   // The update button shows when the latest version compares greater than
-  // this build's "207" as plain text.
+  // this build's version digits ("207" for 2.0.7) as plain text.
   static bool ShowsUpdate(const std::wstring& latestVersion);
 
  private:
