@@ -24,7 +24,9 @@ endfunction()
 
 # The first install step: which shared folders the install is about to make
 # (TW_NEW_FOLDERS; the uninstall removes those again once empty, and no
-# folder that was there before).
+# folder that was there before). A stage (DESTDIR) is empty, so it would name
+# them all; on the target system they belong to the package manager and to
+# other packages, and a staged install names none.
 function(tw_install_begin)
   set(folders . bin lib share share/applications share/icons share/icons/hicolor)
   foreach(size IN LISTS TW_ICON_SIZES)
@@ -32,12 +34,14 @@ function(tw_install_begin)
   endforeach()
   install(CODE "
     set(TW_NEW_FOLDERS \"\")
-    foreach(folder ${folders})
-      get_filename_component(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\" ABSOLUTE)
-      if(NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${path}\")
-        list(APPEND TW_NEW_FOLDERS \"\${path}\")
-      endif()
-    endforeach()")
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+      foreach(folder ${folders})
+        get_filename_component(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\" ABSOLUTE)
+        if(NOT IS_DIRECTORY \"\${path}\")
+          list(APPEND TW_NEW_FOLDERS \"\${path}\")
+        endif()
+      endforeach()
+    endif()")
 endfunction()
 
 # tw_install_extension_link(<file> <folder> <variable> <manager>): a link in

@@ -140,10 +140,36 @@ bool PublishEntry(const DesktopAssociationChange& change) {
   return Save(entry.get(), path);
 }
 
+bool HasKeys(GKeyFile* file, const char* group) {
+  gsize count = 0;
+  if (gchar** keys = g_key_file_get_keys(file, group, &count, nullptr)) g_strfreev(keys);
+  return count > 0;
+}
+
+// A group this run emptied goes (all it held was ours); one already empty
+// stays. A list left with nothing at all, not even a comment, goes too.
+bool SaveWithoutEmptyTraces(GKeyFile* file, const std::string& path, const StringList& filledGroups) {
+  for (const std::string& group : filledGroups) {
+    if (!HasKeys(file, group.c_str())) g_key_file_remove_group(file, group.c_str(), nullptr);
+  }
+  gsize groups = 0;
+  g_strfreev(g_key_file_get_groups(file, &groups));
+  gsize length = 0;
+  gchar* text = g_key_file_to_data(file, &length, nullptr);
+  const bool blank = groups == 0 && (!text || g_strstrip(text)[0] == '\0');
+  g_free(text);
+  if (blank) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  return Save(file, path);
+}
+
 bool PublishDefaults(const DesktopAssociationChange& change) {
   const std::string path = MimeAppsListPath();
   KeyFile list = Load(path);
   if (!list) return false;
+  StringList filledGroups;
+  for (const char* group : {kDefaultGroup, kAddedGroup}) {
+    if (HasKeys(list.get(), group)) filledGroups.emplace_back(group);
+  }
   const std::string id = kDesktopEntryId;
   bool changed = false;
   // TWZip is offered for every type of the extension's glob, but becomes the
@@ -168,7 +194,21 @@ bool PublishDefaults(const DesktopAssociationChange& change) {
     changed |= SetList(list.get(), kDefaultGroup, type, Without(GetList(list.get(), kDefaultGroup, type), id));
     changed |= SetList(list.get(), kAddedGroup, type, Without(GetList(list.get(), kAddedGroup, type), id));
   }
-  return !changed || Save(list.get(), path);
+  return !changed || SaveWithoutEmptyTraces(list.get(), path, filledGroups);
+}
+
+// The cache tool leaves a cache without entries once no entry of the folder
+// names a type (ours gone with the last association); it says nothing an
+// absent cache does not, and would stay as a trace of the program.
+void RemoveEmptyCache(const std::string& path) {
+  KeyFile cache = Load(path);
+  if (!cache) return;
+  gsize groups = 0;
+  gchar** names = g_key_file_get_groups(cache.get(), &groups);
+  const bool empty = groups == 0 || (groups == 1 && !HasKeys(cache.get(), names[0]));
+  g_strfreev(names);
+  // One that cannot be removed stays: it is harmless, only untidy.
+  if (empty) ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -227,6 +267,7 @@ void NotifyDesktop(const std::string& cacheTool, std::chrono::milliseconds limit
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) RemoveEmptyCache(folder + "/mimeinfo.cache");
     if (done == pid || (done < 0 && errno != EINTR)) return;
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -6,7 +6,8 @@
 // $XDG_CONFIG_HOME/mimeapps.list. Writing a type makes TWZip the default for
 // its MIME types; weak removal gives the default up only while TWZip holds
 // it; strong removal takes TWZip out of every list of those types. Entries
-// of other programs are never removed.
+// of other programs are never removed; a group of mimeapps.list that a
+// removal empties goes, and so does the file when nothing is left in it.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -37,5 +38,6 @@ bool PublishDesktopAssociation(const DesktopAssociationChange& change);
 // Tells the desktop that associations changed: refreshes the MIME cache of
 // the user's applications folder with the cache tool, waiting for it at most
 // the time limit; a tool still running then is stopped and the run goes on.
+// A cache the tool leaves without entries is removed.
 void NotifyDesktop(const std::string& cacheTool = "/usr/bin/update-desktop-database",
                    std::chrono::milliseconds limit = std::chrono::seconds(10));

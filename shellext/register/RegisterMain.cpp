@@ -3,8 +3,10 @@
 // (the program's data folder, readable by every user, so every user's file
 // manager offers the menus), or with "--user" into the user's own store;
 // "--remove" takes them out again. Either can run any number of times with
-// the same result. Exit status 0 on success, 1 on a failure of the store
-// (a failed registration is taken back), 2 for an unknown argument.
+// the same result. The extensions show the menus when either store registers
+// them, so "--user --remove" only undoes "--user". Exit status 0 on success
+// (and for "--help"), 1 on a failure of the store (a failed registration is
+// taken back), 2 for an unknown argument.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -18,6 +20,16 @@
 #include "shellext/ShellRegistrationCheck.h"
 
 namespace {
+
+constexpr char kUsage[] = "usage: twzip-shellext-register [--user] [--remove]\n";
+constexpr char kHelp[] =
+    "Registers the file-manager menus of TollwickZip.\n"
+    "  (no option)      for every user, in the machine's store (as root)\n"
+    "  --remove         takes the machine's registration back (as root)\n"
+    "  --user           for the calling user only, in the user's own store\n"
+    "  --user --remove  takes back only what --user registered: a user cannot\n"
+    "                   hide the menus that the machine's registration shows\n"
+    "  --help           shows this text\n";
 
 constexpr ShellExtensionKind kKinds[] = {ShellExtensionKind::kCommand, ShellExtensionKind::kContextMenu};
 
@@ -44,9 +56,13 @@ int main(int argc, char** argv) {
   bool remove = false;
   bool user = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
     bool* flag = std::strcmp(argv[i], "--remove") == 0 ? &remove : std::strcmp(argv[i], "--user") == 0 ? &user : nullptr;
     if (!flag || *flag) {
-      std::fprintf(stderr, "usage: twzip-shellext-register [--user] [--remove]\n");
+      std::fprintf(stderr, "%s", kUsage);
       return 2;
     }
     *flag = true;

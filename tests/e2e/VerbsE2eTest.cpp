@@ -159,6 +159,31 @@ TEST_F(Verbs, OpenTheOutputFolderGoesToTheDesktopsFolderHandler) {
   EXPECT_EQ(twtest::ReadFile(out + "/hello.txt"), "hello");
 }
 
+// "Contact support" where the contact page cannot be opened: a message box
+// gives its address instead of a silent close, and its OK ends the program.
+TEST_F(Verbs, ContactSupportThatCannotOpenThePageShowsItsAddress) {
+  const std::string archive = Root() + "/empty.zip";
+  twtest::WriteFile(archive, "");
+  const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
+  // No desktop entries at all, so nothing opens https pages, and only the
+  // local file system, so nothing is looked up on the network.
+  std::filesystem::create_directories(Root() + "/no-applications");
+  Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1", "GIO_USE_VFS=local",
+                                                 "XDG_DATA_DIRS=" + Root() + "/no-applications"});
+  const std::string window = WaitForWindow("^Extraction progress$");
+  ASSERT_FALSE(window.empty()) << "no progress window";
+  ASSERT_TRUE(WaitForLog(first, "element tiph.btn_help")) << "no failure view with its contact button";
+  ClickProgressElement(first, window, "btn_help");
+  ASSERT_TRUE(WaitForLog(first, "cannot open https://www.tollwickzip.com/contact"));
+  const std::string tip = WaitForWindow("^Tip$");
+  ASSERT_FALSE(tip.empty()) << "no message box with the address";
+  const auto tipRect = WindowGeometry(tip);
+  ASSERT_TRUE(tipRect);
+  MovePointer(tipRect->CentreX(), tipRect->CentreY());
+  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  ASSERT_TRUE(WaitExit(first)) << "the message box's OK releases the job and the program ends";
+}
+
 TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
   ::mkdir((Root() + "/src").c_str(), 0700);
   twtest::WriteFile(Root() + "/src/secret.txt", "the secret text");

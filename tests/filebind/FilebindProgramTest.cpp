@@ -231,6 +231,45 @@ TEST(FilebindProgramTest, StrongRemovalTakesEverythingOfOurs) {
   EXPECT_EQ("", box.Output());
 }
 
+// Taking every association back leaves no empty trace: groups and files the
+// associations filled and the removal emptied go; what was there before stays.
+TEST(FilebindProgramTest, RemovalLeavesNoEmptyTraces) {
+  struct Case {
+    std::string before;  // mimeapps.list before the association; empty: none
+    std::string after;   // after the removal; empty: gone
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"# mine\n", "# mine\n"},
+      {"[Default Applications]\ntext/plain=editor.desktop;\n", "[Default Applications]\ntext/plain=editor.desktop;\n"},
+      {"[Added Associations]\ntext/plain=editor.desktop;\n", "[Added Associations]\ntext/plain=editor.desktop;\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    FilebindSandbox box;
+    std::filesystem::remove(box.OtherEntry());
+    if (!c.before.empty()) twtest::WriteFile(box.MimeApps(), c.before);
+    ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip,.7z", kApp, "1"}));
+    ASSERT_TRUE(box.Notified());
+    ASSERT_EQ(0, box.Run({"onRemoveRelation", "*", "strong", kApp, "1"}));
+    EXPECT_FALSE(std::filesystem::exists(box.MimeCache()));  // refreshed, and empty now
+    EXPECT_FALSE(std::filesystem::exists(box.DesktopEntry()));
+    if (c.after.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(box.MimeApps()));
+    } else {
+      // As the key-file writer spaces it: a blank line may end it.
+      std::string text = twtest::ReadFile(box.MimeApps());
+      while (text.ends_with("\n\n")) text.pop_back();
+      EXPECT_EQ(c.after, text);
+    }
+  }
+  // Another program's entry keeps the refreshed cache.
+  FilebindSandbox box;
+  ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));
+  ASSERT_EQ(0, box.Run({"onRemoveRelation", "*", "strong", kApp, "1"}));
+  EXPECT_NE(std::string::npos, twtest::ReadFile(box.MimeCache()).find("text/plain=viewer.desktop;"));
+}
+
 TEST(FilebindProgramTest, RemovalModesAreExactWords) {
   FilebindSandbox box;
   ASSERT_EQ(0, box.Run({"onFileRelation", "###.zip", kApp, "1"}));

@@ -21,9 +21,12 @@
 class FilebindSandbox {
  public:
   FilebindSandbox() : folder_("filebind"), root_(folder_.Path()) {
-    // The notification shows as the MIME cache it refreshes in this folder.
+    // The notification shows as the MIME cache it refreshes in this folder;
+    // another program's entry keeps that cache from being empty.
     std::filesystem::create_directories(root_ / "data/applications");
     std::filesystem::create_directories(root_ / "config");
+    twtest::WriteFile(OtherEntry(), "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n"
+                                    "MimeType=text/plain;\n");
   }
   FilebindSandbox(const FilebindSandbox&) = delete;
   FilebindSandbox& operator=(const FilebindSandbox&) = delete;
@@ -90,6 +93,7 @@ class FilebindSandbox {
   std::filesystem::path DesktopEntry() const { return root_ / "data/applications/TWZip.desktop"; }
   std::filesystem::path MimeApps() const { return root_ / "config/mimeapps.list"; }
   std::filesystem::path MimeCache() const { return root_ / "data/applications/mimeinfo.cache"; }
+  std::filesystem::path OtherEntry() const { return root_ / "data/applications/viewer.desktop"; }
   bool Notified() const { return std::filesystem::exists(MimeCache()); }
   std::string Output() const { return twtest::ReadFile(root_ / "output"); }
   const std::filesystem::path& Root() const { return root_; }

@@ -270,7 +270,7 @@ tw::LRESULT SDlgMain::OnInitDialog() {
   if (auto* title = FindChildByName(L"text_title")) title->SetAttribute(L"class", L"gts_md_txt_title_bd");
   AttachPart(*this, captionPart_, captionHandler_.get());
   AttachPart(*this, bottomPart_, bottomHandler_.get());
-  tw::ui::SetSupportContactAction([handler = bottomHandler_.get()] { handler->OpenContactPage(); });
+  tw::ui::SetSupportContactAction([] { SPartBottomOvs::OpenContactPage(); });
   OfferModules();
   pageHost_ = std::make_unique<MainPageHost>(*this);
   parts_ = std::make_unique<CPartManager>(*pageHost_, [this](int module) -> std::unique_ptr<ICompressPart> {
@@ -475,7 +475,7 @@ void SDlgMain::RegisterWindowHandle(IWindowHandle* object) {
 }
 
 std::shared_ptr<ArchiveJobUi> SDlgMain::MakeJobUi() {
-  return std::make_shared<ProgressJobUi>(GetHwnd(), [] { OpenWebPage(std::wstring(kProductSite) + L"contact"); });
+  return std::make_shared<ProgressJobUi>(GetHwnd(), [] { SPartBottomOvs::OpenContactPage(); });
 }
 
 void SDlgMain::StartCompressHereJob(const std::vector<std::wstring>& sources, const FileCompressParam& record) {

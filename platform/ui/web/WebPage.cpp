@@ -12,6 +12,7 @@
 #include "platform/ui/host/UiMessages.h"
 #include "platform/ui/text/UiText.h"
 #include "platform/ui/web/WebKitLibrary.h"
+#include "platform/ui/web/WebSandboxCheck.h"
 
 namespace tw::ui {
 namespace {
@@ -336,6 +337,7 @@ std::unique_ptr<WebPage> WebPage::Create(IWebPageClient& client, const WebPageSe
     said = true;
     return nullptr;
   }
+  if (!WebSandboxProblem().empty()) return nullptr;
   auto impl = std::make_shared<Impl>(*wk, client);
   impl->self = impl;
   impl->dataManager.reset(static_cast<WebKitWebsiteDataManager*>(wk->webkit_website_data_manager_new(

@@ -51,7 +51,8 @@ enum class WebButton { None, Left, Right };
 
 class WebPage {
  public:
-  // Null without an engine (library or display missing).
+  // Null without an engine (library or display missing, or its sandbox
+  // cannot start).
   static std::unique_ptr<WebPage> Create(IWebPageClient& client, const WebPageSettings& settings);
   // Tests make Create find no engine while disabled.
   static void DisableEngineForTest(bool disabled);

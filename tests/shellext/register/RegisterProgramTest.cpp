@@ -20,15 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int RunRegister(const fs::path& program, std::vector<std::string> args) {
+// The exit status; what the program wrote to its standard output goes to `out`.
+int RunRegister(const fs::path& program, std::vector<std::string> args, std::string* out = nullptr) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   gint status = 0;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status,
-                    nullptr)) {
+  gchar* written = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, out ? &written : nullptr,
+                    nullptr, &status, nullptr)) {
     return -1;
   }
+  if (out) *out = written ? written : "";
+  g_free(written);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -37,14 +41,20 @@ std::string Dump(const std::string& path) {
   return registry.Dump();
 }
 
-TEST(RegisterProgramTest, WritesBothLibrariesAndTakesThemBackTwiceTheSame) {
-  twtest::TempDir home("register");
+// The program copied into home's "app" folder, with home as the user's.
+fs::path InstallIn(const twtest::TempDir& home) {
   ::setenv("HOME", home.Path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   const fs::path app = fs::canonical(home.Path()) / "app";
   fs::create_directories(app);
   fs::copy_file(twtest::BinaryDir() + "/bin/twzip-shellext-register", app / "twzip-shellext-register");
-  const fs::path program = app / "twzip-shellext-register";
+  return app / "twzip-shellext-register";
+}
+
+TEST(RegisterProgramTest, WritesBothLibrariesAndTakesThemBackTwiceTheSame) {
+  twtest::TempDir home("register");
+  const fs::path program = InstallIn(home);
+  const fs::path app = program.parent_path();
 
   struct Case {
     const char* what;
@@ -85,6 +95,18 @@ TEST(RegisterProgramTest, WritesBothLibrariesAndTakesThemBackTwiceTheSame) {
     }
     EXPECT_EQ(removed, Dump(c.store));
   }
+}
+
+// The help says what a user's removal cannot do, and changes no store.
+TEST(RegisterProgramTest, HelpSaysThatAUserRemovalOnlyUndoesTheUsersOwn) {
+  twtest::TempDir home("register-help");
+  const fs::path program = InstallIn(home);
+  std::string help;
+  EXPECT_EQ(0, RunRegister(program, {"--user", "--help"}, &help));
+  EXPECT_NE(std::string::npos, help.find("--user --remove  takes back only what --user registered")) << help;
+  EXPECT_NE(std::string::npos, help.find("cannot\n                   hide the menus")) << help;
+  EXPECT_FALSE(fs::exists(program.parent_path() / "registry"));
+  EXPECT_FALSE(fs::exists(tw::UserRegistryPath()));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(NetServices, ShippedConfigurationSendsNothing) {
   EXPECT_FALSE(IsUsageReportOn());
   EXPECT_EQ(s.GetConfigValue(kConfigLogServer), L"");
   EXPECT_EQ(s.GetConfigValue(kConfigUsageServer), L"");
-  EXPECT_FALSE(s.GetLocalVersion().empty());
+  EXPECT_EQ(s.GetLocalVersion(), L"2.0.7");  // the project's version, which the footer shows too
   EXPECT_EQ(s.GetLocalVersion(), s.GetLatestVersion());
   EXPECT_EQ(s.GetMachineCode().size() % 32, 0u);
   EXPECT_FALSE(LoadProductService(root.string(), ""));  // no library there: the empty service

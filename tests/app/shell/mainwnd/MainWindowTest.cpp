@@ -213,6 +213,25 @@ TEST(BottomBar, UpdateButtonShowsForAGreaterVersionText) {
   }
 }
 
+// "Customer Support" and the progress window's "Contact support": a page
+// the desktop cannot open is not a silent close; the user gets its address.
+TEST(BottomBar, ContactPageThatCannotOpenShowsItsAddress) {
+  auto prompt = std::make_shared<RecordingPrompt>();
+  SetUserPrompt(prompt);
+  std::vector<std::wstring> asked;
+  for (const bool opens : {true, false}) {
+    SPartBottomOvs::OpenContactPage([&](const std::wstring& url) {
+      asked.push_back(url);
+      return opens;
+    });
+  }
+  SetUserPrompt(nullptr);
+  EXPECT_EQ(asked, std::vector<std::wstring>(2, L"https://www.tollwickzip.com/contact"));
+  ASSERT_EQ(prompt->tips.size(), 1u);  // only for the page that did not open
+  EXPECT_EQ(prompt->tips[0].lines.back(), L"https://www.tollwickzip.com/contact");
+  EXPECT_EQ(prompt->tips[0].cancelText, L"");
+}
+
 TEST(CopyDataRecord, DecodesElementsUpToTheEndOfTheData) {
   struct Case {
     const char* what;

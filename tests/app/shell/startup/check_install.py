@@ -7,9 +7,11 @@
    their registration; then the installed TWZip started under the display,
    extracting a zip through its verb and compressing a PDF and a sound through
    their pages (the end-to-end tests, run against the installed copy); then
-   the uninstall command, after which nothing of the install is left and an
-   association made in Settings is back as it was.
-2. Staged (DESTDIR): everything lands in the stage and nothing outside it.
+   the uninstall command: run by a user who may not remove the install, it
+   changes nothing; run by the installer, nothing of the install is left and
+   an association made in Settings is back as it was.
+2. Staged (DESTDIR): everything lands in the stage and nothing outside it,
+   and the list of what it made names no shared folder.
 3. Into a prefix others can write: no link into an extension folder.
 The system's extension folders and the caller's home are compared before and
 after: the test changes neither."""
@@ -26,6 +28,8 @@ PARTS_FILES = ["filebind", "twgsrun", "TwUp", "twzip-shellext-register", "twzip-
                "libtwAudioEffect.so.1", "libadv.so", "libfaultkeep.so", "libtwproduct.so",
                "libTWZipExt.so", "libTWZipExtShell.so"]
 DATA_FILES = ["product.json", "icons/201.png", "res"]
+# A user id no one else runs as, for the uninstall without the rights.
+LONE_USER = 61235
 # What the end-to-end tests check with the installed copy.
 E2E = [("e2e_verbs_tests", "Verbs.ExtractHereWritesBesideTheArchiveAndTheProgramEnds"),
        ("e2e_pdf_page_tests", "PdfPageE2e.VerbStartAndOutputsWithoutAWindowManager"),
@@ -195,6 +199,7 @@ def check_install_and_uninstall(build, tmp, failures):
     if "application/zip=TWZip.desktop;vim.desktop;" not in open(mimeapps, encoding="utf-8").read():
         failures.append("the association was not made:\n" + open(mimeapps, encoding="utf-8").read())
 
+    check_uninstall_without_rights(prefix, tmp, failures)
     run([os.path.join(prefix, PARTS, "twzip-uninstall")], env, failures, "twzip-uninstall")
     left = [p for p in tree(prefix) if p not in ("ext", "ext/thunarx-3", "ext/nautilus")]
     if left:
@@ -204,6 +209,55 @@ def check_install_and_uninstall(build, tmp, failures):
         failures.append("the association is not back as it was:\n" + defaults)
     if os.path.exists(os.path.join(env["XDG_DATA_HOME"], "applications", "TWZip.desktop")):
         failures.append("the association's entry TWZip.desktop is left")
+    # No empty traces: the group only the association filled, the MIME cache
+    # only its entry filled.
+    if "[Added Associations]" in defaults:
+        failures.append("the uninstall left the association's group:\n" + defaults)
+    if os.path.exists(os.path.join(env["XDG_DATA_HOME"], "applications", "mimeinfo.cache")):
+        failures.append("the uninstall left an empty mimeinfo.cache")
+
+
+def check_uninstall_without_rights(prefix, tmp, failures):
+    """An ordinary user who runs the uninstall of an install they may not
+    remove changes nothing, not even their own associations, and is told in
+    one line to run it as root."""
+    if os.geteuid() != 0:
+        print("not root: the uninstall is not tried as another user")
+        return
+    user = LONE_USER
+    home = os.path.join(tmp, "lone-home")
+    config, data = os.path.join(home, "config"), os.path.join(home, "data")
+    os.makedirs(os.path.join(data, "applications"))
+    os.makedirs(config)
+    entry = os.path.join(data, "applications", "TWZip.desktop")
+    mimeapps = os.path.join(config, "mimeapps.list")
+    with open(entry, "w", encoding="utf-8") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=TollwickZip\nExec=TWZip\nMimeType=application/zip;\n")
+    with open(mimeapps, "w", encoding="utf-8") as f:
+        f.write("[Default Applications]\napplication/zip=TWZip.desktop;\n")
+    for dirpath, dirnames, filenames in os.walk(home):
+        for name in [dirpath] + [os.path.join(dirpath, n) for n in dirnames + filenames]:
+            os.chown(name, user, user)
+    os.chmod(tmp, 0o711)  # the user reaches the installation, as on a real system
+
+    def as_user():
+        os.setgroups([])
+        os.setgid(user)
+        os.setuid(user)
+
+    before = {p: os.lstat(os.path.join(prefix, p)).st_mtime_ns for p in tree(prefix)}
+    env = {"HOME": home, "XDG_CONFIG_HOME": config, "XDG_DATA_HOME": data, "PATH": "/usr/bin:/bin"}
+    done = subprocess.run([os.path.join(prefix, PARTS, "twzip-uninstall")], env=env, preexec_fn=as_user,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    said = done.stdout.strip().splitlines()
+    if done.returncode == 0 or len(said) != 1 or "sudo " + os.path.join(prefix, PARTS, "twzip-uninstall") not in said[0]:
+        failures.append("an uninstall without the rights did not end with one line to run it as root "
+                        "(status %d):\n%s" % (done.returncode, done.stdout[-1500:]))
+    after = {p: os.lstat(os.path.join(prefix, p)).st_mtime_ns for p in tree(prefix)}
+    if after != before:
+        failures.append("an uninstall without the rights changed the installation")
+    if not os.path.exists(entry) or "TWZip.desktop" not in open(mimeapps, encoding="utf-8").read():
+        failures.append("an uninstall without the rights took back the caller's associations")
 
 
 def check_staged(build, tmp, failures):
@@ -232,6 +286,11 @@ def check_staged(build, tmp, failures):
     listed = open(os.path.join(staged, PARTS, "installed-files"), encoding="utf-8").read()
     if stage in listed:
         failures.append("the list of installed files names the stage")
+    # Shared folders belong to the package manager on the target system.
+    own = tuple(os.path.join(prefix, folder) + "/" for folder in (PARTS, DATA))
+    shared = [line[2:] for line in listed.splitlines() if line.startswith("d ") and not (line[2:] + "/").startswith(own)]
+    if shared:
+        failures.append("the staged install lists shared folders as its own: " + ", ".join(shared[:10]))
 
 
 def check_user_writable(build, tmp, failures):

@@ -13,6 +13,7 @@ namespace {
 
 using test::PumpUntil;
 using WebView = test::WebViewFixture;
+using WebViewWithoutPage = test::WebViewWithoutPageFixture;
 
 TEST_F(WebView, PageLoadsAndPaintsInsideTheCorners) {
   SWkeWebkit& web = Open(400, 300, 100, "corner=\"0x20\"");
@@ -267,7 +268,7 @@ TEST_F(WebView, ElementGoesAwayWhilePageWorks) {
   EXPECT_TRUE(codes_.empty());
 }
 
-TEST_F(WebView, WithoutEngineLoadsFail) {
+TEST_F(WebViewWithoutPage, WithoutEngineLoadsFail) {
   ui::WebPage::DisableEngineForTest(true);
   SWkeWebkit& web = Open(400, 300, 100, "corner=\"8\"");
   ui::WebPage::DisableEngineForTest(false);
@@ -282,6 +283,52 @@ TEST_F(WebView, WithoutEngineLoadsFail) {
   auto* native = dynamic_cast<ui::OffscreenWindow*>(host_->NativeWindow());
   ASSERT_TRUE(native && native->Snapshot());
   EXPECT_EQ(native->Snapshot()->Pixel(200, 150), ui::test::kWhite);
+}
+
+// Where bubblewrap cannot start, WebKit would end the program at the first
+// page: no page is made, loads fail as without an engine, and the reason is
+// one debug line however many elements there are.
+TEST_F(WebViewWithoutPage, WhereTheSandboxCannotStartLoadsFail) {
+  const std::string failing = (data_ / "bwrap").string();
+  std::ofstream(failing) << "#!/bin/sh\necho 'bwrap: Failed to make / slave: Invalid argument' >&2\nexit 1\n";
+  std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+  struct Case {
+    std::string launcher;
+    std::string reason;
+  };
+  const char* off = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+  const std::string savedOff = off ? off : "";
+  setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "0", 1);  // "0" keeps the sandbox on
+  for (const Case& c : {Case{failing, "bwrap: Failed to make / slave: Invalid argument"},
+                        Case{(data_ / "missing").string(), "No such file or directory"}}) {
+    SCOPED_TRACE(c.launcher);
+    ui::SetWebSandboxLauncherForTest(c.launcher);
+    testing::internal::CaptureStderr();
+    for (int element = 0; element < 2; ++element) {
+      codes_.clear();
+      results_.clear();
+      SWkeWebkit& web = Open();
+      EXPECT_FALSE(web.HasPage());
+      web.SetAttribute(L"url", ui::Widen(server_.Url("/red")));
+      EXPECT_EQ(codes_, std::vector<int>{SWkeWebkit::kCodeLoadFailed});
+      ASSERT_TRUE(PumpUntil([&] { return !results_.empty(); }));
+      EXPECT_EQ(results_, std::vector<int>{SWkeWebkit::kResultFailed});
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ui::SetWebSandboxLauncherForTest("");
+    const std::string debugLine = "web view: the sandbox cannot start";
+    const std::size_t line = said.find(debugLine);
+    ASSERT_NE(line, std::string::npos) << said;
+    EXPECT_EQ(said.find(debugLine, line + 1), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason, line), std::string::npos) << said;
+  }
+  // With WebKit's own way out, WebKit starts no bubblewrap: nothing is tried.
+  ui::SetWebSandboxLauncherForTest(failing);
+  setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+  EXPECT_EQ(ui::WebSandboxProblem(), "");
+  ui::SetWebSandboxLauncherForTest("");
+  if (off) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", savedOff.c_str(), 1);
+  else unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
 }
 
 }  // namespace

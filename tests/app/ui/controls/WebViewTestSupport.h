@@ -11,6 +11,7 @@
 
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/controls/web/SWkeWebkit.h"
+#include "platform/ui/web/WebSandboxCheck.h"
 #include "tests/app/ui/controls/ControlsTestSupport.h"
 #include "tests/app/ui/controls/PageServer.h"
 
@@ -32,9 +33,14 @@ inline const std::string kShowCookie =
 
 // A page server with the pages above, a host made by Open whose whole
 // client area is one web-view element, and what the element reported.
+// Skipped where WebKit's sandbox cannot start: WebKit would end the test
+// program there.
 class WebViewFixture : public ControlsFixture {
  protected:
   void SetUp() override {
+    if (NeedsEngine() && !ui::WebSandboxProblem().empty()) {
+      GTEST_SKIP() << "the web view's sandbox cannot start here: " << ui::WebSandboxProblem();
+    }
     ControlsFixture::SetUp();
     data_ = std::filesystem::path(temp_.Path());
     setenv("XDG_DATA_HOME", data_.c_str(), 1);
@@ -47,6 +53,7 @@ class WebViewFixture : public ControlsFixture {
     web_ = nullptr;
     host_.reset();
   }
+  virtual bool NeedsEngine() const { return true; }
 
   // A host whose whole client area is the web view, at the screen's DPI and
   // the window's scale.
@@ -116,6 +123,12 @@ class WebViewFixture : public ControlsFixture {
   std::vector<int> codes_;
   std::vector<int> results_;
   std::vector<std::wstring> messages_;
+};
+
+// The element's life without a page, which needs no engine.
+class WebViewWithoutPageFixture : public WebViewFixture {
+ protected:
+  bool NeedsEngine() const override { return false; }
 };
 
 }  // namespace tw::ui::test
