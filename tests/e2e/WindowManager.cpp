@@ -13,17 +13,18 @@ namespace e2e {
 
 namespace {
 
-// The manager that owns the screen names itself on its check window.
-bool ManagerNamed(const std::string& name) {
+// The check window of the manager that owns the screen when it names
+// itself `name` there; empty otherwise.
+std::string ManagerNamed(const std::string& name) {
   const auto root = RunCapture({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 3000);
-  if (!root) return false;
+  if (!root) return {};
   const std::size_t hash = root->find('#');
-  if (hash == std::string::npos) return false;
+  if (hash == std::string::npos) return {};
   std::istringstream id(root->substr(hash + 1));
   std::string window;
-  if (!(id >> window)) return false;
+  if (!(id >> window)) return {};
   const auto named = RunCapture({"/usr/bin/xprop", "-id", window, "_NET_WM_NAME"}, 3000);
-  return named && named->find('"' + name + '"') != std::string::npos;
+  return named && named->find('"' + name + '"') != std::string::npos ? window : std::string();
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ Openbox::Openbox() {
     return;
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(running_ = ManagerNamed("Openbox")) && std::chrono::steady_clock::now() < end) {
+  while ((checkWindow_ = ManagerNamed("Openbox")).empty() && std::chrono::steady_clock::now() < end) {
     int code = 0;
     if (tw::WaitProcessFor(pid_, 0, code) == tw::WaitOutcome::Exited) {
       pid_ = -1;
@@ -48,6 +49,7 @@ Openbox::Openbox() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  running_ = !checkWindow_.empty();
 }
 
 Openbox::~Openbox() {
@@ -57,6 +59,15 @@ Openbox::~Openbox() {
   if (tw::WaitProcessFor(pid_, 10000, code) != tw::WaitOutcome::Exited) {
     ::kill(pid_, SIGKILL);
     tw::WaitProcessFor(pid_, 5000, code);
+  }
+  // Its frames and check window leave the display a moment after its end
+  // (the server has to read the end of the connection first): the next test
+  // must not find them.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!checkWindow_.empty() && std::chrono::steady_clock::now() < end) {
+    const auto top = RunCapture({"/usr/bin/xwininfo", "-root", "-children"}, 3000);
+    if (top && top->find(" " + checkWindow_ + " ") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
