@@ -262,7 +262,8 @@ std::string SupportingWmCheck() {
   if (!out || out->find("window id # ") == std::string::npos) return {};
   std::string id;
   std::istringstream(out->substr(out->find("# ") + 2)) >> id;
-  if (!RunCapture({"/usr/bin/xprop", "-id", id, "_NET_SUPPORTING_WM_CHECK"}, 3000)) return {};
+  // Quietly: the BadWindow of a window that has gone is the answer here.
+  if (Capture({"/usr/bin/xprop", "-id", id, "_NET_SUPPORTING_WM_CHECK"}, 3000, true).code != 0) return {};
   return id;
 }
 
@@ -425,10 +426,11 @@ void Session::Type(const std::string& text, int delayMs) {
 std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next,
                                          int keyDelayMs) {
   // Keys typed before the chooser has drawn itself, or before its location
-  // entry is up, are lost on a busy machine: the path goes in only once the
-  // entry has appeared on the screen. Ctrl+L is pressed again when nothing
-  // changed (the key was lost); a path that still went wrong makes the
-  // chooser say the folder does not exist, which Return dismisses. The path
+  // entry is up, are lost on a busy machine: the path goes in once the entry
+  // has appeared on the screen. Ctrl+L is pressed again when nothing changed
+  // (the key was lost, or the entry was up already, focused, and nothing
+  // shows it); a path that still went wrong makes the chooser say the
+  // folder does not exist, which Return dismisses. The path
   // goes by its Open button (bottom right; Return may go to the entry's
   // completion first); the typed keys come before the click in the queue.
   // A window manager may still move the chooser after it maps: each attempt
@@ -441,12 +443,10 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
     if (attempt > 0) Key("Return");
     const std::string drawn = WaitSettled(*chooserRect);
     if (drawn.empty()) return {};
-    bool located = false;
-    for (int press = 0; press < 5 && !located; ++press) {
+    for (int press = 0; press < 2; ++press) {
       Key("ctrl+l");
-      located = !WaitSettled(*chooserRect, drawn, 5000).empty();
+      if (!WaitSettled(*chooserRect, drawn, 5000).empty()) break;
     }
-    if (!located) return {};
     Key("ctrl+a");
     Type(path, keyDelayMs);
     // A click that only closed the entry's completion pop-up opens nothing:

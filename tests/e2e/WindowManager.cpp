@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +13,15 @@
 namespace e2e {
 
 namespace {
+
+// Whether the window is one of the root window's children: nothing asks a
+// window that has gone, which prints BadWindow into the test's output.
+// Nullopt when the display cannot be asked.
+std::optional<bool> IsTopLevel(const std::string& window) {
+  const auto top = RunCapture({"/usr/bin/xwininfo", "-root", "-children"}, 3000);
+  if (!top) return std::nullopt;
+  return top->find(" " + window + " ") != std::string::npos;
+}
 
 // The check window of the manager that owns the screen when it names
 // itself `name` there; empty otherwise.
@@ -23,6 +33,7 @@ std::string ManagerNamed(const std::string& name) {
   std::istringstream id(root->substr(hash + 1));
   std::string window;
   if (!(id >> window)) return {};
+  if (!IsTopLevel(window).value_or(false)) return {};  // one that ended leaves its name behind
   const auto named = RunCapture({"/usr/bin/xprop", "-id", window, "_NET_WM_NAME"}, 3000);
   return named && named->find('"' + name + '"') != std::string::npos ? window : std::string();
 }
@@ -64,11 +75,8 @@ Openbox::~Openbox() {
   // (the server has to read the end of the connection first): the next test
   // must not find them.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!checkWindow_.empty() && std::chrono::steady_clock::now() < end) {
-    const auto top = RunCapture({"/usr/bin/xwininfo", "-root", "-children"}, 3000);
-    if (top && top->find(" " + checkWindow_ + " ") == std::string::npos) break;
+  while (!checkWindow_.empty() && IsTopLevel(checkWindow_).value_or(true) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
 }
 
 }  // namespace e2e
