@@ -131,6 +131,8 @@ TEST(PictureLimitsTest, OversizedPicturesAreRefusedFromTheirHeader) {
     const int code = zip->Compress((dir / c.name).c_str(), out.c_str());
     EXPECT_EQ(code == 0, c.fits) << c.name << ": " << zip->GetErrorText();
     EXPECT_EQ(fs::exists(out), c.fits) << c.name;
-    if (!c.fits) EXPECT_NE(std::string(zip->GetErrorText()), "") << c.name;
+    if (!c.fits) {
+      EXPECT_NE(std::string(zip->GetErrorText()), "") << c.name;
+    }
   }
 }

@@ -317,7 +317,9 @@ TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
   EXPECT_EQ(task.GetError().code, code);
   EXPECT_FALSE(task.GetError().message.empty());
   EXPECT_FALSE(task.GetError().where.empty());
-  if (GetParam().refusedBy) EXPECT_EQ(task.GetError().where, GetParam().refusedBy);
+  if (GetParam().refusedBy) {
+    EXPECT_EQ(task.GetError().where, GetParam().refusedBy);
+  }
   EXPECT_FALSE(probe::Exists(out));
 }
 
