@@ -18,7 +18,9 @@ class UnusableCommandLine : public Session, public ::testing::WithParamInterface
 
 TEST_P(UnusableCommandLine, SaysWhyEndsAndLetsTheNextStartShowItsWindow) {
   const bool withWindowManager = GetParam() == Desktop::Openbox;
-  if (withWindowManager) ASSERT_TRUE(StartWindowManager()) << "openbox did not start";
+  if (withWindowManager) {
+    ASSERT_TRUE(StartWindowManager()) << "openbox did not start";
+  }
   // What a newcomer types: a path where a list name belongs, and two unknown arguments.
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"extracthere", Root() + "/home/x.7z"}, "it names no file that can be found"},

@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,25 +42,44 @@ std::optional<int> WaitChild(pid_t pid, int timeoutMs) {
   }
 }
 
-}  // namespace
+// A program's end and what it wrote.
+struct Captured {
+  std::optional<int> code;  // none when it could not start or outlived the time-out
+  std::string out;
+  std::string err;  // when asked for; else it goes where the test's own goes
+};
 
-std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs) {
+struct WindowLook {
+  Rect rect;
+  bool viewable = false;
+};
+
+Captured Capture(const std::vector<std::string>& argv, int timeoutMs, bool keepErr) {
+  Captured result;
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+  // Standard error in a file of its own: it is read once the program ended,
+  // so the program never blocks on it while this reads standard output.
+  const int errFd = keepErr ? ::memfd_create("e2e-stderr", MFD_CLOEXEC) : -1;
+  if (keepErr && errFd < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return result;
+  }
   tw::SpawnOptions options;
   options.program = argv.at(0);
   options.argv = argv;
   options.in = tw::kNullStream;
   options.out = fds[1];
-  options.err = tw::kInheritStream;
+  options.err = keepErr ? errFd : tw::kInheritStream;
   pid_t pid = -1;
   const int started = tw::SpawnProcess(options, pid);
   ::close(fds[1]);
   if (started != 0) {
     ::close(fds[0]);
-    return std::nullopt;
+    if (errFd >= 0) ::close(errFd);
+    return result;
   }
-  std::string out;
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
     pollfd p{fds[0], POLLIN, 0};
@@ -67,19 +87,35 @@ std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int 
       char buf[4096];
       const ssize_t n = ::read(fds[0], buf, sizeof buf);
       if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
+      result.out.append(buf, static_cast<std::size_t>(n));
     }
   }
   ::close(fds[0]);
-  auto code = WaitChild(pid, std::max<int>(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+  result.code = WaitChild(pid, std::max<int>(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                      end - Clock::now()).count())));
-  if (!code) {
+  if (!result.code) {
     ::kill(pid, SIGKILL);
     WaitChild(pid, 5000);
-    return std::nullopt;
   }
-  if (*code != 0) return std::nullopt;
-  return out;
+  if (errFd >= 0) {
+    char buf[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(errFd, buf, sizeof buf, at);
+      if (n <= 0) break;
+      result.err.append(buf, static_cast<std::size_t>(n));
+      at += n;
+    }
+    ::close(errFd);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs) {
+  Captured run = Capture(argv, timeoutMs, false);
+  if (run.code != 0) return std::nullopt;
+  return std::move(run.out);
 }
 
 void Session::SetUp() {
@@ -120,6 +156,7 @@ void Session::TearDown() {
       ::kill(p.pid, SIGKILL);
       WaitChild(p.pid, 5000);
     }
+    ExpectWindowsClosed(p);  // the next test's windows are looked for on the same display
   }
   windowManager_.reset();  // after the failure's screenshot, taken under it
   std::error_code ec;
@@ -174,6 +211,7 @@ bool Session::WaitExit(Program& p, int timeoutMs) {
   auto code = WaitChild(p.pid, timeoutMs);
   if (!code) return false;
   p.exitCode = *code;
+  ExpectWindowsClosed(p);
   return true;
 }
 
@@ -224,7 +262,8 @@ std::string SupportingWmCheck() {
   if (!out || out->find("window id # ") == std::string::npos) return {};
   std::string id;
   std::istringstream(out->substr(out->find("# ") + 2)) >> id;
-  if (!RunCapture({"/usr/bin/xprop", "-id", id, "_NET_SUPPORTING_WM_CHECK"}, 3000)) return {};
+  // Quietly: the BadWindow of a window that has gone is the answer here.
+  if (Capture({"/usr/bin/xprop", "-id", id, "_NET_SUPPORTING_WM_CHECK"}, 3000, true).code != 0) return {};
   return id;
 }
 
@@ -242,26 +281,109 @@ std::vector<unsigned long> HexIds(const std::string& text) {
   return ids;
 }
 
+// The ids `xdotool search` lists for the conditions, empty when none
+// matches; nullopt when it cannot search. xdotool walks the window tree and
+// ends with BadWindow, listing nothing, when a window closes under it (a
+// menu, a tooltip, a chooser's pop-up, a window manager's frame): that walk
+// is taken again.
+std::optional<std::vector<std::string>> SearchWindows(const std::vector<std::string>& conditions) {
+  std::vector<std::string> argv = {"/usr/bin/xdotool", "search"};
+  argv.insert(argv.end(), conditions.begin(), conditions.end());
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (true) {
+    const Captured run = Capture(argv, 3000, true);
+    // It ends with 1 and says nothing when nothing matched.
+    if (run.code == 0 || (run.code == 1 && run.err.empty())) {
+      std::vector<std::string> ids;
+      std::istringstream lines(run.out);
+      for (std::string id; lines >> id;) ids.push_back(id);
+      return ids;
+    }
+    if (Clock::now() > end) {
+      std::cerr << "xdotool search failed: " << run.err << "\n";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Where a window is on the screen, and whether it is shown; none when it
+// has closed (the caller reports that, or passes over it when it waits for
+// one that stays). xwininfo, not `xdotool getwindowgeometry`: under a
+// window manager that frames it, xdotool counts the frame's title bar twice.
+std::optional<WindowLook> LookAt(const std::string& windowId) {
+  const Captured run = Capture({"/usr/bin/xwininfo", "-id", windowId}, 10000, true);
+  if (run.code != 0) return std::nullopt;
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const auto key = line.find_first_not_of(' '), value = line.find_first_not_of(' ', colon + 1);
+    if (value != std::string::npos) fields[line.substr(key, colon - key)] = line.substr(value);
+  }
+  const int x = std::atoi(fields["Absolute upper-left X"].c_str()), y = std::atoi(fields["Absolute upper-left Y"].c_str());
+  const int w = std::atoi(fields["Width"].c_str()), h = std::atoi(fields["Height"].c_str());
+  if (w <= 0 || h <= 0) return std::nullopt;
+  return WindowLook{Rect{x, y, x + w, y + h}, fields["Map State"] == "IsViewable"};
+}
+
+// The first window the candidates list that is still shown, with a
+// geometry, when it is looked at again, waited for: one that closed after
+// it was listed (a tooltip, a menu) is passed over; empty at the deadline.
+std::string FirstViewable(const std::function<std::vector<std::string>()>& candidates, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    for (const auto& id : candidates()) {
+      const auto look = LookAt(id);
+      if (look && look->viewable) return id;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
 }  // namespace
 
 std::set<std::string> Session::VisibleWindows() {
-  std::set<std::string> ids;
-  if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", ".*"}, 3000)) {
-    std::istringstream lines(*out);
-    for (std::string id; lines >> id;) ids.insert(id);
+  const auto ids = SearchWindows({"--onlyvisible", "--name", ".*"});
+  // An empty list would read as "every window closed" or "all of them are new".
+  EXPECT_TRUE(ids) << "the visible windows cannot be listed";
+  return ids ? std::set<std::string>(ids->begin(), ids->end()) : std::set<std::string>();
+}
+
+std::vector<std::string> Session::ProgramWindows(const std::vector<std::string>& conditions) {
+  std::vector<std::string> all;
+  for (const Program& p : programs_) {
+    if (p.exitCode >= 0) continue;
+    std::vector<std::string> search = {"--all", "--onlyvisible", "--pid", std::to_string(p.pid)};
+    search.insert(search.end(), conditions.begin(), conditions.end());
+    if (auto ids = SearchWindows(search)) all.insert(all.end(), ids->begin(), ids->end());
   }
-  return ids;
+  return all;
+}
+
+void Session::ExpectWindowsClosed(const Program& p) {
+  // The server closes an ended program's windows once it has read the end
+  // of its connection, which on a busy machine comes after the program's
+  // end: a window looked for next must not be one of those.
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::optional<std::vector<std::string>> left;
+  while ((left = SearchWindows({"--pid", std::to_string(p.pid)})) && !left->empty() && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(left && left->empty()) << "the windows of TWZip " << p.pid << " stay on the display after its end";
 }
 
 std::string Session::WaitForNewWindow(const std::set<std::string>& before, int timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < end) {
-    for (const auto& id : VisibleWindows()) {
-      if (!before.count(id)) return id;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return {};
+  // The programs' own windows only: under a window manager each new window
+  // comes with a dozen pieces of frame, all of them visible windows too.
+  return FirstViewable(
+      [&] {
+        auto ids = ProgramWindows({});
+        std::erase_if(ids, [&](const std::string& id) { return before.count(id) > 0; });
+        return ids;
+      },
+      timeoutMs);
 }
 
 bool Session::WaitForWindowGone(const std::string& windowId, int timeoutMs) {
@@ -304,10 +426,11 @@ void Session::Type(const std::string& text, int delayMs) {
 std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next,
                                          int keyDelayMs) {
   // Keys typed before the chooser has drawn itself, or before its location
-  // entry is up, are lost on a busy machine: the path goes in only once the
-  // entry has appeared on the screen. Ctrl+L is pressed again when nothing
-  // changed (the key was lost); a path that still went wrong makes the
-  // chooser say the folder does not exist, which Return dismisses. The path
+  // entry is up, are lost on a busy machine: the path goes in once the entry
+  // has appeared on the screen. Ctrl+L is pressed again when nothing changed
+  // (the key was lost, or the entry was up already, focused, and nothing
+  // shows it); a path that still went wrong makes the chooser say the
+  // folder does not exist, which Return dismisses. The path
   // goes by its Open button (bottom right; Return may go to the entry's
   // completion first); the typed keys come before the click in the queue.
   // A window manager may still move the chooser after it maps: each attempt
@@ -320,12 +443,10 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
     if (attempt > 0) Key("Return");
     const std::string drawn = WaitSettled(*chooserRect);
     if (drawn.empty()) return {};
-    bool located = false;
-    for (int press = 0; press < 5 && !located; ++press) {
+    for (int press = 0; press < 2; ++press) {
       Key("ctrl+l");
-      located = !WaitSettled(*chooserRect, drawn, 5000).empty();
+      if (!WaitSettled(*chooserRect, drawn, 5000).empty()) break;
     }
-    if (!located) return {};
     Key("ctrl+a");
     Type(path, keyDelayMs);
     // A click that only closed the entry's completion pop-up opens nothing:
@@ -370,29 +491,22 @@ std::string Session::OpenCompressDialog(const Program& p, const std::string& fil
 }
 
 std::string Session::WaitForWindow(const std::string& namePattern, int timeoutMs) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < end) {
-    if (auto out = RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", namePattern}, 3000)) {
-      std::istringstream lines(*out);
-      std::string id;
-      if (lines >> id) return id;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return {};
+  return FirstViewable(
+      [&] { return SearchWindows({"--onlyvisible", "--name", namePattern}).value_or(std::vector<std::string>()); },
+      timeoutMs);
+}
+
+std::string Session::WaitForMainWindow(int timeoutMs) {
+  // A program that ended may leave its windows on the display a moment
+  // longer (the server closes them once it has read the end of the
+  // connection): only a running program's window is taken.
+  return FirstViewable([&] { return ProgramWindows({"--name", "^TollwickZip$"}); }, timeoutMs);
 }
 
 std::optional<Rect> Session::WindowGeometry(const std::string& windowId) {
-  auto out = RunCapture({"/usr/bin/xdotool", "getwindowgeometry", "--shell", windowId});
-  if (!out) return std::nullopt;
-  std::map<std::string, int> v;
-  std::istringstream lines(*out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-  }
-  return Rect{v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
+  const auto look = LookAt(windowId);
+  if (!look) return std::nullopt;
+  return look->rect;
 }
 
 std::map<std::string, Rect> Session::Elements(const Program& p) const {

@@ -77,9 +77,10 @@ class Session : public ::testing::Test {
   // before the loading dialog has listed every file.
   bool WaitForRows(const Program& p, const std::string& list, const std::string& cell, size_t count,
                    int timeoutMs = 30000);
-  // The ids of the visible windows.
+  // The ids of the visible windows (a failure when they cannot be listed).
   std::set<std::string> VisibleWindows();
-  // A window that was not visible before, waited for.
+  // A window of a running program this test started that was not visible
+  // before and is still there, waited for.
   std::string WaitForNewWindow(const std::set<std::string>& before, int timeoutMs = 30000);
   // Waits until the window is no longer visible.
   bool WaitForWindowGone(const std::string& windowId, int timeoutMs = 30000);
@@ -103,12 +104,14 @@ class Session : public ::testing::Test {
   // answered in the chooser, and the compress dialog that opens for it; the
   // dialog's window, or empty.
   std::string OpenCompressDialog(const Program& p, const std::string& file);
-  // The first visible window whose name matches the pattern, waited for;
-  // empty when none appeared.
+  // The first visible window whose name matches the pattern and which is
+  // still there when its geometry is read, waited for; empty when none
+  // appeared.
   std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);
-  // The visible main window ("TollwickZip").
-  std::string WaitForMainWindow(int timeoutMs = 60000) { return WaitForWindow("^TollwickZip$", timeoutMs); }
-  // Screen rectangle of an X window.
+  // The main window ("TollwickZip") of a running program this test started,
+  // visible and with a geometry; empty when none appeared.
+  std::string WaitForMainWindow(int timeoutMs = 60000);
+  // Screen rectangle of an X window; none when it has closed.
   std::optional<Rect> WindowGeometry(const std::string& windowId);
   // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),
   // relative to its window.
@@ -136,6 +139,12 @@ class Session : public ::testing::Test {
   std::string WriteList(const std::vector<std::wstring>& paths);
 
  private:
+  // The visible windows of the running programs this test started that meet
+  // the xdotool search conditions.
+  std::vector<std::string> ProgramWindows(const std::vector<std::string>& conditions);
+  // Waits until the ended program's windows have left the display.
+  void ExpectWindowsClosed(const Program& p);
+
   std::string root_;
   std::deque<Program> programs_;  // stable: tests hold references
   std::unique_ptr<Openbox> windowManager_;

@@ -69,7 +69,9 @@ class OfficePageE2e : public Session {
     ASSERT_TRUE(converted);
     const std::string pdf = pdfDir + "/" + output.substr(output.rfind('/') + 1, output.size() - output.rfind('/') - 6) + ".pdf";
     EXPECT_TRUE(twtest::Exists(pdf)) << *converted;
-    if (twtest::Exists(pdf)) EXPECT_GT(twtest::FileSize(pdf), 1000u);
+    if (twtest::Exists(pdf)) {
+      EXPECT_GT(twtest::FileSize(pdf), 1000u);
+    }
   }
 };
 

@@ -38,17 +38,32 @@ class PageChooserE2e : public Session {
       if (attempt > 0) Key("Return");
       const std::string drawn = WaitSettled(*rect);
       if (drawn.empty()) continue;
-      bool located = false;
-      for (int press = 0; press < 5 && !located; ++press) {
+      // As ChooseInFileChooser: the entry may be up already, and nothing changes.
+      for (int press = 0; press < 2; ++press) {
         Key("ctrl+l");
-        located = !WaitSettled(*rect, drawn, 5000).empty();
+        if (!WaitSettled(*rect, drawn, 5000).empty()) break;
       }
-      if (!located) continue;
       Key("ctrl+a");
       Type(typed);
       for (int click = 0; click < 3; ++click) {
         Click(rect->right - 50, rect->bottom - 23);
         if (WaitForWindowGone(chooser, 4000)) return true;
+      }
+    }
+    return false;
+  }
+
+  // AddThroughChooser until the page lists `rows` files. On a busy machine
+  // the location's completion may land after the typed keys and name
+  // another file ("three.gifree.gif"): the page says it skipped it, and the
+  // path is typed again.
+  bool AddListed(const Program& p, const std::string& typed, size_t rows) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (AddThroughChooser(p, typed) && WaitForRows(p, "lv_gif", "name", rows, 10000)) return true;
+      if (const std::string tip = WaitForWindow("^Tip$", 3000); !tip.empty()) {
+        if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
+        Key("Return");
+        WaitForWindowGone(tip, 5000);
       }
     }
     return false;
@@ -67,11 +82,12 @@ class PageChooserE2e : public Session {
                              {"TW_REPORT_ELEMENTS=1"});
     ASSERT_FALSE(WaitForMainWindow().empty());
     ASSERT_TRUE(WaitForLog(program, "element btn_add "));
+    ASSERT_TRUE(WaitForRows(program, "lv_gif", "name", 1));
     // A path from the home folder: found only when the chooser opens there
     // (it once opened in "Recent", where a typed path is not taken).
-    ASSERT_TRUE(AddThroughChooser(program, "work/two.gif")) << "the chooser did not take the typed path";
+    ASSERT_TRUE(AddListed(program, "work/two.gif", 2)) << "the chooser did not take the typed path";
     // A bare name: found only when the chooser opens where the last choice was made.
-    ASSERT_TRUE(AddThroughChooser(program, "three.gif")) << "the chooser did not take the typed name";
+    ASSERT_TRUE(AddListed(program, "three.gif", 3)) << "the chooser did not take the typed name";
     const auto rect = WindowGeometry(WaitForMainWindow());
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btn_convert");

@@ -179,7 +179,8 @@ TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
   FakeTrayHost tray;
   ASSERT_TRUE(tray.Ok()) << "no private session bus";
   Program& first = Start({}, {"DBUS_SESSION_BUS_ADDRESS=" + tray.Address()});
-  ASSERT_FALSE(WaitForMainWindow().empty());
+  const std::string main = WaitForMainWindow();
+  ASSERT_FALSE(main.empty());
   const auto item = tray.WaitForItem(60000);
   ASSERT_TRUE(item) << "no tray item registered";
   EXPECT_EQ(tray.ItemProperty(*item, "Title").value_or(""), "TollwickZip");
@@ -191,12 +192,7 @@ TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
   EXPECT_EQ(entries[1].second, "Exit");
   ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
   // The window goes away from the screen and the menu offers it back.
-  bool hidden = false;
-  for (int i = 0; i < 100 && !hidden; ++i) {
-    hidden = !RunCapture({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^TollwickZip$"}, 3000);
-    if (!hidden) usleep(100000);
-  }
-  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(WaitForWindowGone(main, 10000));
   for (int i = 0; i < 100; ++i) {
     entries = tray.MenuEntries(*item);
     if (!entries.empty() && entries[0].second == "Open main window") break;

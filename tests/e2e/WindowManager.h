@@ -27,6 +27,7 @@ class Openbox {
  private:
   pid_t pid_ = -1;
   bool running_ = false;
+  std::string checkWindow_;  // the window it names itself on
 };
 
 }  // namespace e2e

@@ -285,7 +285,9 @@ TEST_P(TipHSummary, TheFinishViewTellsWhatHappened) {
   const int lines = tip.empty() ? 0 : 1 + static_cast<int>(std::count(tip.begin(), tip.end(), L'\n'));
   EXPECT_EQ(lines, c.tipLines) << tw::WideToUtf8Lossy(tip);
   // A single failure's line may end in "...": its message stands whole in the tooltip.
-  if (c.red) EXPECT_NE(tip.find(c.text.substr(c.text.find(L": ") + 2)), std::wstring::npos) << tw::WideToUtf8Lossy(tip);
+  if (c.red) {
+    EXPECT_NE(tip.find(c.text.substr(c.text.find(L": ") + 2)), std::wstring::npos) << tw::WideToUtf8Lossy(tip);
+  }
   const tw::ui::OffscreenSurface* s = twtest::Snapshot(*dlg, std::string("tiph_summary_") + c.name + ".png");
   ASSERT_NE(s, nullptr);
   const tw::ui::Color red{0xF7, 0x38, 0x38, 255};

@@ -111,7 +111,9 @@ TEST_F(OfficeMissionTest, RefusedAndFailedDocumentsLeaveNoOutput) {
     EXPECT_EQ(Error(item), L"文件格式不正确");
   }
   for (const auto& p : posts)
-    if (p.l != tw::ui::kMissionsAllDone) EXPECT_EQ(p.w, kMissionFailed);
+    if (p.l != tw::ui::kMissionsAllDone) {
+      EXPECT_EQ(p.w, kMissionFailed);
+    }
   EXPECT_EQ(twtest::ListTree(docs), (std::vector<std::string>{"locked.docx", "ole.docx"}));
 }
 

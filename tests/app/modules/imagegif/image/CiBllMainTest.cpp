@@ -126,13 +126,17 @@ TEST_P(ImageBllModes, EveryKindOfPictureComesOutSmallerAtTheRightSize) {
     EXPECT_EQ(out.parent_path(), work);
     EXPECT_EQ(row.outputSize, fs::file_size(out));
     EXPECT_EQ(SizeOf(out), c.expected(shown[i]));
-    if (c.mode != 2) EXPECT_LE(fs::file_size(out), fs::file_size(WideToUtf8(row.path)));
+    if (c.mode != 2) {
+      EXPECT_LE(fs::file_size(out), fs::file_size(WideToUtf8(row.path)));
+    }
   }
   EXPECT_EQ(fs::path(WideToUtf8(Row(alpha).outputPath)).extension(), ".png");
   EXPECT_EQ(fs::path(WideToUtf8(Row(bmp).outputPath)).extension(), ".bmp");
   // The broken file either failed at its information read (and left the list) or failed as a row.
   const CiImgItem bad = Row(broken);
-  if (!bad.path.empty()) EXPECT_EQ(bad.status, 0);
+  if (!bad.path.empty()) {
+    EXPECT_EQ(bad.status, 0);
+  }
   EXPECT_FALSE(fs::exists(work / "broken_1.jpg"));
 }
 

@@ -299,7 +299,9 @@ TEST_F(AudioPage, FailedFilesEndInTheFailureSummaryAndTheirRowsTellWhy) {
   EXPECT_EQ(panel->FindChildByName(L"winStatus")->GetToolTipText(), L"错误代码：-5\n错误信息：engine says no");
   EXPECT_TRUE(panel->FindChildByName(L"img_state")->IsVisible());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
-    if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path() << ": a failed run left its output";
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.path().extension(), ".wav") << entry.path() << ": a failed run left its output";
+    }
 }
 
 TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
@@ -320,7 +322,9 @@ TEST_F(AudioPage, AStopInTheMiddleOfARunLeavesNoOutputAndNoSummary) {
     EXPECT_EQ(row.statusText, L" --");
   }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
-    if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();
+    }
 }
 
 TEST_F(AudioPage, AStopWhileEveryFileWaitsShowsNoDialog) {
@@ -483,7 +487,9 @@ TEST_F(AudioPage, LeavingIsRefusedDuringARunAndClosingWaitsForIt) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return page->IsCloseReady(); }));
   EXPECT_EQ(Store().GetCount(), 0u);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
-    if (entry.is_regular_file()) EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.path().extension(), ".wav") << entry.path();
+    }
   CaFileArgConvert saved;
   saved.SetFile(CaFileArgConvert::DefaultPath());
   saved.Load();
