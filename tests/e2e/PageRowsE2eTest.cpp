@@ -242,8 +242,10 @@ TEST_P(PageRowsE2e, AnOpenChooserNeitherHoldsAHandOverNorAnEnd) {
   ASSERT_FALSE(OpenChooser(*program, main).empty()) << "no file chooser the second time";
   const auto sent = Clock::now();
   ASSERT_EQ(::kill(program->pid, SIGTERM), 0);
-  ASSERT_TRUE(WaitExit(*program, 10000)) << "SIGTERM did not end the program while its chooser was open";
-  EXPECT_LT(Clock::now() - sent, std::chrono::seconds(10));
+  // A bound a hang cannot meet, with room for a sanitizer build's slow exit
+  // on a busy machine.
+  ASSERT_TRUE(WaitExit(*program, 30000)) << "SIGTERM did not end the program while its chooser was open";
+  EXPECT_LT(Clock::now() - sent, std::chrono::seconds(30));
 }
 
 // A desktop at 200 % (GDK_SCALE=2): the window is the 100 % layout (about
