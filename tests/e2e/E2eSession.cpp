@@ -522,6 +522,15 @@ std::map<std::string, Rect> Session::Elements(const Program& p) const {
   return out;
 }
 
+bool Session::AnswerTip(int timeoutMs) {
+  const std::string tip = WaitForWindow("^Tip$", timeoutMs);
+  if (tip.empty()) return false;
+  const auto rect = WindowGeometry(tip);
+  if (!rect) return false;
+  MovePointer(rect->CentreX(), rect->CentreY());
+  return RunCapture({"/usr/bin/xdotool", "key", "Return"}).has_value();
+}
+
 void Session::MovePointer(int x, int y) {
   // "--sync" waits until the pointer has moved, so it must not already be
   // there (the display keeps its pointer from test to test): step beside

@@ -118,6 +118,9 @@ class Session : public ::testing::Test {
   std::map<std::string, Rect> Elements(const Program& p) const;
   // Moves the pointer there and waits until it has arrived.
   void MovePointer(int screenX, int screenY);
+  // Waits for a tip window and answers it with Enter (its default button),
+  // as a person does with the pointer on it; false when none came.
+  bool AnswerTip(int timeoutMs = 60000);
   void Click(int screenX, int screenY);
   // Clicks the centre of a reported element of the window at that rectangle.
   void ClickElement(const Program& p, const Rect& window, const std::string& name);

@@ -26,7 +26,9 @@ class PdfPageE2e : public Session {
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(*program, "element btnPDFConvert "));
     ASSERT_TRUE(WaitForRows(*program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
-    const auto rect = WindowGeometry(main);
+    // The window is looked up again once the files are listed: the one first
+    // seen has twice been gone by then on a busy display.
+    const auto rect = WindowGeometry(WaitForMainWindow());
     ASSERT_TRUE(rect);
     window = *rect;
   }

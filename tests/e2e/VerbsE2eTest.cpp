@@ -175,12 +175,7 @@ TEST_F(Verbs, ContactSupportThatCannotOpenThePageShowsItsAddress) {
   ASSERT_TRUE(WaitForLog(first, "element tiph.btn_help")) << "no failure view with its contact button";
   ClickProgressElement(first, window, "btn_help");
   ASSERT_TRUE(WaitForLog(first, "cannot open https://www.tollwickzip.com/contact"));
-  const std::string tip = WaitForWindow("^Tip$");
-  ASSERT_FALSE(tip.empty()) << "no message box with the address";
-  const auto tipRect = WindowGeometry(tip);
-  ASSERT_TRUE(tipRect);
-  MovePointer(tipRect->CentreX(), tipRect->CentreY());
-  EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
+  ASSERT_TRUE(AnswerTip()) << "no message box with the address";
   ASSERT_TRUE(WaitExit(first)) << "the message box's OK releases the job and the program ends";
 }
 
@@ -425,6 +420,8 @@ TEST_F(Verbs, HostileListNamesAndUnknownVerbsTouchNothing) {
   ASSERT_TRUE(WaitForLog(first, "a name that is not a list name was ignored"));
   Program& second = Start({"Extract", name});
   ASSERT_TRUE(WaitExit(second));
+  // The refused command's tip holds the hand-over until it is answered.
+  ASSERT_TRUE(AnswerTip()) << "no tip for the command naming no file";
   ASSERT_TRUE(WaitForLog(first, "an unknown verb was ignored"));
   EXPECT_TRUE(twtest::Exists(victim));
   EXPECT_TRUE(twtest::Exists(ListFolder() + name));
