@@ -74,8 +74,8 @@ class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHa
   // Stops a whole-list run: its queued and running files are cancelled and
   // no file listed from now on joins it.
   void StopRun();
-  // Files listed during a whole-list run join it once probed, each at most
-  // once, none after a stop. True when one was queued.
+  // Files listed during a run of the whole list join it once probed, each
+  // at most once, none after the run was stopped. True when one was queued.
   bool JoinRun();
   int ConvertOne(std::size_t index, const std::wstring& key, int button);
   bool OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter);
@@ -112,7 +112,7 @@ class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHa
   CaConvertParams working_;
   std::map<int, CaRunStats> runStats_;
   std::set<std::wstring> runFiles_;  // rows the whole-list run has taken in
-  bool runStopped_ = false;          // the user stopped it: nothing joins any more
+  bool joining_ = false;             // a whole-list run goes on and was not stopped
 };
 
 }  // namespace tw::modules::audiovideo

@@ -25,7 +25,7 @@ bool CaBllMain::StartAll() {
   AddState(kCaStateWholeList | kCaStateRunning);
   taskCenter_.SetParams(working_);
   runStats_[kCaQueueCompress].Reset();
-  runStopped_ = false;
+  joining_ = true;
   runFiles_.clear();
   CaFileStore& files = taskCenter_.Files();
   for (std::size_t i = 0; i < files.GetCount(); ++i) runFiles_.insert(files.GetAt(i).row.key);
@@ -37,12 +37,12 @@ bool CaBllMain::StartAll() {
 }
 
 void CaBllMain::StopRun() {
-  runStopped_ = true;
+  joining_ = false;
   taskCenter_.GetQueue(kCaQueueCompress).CancelAll(false);
 }
 
 bool CaBllMain::JoinRun() {
-  if (!HasState(kCaStateWholeList) || runStopped_ || !page_) return false;
+  if (!joining_ || !page_) return false;
   CaFileStore& files = taskCenter_.Files();
   bool started = false;
   for (std::size_t i = 0; i < files.GetCount(); ++i) {
@@ -153,6 +153,7 @@ bool CaBllMain::OnAllDone(CTaskManager* drained) {
   if (AnyRowConverting()) return true;
   // A file listed since the last report belongs to this run: it runs first.
   if (JoinRun()) return true;
+  joining_ = false;
   if (HasState(kCaStateWholeList | kCaStateRunning)) {
     CaFileStore& files = taskCenter_.Files();
     for (std::size_t i = 0; i < files.GetCount(); ++i) files.SetButtonAt(i, kCaButtonRerun);

@@ -102,7 +102,7 @@ bool CiBllMain::OnStartButton() {
   if (InfoTasksQueued()) return RefuseInfoRunning();
   if (HasState(kBatchBits)) {
     tw::PostMessage(MainWindow(), UM_SHOW_MODAL_MASK, 0, 0);
-    runStopped_ = true;
+    joining_ = false;
     CancelAllCompressions(*center_);
     return true;
   }
@@ -121,7 +121,7 @@ void CiBllMain::StartAll() {
   AddState(kBatchBits);
   center_->RunSettings() = workingSettings_;
   counters_.Clear();
-  runStopped_ = false;
+  joining_ = true;
   runPaths_.clear();
   for (int i = 0; i < List().GetCount(); ++i) runPaths_.insert(List().GetAt(i).path);
   if (page_) page_->SetStartButtonText(TrText(L"停止压缩"));
@@ -195,6 +195,7 @@ bool CiBllMain::CanLeave() {
 }
 
 bool CiBllMain::PrepareClose() {
+  joining_ = false;
   if (center_->IsBusy(true)) {
     AddState(kStateClosing);
     center_->CancelAll(false);
@@ -262,7 +263,7 @@ bool CiBllMain::OnInfoLoaded(const CiTaskNotify* record) {
 }
 
 bool CiBllMain::JoinRun() {
-  if (!HasState(kStateBatchRun) || runStopped_) return false;
+  if (!joining_) return false;
   bool started = false;
   for (int i = 0; i < List().GetCount(); ++i) {
     const CiImgItem item = List().GetAt(i);
@@ -288,7 +289,8 @@ void CiBllMain::OnAllDone() {
   if (ConversionTasksQueued()) return;
   // A picture still being read, or read since the last report, belongs to
   // this run: the summary waits for it.
-  if (HasState(kStateBatchRun) && !runStopped_ && (InfoTasksQueued() || JoinRun())) return;
+  if (joining_ && (InfoTasksQueued() || JoinRun())) return;
+  joining_ = false;
   if (HasState(kBatchBits)) {
     tw::PostMessage(MainWindow(), UM_HIDE_MODAL_MASK, 0, 0);
     if (page_) page_->SetStartButtonText(TrText(L"立即压缩"));

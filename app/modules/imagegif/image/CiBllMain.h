@@ -52,9 +52,9 @@ class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
   bool OnFileDone(const CiTaskNotify* record);
   bool OnInfoLoaded(const CiTaskNotify* record);
   void OnAllDone();
-  // Pictures listed during a whole-list run join it once their information
-  // is read; each is started at most once, and none after the user stopped.
-  // True when one was started.
+  // Pictures listed during a run of the whole list join it once their
+  // information is read; each is started at most once, and none after the
+  // run was stopped. True when one was started.
   bool JoinRun();
 
   bool AddFiles();
@@ -97,7 +97,7 @@ class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
   IImagePageView* page_ = nullptr;
   ImageRunCounters counters_;
   std::set<std::wstring> runPaths_;  // rows the whole-list run has taken in
-  bool runStopped_ = false;          // the user stopped it: nothing joins any more
+  bool joining_ = false;             // a whole-list run goes on and was not stopped
   CiFileArgCmps settingsFile_;
   CiCmpsParam workingSettings_;
   std::unique_ptr<CiTaskCenter> center_;  // last: its workers stop before the rest goes
