@@ -151,6 +151,7 @@ bool CaBllMain::ConfirmBackHome() {
 }
 
 bool CaBllMain::StopAll() {
+  joining_ = false;
   if (taskCenter_.IsBusy(true)) {
     AddState(kCaStateClosing);
     taskCenter_.CancelAll();

@@ -9,6 +9,7 @@
 // engine calls on queue workers and which touches only the store.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHa
   // counts. OnAllDone: after the compression queue drained, the rows and the
   // start button are reset and the summary shown (or a pending close ends).
   bool StartAll();
+  // Stops a whole-list run: its queued and running files are cancelled and
+  // no file listed from now on joins it.
+  void StopRun();
+  // Files listed during a run of the whole list join it once probed, each
+  // at most once, none after the run was stopped. True when one was queued.
+  bool JoinRun();
   int ConvertOne(std::size_t index, const std::wstring& key, int button);
   bool OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter);
   bool OnAllDone(core::CTaskManager* drained);
@@ -104,6 +111,8 @@ class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHa
   CaFileArgConvert settingsFile_;
   CaConvertParams working_;
   std::map<int, CaRunStats> runStats_;
+  std::set<std::wstring> runFiles_;  // rows the whole-list run has taken in
+  bool joining_ = false;             // a whole-list run goes on and was not stopped
 };
 
 }  // namespace tw::modules::audiovideo

@@ -25,11 +25,37 @@ bool CaBllMain::StartAll() {
   AddState(kCaStateWholeList | kCaStateRunning);
   taskCenter_.SetParams(working_);
   runStats_[kCaQueueCompress].Reset();
+  joining_ = true;
+  runFiles_.clear();
+  CaFileStore& files = taskCenter_.Files();
+  for (std::size_t i = 0; i < files.GetCount(); ++i) runFiles_.insert(files.GetAt(i).row.key);
   if (page_) {
     page_->SetStartButtonText(TrText(L"停止压缩"));
     taskCenter_.StartAll(page_->MainWindow());
   }
   return true;
+}
+
+void CaBllMain::StopRun() {
+  joining_ = false;
+  taskCenter_.GetQueue(kCaQueueCompress).CancelAll(false);
+}
+
+bool CaBllMain::JoinRun() {
+  if (!joining_ || !page_) return false;
+  CaFileStore& files = taskCenter_.Files();
+  bool started = false;
+  for (std::size_t i = 0; i < files.GetCount(); ++i) {
+    const CaFileInfo file = files.GetAt(i);
+    // A file still being probed may yet leave the list: it joins once read.
+    if (file.infoRead == 0 || file.row.status != kCaStatusWaiting || runFiles_.count(file.row.key) != 0) continue;
+    runFiles_.insert(file.row.key);
+    if (taskCenter_.HasTask(file.row.key)) continue;
+    taskCenter_.StartRow(i, taskCenter_.GetParams(), page_->MainWindow());
+    started = true;
+  }
+  if (started) page_->NotifyRowsChanged();
+  return started;
 }
 
 int CaBllMain::ConvertOne(std::size_t index, const std::wstring& key, int button) {
@@ -125,6 +151,9 @@ bool CaBllMain::OnAllDone(CTaskManager* drained) {
   // faster than the run queues them; that notice comes before the later
   // files' reports. The run is over only once no row waits for its report.
   if (AnyRowConverting()) return true;
+  // A file listed since the last report belongs to this run: it runs first.
+  if (JoinRun()) return true;
+  joining_ = false;
   if (HasState(kCaStateWholeList | kCaStateRunning)) {
     CaFileStore& files = taskCenter_.Files();
     for (std::size_t i = 0; i < files.GetCount(); ++i) files.SetButtonAt(i, kCaButtonRerun);

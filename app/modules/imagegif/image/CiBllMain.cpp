@@ -102,6 +102,7 @@ bool CiBllMain::OnStartButton() {
   if (InfoTasksQueued()) return RefuseInfoRunning();
   if (HasState(kBatchBits)) {
     tw::PostMessage(MainWindow(), UM_SHOW_MODAL_MASK, 0, 0);
+    joining_ = false;
     CancelAllCompressions(*center_);
     return true;
   }
@@ -120,6 +121,9 @@ void CiBllMain::StartAll() {
   AddState(kBatchBits);
   center_->RunSettings() = workingSettings_;
   counters_.Clear();
+  joining_ = true;
+  runPaths_.clear();
+  for (int i = 0; i < List().GetCount(); ++i) runPaths_.insert(List().GetAt(i).path);
   if (page_) page_->SetStartButtonText(TrText(L"停止压缩"));
   StartAllCompressions(*center_, true, MainWindow());
   if (page_) page_->NotifyListChanged();
@@ -191,6 +195,7 @@ bool CiBllMain::CanLeave() {
 }
 
 bool CiBllMain::PrepareClose() {
+  joining_ = false;
   if (center_->IsBusy(true)) {
     AddState(kStateClosing);
     center_->CancelAll(false);
@@ -253,7 +258,24 @@ bool CiBllMain::OnInfoLoaded(const CiTaskNotify* record) {
     page_->RefreshList(List().IndexOf(record->path));
   }
   ShowListState();
+  JoinRun();
   return true;
+}
+
+bool CiBllMain::JoinRun() {
+  if (!joining_) return false;
+  bool started = false;
+  for (int i = 0; i < List().GetCount(); ++i) {
+    const CiImgItem item = List().GetAt(i);
+    // A row still being read may yet be dropped from the list: it joins once read.
+    if (item.path.empty() || item.infoLoaded == 0 || runPaths_.count(item.path) != 0) continue;
+    runPaths_.insert(item.path);
+    if (HasCompression(*center_, item.path)) continue;
+    StartRowCompression(*center_, i, item, MainWindow());
+    started = true;
+  }
+  if (started && page_) page_->NotifyListChanged();
+  return started;
 }
 
 void CiBllMain::OnAllDone() {
@@ -265,6 +287,10 @@ void CiBllMain::OnAllDone() {
     return;
   }
   if (ConversionTasksQueued()) return;
+  // A picture still being read, or read since the last report, belongs to
+  // this run: the summary waits for it.
+  if (joining_ && (InfoTasksQueued() || JoinRun())) return;
+  joining_ = false;
   if (HasState(kBatchBits)) {
     tw::PostMessage(MainWindow(), UM_HIDE_MODAL_MASK, 0, 0);
     if (page_) page_->SetStartButtonText(TrText(L"立即压缩"));

@@ -7,6 +7,7 @@
 // page's loader also uses.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
   bool OnFileDone(const CiTaskNotify* record);
   bool OnInfoLoaded(const CiTaskNotify* record);
   void OnAllDone();
+  // Pictures listed during a run of the whole list join it once their
+  // information is read; each is started at most once, and none after the
+  // run was stopped. True when one was started.
+  bool JoinRun();
 
   bool AddFiles();
   bool AddFolder();
@@ -91,6 +96,8 @@ class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
 
   IImagePageView* page_ = nullptr;
   ImageRunCounters counters_;
+  std::set<std::wstring> runPaths_;  // rows the whole-list run has taken in
+  bool joining_ = false;             // a whole-list run goes on and was not stopped
   CiFileArgCmps settingsFile_;
   CiCmpsParam workingSettings_;
   std::unique_ptr<CiTaskCenter> center_;  // last: its workers stop before the rest goes

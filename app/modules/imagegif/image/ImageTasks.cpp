@@ -55,13 +55,17 @@ void StartAllCompressions(CiTaskCenter& center, bool wholeList, tw::HWND window,
     const CiImgItem item = list.GetAt(i);
     if (item.path.empty()) break;
     // A row whose compression is still listed keeps its state: it runs once.
-    if (HasCompression(center, item.path)) continue;
-    list.SetProgressAt(i, 0);
-    list.ResetOutputSizeAt(i);
-    list.MarkQueuedAt(i);
-    list.SetActionStateAt(i, 0);
-    StartCompression(center, item, center.RunSettings(), window);
+    if (!HasCompression(center, item.path)) StartRowCompression(center, i, item, window);
   }
+}
+
+void StartRowCompression(CiTaskCenter& center, int index, const CiImgItem& item, tw::HWND window) {
+  CiImgItemList& list = center.List();
+  list.SetProgressAt(index, 0);
+  list.ResetOutputSizeAt(index);
+  list.MarkQueuedAt(index);
+  list.SetActionStateAt(index, 0);
+  StartCompression(center, item, center.RunSettings(), window);
 }
 
 void CancelCompression(CiTaskCenter& center, const std::wstring& path) {

@@ -31,6 +31,9 @@ void QueueImageTask(CiTaskCenter& center, const std::wstring& path, int kind, st
 bool LoadImageInfo(CiTaskCenter& center, const std::wstring& path, tw::HWND window, bool synchronous,
                    tw::image::PictureFailure* failure = nullptr);
 void StartCompression(CiTaskCenter& center, const CiImgItem& item, const CiCmpsParam& settings, tw::HWND window);
+// Resets row `index` (holding `item`) to queued and queues its compression
+// with the run's settings.
+void StartRowCompression(CiTaskCenter& center, int index, const CiImgItem& item, tw::HWND window);
 // Resets and queues the first `count` rows, or all with `wholeList`.
 void StartAllCompressions(CiTaskCenter& center, bool wholeList, tw::HWND window, int count = 0);
 void CancelCompression(CiTaskCenter& center, const std::wstring& path);

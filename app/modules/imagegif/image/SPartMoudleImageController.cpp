@@ -218,6 +218,8 @@ bool SPartMoudleImageController::CanLeave(int, const std::vector<std::wstring>&)
 void SPartMoudleImageController::Refresh() {
   ShowListState(bll_.List().GetCount() > 0);
   UpdateHeaderText();
+  // Files that reached the page during a run are run in it, not left waiting.
+  bll_.JoinRun();
 }
 
 void SPartMoudleImageController::LoadFiles(std::vector<std::wstring> files) {

@@ -168,7 +168,7 @@ void SPartModuleAudioController::OnOutputSubfolderChanged(bool withSubfolder) {
 int SPartModuleAudioController::AddFiles(const std::vector<std::wstring>& files) {
   CaTaskCenter& center = Bll().TaskCenter();
   for (const auto& path : files) center.AddFile(path);
-  UpdateHeaderText();
+  Refresh();
   return adapter_->GetCount();
 }
 
@@ -181,6 +181,8 @@ bool SPartModuleAudioController::OnShow(int, std::intptr_t) {
 void SPartModuleAudioController::Refresh() {
   ShowEmptyList(!HasFiles());
   UpdateHeaderText();
+  // Files that reached the page during a run are run in it, not left waiting.
+  Bll().JoinRun();
 }
 
 bool SPartModuleAudioController::PrepareClose() { return Bll().StopAll(); }
@@ -258,7 +260,7 @@ void SPartModuleAudioController::OnStartClicked() {
   CaBllMain& bll = Bll();
   if (bll.HasState(kCaStateWholeList | kCaStateRunning)) {
     // The button doubles as the stop button during a run of all files.
-    bll.TaskCenter().GetQueue(kCaQueueCompress).CancelAll(false);
+    bll.StopRun();
     return;
   }
   if (!HasFiles()) return;

@@ -121,17 +121,18 @@ bool CaTaskCenter::StartAll(tw::HWND window) {
     if (queue.ReactivateTask(task)) queue.StartWorker();
   }
   const std::size_t count = files_.GetCount();
-  for (std::size_t i = 0; i < count; ++i) {
-    const CaFileInfo row = files_.GetAt(i);
-    files_.SetProgressAt(i, 0.0);
-    files_.ResetStatusAt(i);
-    files_.SetButtonAt(i, kCaButtonCancel);
-    files_.SwapStatusTextAt(i, L" --");
-    // A row whose record has no path cannot run; the rows after it still do.
-    if (row.media.path.empty()) continue;
-    CreateCompressTask(row, params, window);
-  }
+  for (std::size_t i = 0; i < count; ++i) StartRow(i, params, window);
   return true;
+}
+
+void CaTaskCenter::StartRow(std::size_t index, const CaConvertParams& params, tw::HWND window) {
+  const CaFileInfo row = files_.GetAt(index);
+  files_.SetProgressAt(index, 0.0);
+  files_.ResetStatusAt(index);
+  files_.SetButtonAt(index, kCaButtonCancel);
+  files_.SwapStatusTextAt(index, L" --");
+  // A row whose record has no path cannot run; the rows after it still do.
+  if (!row.media.path.empty()) CreateCompressTask(row, params, window);
 }
 
 void CaTaskCenter::CreateCompressTask(const CaFileInfo& row, const CaConvertParams& params, tw::HWND window) {

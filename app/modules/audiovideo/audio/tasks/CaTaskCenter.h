@@ -78,6 +78,8 @@ class CaTaskCenter {
   // Queues every listed row for compression with the snapshot, after
   // resetting it to converting; rows without a path are reset but skipped.
   bool StartAll(tw::HWND window);
+  // Resets row `index` to converting and queues it, as StartAll does each row.
+  void StartRow(std::size_t index, const CaConvertParams& params, tw::HWND window);
   void CreateCompressTask(const CaFileInfo& row, const CaConvertParams& params, tw::HWND window);
 
   // Stores a row's progress; true when its whole percent changed. Fractions

@@ -192,6 +192,35 @@ TEST_F(ImagePage, StartRunsEveryRowAndShowsTheSummary) {
   EXPECT_TRUE(fs::exists(work / "b_1.bmp"));
 }
 
+// Pictures handed over during a run join it: none is left waiting after the
+// summary, and a row the user stopped is not started again.
+TEST_F(ImagePage, PicturesListedDuringARunAreRunInIt) {
+  Open();
+  page->AddFiles({Picture("big.jpg", Fixture::kPhotoJpeg, 1600, 1200)});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return InfoRead(); }));
+  Click(L"btn_img_convert");
+  // The run ends only on the drained report, which this thread has not taken yet.
+  ASSERT_TRUE(bll->Converting());
+  EXPECT_EQ(page->AddFiles({Picture("late.png", Fixture::kAlphaPng, 40, 30), Picture("later.bmp", Fixture::kBmp, 40, 30)}),
+            3);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return RunEnded() && !results.shown.empty(); }, 60000));
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown.back().type, Success);
+  for (int i = 0; i < bll->List().GetCount(); ++i)
+    EXPECT_EQ(bll->List().GetAt(i).status, 1) << tw::WideToUtf8Lossy(bll->List().GetAt(i).path);
+  EXPECT_TRUE(fs::exists(work / "late_1.png"));
+  EXPECT_TRUE(fs::exists(work / "later_1.bmp"));
+
+  // Stopped at once: the rows stay stopped, and one listed meanwhile waits too.
+  Click(L"btn_img_convert");
+  ASSERT_TRUE(bll->Converting());
+  Click(L"btn_img_convert");
+  page->AddFiles({Picture("after.bmp", Fixture::kBmp, 40, 30)});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return RunEnded() && InfoRead(); }, 60000));
+  EXPECT_FALSE(fs::exists(work / "after_1.bmp"));
+  EXPECT_FALSE(bll->Converting());
+}
+
 struct StepCase {
   const char* edit;
   const char* down;

@@ -253,6 +253,30 @@ TEST_F(AudioPage, StartRunsEveryRowAndShowsTheSummary) {
   }
 }
 
+// Files handed over during a run join it: none is left waiting after the
+// summary, and a row the user stopped is not started again.
+TEST_F(AudioPage, FilesListedDuringARunAreRunInIt) {
+  Open();
+  script->hold = true;
+  Load({Wav("a.wav"), Wav("b.wav")});
+  Click(L"btn_start");
+  ASSERT_TRUE(script->WaitEntered(1));
+  // The row button stops b for good; the run goes on.
+  page->OnConvertItem(1, W(work / "b.wav"), kCaButtonCancel);
+  Load({Wav("late.wav"), Wav("later.wav")});
+  EXPECT_EQ(page->AddFiles({Wav("handed.wav")}), 5);
+  script->Release();
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown[0].type, Success);
+  for (std::size_t i = 0; i < Store().GetCount(); ++i) {
+    const CaFileRow row = Store().GetAt(i).row;
+    SCOPED_TRACE(tw::WideToUtf8Lossy(row.name));
+    EXPECT_EQ(row.status, row.name == L"b.wav" ? kCaStatusWaiting : kCaStatusSucceeded);
+    EXPECT_EQ(row.outputPath.empty(), row.name == L"b.wav");
+  }
+}
+
 TEST_F(AudioPage, TheOutputBoxFollowsTheOutputTypeAndTheSubfolderSetting) {
   Open();
   const std::wstring desktop = W(root / "home" / "Desktop") + L"/";
