@@ -131,7 +131,6 @@ bool CMagickImgZip::Run(const std::string& source, const std::string& target, CP
   bytes.shrink_to_fit();
   if (!tracker.Checkpoint()) return false;
 
-  const std::size_t columns = image.columns(), rows = image.rows();
   tracker.SetStage(400, 550);
   Prepare(image, output);
   if (!tracker.Checkpoint()) return false;
