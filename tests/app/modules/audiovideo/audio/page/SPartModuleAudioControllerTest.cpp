@@ -45,8 +45,6 @@ namespace {
 using tw::ui::Rect;
 using tw::ui::SWindow;
 
-std::wstring W(const std::filesystem::path& p) { return tw::Utf8ToWideLossy(p.string()); }
-
 // A PCM WAV of `seconds` of a square wave, 16-bit stereo.
 std::string WavBytes(double seconds, int rate = 8000) {
   const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
