@@ -84,7 +84,7 @@ bool MakeSources(const fs::path& root, const std::vector<std::pair<std::string, 
 bool MakePngSources(const fs::path& root, std::vector<fs::path>& sources) {
   for (int i = 0; i < 8; ++i) {
     const fs::path p = root / "in" / ("photo" + std::to_string(i) + ".png");
-    const std::string size = std::to_string(1600 + i * 160) + "x" + std::to_string(1200 + i * 120) + "!";
+    const std::string size = std::to_string(640 + i * 280) + "x" + std::to_string(480 + i * 210) + "!";
     if (!RunConvert({"convert", "-size", "800x600", "-seed", std::to_string(40 + i), "plasma:fractal", "-blur",
                      "0x1", "-resize", size, "-attenuate", "0.1", "+noise", "Gaussian", "-depth", "8", p.string()}))
       return false;
@@ -202,11 +202,13 @@ int BenchPng(const fs::path& root) {
     EmptyFolder(ref);
     for (const fs::path& p : sources) fs::copy_file(p, ref / p.filename());
     const auto t1 = Clock::now();
-    // time(1) reports the largest of xargs' children: one pngquant.
-    if (!benchimage::RunProgram("/usr/bin/time", {"time", "-f", "%M", "-o", (root / "rss").string(), "xargs", "-a",
-                                                   list.string(), "-P", std::to_string(processors),
-                                                   "-n", "1", "/usr/bin/pngquant", "--strip", "--force", "--ext",
-                                                   ".png", std::to_string(colors), "--"}))
+    // time(1) reports the largest of xargs' children: one pngquant. Its
+    // threads wait passively: spinning ones make it many times slower on a
+    // busy machine, which would flatter the page.
+    if (!benchimage::RunProgram("/usr/bin/env", {"env", "OMP_WAIT_POLICY=PASSIVE", "/usr/bin/time", "-f", "%M", "-o",
+                                                 (root / "rss").string(), "xargs", "-a", list.string(), "-P",
+                                                 std::to_string(processors), "-n", "1", "/usr/bin/pngquant", "--strip",
+                                                 "--force", "--ext", ".png", std::to_string(colors), "--"}))
       std::fprintf(stderr, "pngquant failed\n");
     bestRef = std::min(bestRef, std::chrono::duration<double>(Clock::now() - t1).count());
   }
