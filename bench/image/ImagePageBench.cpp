@@ -79,8 +79,9 @@ bool MakeSources(const fs::path& root, const std::vector<std::pair<std::string, 
   return true;
 }
 
-// Eight-bit photos (plasma, enlarged, with a little sensor noise) and screenshots (flat panels, lines of text and
-// a photo inset) as PNGs in `in`, 16 in all.
+// Eight-bit photos (plasma, enlarged, with a little sensor noise) and
+// screenshots (flat panels, lines of text and a photo inset) as PNGs in
+// `in`, 16 in all.
 bool MakePngSources(const fs::path& root, std::vector<fs::path>& sources) {
   for (int i = 0; i < 8; ++i) {
     const fs::path p = root / "in" / ("photo" + std::to_string(i) + ".png");
