@@ -6,8 +6,11 @@
 // With --big the pictures are eight 48-megapixel photos and one of 108
 // megapixels, and it prints the page's peak resident memory against the
 // picture memory budget as well.
+// With --png the pictures are 16 PNGs (photos and screenshots), against
+// `pngquant` with the page's palette size over the same files through
+// `xargs -P <processors>`, the two alternating, best of 3.
 //
-// Usage: bench_image_page [count | --big]
+// Usage: bench_image_page [count | --big | --png]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include "app/modules/imagegif/image/CiTaskNotify.h"
 #include "app/modules/imagegif/image/ImageTasks.h"
 #include "platform/image/CMagickRuntime.h"
+#include "platform/image/CPictureEncoder.h"
 #include "platform/image/ImageLibrary.h"
 #include "bench/image/ConvertRun.h"
 #include "platform/win/Messages.h"
@@ -75,11 +79,165 @@ bool MakeSources(const fs::path& root, const std::vector<std::pair<std::string, 
   return true;
 }
 
+// Eight-bit photos (plasma, enlarged, with a little sensor noise) and
+// screenshots (flat panels, lines of text and a photo inset) as PNGs in
+// `in`, 16 in all.
+bool MakePngSources(const fs::path& root, std::vector<fs::path>& sources) {
+  for (int i = 0; i < 8; ++i) {
+    const fs::path p = root / "in" / ("photo" + std::to_string(i) + ".png");
+    const std::string size = std::to_string(640 + i * 280) + "x" + std::to_string(480 + i * 210) + "!";
+    if (!RunConvert({"convert", "-size", "800x600", "-seed", std::to_string(40 + i), "plasma:fractal", "-blur",
+                     "0x1", "-resize", size, "-attenuate", "0.1", "+noise", "Gaussian", "-depth", "8", p.string()}))
+      return false;
+    sources.push_back(p);
+  }
+  for (int i = 0; i < 8; ++i) {
+    const fs::path p = root / "in" / ("screen" + std::to_string(i) + ".png");
+    std::vector<std::string> args = {"convert", "-size", std::to_string(1600 + i * 40) + "x" + std::to_string(900 + i * 30),
+                                     "gradient:#f4f6fa-#dde3ec", "-fill", "#2b579a", "-draw", "rectangle 0,0 4000,48",
+                                     "-fill", "#ffffff", "-draw", "rectangle 40,90 900,860", "-fill", "#e8e8e8",
+                                     "-draw", "rectangle 940,90 1560,400", "-font", "DejaVu-Sans", "-pointsize", "15",
+                                     "-fill", "#202020"};
+    for (int line = 0; line < 34; ++line) {
+      args.insert(args.end(), {"-annotate", "+60+" + std::to_string(120 + line * 21),
+                               "Line " + std::to_string(line) + " of the report: totals, margins and the notes below"});
+    }
+    const fs::path inset = root / ("inset" + std::to_string(i) + ".png");
+    if (!RunConvert({"convert", "-size", "600x300", "-seed", std::to_string(60 + i), "plasma:fractal", inset.string()}))
+      return false;
+    args.insert(args.end(),
+                {"(", inset.string(), ")", "-geometry", "+950+440", "-composite", "-depth", "8", p.string()});
+    if (!RunConvert(args)) return false;
+    sources.push_back(p);
+  }
+  return true;
+}
+
+struct PageRun {
+  double seconds = 0;
+  int failed = 0;
+  double peakMiB = 0;
+};
+
+// The tasks, as the page runs them: information read on loading, then one run.
+PageRun RunPage(const std::vector<fs::path>& sources, const fs::path& outDir, tw::image::ImgZipParam* pngParam,
+                tw::image::ImgZipParam* jpegParam) {
+  const int count = static_cast<int>(sources.size());
+  int done = 0;
+  PageRun run;
+  bool drained = false;
+  const tw::HWND window = tw::CreateMessageWindow(L"ImagePageBench", L"", [&](tw::HWND h, tw::UINT m, tw::WPARAM w, tw::LPARAM l) -> tw::LRESULT {
+    if (m == UM_IMG_FILE_DONE) {
+      ++done;
+      if (reinterpret_cast<const CiTaskNotify*>(w)->result != 0) ++run.failed;
+      return 0;
+    }
+    if (m == UM_TASK_QUEUE_DRAINED) drained = true;
+    return tw::DefWindowProc(h, m, w, l);
+  });
+  CiTaskCenter center;
+  for (const fs::path& p : sources) {
+    CiImgItem item;
+    item.SetPath(Utf8ToWide(p.string()));
+    center.List().Set(item);
+    LoadImageInfo(center, item.path, nullptr, true);
+  }
+  center.RunSettings().outputType = 1;
+  center.RunSettings().outputDir = Utf8ToWide(outDir.string()) + L"/";
+  const auto t0 = Clock::now();
+  StartAllCompressions(center, true, window);
+  while (!(drained && done >= count)) {
+    tw::PumpPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  run.peakMiB = usage.ru_maxrss / 1024.0;
+  tw::DestroyWindow(window);
+  // The settings the engine chose, for the reference tool.
+  CiImgCompressor engine;
+  engine.Prepare(center.RunSettings(), center.List().GetAt(0), nullptr);
+  if (pngParam != nullptr) *pngParam = engine.GetPngParam();
+  if (jpegParam != nullptr) *jpegParam = engine.GetJpegBmpParam();
+  return run;
+}
+
+void EmptyFolder(const fs::path& dir) {
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+}
+
+// The PNG mode: the page against pngquant through xargs, alternating, best of 3.
+int BenchPng(const fs::path& root) {
+  std::vector<fs::path> sources;
+  if (!MakePngSources(root, sources)) {
+    std::fprintf(stderr, "cannot make the pictures (is ImageMagick installed?)\n");
+    return 1;
+  }
+  const int count = static_cast<int>(sources.size());
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const fs::path page = root / "page", ref = root / "ref";
+  // pngquant rewrites copies in `ref`, named in this list for xargs.
+  const fs::path list = root / "list";
+  FILE* f = std::fopen(list.c_str(), "w");
+  if (f == nullptr) return 1;
+  for (const fs::path& p : sources) std::fprintf(f, "%s\n", (ref / p.filename()).c_str());
+  std::fclose(f);
+
+  double bestPage = 1e300, bestRef = 1e300, pagePeak = 0;
+  int failed = 0, colors = 0;
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    EmptyFolder(page);
+    tw::image::ImgZipParam pngParam;
+    const PageRun run = RunPage(sources, page, &pngParam, nullptr);
+    bestPage = std::min(bestPage, run.seconds);
+    pagePeak = run.peakMiB;
+    failed += run.failed;
+    colors = tw::image::CPictureEncoder::PaletteColorsForQuality(pngParam.quality, pngParam.maxColors);
+    if (colors <= 0) {
+      std::fprintf(stderr, "the page's settings keep PNGs lossless; nothing to compare\n");
+      return 1;
+    }
+
+    EmptyFolder(ref);
+    for (const fs::path& p : sources) fs::copy_file(p, ref / p.filename());
+    const auto t1 = Clock::now();
+    // time(1) reports the largest of xargs' children: one pngquant. Its
+    // threads wait passively: spinning ones make it many times slower on a
+    // busy machine, which would flatter the page.
+    if (!benchimage::RunProgram("/usr/bin/env", {"env", "OMP_WAIT_POLICY=PASSIVE", "/usr/bin/time", "-f", "%M", "-o",
+                                                 (root / "rss").string(), "xargs", "-a", list.string(), "-P",
+                                                 std::to_string(processors), "-n", "1", "/usr/bin/pngquant", "--strip",
+                                                 "--force", "--ext", ".png", std::to_string(colors), "--"}))
+      std::fprintf(stderr, "pngquant failed\n");
+    bestRef = std::min(bestRef, std::chrono::duration<double>(Clock::now() - t1).count());
+  }
+  double refPeakMiB = 0;
+  if (FILE* rss = std::fopen((root / "rss").c_str(), "r")) {
+    long kib = 0;
+    if (std::fscanf(rss, "%ld", &kib) == 1) refPeakMiB = kib / 1024.0;
+    std::fclose(rss);
+  }
+
+  const double pageBytes = static_cast<double>(FolderBytes(page));
+  const double refBytes = static_cast<double>(FolderBytes(ref));
+  std::printf("image page, PNG: %d pictures, %d workers, %d colours, %u pngquant at once, failed %d\n", count,
+              CiTaskCenter::DefaultWorkerCount(), colors, processors, failed);
+  std::printf("  page %.3f s, pngquant %.3f s, time ratio %.3f (best of %d)\n", bestPage, bestRef,
+              bestPage / bestRef, kRounds);
+  std::printf("  page %.0f B, pngquant %.0f B, size ratio %.3f\n", pageBytes, refBytes, pageBytes / refBytes);
+  std::printf("  page peak resident %.0f MiB, one pngquant %.0f MiB (x%u at once), picture memory budget %.0f MiB\n",
+              pagePeak, refPeakMiB, processors, tw::image::CMagickRuntime::kMemoryBudget / 1048576.0);
+  return failed == 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool big = argc > 1 && std::string(argv[1]) == "--big";
-  const int asked = argc > 1 && !big ? std::max(1, std::atoi(argv[1])) : 500;
+  const bool png = argc > 1 && std::string(argv[1]) == "--png";
+  const int asked = argc > 1 && !big && !png ? std::max(1, std::atoi(argv[1])) : 500;
   char tmpl[] = "/tmp/bench-image-page-XXXXXX";
   if (!::mkdtemp(tmpl)) return 1;
   const fs::path root = tmpl;
@@ -96,6 +254,12 @@ int main(int argc, char** argv) {
     ::setenv("MAGICK_CONFIGURE_PATH", (root / "policy").c_str(), 1);
   }
   tw::image::OnInitMagick("bench", (root / "cache").c_str());
+  if (png) {
+    const int code = BenchPng(root);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return code;
+  }
 
   // Ten camera-like photos, each copied under many names; or the big ones.
   std::vector<std::pair<std::string, int>> kinds;
@@ -108,44 +272,14 @@ int main(int argc, char** argv) {
   std::vector<fs::path> sources;
   if (!MakeSources(root, kinds, sources)) return 1;
   const int count = static_cast<int>(sources.size());
-
-  // The tasks, as the page runs them: information read on loading, then one run.
-  int done = 0, failed = 0;
-  bool drained = false;
-  const tw::HWND window = tw::CreateMessageWindow(L"ImagePageBench", L"", [&](tw::HWND h, tw::UINT m, tw::WPARAM w, tw::LPARAM l) -> tw::LRESULT {
-    if (m == UM_IMG_FILE_DONE) {
-      ++done;
-      if (reinterpret_cast<const CiTaskNotify*>(w)->result != 0) ++failed;
-      return 0;
-    }
-    if (m == UM_TASK_QUEUE_DRAINED) drained = true;
-    return tw::DefWindowProc(h, m, w, l);
-  });
-  CiTaskCenter center;
-  for (const fs::path& p : sources) {
-    CiImgItem item;
-    item.SetPath(Utf8ToWide(p.string()));
-    center.List().Set(item);
-    LoadImageInfo(center, item.path, nullptr, true);
-  }
-  center.RunSettings().outputType = 1;
-  center.RunSettings().outputDir = Utf8ToWide((root / "page").string()) + L"/";
   const int workers = CiTaskCenter::DefaultWorkerCount();
-  const auto t0 = Clock::now();
-  StartAllCompressions(center, true, window);
-  while (!(drained && done >= count)) {
-    tw::PumpPendingMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  const double pageSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);  // before any `convert` child runs
-  const double peakMiB = usage.ru_maxrss / 1024.0;
+
+  tw::image::ImgZipParam jpegParam;
+  const PageRun run = RunPage(sources, root / "page", nullptr, &jpegParam);
+  const double pageSeconds = run.seconds;  // peak taken before any `convert` child runs
 
   // `convert` at the quality the engine chose, as many processes at once as the pool's workers.
-  CiImgCompressor engine;
-  engine.Prepare(center.RunSettings(), center.List().GetAt(0), nullptr);
-  const std::string quality = std::to_string(std::max(engine.GetJpegBmpParam().quality, 1));
+  const std::string quality = std::to_string(std::max(jpegParam.quality, 1));
   std::atomic<int> next{0};
   const auto t1 = Clock::now();
   std::vector<std::thread> pool;
@@ -164,13 +298,12 @@ int main(int argc, char** argv) {
 
   const double pageBytes = static_cast<double>(FolderBytes(root / "page"));
   const double refBytes = static_cast<double>(FolderBytes(root / "ref"));
-  std::printf("image page: %d pictures, %d workers, quality %s, failed %d\n", count, workers, quality.c_str(), failed);
+  std::printf("image page: %d pictures, %d workers, quality %s, failed %d\n", count, workers, quality.c_str(), run.failed);
   std::printf("  tasks %.3f s, convert %.3f s, time ratio %.3f\n", pageSeconds, refSeconds, pageSeconds / refSeconds);
   std::printf("  tasks %.0f B, convert %.0f B, size ratio %.3f\n", pageBytes, refBytes, pageBytes / refBytes);
-  std::printf("  peak resident %.0f MiB, picture memory budget %.0f MiB\n", peakMiB,
+  std::printf("  peak resident %.0f MiB, picture memory budget %.0f MiB\n", run.peakMiB,
               tw::image::CMagickRuntime::kMemoryBudget / 1048576.0);
-  tw::DestroyWindow(window);
   std::error_code ec;
   fs::remove_all(root, ec);
-  return failed == 0 ? 0 : 2;
+  return run.failed == 0 ? 0 : 2;
 }
