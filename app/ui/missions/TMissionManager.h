@@ -54,10 +54,7 @@ class TMissionManager {
 
   bool AddMission(const ItemPtr& item) {
     std::lock_guard lock(mutex_);
-    for (const auto& m : queue_)
-      if (m->item == item) return true;
-    Traits::OnQueued(*item);
-    queue_.push_back(factory_->CreateMission(item));
+    Queue(item);
     Dispatch();
     wake_.notify_all();
     return true;
@@ -95,12 +92,16 @@ class TMissionManager {
   }
 
   // The start button: every idle or finished item, in list order; queued and
-  // running items are left alone.
+  // running items are left alone. All are queued before a worker looks, so a
+  // quick first mission cannot find the queue empty and report the run done.
   void StartAll(const std::vector<ItemPtr>& items) {
+    std::lock_guard lock(mutex_);
     for (const auto& item : items) {
       const int state = item->runState.load();
-      if (state == 0 || state == 2) AddMission(item);
+      if (state == 0 || state == 2) Queue(item);
     }
+    Dispatch();
+    wake_.notify_all();
   }
 
   // Path -> error message of its first run since the last call ("" = success).
@@ -121,6 +122,14 @@ class TMissionManager {
 
   static void CancelRunning(Mission& m) {
     if (m.Transit(MissionState::Running, MissionState::Cancelling)) m.Cancel();
+  }
+
+  // With mutex_ held.
+  void Queue(const ItemPtr& item) {
+    for (const auto& m : queue_)
+      if (m->item == item) return;
+    Traits::OnQueued(*item);
+    queue_.push_back(factory_->CreateMission(item));
   }
 
   // With mutex_ held.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,50 @@ TEST(CPMissionManager, CancelRacingTheEndReportsOnce) {
       EXPECT_EQ(item->runState.load(), 0);
     }
   }
+}
+
+// An item whose run state is slow to read, as on a busy machine: the start
+// button's walk over the list then takes longer than a mission.
+struct SlowWalkItem {
+  struct RunState {
+    int load() const {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return 0;
+    }
+  };
+  bool ReadyForMission() const { return true; }
+  void ResetRun() {}
+  std::wstring path;
+  std::mutex mutex;
+  std::wstring errorText;
+  std::uint64_t seq = 0;
+  RunState runState;
+};
+
+class InstantMission : public TMission<SlowWalkItem> {
+ public:
+  using TMission::TMission;
+  int Run() override { return 0; }
+  bool Cancel() override { return true; }
+};
+
+class InstantFactory : public TMissionCreateFactory<SlowWalkItem> {
+ public:
+  std::unique_ptr<TMission<SlowWalkItem>> CreateMission(const std::shared_ptr<SlowWalkItem>& item) override {
+    return std::make_unique<InstantMission>(item);
+  }
+};
+
+TEST(CPMissionManager, StartAllReportsTheRunDoneOnlyAfterEveryItem) {
+  InstantFactory f;
+  Mailbox box;
+  TMissionManager<SlowWalkItem> m(&f, [&](tw::UINT msg, tw::WPARAM w, tw::LPARAM l) { box.Deliver(msg, w, l); });
+  std::vector<std::shared_ptr<SlowWalkItem>> items;
+  for (int i = 0; i < 4; ++i) items.push_back(std::make_shared<SlowWalkItem>());
+  m.StartAll(items);
+  const auto posts = box.WaitAllDone();
+  ASSERT_EQ(posts.size(), items.size() + 1);
+  EXPECT_EQ(posts.back().l, kMissionsAllDone);
 }
 
 }  // namespace
