@@ -53,12 +53,24 @@ std::string GlobEscape(const std::string& text) {
 // the system's, and the first policy to name a resource sets its ceiling.
 constexpr char kConfigureVariable[] = "MAGICK_CONFIGURE_PATH";
 
-// Writes the resource policy into its own folder below cacheDir and points
-// the library's configuration search there first, for as long as it lives.
+std::string PolicyFolder(const std::string& cacheDir) { return (std::filesystem::path(cacheDir) / "policy").string(); }
+
+// The search with the folder first, or nothing when it is first already.
+std::optional<std::string> SearchWithFirst(const std::string& folder) {
+  const char* old = std::getenv(kConfigureVariable);
+  if (!old) return folder;
+  const std::string_view current(old);
+  if (current.starts_with(folder) && (current.size() == folder.size() || current[folder.size()] == ':')) return {};
+  return folder + ":" + old;
+}
+
+// Writes the resource policy into its own folder below cacheDir and, unless
+// the program did it at start, points the library's configuration search
+// there first for as long as it lives.
 class ResourcePolicyFirst {
  public:
   explicit ResourcePolicyFirst(const std::string& cacheDir) {
-    const std::filesystem::path folder = std::filesystem::path(cacheDir) / "policy";
+    const std::filesystem::path folder = PolicyFolder(cacheDir);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::ofstream file(folder / "policy.xml", std::ios::binary | std::ios::trunc);
@@ -68,9 +80,10 @@ class ResourcePolicyFirst {
       OutputDebugText("image library: the resource policy cannot be written; the system's ceilings hold");
       return;
     }
+    const auto search = SearchWithFirst(folder.string());
+    if (!search) return;
     if (const char* old = std::getenv(kConfigureVariable)) saved_ = old;
-    const std::string search = folder.string() + (saved_ ? ":" + *saved_ : std::string());
-    active_ = ::setenv(kConfigureVariable, search.c_str(), 1) == 0;
+    active_ = ::setenv(kConfigureVariable, search->c_str(), 1) == 0;
   }
   ~ResourcePolicyFirst() {
     if (!active_) return;
@@ -169,6 +182,14 @@ std::string CMagickRuntime::BuildPolicy(const std::string& cacheDir) {
   out += "  <policy domain=\"path\" rights=\"read|write\" pattern=\"" + XmlEscape(GlobEscape(folder)) + "/magick-*\"/>\n";
   out += "</policymap>\n";
   return out;
+}
+
+void CMagickRuntime::SearchOwnPolicyFirst(const std::string& cacheDir) {
+  if (cacheDir.empty()) return;
+  if (const auto search = SearchWithFirst(PolicyFolder(cacheDir))) {
+    if (::setenv(kConfigureVariable, search->c_str(), 1) != 0)
+      OutputDebugText("image library: the configuration search cannot be set; the system's ceilings hold");
+  }
 }
 
 int CMagickRuntime::Init(const std::string& programPath, const std::string& cacheDir) {

@@ -27,6 +27,11 @@ std::wstring GetDataDir() {
   return common + L"/TWZip/";
 }
 
+std::wstring GetImageCacheDir() {
+  const std::wstring data = GetDataDir();
+  return data.empty() ? std::wstring() : data + L"module-image/cache";
+}
+
 bool GetModuleFilePath(std::wstring& path) {
   const std::string self = tw::ProgramPath();
   if (self.empty()) return false;

@@ -10,6 +10,9 @@ std::wstring GetCommonAppDataDir();   // without a trailing separator
 std::wstring GetCommonAppDataPath();  // with a trailing separator
 std::wstring GetDesktopDir();         // without a trailing separator
 std::wstring GetDataDir();            // ".../TWZip/", with a trailing separator
+// The picture library's temporary files and resource policy, without a
+// trailing separator.
+std::wstring GetImageCacheDir();
 // The running program's own file; false when it cannot be found.
 bool GetModuleFilePath(std::wstring& path);
 

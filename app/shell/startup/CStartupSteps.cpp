@@ -26,6 +26,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/InstallLayout.h"
 #include "platform/base/KnownFolders.h"
+#include "platform/image/CMagickRuntime.h"
 #include "platform/maker/FaultKeepApi.h"
 #include "platform/ui/host/UiApp.h"
 #include "platform/ui/gtk/GtkFilePicker.h"
@@ -76,8 +77,10 @@ bool CStartupSteps::StartToolkit() {
   app_ = std::make_unique<tw::ui::UiApp>();
   app_->SetHostClassName(L"MainClsTWZIP");
   SetTextTranslator([app = app_.get()](const std::wstring& text) { return app->Tr(text); });
+  // The environment changes while no other thread is at work.
   // Absolute window positions need X11; GTK would pick Wayland otherwise.
   ::setenv("GDK_BACKEND", "x11", 1);
+  if (const auto cache = ToOsPath(GetImageCacheDir())) tw::image::CMagickRuntime::SearchOwnPolicyFirst(*cache);
   auto gtk = tw::ui::GtkWindowSystem::Open();
   if (!gtk) return false;
   app_->SetWindowSystem(gtk);

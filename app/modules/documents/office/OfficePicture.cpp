@@ -41,7 +41,7 @@ bool EnsureImageLibrary() {
   static const bool ready = [] {
     std::wstring program;
     if (!GetModuleFilePath(program)) program.clear();
-    const std::wstring cache = GetDataDir().empty() ? std::wstring() : GetDataDir() + L"module-image/cache/";
+    const std::wstring cache = GetImageCacheDir();
     if (!cache.empty()) CreateFolderPath(cache);
     const auto programOs = ToOsPath(program);
     const auto cacheOs = ToOsPath(cache);

@@ -6,6 +6,7 @@
 
 #include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
+#include "app/core/files/AppFolders.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/maker/CProductServiceLoader.h"
@@ -204,7 +205,7 @@ bool CiBllMain::PrepareClose() {
   }
   settingsFile_.SetParams(workingSettings_);
   settingsFile_.Save();
-  DeleteMagickTempFiles(GetDataDir() + L"module-image/cache");
+  DeleteMagickTempFiles(GetImageCacheDir());
   List().Clear();
   return true;
 }

@@ -37,7 +37,7 @@ CiBllMain& BllOrInstance(CiBllMain* bll) { return bll ? *bll : CiBllMain::GetIns
 SPartMoudleImageController::SPartMoudleImageController(tw::ui::SHostWnd& main, tw::ui::SWindow* part, CiBllMain* bll)
     : SPartMoudleImageUi(main, part, BllOrInstance(bll)) {
   if (auto* p = dynamic_cast<SCtrlPart*>(part_)) p->LoadSrc(L"LAYOUT:PART_IMAGE_COMPRESS");
-  const std::wstring cache = GetDataDir() + L"module-image/cache";
+  const std::wstring cache = GetImageCacheDir();
   CreateFolderPath(cache);
   std::wstring program;
   GetModuleFilePath(program);
