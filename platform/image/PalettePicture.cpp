@@ -77,7 +77,10 @@ RgbaPixels ExportRgba(const Magick::Image& image) {
   if (MagickCore::ExportImagePixels(image.constImage(), 0, 0, pixels.width, pixels.height, "RGBA",
                                     MagickCore::CharPixel, pixels.bytes.data(), exception.get()) == MagickCore::MagickFalse)
   {
-    Magick::throwException(exception.get(), false);
+    // Magick++ frees the record when it throws, as its own calls expect.
+    MagickCore::ExceptionInfo* record = exception.release();
+    Magick::throwException(record, false);
+    MagickCore::DestroyExceptionInfo(record);
     throw std::runtime_error("the picture's pixels cannot be read");
   }
   return pixels;

@@ -45,6 +45,12 @@ PictureFailure FromSeverity(MagickCore::ExceptionType severity, const char* reas
   }
 }
 
+// Magick++ carries an exception's kind in its class, not as a severity.
+template <class Error, class Warning>
+bool IsKind(const Magick::Exception& exception) {
+  return dynamic_cast<const Error*>(&exception) != nullptr || dynamic_cast<const Warning*>(&exception) != nullptr;
+}
+
 }  // namespace
 
 const char* PictureFailureText(PictureFailure failure) {
@@ -67,15 +73,18 @@ PictureFailure FailureOf(const MagickCore::ExceptionInfo& exception) {
 }
 
 PictureFailure FailureOf(const Magick::Exception& exception) {
-  if (dynamic_cast<const Magick::ErrorResourceLimit*>(&exception) ||
-      dynamic_cast<const Magick::WarningResourceLimit*>(&exception))
-    return FromSeverity(MagickCore::ResourceLimitError, exception.what());
-  if (dynamic_cast<const Magick::ErrorCache*>(&exception) || dynamic_cast<const Magick::WarningCache*>(&exception))
-    return PictureFailure::kNoRoom;
-  if (dynamic_cast<const Magick::ErrorCorruptImage*>(&exception) ||
-      dynamic_cast<const Magick::WarningCorruptImage*>(&exception))
-    return PictureFailure::kDamaged;
-  return FromSeverity(MagickCore::UndefinedException, exception.what());
+  MagickCore::ExceptionType severity = MagickCore::UndefinedException;
+  if (IsKind<Magick::ErrorResourceLimit, Magick::WarningResourceLimit>(exception))
+    severity = MagickCore::ResourceLimitError;
+  else if (IsKind<Magick::ErrorCache, Magick::WarningCache>(exception))
+    severity = MagickCore::CacheError;
+  else if (IsKind<Magick::ErrorCorruptImage, Magick::WarningCorruptImage>(exception))
+    severity = MagickCore::CorruptImageError;
+  else if (IsKind<Magick::ErrorMissingDelegate, Magick::WarningMissingDelegate>(exception))
+    severity = MagickCore::MissingDelegateError;
+  else if (IsKind<Magick::ErrorPolicy, Magick::WarningPolicy>(exception))
+    severity = MagickCore::PolicyError;
+  return FromSeverity(severity, exception.what());
 }
 
 }  // namespace tw::image

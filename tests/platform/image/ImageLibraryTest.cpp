@@ -140,6 +140,39 @@ TEST(MagickRuntimeTest, SecondInitChangesNothing) {
   EXPECT_TRUE(CMagickRuntime::IsReady());
 }
 
+// The library reports a failure as an exception record or, through Magick++,
+// as an exception object; both forms name the same cause.
+TEST(PictureFailureTest, BothFormsOfALibraryErrorGiveOneCause) {
+  twtest::ImageCacheDir();
+  const struct {
+    MagickCore::ExceptionType severity;
+    const char* reason;
+    PictureFailure failure;
+  } cases[] = {
+      {MagickCore::ResourceLimitError, "width or height exceeds limit", PictureFailure::kTooLarge},
+      {MagickCore::ResourceLimitError, "memory allocation failed", PictureFailure::kNoRoom},
+      {MagickCore::CacheError, "cache resources exhausted", PictureFailure::kNoRoom},
+      {MagickCore::CorruptImageError, "improper image header", PictureFailure::kDamaged},
+      {MagickCore::CorruptImageWarning, "premature end of data segment", PictureFailure::kDamaged},
+      {MagickCore::MissingDelegateError, "no decode delegate for this image format", PictureFailure::kUnreadable},
+      {MagickCore::PolicyError, "not authorized", PictureFailure::kUnreadable},
+      {MagickCore::CoderError, "Premature end of JPEG file", PictureFailure::kDamaged},
+      {MagickCore::CoderError, "unsupported bit depth", PictureFailure::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    MagickCore::ExceptionInfo* record = MagickCore::AcquireExceptionInfo();
+    MagickCore::ThrowMagickException(record, GetMagickModule(), c.severity, c.reason, "`%s'", "x.jpg");
+    EXPECT_EQ(FailureOf(*record), c.failure) << c.reason;
+    try {
+      Magick::throwException(record, false);  // frees the record when it throws
+      ADD_FAILURE() << "nothing thrown for " << c.reason;
+      MagickCore::DestroyExceptionInfo(record);
+    } catch (const Magick::Exception& e) {
+      EXPECT_EQ(FailureOf(e), c.failure) << c.reason;
+    }
+  }
+}
+
 TEST(ReadInfoTest, EveryKindReportsItsFormatAndSize) {
   twtest::TempFolder dir;
   const struct {
