@@ -68,15 +68,15 @@ void PlacePointerEvent(Event& e, GdkWindow* window, Point pt, guint state) {
   e.state = state;
 }
 
-struct WebObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using WebObjectPtr = std::unique_ptr<T, WebObjectUnref>;
-
 }  // namespace
 
 struct WebPage::Impl {
+  struct WebObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+  };
+  template <class T>
+  using WebObjectPtr = std::unique_ptr<T, WebObjectUnref>;
+
   const WebKitLibrary& wk;
   IWebPageClient& client;
   WebObjectPtr<WebKitWebsiteDataManager> dataManager;
