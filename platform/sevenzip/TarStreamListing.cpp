@@ -160,10 +160,11 @@ std::vector<ArchiveItem> ListTarInStream(const std::wstring& path, const InForma
   if (streamFailure) std::rethrow_exception(streamFailure);
   if (list->Failure()) throw ArchiveError(*list->Failure());
   if (hr != abi::kOk) throw ArchiveError(ErrorCode::ExtractFailed);
-  if (list->Items().empty() && (flags & (abi::kErrorIsNotArc | abi::kErrorHeaders)))
-    throw ArchiveError(ErrorCode::OpenFailed);
+  // Not even a first item: no tar, as opening it from a file would find.
+  const std::uint32_t damage = abi::kErrorIsNotArc | abi::kErrorHeaders | abi::kErrorUnexpectedEnd;
+  if (list->Items().empty() && (flags & damage)) throw ArchiveError(ErrorCode::OpenFailed);
   if (flags & abi::kErrorUnexpectedEnd) throw ArchiveError(ErrorCode::ExtractUnexpectedEnd);
-  if (flags & (abi::kErrorIsNotArc | abi::kErrorHeaders)) throw ArchiveError(ErrorCode::ExtractHeadersError);
+  if (flags & damage) throw ArchiveError(ErrorCode::ExtractHeadersError);
   return std::move(list->Items());
 }
 

@@ -101,4 +101,34 @@ TEST(ListStreamContents, ATarNameOverOtherDataListsTheOneFile) {
   EXPECT_TRUE(IsEmptyFolder(work));
 }
 
+// The preview names the items the extraction meets: what the listing gives
+// equals what the staged stream opens as, item for item.
+TEST(ListStreamContents, ListsWhatTheExtractionOpens) {
+  TempFolder dir;
+  tw::testing::WriteFile(dir / "empty.tar", "");
+  tw::testing::WriteFile(dir / "text.tar", ReadFile(Fixture("plain.txt")));
+  for (const char* name : {"empty.tar", "text.tar"})
+    sz::ArchiveCompressor(sz::Formats::GZip)
+        .Compress({tw::Utf8ToWideLossy(dir / name)}, tw::Utf8ToWideLossy(dir / (std::string(name) + ".gz")));
+  const struct {
+    std::wstring path;
+    const sz::InFormat* format;
+  } cases[] = {{FixtureW("x.tar.bz2"), &sz::Formats::BZip2}, {FixtureW("pkg.tbz2"), &sz::Formats::BZip2},
+               {tw::Utf8ToWideLossy(dir / "empty.tar.gz"), &sz::Formats::GZip},
+               {tw::Utf8ToWideLossy(dir / "text.tar.gz"), &sz::Formats::GZip}};
+  const auto open = [](const std::wstring& path, const sz::InFormat& format) {
+    return std::make_unique<sz::ArchiveReader>(path, format);
+  };
+  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(tw::WideToUtf8Lossy(c.path));
+    TempFolder previewWork, extractWork;
+    StreamListing listing = ListStreamContents(c.path, *c.format, previewWork.PathW(), roomy);
+    const std::vector<sz::ArchiveItem>& listed = listing.reader ? listing.reader->Items() : listing.tarItems;
+    std::unique_ptr<sz::ArchiveReader> opened = OpenStreamContents(c.path, *c.format, extractWork.PathW(), roomy);
+    EXPECT_EQ(Paths(listed), Paths(opened->Items()));
+    EXPECT_EQ(listed.size(), opened->Items().size());
+  }
+}
+
 }  // namespace

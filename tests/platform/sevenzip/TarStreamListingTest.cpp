@@ -59,6 +59,29 @@ TEST(TarStreamListing, ListsTheTarsItemsFromEveryStream) {
   }
 }
 
+// Items are numbered as the tar read from a file numbers them, so a choice
+// made in the preview names the same items when the extraction opens the
+// staged tar; links, devices and long GNU names included.
+TEST(TarStreamListing, ItemsMatchTheTarReadFromAFile) {
+  for (const char* fixture : {"x.tar", "evil.tar"}) {
+    SCOPED_TRACE(fixture);
+    TempFolder dir;
+    const std::vector<ArchiveItem> streamed =
+        ListTarInStream(Bzip2Of(dir, ReadFile(Fixture(fixture))), Formats::BZip2, kAlways);
+    ArchiveReader tar(FixtureW(fixture), Formats::Tar);
+    ASSERT_EQ(streamed.size(), tar.Items().size());
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+      const ArchiveItem& a = streamed[i];
+      const ArchiveItem& b = tar.Items()[i];
+      EXPECT_EQ(a.index, b.index);
+      EXPECT_EQ(a.path, b.path);
+      EXPECT_EQ(a.isDir, b.isDir);
+      EXPECT_EQ(a.size, b.size);
+      EXPECT_EQ(a.special, b.special) << WideToUtf8Lossy(a.path);
+    }
+  }
+}
+
 // Damage anywhere, in the stream or in the tar it carries, ends in an
 // error: never a short listing that looks whole, never a hang.
 TEST(TarStreamListing, DamageEndsInAnError) {
