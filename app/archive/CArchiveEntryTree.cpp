@@ -33,16 +33,26 @@ void CArchiveEntryTree::Clear() {
 }
 
 void CArchiveEntryTree::Build(const tw::sevenzip::ArchiveReader& reader, bool accumulateSizes) {
-  itemsCount = reader.ItemsCount();
-  foldersCount = reader.FoldersCount();
-  filesCount = reader.FilesCount();
-  totalSize = reader.Size();
-  totalPackSize = reader.PackSize();
-  hasPassword = reader.IsPasswordDefined();
+  Build(reader.Items(), reader.Path(), reader.IsPasswordDefined(), accumulateSizes);
+}
+
+void CArchiveEntryTree::Build(const std::vector<tw::sevenzip::ArchiveItem>& items, const std::wstring& archivePath,
+                              bool passwordDefined, bool accumulateSizes) {
+  itemsCount = static_cast<std::uint32_t>(items.size());
+  foldersCount = 0;
+  totalSize = 0;
+  totalPackSize = 0;
+  for (const tw::sevenzip::ArchiveItem& item : items) {
+    foldersCount += item.isDir ? 1 : 0;
+    totalSize += item.size;
+    totalPackSize += item.packSize;
+  }
+  filesCount = itemsCount - foldersCount;
+  hasPassword = passwordDefined;
   Clear();
   count = 0;
 
-  for (const tw::sevenzip::ArchiveItem& item : reader.Items()) {
+  for (const tw::sevenzip::ArchiveItem& item : items) {
     if (!running) {
       Clear();
       return;
@@ -54,7 +64,7 @@ void CArchiveEntryTree::Build(const tw::sevenzip::ArchiveReader& reader, bool ac
     entry.index = item.index;
     entry.name = path.empty() ? item.name : path.substr(path.rfind(L'/') + 1);
     if (entry.name.empty()) {
-      entry.name = FileNameWithoutLastExtension(reader.Path());
+      entry.name = FileNameWithoutLastExtension(archivePath);
       if (!item.extension.empty()) entry.name += L"." + item.extension;
     }
     entry.extension = item.extension;

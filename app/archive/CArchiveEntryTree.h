@@ -25,6 +25,9 @@ class CArchiveEntryTree {
   CArchiveEntryTree& operator=(const CArchiveEntryTree&) = delete;
 
   void Build(const tw::sevenzip::ArchiveReader& reader, bool accumulateSizes);
+  // The same from items listed without a reader (a tar read from a stream).
+  void Build(const std::vector<tw::sevenzip::ArchiveItem>& items, const std::wstring& archivePath,
+             bool passwordDefined, bool accumulateSizes);
   // selector: 0 name, 1 extension, 2 folder, 3 path. Appends the matches to
   // out and returns its size; an empty query returns 0 and adds nothing.
   int Find(std::wstring query, int selector, bool foldersOnly, std::vector<ArchiveEntry*>& out) const;

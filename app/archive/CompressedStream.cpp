@@ -15,6 +15,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/LzipStream.h"
+#include "platform/sevenzip/TarStreamListing.h"
 
 using namespace tw::core;
 
@@ -103,6 +104,30 @@ void UnpackWithinReserve(const std::wstring& archive, const sz::InFormat& stream
   }
 }
 
+// Opens what the stream was found to hold (container null: the one file).
+std::unique_ptr<sz::ArchiveReader> OpenAsDecided(const std::wstring& archive, const sz::InFormat& stream,
+                                                 const std::wstring& innerName, const sz::InFormat* container,
+                                                 const std::wstring& workFolder, const StreamStage& stage) {
+  // The library reads the one file straight from the stream; it cannot read lzip.
+  if (!container && !(stream == sz::Formats::Lzip)) return stage.open(archive, stream);
+  const std::wstring unpacked = workFolder + L"/" + innerName;
+  UnpackWithinReserve(archive, stream, workFolder, unpacked, stage);
+  if (container) {
+    try {
+      std::unique_ptr<sz::ArchiveReader> reader = stage.open(unpacked, *container);
+      if (IsContainer(reader->Format()) && !IsDocumentPackage(*reader)) return reader;
+    } catch (const sz::ArchiveError& e) {
+      if (e.Code() != sz::ErrorCode::OpenFailed) throw;
+    }
+  }
+  // The copy is the one file: read as the first and only piece of a set,
+  // whose one item carries the inner name.
+  const std::wstring piece = unpacked + L".001";
+  if (std::rename(tw::WideToUtf8Lossy(unpacked).c_str(), tw::WideToUtf8Lossy(piece).c_str()) != 0)
+    throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
+  return stage.open(piece, sz::Formats::Split);
+}
+
 }  // namespace
 
 bool IsCompressedStream(const sz::InFormat& format) {
@@ -134,24 +159,28 @@ std::unique_ptr<sz::ArchiveReader> OpenStreamContents(const std::wstring& archiv
                                                       const std::wstring& workFolder, const StreamStage& stage) {
   const std::wstring innerName = sz::DefaultItemName(archive);
   const sz::InFormat* container = ContainerInside(ReadStreamHead(archive, stream), innerName, stream);
-  // The library reads the one file straight from the stream; it cannot read lzip.
-  if (!container && !(stream == sz::Formats::Lzip)) return stage.open(archive, stream);
-  const std::wstring unpacked = workFolder + L"/" + innerName;
-  UnpackWithinReserve(archive, stream, workFolder, unpacked, stage);
-  if (container) {
+  return OpenAsDecided(archive, stream, innerName, container, workFolder, stage);
+}
+
+StreamListing ListStreamContents(const std::wstring& archive, const sz::InFormat& stream,
+                                 const std::wstring& workFolder, const StreamStage& stage) {
+  const std::wstring innerName = sz::DefaultItemName(archive);
+  const sz::InFormat* container = ContainerInside(ReadStreamHead(archive, stream), innerName, stream);
+  StreamListing listing;
+  if (container && *container == sz::Formats::Tar && !(stream == sz::Formats::Lzip)) {
+    const std::function<bool()> keepGoing = stage.keepGoing ? stage.keepGoing : [] { return true; };
     try {
-      std::unique_ptr<sz::ArchiveReader> reader = stage.open(unpacked, *container);
-      if (IsContainer(reader->Format()) && !IsDocumentPackage(*reader)) return reader;
+      listing.tarItems = sz::ListTarInStream(archive, stream, keepGoing);
+      return listing;
     } catch (const sz::ArchiveError& e) {
       if (e.Code() != sz::ErrorCode::OpenFailed) throw;
     }
+    // No tar after all: the one file, read from the stream itself.
+    listing.reader = stage.open(archive, stream);
+    return listing;
   }
-  // The copy is the one file: read as the first and only piece of a set,
-  // whose one item carries the inner name.
-  const std::wstring piece = unpacked + L".001";
-  if (std::rename(tw::WideToUtf8Lossy(unpacked).c_str(), tw::WideToUtf8Lossy(piece).c_str()) != 0)
-    throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
-  return stage.open(piece, sz::Formats::Split);
+  listing.reader = OpenAsDecided(archive, stream, innerName, container, workFolder, stage);
+  return listing;
 }
 
 std::wstring ContentsTitle(const std::wstring& archive) {

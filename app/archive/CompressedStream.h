@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sevenzip/ArchiveFormat.h"
 #include "platform/sevenzip/ArchiveReader.h"
@@ -51,6 +52,18 @@ std::unique_ptr<tw::sevenzip::ArchiveReader> OpenStreamContents(const std::wstri
                                                                 const tw::sevenzip::InFormat& stream,
                                                                 const std::wstring& workFolder,
                                                                 const StreamStage& stage);
+
+// What a preview lists of a stream. A tar inside (any stream the library
+// unpacks; not lzip) is listed as the stream is unpacked in memory, so none
+// of it is written and the disk's room does not matter; anything else is
+// opened as OpenStreamContents opens it. Extraction still goes through
+// OpenStreamContents. stage.keepGoing is then asked from two threads.
+struct StreamListing {
+  std::vector<tw::sevenzip::ArchiveItem> tarItems;     // when reader is null
+  std::unique_ptr<tw::sevenzip::ArchiveReader> reader;  // what else the stream holds
+};
+StreamListing ListStreamContents(const std::wstring& archive, const tw::sevenzip::InFormat& stream,
+                                 const std::wstring& workFolder, const StreamStage& stage);
 
 // The name of a folder for the archive's contents: its name without the last
 // extension, and for a compressed tar without ".tar" too (x.tar.gz: x).

@@ -1,5 +1,7 @@
 #include "platform/sevenzip/ArchiveError.h"
 
+#include "platform/sevenzip/library/SevenZipAbi.h"
+
 namespace tw::sevenzip {
 
 const char* ErrorMessage(ErrorCode code) {
@@ -42,6 +44,24 @@ const char* ErrorMessage(ErrorCode code) {
     case ErrorCode::CompressDiskFull: return "参数错误: 系统无法打开指定的设备或文件 (no space left on the disk)";
   }
   return "Unknown archive error";
+}
+
+ErrorCode ResultError(std::int32_t result, bool test, bool encrypted) {
+  switch (result) {
+    case abi::kResultUnsupportedMethod:
+      return test ? ErrorCode::TestUnsupportedMethod : ErrorCode::ExtractUnsupportedMethod;
+    case abi::kResultDataError:
+    case abi::kResultCrcError:
+      // A damaged encrypted item almost always means a wrong password; a
+      // checksum mismatch is damaged data like any other.
+      if (encrypted) return test ? ErrorCode::TestWrongPassword : ErrorCode::ExtractWrongPassword;
+      return test ? ErrorCode::TestDataError : ErrorCode::ExtractDataError;
+    case abi::kResultWrongPassword: return test ? ErrorCode::TestWrongPassword : ErrorCode::ExtractWrongPassword;
+    case abi::kResultUnavailable: return test ? ErrorCode::TestUnavailable : ErrorCode::ExtractUnavailable;
+    case abi::kResultUnexpectedEnd: return test ? ErrorCode::TestUnexpectedEnd : ErrorCode::ExtractUnexpectedEnd;
+    case abi::kResultHeadersError: return test ? ErrorCode::TestHeadersError : ErrorCode::ExtractHeadersError;
+    default: return test ? ErrorCode::TestFailed : ErrorCode::ExtractFailed;
+  }
 }
 
 ArchiveError::ArchiveError(ErrorCode code) : std::runtime_error(ErrorMessage(code)), code_(code) {}

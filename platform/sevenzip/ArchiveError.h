@@ -7,6 +7,7 @@
 // compressing, "Data Error: 未指定的错误" for damaged data while extracting,
 // "Could not open the archive:" for damaged or missing volumes), so each
 // failure reaches the user as the job's matching text.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +54,10 @@ enum class ErrorCode : int {
 
 // The fixed text of a code.
 const char* ErrorMessage(ErrorCode code);
+
+// The failure of an item whose extraction (test: its test) the library
+// ended with this operation result; encrypted: the item is.
+ErrorCode ResultError(std::int32_t result, bool test, bool encrypted);
 
 class ArchiveError : public std::runtime_error {
  public:

@@ -1,13 +1,15 @@
 #include "platform/sevenzip/ArchiveReader.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/callbacks/ExtractCallback.h"
-#include "platform/sevenzip/callbacks/HeadCallback.h"
 #include "platform/sevenzip/ItemProperties.h"
 #include "platform/sevenzip/callbacks/OpenCallback.h"
+#include "platform/sevenzip/callbacks/SinkCallback.h"
 #include "platform/sevenzip/SafeWriter.h"
 #include "platform/sevenzip/library/SevenZipLibrary.h"
 #include "platform/sevenzip/streams/VolumeInStream.h"
@@ -141,11 +143,26 @@ std::uint64_t ArchiveReader::PackSize() const {
 }
 
 std::string ArchiveReader::ReadHead(std::uint32_t index, std::size_t bytes) {
+  std::string head;
+  if (bytes == 0) return head;
+  Stream(index, [&](const char* data, std::size_t size) {
+    head.append(data, std::min(size, bytes - head.size()));
+    return head.size() < bytes;
+  });
+  return head;
+}
+
+void ArchiveReader::Stream(std::uint32_t index, const std::function<bool(const char*, std::size_t)>& sink,
+                           const std::function<bool()>& keepGoing) {
   if (index >= items_.size()) throw ArchiveError(ErrorCode::IndexOutOfRange);
-  ComPtr<HeadCallback> run(new HeadCallback(bytes));
-  // The library ends with our stop once the head is in; that is no failure.
-  archive_->Extract(&index, 1, 0, static_cast<abi::IArchiveExtractCallback*>(run.Get()));
-  return run->Head();
+  ComPtr<SinkCallback> run(new SinkCallback(sink, keepGoing));
+  const abi::HRESULT hr = archive_->Extract(&index, 1, 0, static_cast<abi::IArchiveExtractCallback*>(run.Get()));
+  if (run->Thrown()) std::rethrow_exception(run->Thrown());
+  if (run->Cancelled()) throw ArchiveError(ErrorCode::Aborted);
+  if (run->SinkStopped()) return;
+  if (run->Result() != abi::kResultOk && run->Result() != abi::kResultDataAfterEnd)
+    throw ArchiveError(ResultError(run->Result(), false, items_[index].encrypted));
+  if (hr != abi::kOk) throw ArchiveError(ErrorCode::ExtractFailed);
 }
 
 void ArchiveReader::Test(const OperationCallbacks& callbacks) { Run(nullptr, {}, callbacks, {}); }

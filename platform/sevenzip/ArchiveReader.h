@@ -63,9 +63,16 @@ class ArchiveReader {
   // the safe writer; throws the worst failure after the other items came out.
   void Extract(const std::wstring& outputFolder, const std::vector<std::uint32_t>& indices = {},
                const OperationCallbacks& callbacks = {}, const ItemPathMapper& mapPath = {});
-  // Up to the first bytes of one item's data (fewer when it is shorter or
-  // damaged); nothing is written anywhere.
+  // Up to the first bytes of one item's data (fewer when it is shorter);
+  // nothing is written anywhere. Damage met before they are in throws as
+  // Stream does.
   std::string ReadHead(std::uint32_t index, std::size_t bytes);
+  // Hands one item's data to sink piece by piece as it is unpacked; nothing
+  // is written anywhere. False from sink stops it early (no failure then).
+  // Throws the item's damage as its extraction would, Aborted once
+  // keepGoing says false, and whatever sink throws.
+  void Stream(std::uint32_t index, const std::function<bool(const char*, std::size_t)>& sink,
+              const std::function<bool()>& keepGoing = {});
 
   // Items of the last extraction that did not come out as themselves.
   const std::vector<ItemNote>& Notes() const { return notes_; }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveFormatDetect.h"
@@ -95,9 +96,12 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
     };
     std::optional<ScopedWorkFolder> work;
     std::unique_ptr<tw::sevenzip::ArchiveReader> reader;
+    std::vector<tw::sevenzip::ArchiveItem> tarItems;
     if (IsCompressedStream(format)) {
       work.emplace();
-      reader = OpenStreamContents(path, format, work->Path(), {open, keepGoing, AvailableBytesFor});
+      StreamListing listing = ListStreamContents(path, format, work->Path(), {open, keepGoing, AvailableBytesFor});
+      reader = std::move(listing.reader);
+      tarItems = std::move(listing.tarItems);
     } else if (format == tw::sevenzip::Formats::Dmg) {
       work.emplace();
       tw::sevenzip::ArchiveReader image(path, format, L"", {}, &tree_.running);
@@ -109,7 +113,7 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
       reader = open(path, format);
     }
     if (!asked.empty()) password_ = asked;
-    if (tree_.running) tree_.Build(*reader, true);
+    if (tree_.running) reader ? tree_.Build(*reader, true) : tree_.Build(tarItems, path, false, true);
   } catch (const std::exception& e) {
     error = tw::Utf8ToWideLossy(e.what());
     if (error.empty()) error = L"?";

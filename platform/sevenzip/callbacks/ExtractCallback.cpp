@@ -261,31 +261,12 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
 
 abi::HRESULT ExtractCallback::PrepareOperation(std::int32_t) noexcept { return abi::kOk; }
 
-ErrorCode ExtractCallback::ResultCode(std::int32_t result) const {
-  const bool test = writer_ == nullptr;
-  switch (result) {
-    case abi::kResultUnsupportedMethod:
-      return test ? ErrorCode::TestUnsupportedMethod : ErrorCode::ExtractUnsupportedMethod;
-    case abi::kResultDataError:
-    case abi::kResultCrcError:
-      // A damaged encrypted item almost always means a wrong password; a
-      // checksum mismatch is damaged data like any other.
-      if (currentEncrypted_) return test ? ErrorCode::TestWrongPassword : ErrorCode::ExtractWrongPassword;
-      return test ? ErrorCode::TestDataError : ErrorCode::ExtractDataError;
-    case abi::kResultWrongPassword: return test ? ErrorCode::TestWrongPassword : ErrorCode::ExtractWrongPassword;
-    case abi::kResultUnavailable: return test ? ErrorCode::TestUnavailable : ErrorCode::ExtractUnavailable;
-    case abi::kResultUnexpectedEnd: return test ? ErrorCode::TestUnexpectedEnd : ErrorCode::ExtractUnexpectedEnd;
-    case abi::kResultHeadersError: return test ? ErrorCode::TestHeadersError : ErrorCode::ExtractHeadersError;
-    default: return test ? ErrorCode::TestFailed : ErrorCode::ExtractFailed;
-  }
-}
-
 abi::HRESULT ExtractCallback::SetOperationResult(std::int32_t result) noexcept {
   std::shared_ptr<ItemState> item = std::move(current_);
   try {
     // Data after the end of a stream is a warning, not a damaged item.
     if (result != abi::kResultOk && result != abi::kResultDataAfterEnd) {
-      Record(ResultCode(result));
+      Record(ResultError(result, writer_ == nullptr, currentEncrypted_));
       if (item) item->file.reset();  // removes the partial file
       return abi::kOk;
     }

@@ -63,7 +63,6 @@ class ExtractCallback final : public abi::IArchiveExtractCallback,
   friend class RefCounted<ExtractCallback>;
   ~ExtractCallback();
   void Record(ErrorCode code);
-  ErrorCode ResultCode(std::int32_t result) const;
 
   abi::IInArchive* archive_;
   SafeWriter* writer_;

@@ -114,6 +114,14 @@ enum PropId : PROPID {
   kpidHardLink = 90,
 };
 
+// Bits of the archive property kpidErrorFlags.
+enum ErrorFlags : std::uint32_t {
+  kErrorIsNotArc = 1u << 0,
+  kErrorHeaders = 1u << 1,
+  kErrorUnexpectedEnd = 1u << 5,
+  kErrorDataAfterEnd = 1u << 6,
+};
+
 // Properties of the format handlers (GetHandlerProperty2).
 enum HandlerPropId : PROPID {
   kHandlerName = 0,
@@ -281,6 +289,16 @@ struct IInArchive : IUnknown {
 
  protected:
   ~IInArchive() = default;
+};
+
+// A handler that can read its archive from a one-way stream (tar); its items
+// are then met one by one while it extracts them all.
+struct IArchiveOpenSeq : IUnknown {
+  static constexpr GUID kIid = InterfaceId(6, 0x61);
+  virtual HRESULT OpenSeq(ISequentialInStream* stream) = 0;
+
+ protected:
+  ~IArchiveOpenSeq() = default;
 };
 
 struct IArchiveUpdateCallback : IProgress {

@@ -30,4 +30,16 @@ abi::HRESULT QueryOutStream(Stream* stream, const abi::GUID& iid, void** out) no
   return abi::kNoInterface;
 }
 
+// QueryInterface of a callback whose only interface is IArchiveExtractCallback.
+template <class Callback>
+abi::HRESULT QueryExtractCallback(Callback* callback, const abi::GUID& iid, void** out) noexcept {
+  if (iid == abi::kIID_IUnknown || iid == abi::IProgress::kIid || iid == abi::IArchiveExtractCallback::kIid) {
+    *out = static_cast<abi::IArchiveExtractCallback*>(callback);
+    callback->AddRef();
+    return abi::kOk;
+  }
+  *out = nullptr;
+  return abi::kNoInterface;
+}
+
 }  // namespace tw::sevenzip

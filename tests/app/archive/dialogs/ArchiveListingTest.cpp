@@ -156,6 +156,48 @@ TEST(ArchiveListing, ListedAsTheExtractionReadsIt) {
   }
 }
 
+// A compressed tar damaged in its stream ends the listing with an error and
+// no tree, not a hang and not the items before the damage.
+TEST(ArchiveListing, ADamagedCompressedTarReportsAnError) {
+  const std::string bz2 = tw::testing::ReadFile(tw::testing::Fixture("x.tar.bz2"));
+  std::string flipped = bz2;
+  flipped[flipped.size() / 2] ^= 0x20;
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"cut.tar.bz2", bz2.substr(0, bz2.size() / 2)},
+                                    {"flipped.tar.bz2", flipped}}) {
+    SCOPED_TRACE(name);
+    tw::testing::TempFolder dir;
+    tw::testing::WriteFile(dir / name, bytes);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(tw::Utf8ToWideLossy(dir / name), F::BZip2, L"", out.Callbacks());
+    ASSERT_TRUE(WaitFor(out.done));
+    listing.Stop();
+    EXPECT_NE(out.error, L"");
+    EXPECT_TRUE(listing.Tree().entries.empty());
+  }
+}
+
+// Stopping while a long compressed tar is read (64 MiB unpacked) joins the
+// worker and its stream thread; the listing after it works.
+TEST(ArchiveListing, StopWhileACompressedTarIsReadCancels) {
+  for (int waitMs : {0, 5, 50}) {
+    SCOPED_TRACE(waitMs);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(FixtureW("bomb.tar.bz2"), F::BZip2, L"", out.Callbacks());
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    listing.Stop();
+    if (!out.done) EXPECT_TRUE(listing.Tree().entries.empty());
+    else EXPECT_EQ(listing.Tree().itemsCount, 1u);
+    Outcome again;
+    listing.Start(FixtureW("x.tar.bz2"), F::BZip2, L"", again.Callbacks());
+    ASSERT_TRUE(WaitFor(again.done));
+    listing.Stop();
+    EXPECT_EQ(again.error, L"");
+    EXPECT_FALSE(listing.Tree().entries.empty());
+  }
+}
+
 // A file the system will not open (none there, a folder) says why, in the
 // system's words; a damaged one does not claim that.
 TEST(ArchiveListing, AFileTheSystemWillNotOpenSaysWhy) {

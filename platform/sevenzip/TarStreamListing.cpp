@@ -1,0 +1,171 @@
+#include "platform/sevenzip/TarStreamListing.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/sevenzip/ArchiveError.h"
+#include "platform/sevenzip/ArchiveReader.h"
+#include "platform/sevenzip/ItemProperties.h"
+#include "platform/sevenzip/library/PropVariant.h"
+#include "platform/sevenzip/library/SevenZipLibrary.h"
+#include "platform/sevenzip/streams/StreamHelpers.h"
+#include "platform/sevenzip/streams/StreamPipe.h"
+
+namespace tw::sevenzip {
+
+namespace {
+
+// The tar handler meets the items one by one as it runs through the stream
+// in test mode; each is read while it is the current one.
+class ListCallback final : public abi::IArchiveExtractCallback, public RefCounted<ListCallback> {
+ public:
+  ListCallback(abi::IInArchive* tar, const std::function<bool()>& keepGoing) : tar_(tar), keepGoing_(keepGoing) {}
+
+  std::vector<ArchiveItem>& Items() { return items_; }
+  std::optional<ErrorCode> Failure() const { return failure_; }
+  bool Cancelled() const { return cancelled_; }
+  std::exception_ptr Thrown() const { return thrown_; }
+
+  TW_SEVENZIP_REFCOUNT
+  abi::HRESULT QueryInterface(const abi::GUID& iid, void** out) noexcept override {
+    return QueryExtractCallback(this, iid, out);
+  }
+  abi::HRESULT SetTotal(std::uint64_t) noexcept override { return abi::kOk; }
+  abi::HRESULT SetCompleted(const std::uint64_t*) noexcept override { return Step(); }
+  abi::HRESULT GetStream(std::uint32_t index, abi::ISequentialOutStream** out, std::int32_t) noexcept override {
+    *out = nullptr;
+    try {
+      items_.push_back(ReadItemDetails(tar_, index, ItemReadOptions{nullptr, true}).item);
+    } catch (...) {
+      thrown_ = std::current_exception();
+      return abi::kAbort;
+    }
+    return Step();
+  }
+  abi::HRESULT PrepareOperation(std::int32_t) noexcept override { return abi::kOk; }
+  abi::HRESULT SetOperationResult(std::int32_t result) noexcept override {
+    if (result != abi::kResultOk && result != abi::kResultDataAfterEnd && !failure_)
+      failure_ = ResultError(result, false, false);
+    return abi::kOk;
+  }
+
+ private:
+  friend class RefCounted<ListCallback>;
+  ~ListCallback() = default;
+
+  abi::HRESULT Step() noexcept {
+    try {
+      if (!keepGoing_()) cancelled_ = true;
+    } catch (...) {
+      thrown_ = std::current_exception();
+    }
+    return cancelled_ || thrown_ ? abi::kAbort : abi::kOk;
+  }
+
+  abi::IInArchive* tar_;
+  const std::function<bool()>& keepGoing_;
+  std::vector<ArchiveItem> items_;
+  std::optional<ErrorCode> failure_;
+  bool cancelled_ = false;
+  std::exception_ptr thrown_;
+};
+
+// Unpacks the stream's one item into the pipe on a thread of its own. The
+// destructor closes the reading side, which wakes a blocked writer, and
+// joins: no path out of the listing leaves the thread running.
+class StreamFeeder {
+ public:
+  StreamFeeder(ArchiveReader& stream, std::shared_ptr<StreamPipe> pipe, const std::function<bool()>& keepGoing)
+      : pipe_(std::move(pipe)), thread_([this, &stream, &keepGoing] { Run(stream, keepGoing); }) {}
+  ~StreamFeeder() {
+    pipe_->CloseReading();
+    Join();
+  }
+  StreamFeeder(const StreamFeeder&) = delete;
+  StreamFeeder& operator=(const StreamFeeder&) = delete;
+
+  // What ended the unpacking other than its end; read after Join().
+  std::exception_ptr Failure() const { return failure_; }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run(ArchiveReader& stream, const std::function<bool()>& keepGoing) {
+    try {
+      // Once the reader has gone (the tar failed, or was cancelled) the rest
+      // of the stream is not wanted.
+      stream.Stream(
+          0, [&](const char* data, std::size_t size) { return pipe_->Write(data, size); }, keepGoing);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    pipe_->CloseWriting(failure_ != nullptr);
+  }
+
+  std::shared_ptr<StreamPipe> pipe_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+std::uint32_t ArchiveErrorFlags(abi::IInArchive* archive) {
+  PropVariant flags;
+  if (archive->GetArchiveProperty(abi::kpidErrorFlags, flags.Out()) != abi::kOk) return 0;
+  return static_cast<std::uint32_t>(flags.UInt().value_or(0));
+}
+
+// Reads what is left in the pipe, so damage after the tar's end is found too.
+void Drain(StreamPipe& pipe, const std::function<bool()>& keepGoing) {
+  std::vector<char> scrap(1 << 16);
+  for (;;) {
+    if (!keepGoing()) throw ArchiveError(ErrorCode::Aborted);
+    const std::int64_t got = pipe.Read(scrap.data(), scrap.size());
+    if (got <= 0) return;  // the end, or the feeder's failure, which the caller reports
+  }
+}
+
+}  // namespace
+
+std::vector<ArchiveItem> ListTarInStream(const std::wstring& path, const InFormat& stream,
+                                         const std::function<bool()>& keepGoing) {
+  ArchiveReader outer(path, stream);
+  if (outer.ItemsCount() != 1) throw ArchiveError(ErrorCode::OpenFailed);
+  ComPtr<abi::IInArchive> tar = SevenZipLibrary::Instance().CreateInArchive(Formats::Tar.Id());
+  ComPtr<abi::IArchiveOpenSeq> sequential = tar.Query<abi::IArchiveOpenSeq>();
+  if (!sequential) throw ArchiveError(ErrorCode::UnsupportedFormat);
+
+  auto pipe = std::make_shared<StreamPipe>();
+  ComPtr<ListCallback> list(new ListCallback(tar.Get(), keepGoing));
+  abi::HRESULT hr;
+  std::exception_ptr streamFailure;
+  {
+    StreamFeeder feeder(outer, pipe, keepGoing);
+    ComPtr<abi::ISequentialInStream> in = StreamPipe::ReadingSide(pipe);
+    hr = sequential->OpenSeq(in.Get());
+    if (hr == abi::kOk)
+      hr = tar->Extract(nullptr, 0xFFFFFFFFu, 1, static_cast<abi::IArchiveExtractCallback*>(list.Get()));
+    if (hr == abi::kOk && !list->Failure() && !list->Thrown() && !list->Cancelled()) Drain(*pipe, keepGoing);
+    pipe->CloseReading();
+    feeder.Join();
+    streamFailure = feeder.Failure();
+  }
+  const std::uint32_t flags = hr == abi::kOk ? ArchiveErrorFlags(tar.Get()) : 0;
+  tar->Close();
+
+  if (list->Thrown()) std::rethrow_exception(list->Thrown());
+  if (list->Cancelled() || !keepGoing()) throw ArchiveError(ErrorCode::Aborted);
+  // The stream's own damage explains whatever the tar handler made of it.
+  if (streamFailure) std::rethrow_exception(streamFailure);
+  if (list->Failure()) throw ArchiveError(*list->Failure());
+  if (hr != abi::kOk) throw ArchiveError(ErrorCode::ExtractFailed);
+  // Not even a first item: no tar, as opening it from a file would find.
+  const std::uint32_t damage = abi::kErrorIsNotArc | abi::kErrorHeaders | abi::kErrorUnexpectedEnd;
+  if (list->Items().empty() && (flags & damage)) throw ArchiveError(ErrorCode::OpenFailed);
+  if (flags & abi::kErrorUnexpectedEnd) throw ArchiveError(ErrorCode::ExtractUnexpectedEnd);
+  if (flags & damage) throw ArchiveError(ErrorCode::ExtractHeadersError);
+  return std::move(list->Items());
+}
+
+}  // namespace tw::sevenzip

@@ -1,0 +1,134 @@
+#include "app/archive/CompressedStream.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/archive/ArchiveDiskSpace.h"
+#include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveCompressor.h"
+#include "platform/sevenzip/ArchiveError.h"
+#include "tests/fixtures/archive/ArchiveFixtures.h"
+
+using namespace tw::archive;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sz = tw::sevenzip;
+using tw::testing::Fixture;
+using tw::testing::FixtureW;
+using tw::testing::ReadFile;
+using tw::testing::TempFolder;
+
+bool IsEmptyFolder(const TempFolder& folder) { return fs::is_empty(folder.Path()); }
+
+// A stage whose disk is always below the reserve: anything that would be
+// written there ends in DiskFull. Opened formats are recorded.
+struct FullDiskStage {
+  std::vector<std::wstring> opened;
+  StreamStage Stage() {
+    return {[this](const std::wstring& path, const sz::InFormat& format) {
+              opened.push_back(path);
+              return std::make_unique<sz::ArchiveReader>(path, format);
+            },
+            [] { return true; }, [](const std::wstring&) { return kStageReserve - 1; }};
+  }
+};
+
+std::vector<std::wstring> Paths(const std::vector<sz::ArchiveItem>& items) {
+  std::vector<std::wstring> paths;
+  for (const sz::ArchiveItem& item : items) paths.push_back(item.path);
+  return paths;
+}
+
+// The preview of a compressed tar needs no room for the tar: it is listed
+// as the stream is unpacked in memory, while the disk has less than the
+// reserve, and nothing is written to the work folder.
+TEST(ListStreamContents, ACompressedTarIsListedWithoutStaging) {
+  const std::vector<std::wstring> expected = Paths(sz::ArchiveReader(FixtureW("x.tar"), sz::Formats::Tar).Items());
+  const struct {
+    const char* fixture;
+    const sz::InFormat* format;
+  } cases[] = {{"x.tar.bz2", &sz::Formats::BZip2}, {"x.tar.gz", &sz::Formats::GZip}, {"x.txz", &sz::Formats::Xz}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempFolder work;
+    FullDiskStage disk;
+    StreamListing listing = ListStreamContents(FixtureW(c.fixture), *c.format, work.PathW(), disk.Stage());
+    EXPECT_EQ(listing.reader, nullptr);
+    EXPECT_EQ(Paths(listing.tarItems), expected);
+    EXPECT_TRUE(disk.opened.empty());
+    EXPECT_TRUE(IsEmptyFolder(work));
+  }
+}
+
+// Where the stream must be unpacked to be read (another container inside, or
+// lzip, which the library cannot read), the reserve still stops it.
+TEST(ListStreamContents, WhatMustBeStagedStillKeepsTheReserve) {
+  const struct {
+    const char* fixture;
+    const sz::InFormat* format;
+  } cases[] = {{"x.cpio.bz2", &sz::Formats::BZip2}, {"x.tar.lz", &sz::Formats::Lzip}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempFolder work;
+    FullDiskStage disk;
+    try {
+      ListStreamContents(FixtureW(c.fixture), *c.format, work.PathW(), disk.Stage());
+      ADD_FAILURE() << "no error";
+    } catch (const sz::ArchiveError& e) {
+      EXPECT_EQ(e.Code(), sz::ErrorCode::DiskFull);
+    }
+    EXPECT_TRUE(IsEmptyFolder(work));
+  }
+}
+
+// A stream named as a tar that holds none is the one file, read from the
+// stream itself, as the extraction gives it.
+TEST(ListStreamContents, ATarNameOverOtherDataListsTheOneFile) {
+  TempFolder dir, work;
+  const std::wstring stream = tw::Utf8ToWideLossy(dir / "x.tar.bz2");
+  tw::testing::WriteFile(dir / "x.tar", ReadFile(Fixture("plain.txt")));
+  sz::ArchiveCompressor(sz::Formats::BZip2).Compress({tw::Utf8ToWideLossy(dir / "x.tar")}, stream);
+  FullDiskStage disk;
+  StreamListing listing = ListStreamContents(stream, sz::Formats::BZip2, work.PathW(), disk.Stage());
+  ASSERT_NE(listing.reader, nullptr);
+  EXPECT_EQ(listing.reader->ItemsCount(), 1u);
+  EXPECT_EQ(disk.opened, std::vector<std::wstring>{stream});
+  EXPECT_TRUE(IsEmptyFolder(work));
+}
+
+// The preview names the items the extraction meets: what the listing gives
+// equals what the staged stream opens as, item for item.
+TEST(ListStreamContents, ListsWhatTheExtractionOpens) {
+  TempFolder dir;
+  tw::testing::WriteFile(dir / "empty.tar", "");
+  tw::testing::WriteFile(dir / "text.tar", ReadFile(Fixture("plain.txt")));
+  for (const char* name : {"empty.tar", "text.tar"})
+    sz::ArchiveCompressor(sz::Formats::GZip)
+        .Compress({tw::Utf8ToWideLossy(dir / name)}, tw::Utf8ToWideLossy(dir / (std::string(name) + ".gz")));
+  const struct {
+    std::wstring path;
+    const sz::InFormat* format;
+  } cases[] = {{FixtureW("x.tar.bz2"), &sz::Formats::BZip2}, {FixtureW("pkg.tbz2"), &sz::Formats::BZip2},
+               {tw::Utf8ToWideLossy(dir / "empty.tar.gz"), &sz::Formats::GZip},
+               {tw::Utf8ToWideLossy(dir / "text.tar.gz"), &sz::Formats::GZip}};
+  const auto open = [](const std::wstring& path, const sz::InFormat& format) {
+    return std::make_unique<sz::ArchiveReader>(path, format);
+  };
+  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(tw::WideToUtf8Lossy(c.path));
+    TempFolder previewWork, extractWork;
+    StreamListing listing = ListStreamContents(c.path, *c.format, previewWork.PathW(), roomy);
+    const std::vector<sz::ArchiveItem>& listed = listing.reader ? listing.reader->Items() : listing.tarItems;
+    std::unique_ptr<sz::ArchiveReader> opened = OpenStreamContents(c.path, *c.format, extractWork.PathW(), roomy);
+    EXPECT_EQ(Paths(listed), Paths(opened->Items()));
+    EXPECT_EQ(listed.size(), opened->Items().size());
+  }
+}
+
+}  // namespace
