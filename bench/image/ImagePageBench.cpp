@@ -8,7 +8,9 @@
 // picture memory budget as well.
 // With --png the pictures are 16 PNGs (photos and screenshots), against
 // `pngquant` with the page's palette size over the same files through
-// `xargs -P <processors>`, the two alternating, best of 3.
+// `xargs -P <processors>`, the two alternating, best of 3; it prints the
+// processor time of both sides too, which other load on the machine barely
+// changes.
 // With --small-png they are 16 small PNGs of mixed kinds (palette, grey,
 // grey with alpha, RGBA, 16-bit, bilevel, interlaced; 48 to 640 pixels
 // wide, 2.7 MB in all), where the time each file and each run costs, not
@@ -174,8 +176,17 @@ bool MakeSmallPngSources(const fs::path& root, std::vector<fs::path>& sources) {
   return true;
 }
 
+// Processor time (user and system) of this process or of its ended children.
+double ProcessorSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct PageRun {
   double seconds = 0;
+  double processorSeconds = 0;
   int failed = 0;
   double peakMiB = 0;
 };
@@ -206,12 +217,14 @@ PageRun RunPage(const std::vector<fs::path>& sources, const fs::path& outDir, tw
   center.RunSettings().outputType = 1;
   center.RunSettings().outputDir = Utf8ToWide(outDir.string()) + L"/";
   const auto t0 = Clock::now();
+  const double processor0 = ProcessorSeconds(RUSAGE_SELF);
   StartAllCompressions(center, true, window);
   while (!(drained && done >= count)) {
     tw::PumpPendingMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  run.processorSeconds = ProcessorSeconds(RUSAGE_SELF) - processor0;
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   run.peakMiB = usage.ru_maxrss / 1024.0;
@@ -246,6 +259,8 @@ int BenchPng(const fs::path& root, bool small) {
   std::fclose(f);
 
   double bestPage = 1e300, bestRef = 1e300, pagePeak = 0;
+  // The least processor time of the rounds.
+  double pageProcessor = 1e300, refProcessor = 1e300;
   int failed = 0, colors = 0;
   constexpr int kRounds = 3;
   for (int round = 0; round < kRounds; ++round) {
@@ -253,6 +268,7 @@ int BenchPng(const fs::path& root, bool small) {
     tw::image::ImgZipParam pngParam;
     const PageRun run = RunPage(sources, page, &pngParam, nullptr);
     bestPage = std::min(bestPage, run.seconds);
+    pageProcessor = std::min(pageProcessor, run.processorSeconds);
     pagePeak = run.peakMiB;
     failed += run.failed;
     colors = tw::image::CPictureEncoder::PaletteColorsForQuality(pngParam.quality, pngParam.maxColors);
@@ -264,6 +280,7 @@ int BenchPng(const fs::path& root, bool small) {
     EmptyFolder(ref);
     for (const fs::path& p : sources) fs::copy_file(p, ref / p.filename());
     const auto t1 = Clock::now();
+    const double children0 = ProcessorSeconds(RUSAGE_CHILDREN);
     // time(1) reports the largest of xargs' children: one pngquant. Its
     // threads wait passively: spinning ones make it many times slower on a
     // busy machine, which would flatter the page.
@@ -273,6 +290,7 @@ int BenchPng(const fs::path& root, bool small) {
                                                  "--force", "--ext", ".png", std::to_string(colors), "--"}))
       std::fprintf(stderr, "pngquant failed\n");
     bestRef = std::min(bestRef, std::chrono::duration<double>(Clock::now() - t1).count());
+    refProcessor = std::min(refProcessor, ProcessorSeconds(RUSAGE_CHILDREN) - children0);
   }
   double refPeakMiB = 0;
   if (FILE* rss = std::fopen((root / "rss").c_str(), "r")) {
@@ -288,6 +306,8 @@ int BenchPng(const fs::path& root, bool small) {
               CiTaskCenter::DefaultWorkerCount(), colors, processors, failed);
   std::printf("  page %.3f s, pngquant %.3f s, time ratio %.3f (best of %d)\n", bestPage, bestRef,
               bestPage / bestRef, kRounds);
+  std::printf("  page %.3f s, pngquant %.3f s of processor time, ratio %.3f\n", pageProcessor, refProcessor,
+              pageProcessor / refProcessor);
   std::printf("  page %.0f B, pngquant %.0f B, size ratio %.3f\n", pageBytes, refBytes, pageBytes / refBytes);
   std::printf("  page peak resident %.0f MiB, one pngquant %.0f MiB (x%u at once), picture memory budget %.0f MiB\n",
               pagePeak, refPeakMiB, processors, tw::image::CMagickRuntime::kMemoryBudget / 1048576.0);
