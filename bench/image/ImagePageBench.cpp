@@ -8,9 +8,15 @@
 // picture memory budget as well.
 // With --png the pictures are 16 PNGs (photos and screenshots), against
 // `pngquant` with the page's palette size over the same files through
-// `xargs -P <processors>`, the two alternating, best of 3.
+// `xargs -P <processors>`, the two alternating, best of 3; it prints the
+// processor time of both sides too, which other load on the machine barely
+// changes.
+// With --small-png they are 16 small PNGs of mixed kinds (palette, grey,
+// grey with alpha, RGBA, 16-bit, bilevel, interlaced; 48 to 640 pixels
+// wide, 2.7 MB in all), where the time each file and each run costs, not
+// the pixels, decides.
 //
-// Usage: bench_image_page [count | --big | --png]
+// Usage: bench_image_page [count | --big | --png | --small-png]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -113,8 +119,74 @@ bool MakePngSources(const fs::path& root, std::vector<fs::path>& sources) {
   return true;
 }
 
+// Sixteen small PNGs of the kinds a test-picture folder holds, drawn from
+// two plasma photos: what each is made from, and how it is stored.
+bool MakeSmallPngSources(const fs::path& root, std::vector<fs::path>& sources) {
+  const std::string small = (root / "small.ppm").string(), mid = (root / "mid.ppm").string();
+  if (!RunConvert({"convert", "-size", "200x200", "-seed", "1", "plasma:fractal", "-blur", "0x1", "-resize",
+                   "128x128!", "-depth", "8", small}) ||
+      !RunConvert({"convert", "-size", "600x600", "-seed", "2", "plasma:fractal", "-blur", "0x1", "-resize",
+                   "512x512!", "-attenuate", "0.1", "+noise", "Gaussian", "-depth", "8", mid}))
+    return false;
+  const auto masked = [](const std::string& from, const std::string& mask, const std::string& size) {
+    return std::vector<std::string>{from, "(", "-size", size, mask, ")", "-alpha", "off", "-compose", "CopyOpacity",
+                                    "-composite"};
+  };
+  using Args = std::vector<std::string>;
+  const std::vector<std::pair<std::string, Args>> kinds = {
+      {"PNG24:rgb128", {small, "-depth", "8"}},
+      {"PNG:gray128", {small, "-colorspace", "Gray", "-depth", "8"}},
+      {"PNG32:rgba128", masked(small, "radial-gradient:white-black", "128x128")},
+      {"PNG48:rgb16_128", {small, "-depth", "16"}},
+      {"PNG:gray16_128", {small, "-colorspace", "Gray", "-depth", "16"}},
+      {"PNG:la128", [&] {
+         Args a = masked(small, "gradient:white-black", "128x128");
+         a.insert(a.begin() + 1, {"-colorspace", "Gray"});
+         return a;
+       }()},
+      {"PNG24:rgb512", {mid, "-depth", "8"}},
+      {"PNG32:rgba512", masked(mid, "radial-gradient:white-black", "512x512")},
+      {"PNG8:pal512", {mid, "-colors", "256"}},
+      {"PNG64:rgba16_256", [&] {
+         Args a = masked(small, "gradient:white-black", "256x256");
+         a.insert(a.begin() + 1, {"-resize", "256x256"});
+         a.insert(a.end(), {"-depth", "16"});
+         return a;
+       }()},
+      {"PNG:bilevel640", {"-size", "640x480", "xc:white", "-fill", "black", "-draw", "circle 320,240 400,300",
+                          "-draw", "rectangle 20,20 300,60", "-monochrome"}},
+      {"PNG24:screen320", {"-size", "320x240", "gradient:#f4f6fa-#dde3ec", "-fill", "#2b579a", "-draw",
+                           "rectangle 0,0 320,24", "-fill", "#202020", "-draw", "rectangle 10,50 200,56", "-depth",
+                           "8"}},
+      {"PNG24:rgb640", {"-size", "640x480", "-seed", "3", "plasma:fractal", "-blur", "0x1", "-attenuate", "0.1",
+                        "+noise", "Gaussian", "-depth", "8"}},
+      {"PNG48:rgb16_384", {mid, "-resize", "384x384", "-depth", "16"}},
+      {"PNG32:icon48", {"-size", "48x48", "-seed", "4", "plasma:fractal", "-depth", "8"}},
+      {"PNG24:interlaced256", {small, "-resize", "256x256", "-interlace", "PNG", "-depth", "8"}},
+  };
+  for (const auto& [target, made] : kinds) {
+    const std::size_t colon = target.find(':');
+    const fs::path p = root / "in" / (target.substr(colon + 1) + ".png");
+    Args args = {"convert"};
+    args.insert(args.end(), made.begin(), made.end());
+    args.push_back(target.substr(0, colon + 1) + p.string());
+    if (!RunConvert(args)) return false;
+    sources.push_back(p);
+  }
+  return true;
+}
+
+// Processor time (user and system) of this process or of its ended children.
+double ProcessorSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct PageRun {
   double seconds = 0;
+  double processorSeconds = 0;
   int failed = 0;
   double peakMiB = 0;
 };
@@ -145,12 +217,14 @@ PageRun RunPage(const std::vector<fs::path>& sources, const fs::path& outDir, tw
   center.RunSettings().outputType = 1;
   center.RunSettings().outputDir = Utf8ToWide(outDir.string()) + L"/";
   const auto t0 = Clock::now();
+  const double processor0 = ProcessorSeconds(RUSAGE_SELF);
   StartAllCompressions(center, true, window);
   while (!(drained && done >= count)) {
     tw::PumpPendingMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  run.processorSeconds = ProcessorSeconds(RUSAGE_SELF) - processor0;
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   run.peakMiB = usage.ru_maxrss / 1024.0;
@@ -167,10 +241,10 @@ void EmptyFolder(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
 }
 
-// The PNG mode: the page against pngquant through xargs, alternating, best of 3.
-int BenchPng(const fs::path& root) {
+// The PNG modes: the page against pngquant through xargs, alternating, best of 3.
+int BenchPng(const fs::path& root, bool small) {
   std::vector<fs::path> sources;
-  if (!MakePngSources(root, sources)) {
+  if (!(small ? MakeSmallPngSources(root, sources) : MakePngSources(root, sources))) {
     std::fprintf(stderr, "cannot make the pictures (is ImageMagick installed?)\n");
     return 1;
   }
@@ -185,6 +259,8 @@ int BenchPng(const fs::path& root) {
   std::fclose(f);
 
   double bestPage = 1e300, bestRef = 1e300, pagePeak = 0;
+  // The least processor time of the rounds.
+  double pageProcessor = 1e300, refProcessor = 1e300;
   int failed = 0, colors = 0;
   constexpr int kRounds = 3;
   for (int round = 0; round < kRounds; ++round) {
@@ -192,6 +268,7 @@ int BenchPng(const fs::path& root) {
     tw::image::ImgZipParam pngParam;
     const PageRun run = RunPage(sources, page, &pngParam, nullptr);
     bestPage = std::min(bestPage, run.seconds);
+    pageProcessor = std::min(pageProcessor, run.processorSeconds);
     pagePeak = run.peakMiB;
     failed += run.failed;
     colors = tw::image::CPictureEncoder::PaletteColorsForQuality(pngParam.quality, pngParam.maxColors);
@@ -203,6 +280,7 @@ int BenchPng(const fs::path& root) {
     EmptyFolder(ref);
     for (const fs::path& p : sources) fs::copy_file(p, ref / p.filename());
     const auto t1 = Clock::now();
+    const double children0 = ProcessorSeconds(RUSAGE_CHILDREN);
     // time(1) reports the largest of xargs' children: one pngquant. Its
     // threads wait passively: spinning ones make it many times slower on a
     // busy machine, which would flatter the page.
@@ -212,6 +290,7 @@ int BenchPng(const fs::path& root) {
                                                  "--force", "--ext", ".png", std::to_string(colors), "--"}))
       std::fprintf(stderr, "pngquant failed\n");
     bestRef = std::min(bestRef, std::chrono::duration<double>(Clock::now() - t1).count());
+    refProcessor = std::min(refProcessor, ProcessorSeconds(RUSAGE_CHILDREN) - children0);
   }
   double refPeakMiB = 0;
   if (FILE* rss = std::fopen((root / "rss").c_str(), "r")) {
@@ -222,10 +301,13 @@ int BenchPng(const fs::path& root) {
 
   const double pageBytes = static_cast<double>(FolderBytes(page));
   const double refBytes = static_cast<double>(FolderBytes(ref));
-  std::printf("image page, PNG: %d pictures, %d workers, %d colours, %u pngquant at once, failed %d\n", count,
+  std::printf("image page, %s PNG: %d pictures (%.0f B), %d workers, %d colours, %u pngquant at once, failed %d\n",
+              small ? "small" : "large", count, static_cast<double>(FolderBytes(root / "in")),
               CiTaskCenter::DefaultWorkerCount(), colors, processors, failed);
   std::printf("  page %.3f s, pngquant %.3f s, time ratio %.3f (best of %d)\n", bestPage, bestRef,
               bestPage / bestRef, kRounds);
+  std::printf("  page %.3f s, pngquant %.3f s of processor time, ratio %.3f\n", pageProcessor, refProcessor,
+              pageProcessor / refProcessor);
   std::printf("  page %.0f B, pngquant %.0f B, size ratio %.3f\n", pageBytes, refBytes, pageBytes / refBytes);
   std::printf("  page peak resident %.0f MiB, one pngquant %.0f MiB (x%u at once), picture memory budget %.0f MiB\n",
               pagePeak, refPeakMiB, processors, tw::image::CMagickRuntime::kMemoryBudget / 1048576.0);
@@ -236,7 +318,8 @@ int BenchPng(const fs::path& root) {
 
 int main(int argc, char** argv) {
   const bool big = argc > 1 && std::string(argv[1]) == "--big";
-  const bool png = argc > 1 && std::string(argv[1]) == "--png";
+  const bool smallPng = argc > 1 && std::string(argv[1]) == "--small-png";
+  const bool png = smallPng || (argc > 1 && std::string(argv[1]) == "--png");
   const int asked = argc > 1 && !big && !png ? std::max(1, std::atoi(argv[1])) : 500;
   char tmpl[] = "/tmp/bench-image-page-XXXXXX";
   if (!::mkdtemp(tmpl)) return 1;
@@ -255,7 +338,7 @@ int main(int argc, char** argv) {
   }
   tw::image::OnInitMagick("bench", (root / "cache").c_str());
   if (png) {
-    const int code = BenchPng(root);
+    const int code = BenchPng(root, smallPng);
     std::error_code ec;
     fs::remove_all(root, ec);
     return code;

@@ -19,6 +19,7 @@
 #include "platform/image/PalettePicture.h"
 #include "platform/image/PalettePng.h"
 #include "platform/image/PixelBudget.h"
+#include "platform/image/ProcessorShare.h"
 #include "platform/image/SrgbPixels.h"
 
 namespace tw::image {
@@ -72,6 +73,7 @@ int CMagickImgZip::Compress(const char* source, const char* target) {
     return -1;
   }
   CProgressTracker tracker(param_.progress);
+  const ProcessorShare::Seat seat;
   bool ok = false;
   try {
     ok = Run(src, dst, tracker);

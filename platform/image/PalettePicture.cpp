@@ -4,14 +4,13 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "platform/image/MagickHandles.h"
+#include "platform/image/ProcessorShare.h"
 
 namespace tw::image {
 namespace {
@@ -42,23 +41,6 @@ int OnPhaseProgress(float percent, void* data) {
   return (*phase->sink)(phase->from + phase->span * std::clamp(percent / 100.0, 0.0, 1.0)) ? 1 : 0;
 }
 
-// Pictures quantized at once share the processor's threads: each takes its
-// share of them for the quantizer's parallel loops, all when it is alone.
-class ThreadShare {
- public:
-  ThreadShare() {
-    const int active = ++active_;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    omp_set_num_threads(std::max(1, cores / active));
-  }
-  ~ThreadShare() { --active_; }
-  ThreadShare(const ThreadShare&) = delete;
-  ThreadShare& operator=(const ThreadShare&) = delete;
-
- private:
-  static inline std::atomic<int> active_{0};
-};
-
 [[noreturn]] void Fail(const char* what, liq_error code) {
   throw std::runtime_error(std::string("the palette cannot be made: ") + what + " (" +
                            std::to_string(static_cast<int>(code)) + ")");
@@ -88,7 +70,7 @@ RgbaPixels ExportRgba(const Magick::Image& image) {
 
 std::optional<PalettePicture> QuantizePalette(const RgbaPixels& pixels, int colors, bool dither,
                                               const PaletteProgress& progress) {
-  const ThreadShare share;
+  omp_set_num_threads(ProcessorShare::Threads());
   std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
   if (!attr) Fail("no memory", LIQ_OUT_OF_MEMORY);
   if (const liq_error e = liq_set_max_colors(attr.get(), std::clamp(colors, 2, 256)); e != LIQ_OK)

@@ -1,5 +1,9 @@
 #include "app/modules/imagegif/image/ImageTasks.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "app/modules/imagegif/image/CiTaskCenter.h"
 #include "app/modules/imagegif/image/CiTaskCmps.h"
 #include "app/modules/imagegif/image/CiTaskGetfileinfo.h"
@@ -51,11 +55,20 @@ void StartAllCompressions(CiTaskCenter& center, bool wholeList, tw::HWND window,
   SetWindow(center, window);
   CiImgItemList& list = center.List();
   const int n = wholeList ? list.GetCount() : count;
+  std::vector<std::pair<int, CiImgItem>> rows;
   for (int i = 0; i < n; ++i) {
-    const CiImgItem item = list.GetAt(i);
+    CiImgItem item = list.GetAt(i);
     if (item.path.empty()) break;
+    rows.emplace_back(i, std::move(item));
+  }
+  // The largest pictures first: the run ends when its longest picture does,
+  // and one that starts last keeps the others' workers idle meanwhile.
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    return a.second.width * a.second.height > b.second.width * b.second.height;
+  });
+  for (const auto& [index, item] : rows) {
     // A row whose compression is still listed keeps its state: it runs once.
-    if (!HasCompression(center, item.path)) StartRowCompression(center, i, item, window);
+    if (!HasCompression(center, item.path)) StartRowCompression(center, index, item, window);
   }
 }
 

@@ -34,7 +34,8 @@ void StartCompression(CiTaskCenter& center, const CiImgItem& item, const CiCmpsP
 // Resets row `index` (holding `item`) to queued and queues its compression
 // with the run's settings.
 void StartRowCompression(CiTaskCenter& center, int index, const CiImgItem& item, tw::HWND window);
-// Resets and queues the first `count` rows, or all with `wholeList`.
+// Resets and queues the first `count` rows, or all with `wholeList`, the
+// pictures with the most pixels first.
 void StartAllCompressions(CiTaskCenter& center, bool wholeList, tw::HWND window, int count = 0);
 void CancelCompression(CiTaskCenter& center, const std::wstring& path);
 void CancelAllCompressions(CiTaskCenter& center);

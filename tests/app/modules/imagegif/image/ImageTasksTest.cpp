@@ -130,6 +130,23 @@ TEST_F(ImageTasks, EachQueuedCompressionReportsExactlyOnceWhenStoppedMidRun) {
   }
 }
 
+TEST_F(ImageTasks, ARunQueuesTheLargestPicturesFirst) {
+  // No worker takes a task, so the queue keeps the order the run made.
+  center->SetMaxWorkers(0);
+  const std::pair<const char*, int> pictures[] = {{"small.png", 40}, {"big.png", 400}, {"wide.png", 200},
+                                                  {"same.png", 200}};
+  for (const auto& [name, width] : pictures) {
+    twtest::WriteFixture(Fixture::kScreenshotPng, work / name, width, width * 3 / 4);
+    List(work / name);
+  }
+  StartAllCompressions(*center, true, view->MainWindow());
+  // Equal sizes keep the list's order.
+  const char* order[] = {"big.png", "wide.png", "same.png", "small.png"};
+  ASSERT_EQ(center->GetTaskCount(), 4);
+  for (std::size_t i = 0; i < std::size(order); ++i)
+    EXPECT_EQ(center->GetTaskAt(i), center->GetTask(MakeTaskKey(W(work / order[i]), kCompressTask))) << order[i];
+}
+
 TEST_F(ImageTasks, ARowRemovedBeforeItsRunReportsNotListed) {
   twtest::WriteFixture(Fixture::kBmp, work / "a.bmp", 64, 64);
   const std::wstring path = List(work / "a.bmp");
