@@ -14,6 +14,7 @@
 // is run once more under it, on both sides, and the system calls per item
 // are printed.
 // Usage: archive_bench <folder> [threads] [rounds]
+//        archive_bench --bzip2 [rounds]   (the bzip2 stream pair alone)
 // (archive_bench --extract <7z|zip> <archive> <output folder> and
 // archive_bench --extract-here <archive> are one extraction each, the steps
 // that run under strace.)
@@ -467,11 +468,16 @@ int main(int argc, char** argv) {
   }
   if (std::string(argv[1]).rfind("--extract", 0) == 0) return ExtractOnce(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known, also into a file
+  std::string work = (fs::temp_directory_path() / "tw-archive-bench-XXXXXX").string();
+  if (!mkdtemp(work.data())) return 1;
+  if (std::string(argv[1]) == "--bzip2") {
+    CompareBzip2Streams(work, argc > 2 ? std::stoi(argv[2]) : 3);
+    fs::remove_all(work);
+    return 0;
+  }
   const std::string folder = fs::absolute(argv[1]).string();
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::stoul(argv[2])) : std::thread::hardware_concurrency();
   const int rounds = argc > 3 ? std::stoi(argv[3]) : 3;
-  std::string work = (fs::temp_directory_path() / "tw-archive-bench-XXXXXX").string();
-  if (!mkdtemp(work.data())) return 1;
   // The jobs keep their temporary folders below the data folder: a private
   // one here, inherited by the traced runs.
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
