@@ -217,4 +217,15 @@ void WriteFixture(Fixture kind, const std::filesystem::path& path, int width, in
   }
 }
 
+void WriteBigJpeg(const std::filesystem::path& path, std::size_t width, std::size_t height) {
+  WriteFixture(Fixture::kGrayJpeg, path, 400, 300);
+  const std::string small = ReadBytes(path);
+  Magick::Image image(Magick::Blob(small.data(), small.size()));
+  image.sample(Magick::Geometry(width, height));
+  image.quality(85);
+  Magick::Blob big;
+  image.write(&big);
+  WriteBytes(path, std::string(static_cast<const char*>(big.data()), big.length()));
+}
+
 }  // namespace twtest

@@ -52,20 +52,6 @@ bool WaitFor(const std::function<bool()>& condition) {
   return condition();
 }
 
-// A photograph-like JPEG of that size, made fast by enlarging a small one;
-// grey, which takes the library the same pixel memory as colour at a third
-// of the coding work.
-void WriteBigJpeg(const fs::path& path, std::size_t width, std::size_t height) {
-  twtest::WriteFixture(Fixture::kGrayJpeg, path, 400, 300);
-  const std::string small = twtest::ReadBytes(path);
-  Magick::Image image(Magick::Blob(small.data(), small.size()));
-  image.sample(Magick::Geometry(width, height));
-  image.quality(85);
-  Magick::Blob big;
-  image.write(&big);
-  twtest::WriteBytes(path, std::string(static_cast<const char*>(big.data()), big.length()));
-}
-
 }  // namespace
 
 TEST(PixelBudgetTest, AdmitsWhatFitsAndQueuesTheRestInOrder) {
@@ -126,8 +112,8 @@ TEST(PixelBudgetTest, AStopWhileWaitingLeavesTheQueueMoving) {
 // never overdrawn (only the 108-megapixel one, alone, holds all of it).
 TEST(BigPhotosTest, AllCompressSideBySide) {
   twtest::TempFolder dir;
-  WriteBigJpeg(dir / "p48.jpg", 8000, 6000);
-  WriteBigJpeg(dir / "p108.jpg", 12000, 9000);
+  twtest::WriteBigJpeg(dir / "p48.jpg", 8000, 6000);
+  twtest::WriteBigJpeg(dir / "p108.jpg", 12000, 9000);
   std::vector<fs::path> sources{dir / "p108.jpg"};
   for (int i = 0; i < 8; ++i) {
     sources.push_back(dir / ("p48-" + std::to_string(i) + ".jpg"));

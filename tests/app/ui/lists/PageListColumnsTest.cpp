@@ -1,8 +1,9 @@
 // The pages' lists as the main window lays them out (the page's part is
 // 796 x 538 at 100 %): every column, the status and the row buttons
-// included, fits the list beside its vertical scroll bar, at 100 and 150 %;
-// a row of real values shows its numbers whole, and a name too long for its
-// column ends in an ellipsis and shows itself whole as a tooltip.
+// included, fits the list beside its vertical scroll bar, at 100, 150 and
+// 200 %; a row of real values shows its numbers whole, a typical name whole
+// where the values leave the room, and a name too long for its column ends
+// in an ellipsis and shows itself whole as a tooltip.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -93,12 +94,16 @@ struct PageRow {
   const wchar_t* list;
   const wchar_t* nameCell;
   std::map<std::wstring, std::wstring> values;  // cells that must show whole
+  // Whether a typical name shows whole. The media pages' value columns hold
+  // their numbers with nothing to spare, so their names stay cut.
+  bool typicalNameWhole = false;
 };
 
 TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
   const int scale = GetParam();
   auto app = shelltest::MakeProgramApp(true, scale);
   const std::wstring longName = L"IMG_20240712_183045_beach.jpeg";  // 30 characters
+  const std::wstring typicalName = L"holiday-notes-1.docx";            // 20 characters
   const std::vector<PageRow> pages = {
       {"PART_IMAGE_COMPRESS", L"lv_image", L"imgname",
        {{L"imgsize", L"999.9 KB"}, {L"zipsize", L"456.7 KB"}, {L"imgresolute", L"1800*1200"},
@@ -112,6 +117,10 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
       {"PART_AUDIO_COMPRESS", L"lv_convert", L"txt_item_fileName",
        {{L"txt_item_size", L"999.9 KB"}, {L"txt_item_result", L"456.7 KB"}, {L"txt_item_duration", L"00:12:34"},
         {L"item_txt_status", L"Pending"}}},
+      {"PART_PDF_COMPRESS", L"lvPDF", L"itemFileName",
+       {{L"itemSize", L"999.9 MB"}, {L"itemCompressSize", L"456.7 MB"}, {L"itemTextStatus", L"Pending"}}, true},
+      {"PART_OFFICE_COMPRESS", L"lvOffice", L"itemFileName",
+       {{L"itemSize", L"999.9 MB"}, {L"itemCompressSize", L"456.7 MB"}, {L"itemTextStatus", L"Pending"}}, true},
   };
   for (const PageRow& page : pages) {
     SCOPED_TRACE(page.layout);
@@ -139,9 +148,14 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
     // Too long for the default size: cut, and whole in its tooltip.
     EXPECT_GT(tw::ui::Canvas::MeasureText(longName, name->GetFont(), scale, false).cx, name->GetTextRect().Width());
     EXPECT_EQ(name->GetToolTipText(), longName);
+    if (page.typicalNameWhole) {
+      EXPECT_LE(tw::ui::Canvas::MeasureText(typicalName, name->GetFont(), scale, false).cx,
+                tw::ui::test::InViewOfParents(*name, name->GetTextRect()).Width());
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PageListColumns, ::testing::Values(100, 150));
+INSTANTIATE_TEST_SUITE_P(Scales, PageListColumns, ::testing::Values(100, 150, 200));
 
 }  // namespace
+
