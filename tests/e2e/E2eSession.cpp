@@ -475,14 +475,19 @@ bool Session::ChooseInFileChooser(const std::string& chooser, const std::string&
     }
     // The entry completes a name typed at its end once the folder it names
     // has loaded, which on a busy machine comes after later keys and
-    // mangles them ("three.gifree.gif"): the path goes in before a space,
-    // which goes once the path is in (a deletion completes nothing).
+    // mangles them ("three.gifree.gif"). A relative path, typed only once,
+    // goes in before a space, which goes once the path is in (a deletion
+    // completes nothing).
     Key("ctrl+a");
-    Type(" ", keyDelayMs);
-    Key("Home");
+    if (attempts == 1) {
+      Type(" ", keyDelayMs);
+      Key("Home");
+    }
     Type(path, keyDelayMs);
-    Key("End");
-    Key("BackSpace");
+    if (attempts == 1) {
+      Key("End");
+      Key("BackSpace");
+    }
     // A click that only closed the entry's completion pop-up opens nothing:
     // Open is clicked again while the chooser stays.
     for (int click = 0; click < 3; ++click) {
