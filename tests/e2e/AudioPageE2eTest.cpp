@@ -60,6 +60,7 @@ class AudioPageE2e : public Session {
     // The page reports its elements on its first tick after the switch,
     // which comes only once the loading dialog has listed both files.
     ASSERT_TRUE(WaitForLog(program, "element btn_start "));
+    ASSERT_TRUE(WaitForNoMask(program)) << "the loading dialog stays";
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btn_start");

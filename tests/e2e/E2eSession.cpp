@@ -249,7 +249,8 @@ bool Session::WaitForRows(const Program& p, const std::string& list, const std::
     if (Clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
-  return true;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  return WaitForNoMask(p, static_cast<int>(std::max<decltype(left)>(0, left)));
 }
 
 namespace {
@@ -331,12 +332,19 @@ std::optional<WindowLook> LookAt(const std::string& windowId) {
 // The first window the candidates list that is still shown, with a
 // geometry, when it is looked at again, waited for: one that closed after
 // it was listed (a tooltip, a menu) is passed over; empty at the deadline.
-std::string FirstViewable(const std::function<std::vector<std::string>()>& candidates, int timeoutMs) {
+// A `steady` window is taken only when a second look a moment later finds
+// it shown at the same place and size.
+std::string FirstViewable(const std::function<std::vector<std::string>()>& candidates, int timeoutMs,
+                          bool steady = false) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < end) {
     for (const auto& id : candidates()) {
       const auto look = LookAt(id);
-      if (look && look->viewable) return id;
+      if (!look || !look->viewable) continue;
+      if (!steady) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const auto again = LookAt(id);
+      if (again && again->viewable && again->rect == look->rect) return id;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -356,11 +364,27 @@ std::vector<std::string> Session::ProgramWindows(const std::vector<std::string>&
   std::vector<std::string> all;
   for (const Program& p : programs_) {
     if (p.exitCode >= 0) continue;
-    std::vector<std::string> search = {"--all", "--onlyvisible", "--pid", std::to_string(p.pid)};
-    search.insert(search.end(), conditions.begin(), conditions.end());
-    if (auto ids = SearchWindows(search)) all.insert(all.end(), ids->begin(), ids->end());
+    if (const auto ids = WindowsOf(p, conditions)) all.insert(all.end(), ids->begin(), ids->end());
   }
   return all;
+}
+
+std::optional<std::vector<std::string>> Session::WindowsOf(const Program& p, const std::vector<std::string>& conditions) {
+  std::vector<std::string> search = {"--all", "--onlyvisible", "--pid", std::to_string(p.pid)};
+  search.insert(search.end(), conditions.begin(), conditions.end());
+  return SearchWindows(search);
+}
+
+bool Session::WaitForNoMask(const Program& p, int timeoutMs) {
+  // A mask is the program's only window without a name: the program names
+  // its dialogs, tips and tooltips.
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::optional<std::vector<std::string>> masks;
+  while (!(masks = WindowsOf(p, {"--name", "^$"})) || !masks->empty()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 void Session::ExpectWindowsClosed(const Program& p) {
@@ -423,8 +447,7 @@ void Session::Type(const std::string& text, int delayMs) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "type", "--clearmodifiers", "--delay", std::to_string(delayMs), text}, 30000));
 }
 
-std::string Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next,
-                                         int keyDelayMs) {
+bool Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, int keyDelayMs) {
   // Keys typed before the chooser has drawn itself, or before its location
   // entry is up, are lost on a busy machine: the path goes in once the entry
   // has appeared on the screen. Ctrl+L is pressed again when nothing changed
@@ -434,33 +457,59 @@ std::string Session::ChooseInFileChooser(const std::string& chooser, const std::
   // goes by its Open button (bottom right; Return may go to the entry's
   // completion first); the typed keys come before the click in the queue.
   // A window manager may still move the chooser after it maps: each attempt
-  // reads where it is now.
-  std::string window;
-  for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+  // reads where it is now. The end is the chooser's own: what comes next
+  // (a dialog, or the main window that stayed on the screen) is the caller's
+  // to wait for. A relative path is typed once: a wrong one may have taken
+  // the chooser into another folder, where it names nothing.
+  const int attempts = path.starts_with('/') || path.starts_with('~') ? 3 : 1;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     const auto chooserRect = WindowGeometry(chooser);
-    if (!chooserRect) return {};
+    if (!chooserRect) return WaitForWindowGone(chooser, 0);
     MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
     if (attempt > 0) Key("Return");
     const std::string drawn = WaitSettled(*chooserRect);
-    if (drawn.empty()) return {};
+    if (drawn.empty()) continue;
     for (int press = 0; press < 2; ++press) {
       Key("ctrl+l");
       if (!WaitSettled(*chooserRect, drawn, 5000).empty()) break;
     }
+    // The entry completes a name typed at its end once the folder it names
+    // has loaded, which on a busy machine comes after later keys and
+    // mangles them ("three.gifree.gif"). A relative path, typed only once,
+    // goes in before a space, which goes once the path is in (a deletion
+    // completes nothing).
     Key("ctrl+a");
+    if (attempts == 1) {
+      Type(" ", keyDelayMs);
+      Key("Home");
+    }
     Type(path, keyDelayMs);
+    if (attempts == 1) {
+      Key("End");
+      Key("BackSpace");
+    }
     // A click that only closed the entry's completion pop-up opens nothing:
     // Open is clicked again while the chooser stays.
-    for (int click = 0; click < 3 && window.empty(); ++click) {
-      if (click > 0 && !VisibleWindows().count(chooser)) {
-        window = WaitForWindow(next, 15000);
-        break;
-      }
+    for (int click = 0; click < 3; ++click) {
+      if (!VisibleWindows().count(chooser)) return true;
       Click(chooserRect->right - 50, chooserRect->bottom - 23);
-      window = WaitForWindow(next, 5000);
+      if (WaitForWindowGone(chooser, 5000)) return true;
     }
   }
-  return window;
+  return WaitForWindowGone(chooser, 0);
+}
+
+bool Session::CancelFileChooser(const std::string& chooser) {
+  // Keys go to the window under the pointer: a message the chooser shows
+  // lies over its centre and goes first.
+  for (int press = 0; press < 3; ++press) {
+    const auto rect = WindowGeometry(chooser);
+    if (!rect) break;
+    MovePointer(rect->CentreX(), rect->CentreY());
+    Key("Escape");
+    if (WaitForWindowGone(chooser, 5000)) return true;
+  }
+  return WaitForWindowGone(chooser, 0);
 }
 
 std::string Session::WaitSettled(const Rect& region, const std::string& before, int timeoutMs) {
@@ -485,7 +534,8 @@ std::string Session::OpenCompressDialog(const Program& p, const std::string& fil
   ClickElement(p, *mainRect, "file_compress_handle");
   const std::string chooser = WaitForNewWindow(before);
   if (chooser.empty()) return {};
-  const std::string dialog = ChooseInFileChooser(chooser, file, "^Compress files$");
+  if (!ChooseInFileChooser(chooser, file)) return {};
+  const std::string dialog = WaitForWindow("^Compress files$");
   if (dialog.empty() || !WaitForLog(p, "element btn_file_compress")) return {};
   return dialog;
 }
@@ -499,8 +549,10 @@ std::string Session::WaitForWindow(const std::string& namePattern, int timeoutMs
 std::string Session::WaitForMainWindow(int timeoutMs) {
   // A program that ended may leave its windows on the display a moment
   // longer (the server closes them once it has read the end of the
-  // connection): only a running program's window is taken.
-  return FirstViewable([&] { return ProgramWindows({"--name", "^TollwickZip$"}); }, timeoutMs);
+  // connection): only a running program's window is taken. Under a window
+  // manager it is placed once mapped, and a verb's start shows it first
+  // minimised: it is taken where it stays.
+  return FirstViewable([&] { return ProgramWindows({"--name", "^TollwickZip$"}); }, timeoutMs, true);
 }
 
 std::optional<Rect> Session::WindowGeometry(const std::string& windowId) {

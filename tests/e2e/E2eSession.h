@@ -26,6 +26,7 @@ struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int CentreX() const { return (left + right) / 2; }
   int CentreY() const { return (top + bottom) / 2; }
+  bool operator==(const Rect&) const = default;
 };
 
 // A started TWZip: its process and the file that collects its output.
@@ -73,10 +74,16 @@ class Session : public ::testing::Test {
   // Waits until the output holds the text.
   bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
   // Waits until the latest element report of the list `list` holds `count`
-  // rows, counted by their element `cell`: a page shows its start button
-  // before the loading dialog has listed every file.
+  // rows, counted by their element `cell`, and the main window takes clicks
+  // again (WaitForNoMask): a page shows its start button before the loading
+  // dialog has listed every file, and reports a row while the dialog is
+  // still up.
   bool WaitForRows(const Program& p, const std::string& list, const std::string& cell, size_t count,
                    int timeoutMs = 30000);
+  // Waits until the program shows no mask, the nameless window that dims its
+  // main window under a dialog (the loading dialog, a tip) or while a page
+  // works: a click on the main window before lands on the mask.
+  bool WaitForNoMask(const Program& p, int timeoutMs = 30000);
   // The ids of the visible windows (a failure when they cannot be listed).
   std::set<std::string> VisibleWindows();
   // A window of a running program this test started that was not visible
@@ -96,10 +103,11 @@ class Session : public ::testing::Test {
   // Each key `delayMs` after the one before.
   void Type(const std::string& text, int delayMs = 30);
   // Answers a GTK file chooser with the path typed into its location entry,
-  // until a window named like `next` appears; that window, or empty. Slower
-  // keys (`keyDelayMs`) give the entry's completion time to keep up.
-  std::string ChooseInFileChooser(const std::string& chooser, const std::string& path, const std::string& next,
-                                  int keyDelayMs = 30);
+  // until the chooser has gone; false when it stays. Slower keys
+  // (`keyDelayMs`) give the entry's completion time to keep up.
+  bool ChooseInFileChooser(const std::string& chooser, const std::string& path, int keyDelayMs = 30);
+  // Cancels a file chooser, and a message it shows; true once it has gone.
+  bool CancelFileChooser(const std::string& chooser);
   // From the home view of a started program: its add-files button, the file
   // answered in the chooser, and the compress dialog that opens for it; the
   // dialog's window, or empty.
@@ -109,7 +117,8 @@ class Session : public ::testing::Test {
   // appeared.
   std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);
   // The main window ("TollwickZip") of a running program this test started,
-  // visible and with a geometry; empty when none appeared.
+  // shown where it stays: on two looks a moment apart it is shown with the
+  // same geometry. Empty when none appeared.
   std::string WaitForMainWindow(int timeoutMs = 60000);
   // Screen rectangle of an X window; none when it has closed.
   std::optional<Rect> WindowGeometry(const std::string& windowId);
@@ -145,6 +154,8 @@ class Session : public ::testing::Test {
   // The visible windows of the running programs this test started that meet
   // the xdotool search conditions.
   std::vector<std::string> ProgramWindows(const std::vector<std::string>& conditions);
+  // Those of one program; nullopt when they cannot be listed.
+  std::optional<std::vector<std::string>> WindowsOf(const Program& p, const std::vector<std::string>& conditions);
   // Waits until the ended program's windows have left the display.
   void ExpectWindowsClosed(const Program& p);
 

@@ -37,6 +37,7 @@ class ImagePageE2e : public Session {
     const std::string main = WaitForMainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(program, "element btn_img_convert "));
+    ASSERT_TRUE(WaitForNoMask(program)) << "the loading dialog stays";
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btn_img_convert");

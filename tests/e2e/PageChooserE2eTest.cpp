@@ -20,10 +20,8 @@ namespace {
 class PageChooserE2e : public Session {
  protected:
   // Clicks the page's add button, types `typed` into the chooser's location
-  // and opens it; true once the chooser has gone. As ChooseInFileChooser,
-  // but the end is the chooser's own (the main window stays visible): keys
-  // lost on a busy machine are typed again, and a wrong path's message is
-  // dismissed with Return first.
+  // and opens it; true once the chooser has gone. One that stays is
+  // cancelled.
   bool AddThroughChooser(const Program& p, const std::string& typed) {
     const auto mainRect = WindowGeometry(WaitForMainWindow());
     if (!mainRect) return false;
@@ -31,35 +29,21 @@ class PageChooserE2e : public Session {
     ClickElement(p, *mainRect, "btn_add");
     const std::string chooser = WaitForNewWindow(before);
     if (chooser.empty()) return false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      const auto rect = WindowGeometry(chooser);
-      if (!rect || !VisibleWindows().count(chooser)) return true;
-      MovePointer(rect->CentreX(), rect->CentreY());
-      if (attempt > 0) Key("Return");
-      const std::string drawn = WaitSettled(*rect);
-      if (drawn.empty()) continue;
-      // As ChooseInFileChooser: the entry may be up already, and nothing changes.
-      for (int press = 0; press < 2; ++press) {
-        Key("ctrl+l");
-        if (!WaitSettled(*rect, drawn, 5000).empty()) break;
-      }
-      Key("ctrl+a");
-      Type(typed);
-      for (int click = 0; click < 3; ++click) {
-        Click(rect->right - 50, rect->bottom - 23);
-        if (WaitForWindowGone(chooser, 4000)) return true;
-      }
-    }
+    if (ChooseInFileChooser(chooser, typed)) return true;
+    CancelFileChooser(chooser);
     return false;
   }
 
   // AddThroughChooser until the page lists `rows` files. On a busy machine
   // the location's completion may land after the typed keys and name
-  // another file ("three.gifree.gif"): the page says it skipped it, and the
-  // path is typed again.
+  // another file ("three.gifree.gif"), which the page says it skipped, or
+  // another folder, where the chooser then stays: the path is typed again
+  // in a new chooser, which opens where the first one did.
   bool AddListed(const Program& p, const std::string& typed, size_t rows) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (AddThroughChooser(p, typed) && WaitForRows(p, "lv_gif", "name", rows, 10000)) return true;
+      // The wait ends with the listing: a path typed again before it ends
+      // would list the file twice.
+      if (AddThroughChooser(p, typed) && WaitForRows(p, "lv_gif", "name", rows)) return true;
       if (const std::string tip = WaitForWindow("^Tip$", 3000); !tip.empty()) {
         if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
         Key("Return");
@@ -115,6 +99,7 @@ class PageButtonsE2e : public Session {
     const auto window = WindowGeometry(WaitForMainWindow());
     ASSERT_TRUE(window);
     ASSERT_TRUE(WaitForLog(program, "element btn_wantpixel_up "));
+    ASSERT_TRUE(WaitForNoMask(program)) << "the loading dialog stays";
     const Rect up = Elements(program).at("btn_wantpixel_up");
     const Rect onScreen{window->left + up.left, window->top + up.top, window->left + up.right,
                         window->top + up.bottom};

@@ -185,16 +185,20 @@ TEST_P(PageRowsE2e, FilesReachingAnOpenPageGetRowsWhoseButtonsWork) {
   ASSERT_TRUE(WaitRows(*program, 2)) << "the handed-over file got no row";
 
   // The chooser's completion may race the typed keys and name another file
-  // (the page then says it skipped it): the pick is tried again.
+  // (the page then says it skipped it), or keep the chooser open: the pick
+  // is tried again in a new chooser.
   bool listed = false;
   for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
     const std::string chooser = OpenChooser(*program, main);
     ASSERT_FALSE(chooser.empty()) << "no file chooser";
-    for (int pick = 0; pick < 2 && VisibleWindows().count(chooser); ++pick) {
-      ChooseInFileChooser(chooser, "~/third.gif", "^TollwickZip$", 250);
-      WaitForWindowGone(chooser, 10000);
+    if (!ChooseInFileChooser(chooser, "~/third.gif", 250)) {
+      ASSERT_TRUE(CancelFileChooser(chooser)) << "the file chooser stays";
+      continue;
     }
-    listed = WaitRows(*program, 3, 10000);
+    // The wait ends with the listing, which a sanitizer build on a busy
+    // machine may take long for: a pick tried again meanwhile would list
+    // the file twice.
+    listed = WaitRows(*program, 3);
     if (const std::string tip = listed ? std::string() : WaitForWindow("^Tip$", 1000); !tip.empty()) {
       if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
       Key("Return");

@@ -26,9 +26,7 @@ class PdfPageE2e : public Session {
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(WaitForLog(*program, "element btnPDFConvert "));
     ASSERT_TRUE(WaitForRows(*program, "lvPDF", "btnLvStart", 2)) << "the files were not all listed";
-    // The window is looked up again once the files are listed: the one first
-    // seen has twice been gone by then on a busy display.
-    const auto rect = WindowGeometry(WaitForMainWindow());
+    const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     window = *rect;
   }
