@@ -175,9 +175,7 @@ StreamListing ListStreamContents(const std::wstring& archive, const sz::InFormat
     } catch (const sz::ArchiveError& e) {
       if (e.Code() != sz::ErrorCode::OpenFailed) throw;
     }
-    // No tar after all: the one file, read from the stream itself.
-    listing.reader = stage.open(archive, stream);
-    return listing;
+    container = nullptr;  // no tar after all: the one file
   }
   listing.reader = OpenAsDecided(archive, stream, innerName, container, workFolder, stage);
   return listing;

@@ -18,6 +18,7 @@
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgCompressor.h"
 #include "app/modules/imagegif/CiImgItem.h"
+#include "platform/image/CMagickRuntime.h"
 #include "platform/image/CPictureEncoder.h"
 #include "platform/image/ImageLibrary.h"
 #include "bench/image/ConvertRun.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     input = work / "pictures";
     MakePictures(input);
   }
+  tw::image::CMagickRuntime::SearchOwnPolicyFirst(cache.string());
   if (tw::image::OnInitMagick("/proc/self/exe", cache.c_str()) != 0) {
     std::fprintf(stderr, "the picture library did not start\n");
     return 1;

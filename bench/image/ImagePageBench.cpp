@@ -336,7 +336,16 @@ int main(int argc, char** argv) {
     std::fclose(policy);
     ::setenv("MAGICK_CONFIGURE_PATH", (root / "policy").c_str(), 1);
   }
-  tw::image::OnInitMagick("bench", (root / "cache").c_str());
+  {
+    // The library reads its policy as it starts; `convert` runs under the
+    // search set above only.
+    const char* before = std::getenv("MAGICK_CONFIGURE_PATH");
+    const std::string saved = before ? before : "";
+    tw::image::CMagickRuntime::SearchOwnPolicyFirst((root / "cache").string());
+    tw::image::OnInitMagick("bench", (root / "cache").c_str());
+    if (before) ::setenv("MAGICK_CONFIGURE_PATH", saved.c_str(), 1);
+    else ::unsetenv("MAGICK_CONFIGURE_PATH");
+  }
   if (png) {
     const int code = BenchPng(root, smallPng);
     std::error_code ec;

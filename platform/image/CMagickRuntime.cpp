@@ -64,39 +64,19 @@ std::optional<std::string> SearchWithFirst(const std::string& folder) {
   return folder + ":" + old;
 }
 
-// Writes the resource policy into its own folder below cacheDir and, unless
-// the program did it at start, points the library's configuration search
-// there first for as long as it lives.
-class ResourcePolicyFirst {
- public:
-  explicit ResourcePolicyFirst(const std::string& cacheDir) {
-    const std::filesystem::path folder = PolicyFolder(cacheDir);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::ofstream file(folder / "policy.xml", std::ios::binary | std::ios::trunc);
-    file << CMagickRuntime::BuildResourcePolicy(cacheDir);
-    file.close();
-    if (ec || !file) {
-      OutputDebugText("image library: the resource policy cannot be written; the system's ceilings hold");
-      return;
-    }
-    const auto search = SearchWithFirst(folder.string());
-    if (!search) return;
-    if (const char* old = std::getenv(kConfigureVariable)) saved_ = old;
-    active_ = ::setenv(kConfigureVariable, search->c_str(), 1) == 0;
-  }
-  ~ResourcePolicyFirst() {
-    if (!active_) return;
-    if (saved_) ::setenv(kConfigureVariable, saved_->c_str(), 1);
-    else ::unsetenv(kConfigureVariable);
-  }
-  ResourcePolicyFirst(const ResourcePolicyFirst&) = delete;
-  ResourcePolicyFirst& operator=(const ResourcePolicyFirst&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-  bool active_ = false;
-};
+// Writes the resource policy into its own folder below cacheDir, which the
+// program put first on the library's configuration search at start.
+void WriteResourcePolicy(const std::string& cacheDir) {
+  const std::filesystem::path folder = PolicyFolder(cacheDir);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::ofstream file(folder / "policy.xml", std::ios::binary | std::ios::trunc);
+  file << CMagickRuntime::BuildResourcePolicy(cacheDir);
+  file.close();
+  if (ec || !file) OutputDebugText("image library: the resource policy cannot be written; the system's ceilings hold");
+  if (SearchWithFirst(folder.string()))
+    OutputDebugText("image library: the resource policy is not first on the search; the system's ceilings hold");
+}
 
 int DoInit(const std::string& programPath, const std::string& cacheDir) {
   if (cacheDir.empty() || cacheDir.front() != '/' || cacheDir.find('"') != std::string::npos) {
@@ -110,11 +90,9 @@ int DoInit(const std::string& programPath, const std::string& cacheDir) {
     OutputDebugText("image library: cannot create the cache folder: " + ec.message());
     return -1;
   }
-  {
-    // The policies are read while the library starts.
-    const ResourcePolicyFirst first(cacheDir);
-    Magick::InitializeMagick(programPath.empty() ? nullptr : programPath.c_str());
-  }
+  // The policies are read while the library starts.
+  WriteResourcePolicy(cacheDir);
+  Magick::InitializeMagick(programPath.empty() ? nullptr : programPath.c_str());
   MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
   const std::string policy = CMagickRuntime::BuildPolicy(cacheDir);
   const bool ok = MagickCore::SetMagickSecurityPolicy(policy.c_str(), exception) != MagickCore::MagickFalse;

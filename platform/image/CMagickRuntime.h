@@ -33,8 +33,7 @@ class CMagickRuntime {
   // Puts the resource policy's folder below cacheDir first on the library's
   // configuration search for the rest of the process. It changes the
   // environment, so the program calls it before any other thread starts;
-  // Init then only writes the policy there. Without it, Init points the
-  // search there itself while the library starts.
+  // Init then writes the policy there. Without it the system's ceilings hold.
   static void SearchOwnPolicyFirst(const std::string& cacheDir);
   // The first call decides; later calls return its result.
   static int Init(const std::string& programPath, const std::string& cacheDir);

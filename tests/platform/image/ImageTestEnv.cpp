@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/image/CMagickRuntime.h"
 #include "platform/image/ImageLibrary.h"
 
 namespace twtest {
@@ -11,6 +12,7 @@ namespace {
 // Removed when the test program ends.
 struct CacheFolder {
   CacheFolder() : dir("tw-image-cache"), path(dir.Path()) {
+    tw::image::CMagickRuntime::SearchOwnPolicyFirst(dir.Path());
     if (tw::image::OnInitMagick("/proc/self/exe", dir.Path().c_str()) != 0) throw std::runtime_error("OnInitMagick");
   }
   TempDir dir;
