@@ -59,6 +59,7 @@ int SDlgBase::DoModal(tw::HWND owner) {
       ownerHost->EnableWindow(false);
       mask->EnableWindow(false);
       maskWnd_ = std::move(mask);
+      ownerSeen_ = ownerHost->GetWindowRect();
       loopOwner = maskWnd_->GetHwnd();
     }
   }
@@ -106,6 +107,17 @@ void SDlgBase::FollowOwner() {
   if (!owner) return;
   tw::ui::Rect r = OwnerMaskRect(*owner);
   if (r != maskWnd_->GetWindowRect()) maskWnd_->MoveWindow(r.left, r.top, r.Width(), r.Height());
+  // A window manager places a new window after the program has centred a
+  // dialog on it (a verb's first dialog comes up at once): the dialog moves
+  // with its owner rather than stay over where the owner stood.
+  const tw::ui::Rect now = owner->GetWindowRect();
+  if (GetHwnd() && (now.left != ownerSeen_.left || now.top != ownerSeen_.top)) {
+    const tw::ui::Rect self = GetWindowRect();
+    MoveWindow(self.left + now.left - ownerSeen_.left, self.top + now.top - ownerSeen_.top, self.Width(),
+               self.Height());
+    KeepOnScreen();
+  }
+  ownerSeen_ = now;
   // Without a compositor the mask shows a picture of the owner; it is kept
   // as fresh as the mask's place.
   if (auto* app = tw::ui::UiApp::Current(); app && !app->WindowSystem().IsComposited()) maskWnd_->Invalidate();

@@ -56,6 +56,9 @@ class SDlgBase : public tw::ui::SHostDialog, public IDlgRecall {
 
   std::shared_ptr<SDlgBaseWnd> maskWnd_;
   tw::HWND ownerWnd_ = nullptr;
+  // Where the owner stood when this dialog last looked: the dialog keeps
+  // its place on the owner as the mask does.
+  tw::ui::Rect ownerSeen_;
 };
 
 }  // namespace tw::ui

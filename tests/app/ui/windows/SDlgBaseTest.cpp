@@ -164,17 +164,22 @@ TEST_F(DlgBase, MaskAlsoCoversTheFrameAroundAnOpaqueOwner) {
   EXPECT_EQ(MaskOver(L"LAYOUT:dlg_sample_controls", 100, {200, 100, 600, 400}), (Rect{193, 93, 607, 407}));
 }
 
-TEST_F(DlgBase, MaskFollowsTheOwnerOnItsTimer) {
+// A window manager placing the owner after the dialog was centred on it
+// takes the dialog along, on the same timer as the mask.
+TEST_F(DlgBase, MaskAndDialogFollowTheOwnerOnItsTimer) {
   ScriptedBaseDialog dlg;
-  Rect moved;
+  Rect moved, centred, followed;
   dlg.script = [&](ScriptedBaseDialog& d) {
+    centred = d.GetWindowRect();
     owner_->MoveWindow(300, 150, 500, 320);
     d.SendMessage(tw::WM_TIMER, TIMER_MASK_FOLLOW, 0);
     moved = d.GetMaskWindow()->GetWindowRect();
+    followed = d.GetWindowRect();
     d.EndDialog(kDlgEndCancel);
   };
   EXPECT_EQ(dlg.DoModal(owner_->GetHwnd()), kDlgEndCancel);
   EXPECT_EQ(moved, (Rect{307, 157, 793, 463}));
+  EXPECT_EQ(followed, (Rect{centred.left + 100, centred.top + 50, centred.right + 100, centred.bottom + 50}));
 }
 
 TEST_F(DlgBase, MaskCoversTheBodyOfAnOwnerAtItsScale) {
