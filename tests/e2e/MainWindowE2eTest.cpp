@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainWindowE2e,
                          SetupName);
 
 // Without a window manager nothing else fits a window that a text scale of
-// 200 % makes 1920x1280 on a 1600x1000 screen: the program does, so its
+// 200 % makes 2112x1280 on a 1600x1000 screen: the program does, so its
 // caption buttons and its bottom bar are on the screen.
 using MainWindowFitE2e = Session;
 

@@ -253,7 +253,7 @@ TEST_P(PageRowsE2e, AnOpenChooserNeitherHoldsAHandOverNorAnEnd) {
 }
 
 // A desktop at 200 % (GDK_SCALE=2): the window is the 100 % layout (about
-// 960 logical pixels wide) drawn at twice the pixels, whole on the screen.
+// 1056 logical pixels wide) drawn at twice the pixels, whole on the screen.
 TEST_P(PageRowsE2e, ADoubledDesktopScaleShowsTheNormalLayoutAtTwiceThePixels) {
   screen_ = std::make_unique<PrivateScreen>(3200, 2000);
   ASSERT_TRUE(screen_->Running()) << "no screen of our own";
@@ -268,8 +268,8 @@ TEST_P(PageRowsE2e, ADoubledDesktopScaleShowsTheNormalLayoutAtTwiceThePixels) {
   ASSERT_TRUE(elements.count("lv_gif"));
   const Rect convert = elements.at("btn_convert");
   const int width = window->right - window->left;
-  EXPECT_GE(width, 2 * 900);
-  EXPECT_LE(width, 2 * 1000) << "the layout is scaled twice";
+  EXPECT_GE(width, 2 * 1000);
+  EXPECT_LE(width, 2 * 1100) << "the layout is scaled twice";
   // The right-most element lies on the window, and is drawn there.
   EXPECT_LE(2 * convert.right, width);
   const std::string shot = Root() + "/scaled.png";

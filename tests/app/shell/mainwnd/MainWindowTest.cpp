@@ -572,7 +572,7 @@ TEST_F(MainWindow, CaptionMenuCommandsReachTheCaptionBar) {
 }
 
 // A text scale that makes the window larger than the screen (twice the
-// 960x640 window on a 1920x1040 work area): it is fitted into the work area,
+// 1056x640 window on a 1920x1040 work area): it is fitted into the work area,
 // whole on it, as no window manager may be there to do it.
 TEST_F(MainWindow, AWindowLargerThanTheWorkAreaIsFittedIntoIt) {
   SDlgMain* main = Start(true, 200);
@@ -594,7 +594,7 @@ TEST_F(MainWindow, SnapshotsInEnglishAndChineseAtTwoScales) {
       tw::ui::OffscreenSurface surface;
       ASSERT_TRUE(surface.Render(*main));
       const auto size = surface.GetSize();
-      EXPECT_EQ(size.cx, 960 * dpi / 100);
+      EXPECT_EQ(size.cx, 1056 * dpi / 100);
       auto px = [&](int v) { return v * dpi / 100; };
       const auto caption = surface.Pixel(px(300), px(7 + 24));
       EXPECT_EQ(caption.r, 0x01);

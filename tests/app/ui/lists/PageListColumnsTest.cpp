@@ -1,9 +1,9 @@
 // The pages' lists as the main window lays them out (the page's part is
-// 796 x 538 at 100 %): every column, the status and the row buttons
+// 892 x 538 at 100 %): every column, the status and the row buttons
 // included, fits the list beside its vertical scroll bar, at 100, 150 and
-// 200 %; a row of real values shows its numbers whole, a typical name whole
-// where the values leave the room, and a name too long for its column ends
-// in an ellipsis and shows itself whole as a tooltip.
+// 200 %; a row of real values shows its numbers whole, a typical name whole,
+// and a name too long for its column ends in an ellipsis and shows itself
+// whole as a tooltip.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -36,7 +36,7 @@ class PageListColumns : public ::testing::TestWithParam<int> {};
 // The name of a layout that holds the page's part at the main window's size.
 const wchar_t* PageHost(tw::ui::UiApp& app, const char* layout) {
   app.Resources().AddMemory(L"LAYOUT", L"page_host",
-                            std::string("<SOUI size=\"796,538\"><root><part name=\"p\" src=\"LAYOUT:") + layout +
+                            std::string("<SOUI size=\"892,538\"><root><part name=\"p\" src=\"LAYOUT:") + layout +
                                 "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
   return L"page_host";
 }
@@ -94,9 +94,6 @@ struct PageRow {
   const wchar_t* list;
   const wchar_t* nameCell;
   std::map<std::wstring, std::wstring> values;  // cells that must show whole
-  // Whether a typical name shows whole. The media pages' value columns hold
-  // their numbers with nothing to spare, so their names stay cut.
-  bool typicalNameWhole = false;
 };
 
 TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
@@ -118,9 +115,9 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
        {{L"txt_item_size", L"999.9 KB"}, {L"txt_item_result", L"456.7 KB"}, {L"txt_item_duration", L"00:12:34"},
         {L"item_txt_status", L"Pending"}}},
       {"PART_PDF_COMPRESS", L"lvPDF", L"itemFileName",
-       {{L"itemSize", L"999.9 MB"}, {L"itemCompressSize", L"456.7 MB"}, {L"itemTextStatus", L"Pending"}}, true},
+       {{L"itemSize", L"999.9 MB"}, {L"itemCompressSize", L"456.7 MB"}, {L"itemTextStatus", L"Pending"}}},
       {"PART_OFFICE_COMPRESS", L"lvOffice", L"itemFileName",
-       {{L"itemSize", L"999.9 MB"}, {L"itemCompressSize", L"456.7 MB"}, {L"itemTextStatus", L"Pending"}}, true},
+       {{L"itemSize", L"999.9 MB"}, {L"itemCompressSize", L"456.7 MB"}, {L"itemTextStatus", L"Pending"}}},
   };
   for (const PageRow& page : pages) {
     SCOPED_TRACE(page.layout);
@@ -145,13 +142,13 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
     SWindow* name = row->FindChildByName(page.nameCell);
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->GetTextFormat().ellipsis);
-    // Too long for the default size: cut, and whole in its tooltip.
-    EXPECT_GT(tw::ui::Canvas::MeasureText(longName, name->GetFont(), scale, false).cx, name->GetTextRect().Width());
-    EXPECT_EQ(name->GetToolTipText(), longName);
-    if (page.typicalNameWhole) {
-      EXPECT_LE(tw::ui::Canvas::MeasureText(typicalName, name->GetFont(), scale, false).cx,
-                tw::ui::test::InViewOfParents(*name, name->GetTextRect()).Width());
-    }
+    // A long name is whole in its tooltip where its cell cuts it (on the
+    // media lists), and needs none where it shows whole.
+    const bool cut =
+        tw::ui::Canvas::MeasureText(longName, name->GetFont(), scale, false).cx > name->GetTextRect().Width();
+    EXPECT_EQ(name->GetToolTipText(), cut ? longName : L"");
+    EXPECT_LE(tw::ui::Canvas::MeasureText(typicalName, name->GetFont(), scale, false).cx,
+              tw::ui::test::InViewOfParents(*name, name->GetTextRect()).Width());
   }
 }
 
