@@ -512,6 +512,22 @@ bool Session::CancelFileChooser(const std::string& chooser) {
   return WaitForWindowGone(chooser, 0);
 }
 
+bool Session::PickUntilListed(const Program& p, const std::function<std::string()>& open, const std::string& path,
+                              const std::string& list, const std::string& cell, size_t rows, int keyDelayMs) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string chooser = open();
+    if (chooser.empty()) return false;
+    if (!ChooseInFileChooser(chooser, path, keyDelayMs) && !CancelFileChooser(chooser)) return false;
+    if (WaitForRows(p, list, cell, rows)) return true;
+    if (const std::string tip = WaitForWindow("^Tip$", 3000); !tip.empty()) {
+      if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
+      Key("Return");
+      WaitForWindowGone(tip, 5000);
+    }
+  }
+  return false;
+}
+
 std::string Session::WaitSettled(const Rect& region, const std::string& before, int timeoutMs) {
   const std::string shot = root_ + "/look.png";
   std::string last;

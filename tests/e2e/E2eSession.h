@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,14 @@ class Session : public ::testing::Test {
   bool ChooseInFileChooser(const std::string& chooser, const std::string& path, int keyDelayMs = 30);
   // Cancels a file chooser, and a message it shows; true once it has gone.
   bool CancelFileChooser(const std::string& chooser);
+  // Picks `path` in a chooser that `open` brings up (empty when none came)
+  // until the list holds `rows` rows (counted by `cell`), in up to three
+  // choosers. Each try waits for the rows before the next, which would list
+  // the file twice: on a busy machine a chooser may take the path though it
+  // seemed to stay, and the listing may be slow. A completion that named
+  // another file makes the page say it skipped it; that tip is answered.
+  bool PickUntilListed(const Program& p, const std::function<std::string()>& open, const std::string& path,
+                       const std::string& list, const std::string& cell, size_t rows, int keyDelayMs = 30);
   // From the home view of a started program: its add-files button, the file
   // answered in the chooser, and the compress dialog that opens for it; the
   // dialog's window, or empty.

@@ -19,38 +19,20 @@ namespace {
 
 class PageChooserE2e : public Session {
  protected:
-  // Clicks the page's add button, types `typed` into the chooser's location
-  // and opens it; true once the chooser has gone. One that stays is
-  // cancelled.
-  bool AddThroughChooser(const Program& p, const std::string& typed) {
+  // The page's add button (the main window read afresh: a window manager
+  // may move it); the chooser that opens for it.
+  std::string OpenChooser(const Program& p) {
     const auto mainRect = WindowGeometry(WaitForMainWindow());
-    if (!mainRect) return false;
+    if (!mainRect) return {};
     const auto before = VisibleWindows();
     ClickElement(p, *mainRect, "btn_add");
-    const std::string chooser = WaitForNewWindow(before);
-    if (chooser.empty()) return false;
-    if (ChooseInFileChooser(chooser, typed)) return true;
-    CancelFileChooser(chooser);
-    return false;
+    return WaitForNewWindow(before);
   }
-
-  // AddThroughChooser until the page lists `rows` files. On a busy machine
-  // the location's completion may land after the typed keys and name
-  // another file ("three.gifree.gif"), which the page says it skipped, or
-  // another folder, where the chooser then stays: the path is typed again
-  // in a new chooser, which opens where the first one did.
+  // On a busy machine the location's completion may land after the typed
+  // keys and name another file ("three.gifree.gif") or another folder: the
+  // path is typed again in a new chooser, which opens where the first did.
   bool AddListed(const Program& p, const std::string& typed, size_t rows) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      // The wait ends with the listing: a path typed again before it ends
-      // would list the file twice.
-      if (AddThroughChooser(p, typed) && WaitForRows(p, "lv_gif", "name", rows)) return true;
-      if (const std::string tip = WaitForWindow("^Tip$", 3000); !tip.empty()) {
-        if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
-        Key("Return");
-        WaitForWindowGone(tip, 5000);
-      }
-    }
-    return false;
+    return PickUntilListed(p, [&] { return OpenChooser(p); }, typed, "lv_gif", "name", rows);
   }
 
   void AddTypedPathsAndRun() {

@@ -184,27 +184,8 @@ TEST_P(PageRowsE2e, FilesReachingAnOpenPageGetRowsWhoseButtonsWork) {
   HandOver({"second"});
   ASSERT_TRUE(WaitRows(*program, 2)) << "the handed-over file got no row";
 
-  // The chooser's completion may race the typed keys and name another file
-  // (the page then says it skipped it), or keep the chooser open: the pick
-  // is tried again in a new chooser.
-  bool listed = false;
-  for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
-    const std::string chooser = OpenChooser(*program, main);
-    ASSERT_FALSE(chooser.empty()) << "no file chooser";
-    if (!ChooseInFileChooser(chooser, "~/third.gif", 250)) {
-      ASSERT_TRUE(CancelFileChooser(chooser)) << "the file chooser stays";
-      continue;
-    }
-    // The wait ends with the listing, which a sanitizer build on a busy
-    // machine may take long for: a pick tried again meanwhile would list
-    // the file twice.
-    listed = WaitRows(*program, 3);
-    if (const std::string tip = listed ? std::string() : WaitForWindow("^Tip$", 1000); !tip.empty()) {
-      if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
-      Key("Return");
-      WaitForWindowGone(tip, 5000);
-    }
-  }
+  const bool listed = PickUntilListed(*program, [&] { return OpenChooser(*program, main); }, "~/third.gif", "lv_gif",
+                                      "name", 3, 250);
   ASSERT_TRUE(listed) << "the chosen file got no row";
   ExpectRowsOnScreen(*program, main, 3);
 

@@ -1,5 +1,7 @@
 #include "app/shell/loading/SDlgLoadingFiles.h"
 
+#include <utility>
+
 #include "app/core/ui/CTaskbarHelper.h"
 #include "platform/ui/controls/SProgress.h"
 
@@ -29,6 +31,8 @@ tw::LRESULT SDlgLoadingFiles::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wPar
         bar->SetValue(0);
       }
       SetTimer(kTimerProgress, 50);
+      loader_.LoadingStarted();
+      told_ = true;
       run_ = std::make_unique<CLoadingRun>(loader_, files_);
       running_ = true;
       CTaskbarHelper::Instance().SetProgress(0, static_cast<unsigned long long>(total_));
@@ -64,10 +68,17 @@ void SDlgLoadingFiles::StopProgress() {
 int SDlgLoadingFiles::Close() {
   running_ = false;
   StopProgress();
-  if (run_) run_->Cancel();
-  run_.reset();
   EndDialog(8);
   return 8;
+}
+
+void SDlgLoadingFiles::EndDialog(int code) {
+  // However the dialog ends (done, closed, recalled), the run is joined
+  // first, so the target hears of the end after the last file it listed.
+  if (run_) run_->Cancel();
+  run_.reset();
+  if (std::exchange(told_, false)) loader_.LoadingEnded();
+  SDlgBase::EndDialog(code);
 }
 
 void SDlgLoadingFiles::OnEvent(tw::ui::EventArgs& evt) {

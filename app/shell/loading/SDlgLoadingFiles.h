@@ -23,6 +23,7 @@ class SDlgLoadingFiles : public ui::SDlgBase {
   int Target() const { return target_; }
   // Cancels and joins the run, then ends with code 8.
   int Close() override;
+  void EndDialog(int code) override;
   void OnEvent(tw::ui::EventArgs& evt) override;
 
  protected:
@@ -33,6 +34,7 @@ class SDlgLoadingFiles : public ui::SDlgBase {
   void StopProgress();
 
   bool running_ = false;
+  bool told_ = false;  // the target heard of the start, not yet of the end
   int total_;
   int target_;
   ui::ILoadingFilePart& loader_;

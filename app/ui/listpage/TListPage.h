@@ -54,6 +54,8 @@ class TListPage : public CListPageBase {
   bool CanLeave(int module, const std::vector<std::wstring>& files) override;
   void Refresh() override;
   void LoadFiles(std::vector<std::wstring> files) override;
+  void LoadingStarted() override { loading_ = true; }
+  void LoadingEnded() override;
 
   bool OnStartStop();
   bool OnClearList();
@@ -123,6 +125,8 @@ class TListPage : public CListPageBase {
   int reportedRows_ = -1;      // row count of the last element report
   RunCounts counts_;
   std::uint64_t runSeq_ = 0;  // newest item the running run has taken in
+  bool loading_ = false;       // the loading dialog lists files into this page
+  bool summaryWaits_ = false;  // the run's missions ended while files were still being listed
   std::thread clearThread_;
 };
 
@@ -250,6 +254,14 @@ void TListPage<A, M>::LoadFiles(std::vector<std::wstring> files) {
 }
 
 template <class A, class M>
+void TListPage<A, M>::LoadingEnded() {
+  loading_ = false;
+  // The rows listed last were posted before this: their refresh has started
+  // them (and a later report ends the run), or the run ends now.
+  if (summaryWaits_) tw::PostMessage(main_.GetHwnd(), core::UM_MISSION_DONE, 0, kMissionsAllDone);
+}
+
+template <class A, class M>
 bool TListPage<A, M>::OnClearList() {
   if (adapter_->GetCount() == 0) return true;
   if (!MayClear()) return false;
@@ -288,7 +300,9 @@ tw::LRESULT TListPage<A, M>::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::
     }
     if (Missions().Running() > 0) return 0;
     if (closing_) return 1;
-    ShowSummary();
+    // A file still being listed belongs to this run: the summary waits.
+    summaryWaits_ = running_ && loading_;
+    if (!summaryWaits_) ShowSummary();
     return 0;
   }
   if (msg == core::UM_PART_CLEARED) {

@@ -27,6 +27,10 @@ class ILoadingFilePart {
  public:
   virtual ~ILoadingFilePart() = default;
   virtual void LoadFiles(std::vector<std::wstring> files) = 0;
+  // The loading dialog opens and closes for this target (UI thread): a run
+  // whose last file ends meanwhile waits for the files still to be listed.
+  virtual void LoadingStarted() {}
+  virtual void LoadingEnded() {}
 
   std::atomic<std::int32_t> processedCount{0};
   std::vector<std::wstring> rejectedFiles;

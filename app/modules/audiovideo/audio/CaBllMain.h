@@ -77,6 +77,10 @@ class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHa
   // Files listed during a run of the whole list join it once probed, each
   // at most once, none after the run was stopped. True when one was queued.
   bool JoinRun();
+  // The loading dialog lists files into the page: a run whose last file ends
+  // meanwhile waits for them, and is looked at again when it closes.
+  void LoadingStarted() { loading_ = true; }
+  void LoadingEnded();
   int ConvertOne(std::size_t index, const std::wstring& key, int button);
   bool OnFileDone(const CaTaskNotify* notice, CAdapterFileList* adapter);
   bool OnAllDone(core::CTaskManager* drained);
@@ -113,6 +117,8 @@ class CaBllMain : public core::CSingleton<CaBllMain>, public engine::IProgressHa
   std::map<int, CaRunStats> runStats_;
   std::set<std::wstring> runFiles_;  // rows the whole-list run has taken in
   bool joining_ = false;             // a whole-list run goes on and was not stopped
+  bool loading_ = false;
+  bool endWaits_ = false;  // the run's end waits for files being listed or probed
 };
 
 }  // namespace tw::modules::audiovideo

@@ -41,6 +41,16 @@ void CaBllMain::StopRun() {
   taskCenter_.GetQueue(kCaQueueCompress).CancelAll(false);
 }
 
+void CaBllMain::LoadingEnded() {
+  loading_ = false;
+  // Posted as the pool reports its end: the files listed last were posted
+  // before, and the summary comes after what the loading shows.
+  if (endWaits_ && page_) {
+    tw::PostMessage(page_->MainWindow(), UM_TASK_QUEUE_DRAINED, 0,
+                    reinterpret_cast<tw::LPARAM>(&taskCenter_.GetQueue(kCaQueueCompress)));
+  }
+}
+
 bool CaBllMain::JoinRun() {
   if (!joining_ || !page_) return false;
   CaFileStore& files = taskCenter_.Files();
@@ -145,7 +155,7 @@ bool CaBllMain::OnAllDone(CTaskManager* drained) {
     }
     return true;
   }
-  if (drained == &taskCenter_.GetQueue(kCaQueueInfo)) return true;
+  if (drained == &taskCenter_.GetQueue(kCaQueueInfo) && !endWaits_) return true;
   if (taskCenter_.GetQueue(kCaQueueCompress).IsBusy(true)) return true;
   // The pool also drains between two files of a run when its workers finish
   // faster than the run queues them; that notice comes before the later
@@ -153,6 +163,9 @@ bool CaBllMain::OnAllDone(CTaskManager* drained) {
   if (AnyRowConverting()) return true;
   // A file listed since the last report belongs to this run: it runs first.
   if (JoinRun()) return true;
+  // A file still being listed or probed belongs to this run: it joins once read.
+  endWaits_ = joining_ && (loading_ || taskCenter_.GetQueue(kCaQueueInfo).IsBusy(true));
+  if (endWaits_) return true;
   joining_ = false;
   if (HasState(kCaStateWholeList | kCaStateRunning)) {
     CaFileStore& files = taskCenter_.Files();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "app/core/files/DesktopOpen.h"
 #include "app/core/files/FileOps.h"
@@ -279,6 +280,16 @@ bool CiBllMain::JoinRun() {
   return started;
 }
 
+void CiBllMain::LoadingEnded() {
+  loading_ = false;
+  // Posted as the pool reports its end: the pictures listed last were
+  // posted before, and the summary comes after what the loading shows.
+  if (std::exchange(endWaits_, false)) {
+    tw::PostMessage(MainWindow(), UM_TASK_QUEUE_DRAINED, 0,
+                    reinterpret_cast<tw::LPARAM>(static_cast<CTaskManager*>(center_.get())));
+  }
+}
+
 void CiBllMain::OnAllDone() {
   if (HasState(kStateClosing)) {
     PrepareClose();
@@ -291,6 +302,8 @@ void CiBllMain::OnAllDone() {
   // A picture still being read, or read since the last report, belongs to
   // this run: the summary waits for it.
   if (joining_ && (InfoTasksQueued() || JoinRun())) return;
+  endWaits_ = joining_ && loading_;
+  if (endWaits_) return;
   joining_ = false;
   if (HasState(kBatchBits)) {
     tw::PostMessage(MainWindow(), UM_HIDE_MODAL_MASK, 0, 0);

@@ -56,6 +56,10 @@ class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
   // information is read; each is started at most once, and none after the
   // run was stopped. True when one was started.
   bool JoinRun();
+  // The loading dialog lists files into the page: a run whose last picture
+  // ends meanwhile waits for them, and is looked at again when it closes.
+  void LoadingStarted() { loading_ = true; }
+  void LoadingEnded();
 
   bool AddFiles();
   bool AddFolder();
@@ -98,6 +102,8 @@ class CiBllMain : public core::CSingleton<CiBllMain>, public core::CStateUtil {
   ImageRunCounters counters_;
   std::set<std::wstring> runPaths_;  // rows the whole-list run has taken in
   bool joining_ = false;             // a whole-list run goes on and was not stopped
+  bool loading_ = false;
+  bool endWaits_ = false;  // the run's end waits for the loading
   CiFileArgCmps settingsFile_;
   CiCmpsParam workingSettings_;
   std::unique_ptr<CiTaskCenter> center_;  // last: its workers stop before the rest goes

@@ -222,6 +222,9 @@ void SPartMoudleImageController::Refresh() {
   bll_.JoinRun();
 }
 
+void SPartMoudleImageController::LoadingStarted() { bll_.LoadingStarted(); }
+void SPartMoudleImageController::LoadingEnded() { bll_.LoadingEnded(); }
+
 void SPartMoudleImageController::LoadFiles(std::vector<std::wstring> files) {
   CiTaskCenter& center = bll_.Center();
   // A verb's list may name folders: each is walked here, off the UI thread.

@@ -41,6 +41,8 @@ class SPartMoudleImageController : public SPartMoudleImageUi,
   bool CanLeave(int module, const std::vector<std::wstring>& files) override;
   void Refresh() override;
   void LoadFiles(std::vector<std::wstring> files) override;
+  void LoadingStarted() override;
+  void LoadingEnded() override;
 
   // A drop: null when it carried no file list.
   void OnDropFiles(const std::vector<std::wstring>* paths);

@@ -710,6 +710,8 @@ TEST_F(PageFlow, LoadingRejectsNamesShowsThemAndSwitches) {
   EXPECT_EQ(failedShown[0].rows, 2);
   EXPECT_EQ(failedShown[0].message, L"2 unrecognised or already listed files were skipped!");
   EXPECT_FALSE(main->LoadingDialog()->IsRunning());
+  // The page heard of the loading's start and of its end after the last file.
+  EXPECT_EQ(pages[5]->loadingHeard, (std::vector<int>{-1, 998}));
 }
 
 TEST_F(PageFlow, OnlyRejectedFilesKeepTheHomeViewAndEmptyListsAreAnError) {
@@ -757,6 +759,7 @@ TEST_F(PageFlow, ClosingTheLoadingDialogHalfwayKeepsWhatWasLoadedAndIgnoresASeco
   ASSERT_EQ(failedShown.size(), 1u);
   EXPECT_EQ(failedShown[0].names, std::vector<std::wstring>{L"0.bad"});
   EXPECT_FALSE(main->LoadingDialog()->IsRunning());
+  EXPECT_EQ(pages[5]->loadingHeard, (std::vector<int>{-1, 3})) << "one end, after the thread was joined";
   if (const auto* progress = CTaskbarHelper::Instance().Progress()) { EXPECT_FALSE(progress->Visible()); }
 }
 

@@ -43,6 +43,9 @@ class FakePage : public tw::ui::ICompressPart {
         },
         [&] { return static_cast<int>(list.size()); }, notify);
   }
+  void LoadingStarted() override { loadingHeard.push_back(-1); }
+  // The end, with what was listed by then.
+  void LoadingEnded() override { loadingHeard.push_back(static_cast<int>(list.size())); }
 
   int module_;
   std::vector<std::wstring> list;
@@ -52,6 +55,7 @@ class FakePage : public tw::ui::ICompressPart {
   int inits = 0;
   int blockAt = -1;
   std::intptr_t lastResult = 0;
+  std::vector<int> loadingHeard;  // -1 for each start, the list's size at each end
   std::atomic<bool> blocked{false};
   tw::HWND notify = nullptr;  // where UM_FILES_LOADED goes
 };

@@ -185,6 +185,9 @@ void SPartModuleAudioController::Refresh() {
   Bll().JoinRun();
 }
 
+void SPartModuleAudioController::LoadingStarted() { Bll().LoadingStarted(); }
+void SPartModuleAudioController::LoadingEnded() { Bll().LoadingEnded(); }
+
 bool SPartModuleAudioController::PrepareClose() { return Bll().StopAll(); }
 
 bool SPartModuleAudioController::CanLeave(int, const std::vector<std::wstring>&) {

@@ -37,6 +37,8 @@ class SPartModuleAudioController : public SPartModuleAudioUI, public IListItemCl
   bool CanLeave(int module, const std::vector<std::wstring>& files) override;
   void Refresh() override;
   void LoadFiles(std::vector<std::wstring> files) override;
+  void LoadingStarted() override;
+  void LoadingEnded() override;
 
   bool OnRemoveItem(int row) override;
   int OnConvertItem(std::size_t row, const std::wstring& key, int button) override;

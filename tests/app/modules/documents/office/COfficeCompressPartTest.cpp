@@ -132,6 +132,33 @@ TEST_F(OfficePage, FilesListedDuringARunAreRunInIt) {
   EXPECT_TRUE(std::filesystem::exists(work / "later_1.docx"));
 }
 
+// The loading dialog is still reading a file into the page when the run's
+// last mission ends: the run waits for it, runs what it lists, and ends when
+// the loading closes, listed or not.
+TEST_F(OfficePage, ARunEndingWhileFilesAreBeingListedWaitsForThem) {
+  for (const bool listsOne : {true, false}) {
+    SCOPED_TRACE(listsOne ? "a file listed" : "nothing listed");
+    Open();
+    page->AddFiles({Doc("first.docx")});
+    page->LoadingStarted();
+    Click(L"btnOfficeConvert");
+    ASSERT_TRUE(twtest::PumpUntil([&] { return page->Adapter().Items()[0]->status.load() == 2; }, 60000));
+    EXPECT_FALSE(twtest::PumpUntil([&] { return !results->shown.empty(); }, 500));
+    EXPECT_TRUE(page->IsRunning());
+    // As the loading thread lists a file: the main window refreshes the page.
+    page->LoadFiles({listsOne ? Doc("late.docx") : W(work / "notes.txt")});
+    page->Refresh();
+    page->LoadingEnded();
+    ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
+    ASSERT_EQ(results->shown.size(), 1u);
+    EXPECT_EQ(results->shown.back().line, listsOne ? L"成功2个文件" : L"成功1个文件");
+    for (const auto& item : page->Adapter().Items()) EXPECT_EQ(item->status.load(), 2);
+    EXPECT_EQ(std::filesystem::exists(work / "late_1.docx"), listsOne);
+    ClosePage();
+    std::filesystem::remove_all(work);
+  }
+}
+
 TEST_F(OfficePage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
   Open();
   Touch(root / "not-a-folder");

@@ -221,6 +221,29 @@ TEST_F(ImagePage, PicturesListedDuringARunAreRunInIt) {
   EXPECT_FALSE(bll->Converting());
 }
 
+// The loading dialog is still reading a picture into the page when the
+// run's last picture ends: the run waits for it, and runs it.
+TEST_F(ImagePage, ARunEndingWhilePicturesAreBeingListedWaitsForThem) {
+  Open();
+  page->AddFiles({Picture("first.bmp", Fixture::kBmp, 40, 30)});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return InfoRead(); }));
+  page->LoadingStarted();
+  Click(L"btn_img_convert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return bll->List().GetAt(0).status == 1 && !bll->Center().IsBusy(); }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return !results.shown.empty(); }, 500));
+  EXPECT_TRUE(bll->Converting());
+  // As the loading thread lists a picture: the main window refreshes the page.
+  page->LoadFiles({Picture("late.bmp", Fixture::kBmp, 40, 30)});
+  page->Refresh();
+  page->LoadingEnded();
+  ASSERT_TRUE(twtest::PumpUntil([&] { return RunEnded() && !results.shown.empty(); }, 60000));
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown.back().type, Success);
+  ASSERT_EQ(bll->List().GetCount(), 2);
+  EXPECT_EQ(bll->List().GetAt(1).status, 1);
+  EXPECT_TRUE(fs::exists(work / "late_1.bmp"));
+}
+
 struct StepCase {
   const char* edit;
   const char* down;

@@ -275,6 +275,25 @@ TEST_F(AudioPage, FilesListedDuringARunAreRunInIt) {
   }
 }
 
+// The loading dialog is still reading a file into the page when the run's
+// last file ends: the run waits for it, and runs it.
+TEST_F(AudioPage, ARunEndingWhileFilesAreBeingListedWaitsForThem) {
+  Open();
+  Load({Wav("first.wav")});
+  page->LoadingStarted();
+  Click(L"btn_start");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Store().GetAt(0).row.status == kCaStatusSucceeded; }));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return !results->shown.empty(); }, 500));
+  EXPECT_TRUE(Running());
+  Load({Wav("late.wav")});
+  page->LoadingEnded();
+  ASSERT_TRUE(twtest::PumpUntil([&] { return !Running() && StartText() == L"立即压缩"; }));
+  ASSERT_EQ(results->shown.size(), 1u);
+  ASSERT_EQ(Store().GetCount(), 2u);
+  EXPECT_EQ(Store().GetAt(1).row.status, kCaStatusSucceeded);
+  EXPECT_FALSE(Store().GetAt(1).row.outputPath.empty());
+}
+
 TEST_F(AudioPage, TheOutputBoxFollowsTheOutputTypeAndTheSubfolderSetting) {
   Open();
   const std::wstring desktop = W(root / "home" / "Desktop") + L"/";
