@@ -22,7 +22,10 @@ function(tw_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(timeout 300)
+  # A bound against a hang, not a measure: the encoding and rendering suites
+  # take two minutes here and several times that on a two-core machine, or
+  # beside other load.
+  set(timeout 600)
   set(props "")
   if(T_LABELS)
     string(APPEND props " LABELS [==[${T_LABELS}]==]")
