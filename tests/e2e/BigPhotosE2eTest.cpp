@@ -99,9 +99,7 @@ TEST_F(BigPhotosE2e, EightOf48AndOneOf108MegapixelsCompressInOneRunAndAnOversize
   ASSERT_TRUE(dialog);
   const auto elements = Elements(program);
   ASSERT_TRUE(elements.count("itemFileName") && elements.count("btn_ok"));
-  const Rect cell = elements.at("itemFileName");
-  const Rect cellOnScreen{dialog->left + cell.left, dialog->top + cell.top, dialog->left + cell.right,
-                          dialog->top + cell.bottom};
+  const Rect cellOnScreen = OnScreen(elements.at("itemFileName"), *dialog);
   const std::string refusedShot = Root() + "/refused.png";
   std::pair<int, int> ink{0, 0};
   for (int tries = 0; tries < 40 && (ink.second == 0 || ink.first < 4 * ink.second); ++tries) {
@@ -111,8 +109,7 @@ TEST_F(BigPhotosE2e, EightOf48AndOneOf108MegapixelsCompressInOneRunAndAnOversize
   }
   EXPECT_GT(ink.second, 0) << "the refused file's row is blank";
   EXPECT_GE(ink.first, 4 * ink.second) << "\"x.png\" shows no reason beside it: ink " << ink.first << "x" << ink.second;
-  const Rect ok = elements.at("btn_ok");
-  Click(dialog->left + ok.CentreX(), dialog->top + ok.CentreY());
+  ClickElement(program, *dialog, "btn_ok");
   ASSERT_TRUE(WaitForWindowGone(failed, 10000)) << "the failed-files dialog stays";
 
   // The listing has ended; one click on the start button runs the photos.

@@ -519,11 +519,7 @@ bool Session::PickUntilListed(const Program& p, const std::function<std::string(
     if (chooser.empty()) return false;
     if (!ChooseInFileChooser(chooser, path, keyDelayMs) && !CancelFileChooser(chooser)) return false;
     if (WaitForRows(p, list, cell, rows)) return true;
-    if (const std::string tip = WaitForWindow("^Tip$", 3000); !tip.empty()) {
-      if (const auto r = WindowGeometry(tip)) MovePointer(r->CentreX(), r->CentreY());
-      Key("Return");
-      WaitForWindowGone(tip, 5000);
-    }
+    AnswerTip(3000);
   }
   return false;
 }
@@ -596,7 +592,9 @@ bool Session::AnswerTip(int timeoutMs) {
   const auto rect = WindowGeometry(tip);
   if (!rect) return false;
   MovePointer(rect->CentreX(), rect->CentreY());
-  return RunCapture({"/usr/bin/xdotool", "key", "Return"}).has_value();
+  if (!RunCapture({"/usr/bin/xdotool", "key", "Return"})) return false;
+  WaitForWindowGone(tip, 5000);
+  return true;
 }
 
 void Session::MovePointer(int x, int y) {
@@ -682,6 +680,11 @@ std::string PageOutputOf(const std::string& folder, const std::string& title, co
   for (const std::string& p : {folder + "/TollwickZip/" + title + "." + ext, folder + "/" + title + "_1." + ext})
     if (twtest::Exists(p) && twtest::FileSize(p) > 0) return p;
   return {};
+}
+
+Rect OnScreen(const Rect& element, const Rect& window, int scale) {
+  return {window.left + element.left * scale, window.top + element.top * scale, window.left + element.right * scale,
+          window.top + element.bottom * scale};
 }
 
 std::string RegionPixels(const std::string& png, const Rect& region) {

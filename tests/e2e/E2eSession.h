@@ -45,6 +45,9 @@ std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int 
 // -1 when the picture cannot be read.
 int ColorPixels(const std::string& png, unsigned char r, unsigned char g, unsigned char b,
                 const std::optional<Rect>& region = std::nullopt);
+// Where an element a window reports (relative to it, in `scale` times the
+// reported pixels) lies on the screen.
+Rect OnScreen(const Rect& element, const Rect& window, int scale = 1);
 // The RGB bytes of a region of a PNG, row by row (empty when it cannot be
 // read): two looks at the screen compare equal when nothing there changed.
 std::string RegionPixels(const std::string& png, const Rect& region);
@@ -137,7 +140,8 @@ class Session : public ::testing::Test {
   // Moves the pointer there and waits until it has arrived.
   void MovePointer(int screenX, int screenY);
   // Waits for a tip window and answers it with Enter (its default button),
-  // as a person does with the pointer on it; false when none came.
+  // as a person does with the pointer on it, then for it to go; false when
+  // none came.
   bool AnswerTip(int timeoutMs = 60000);
   void Click(int screenX, int screenY);
   // Clicks the centre of a reported element of the window at that rectangle.

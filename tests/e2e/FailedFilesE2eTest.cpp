@@ -48,9 +48,7 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   // The dialog on the screen: its caption strip and its OK button are main
   // blue. Look again until the first paint has reached the screen.
   const std::string shot = Root() + "/failed.png";
-  const Rect ok = elements.at("btn_ok");
-  const Rect okOnScreen{geometry->left + ok.left, geometry->top + ok.top, geometry->left + ok.right,
-                        geometry->top + ok.bottom};
+  const Rect okOnScreen = OnScreen(elements.at("btn_ok"), *geometry);
   const Rect caption{geometry->left, geometry->top, geometry->right, geometry->top + 50};
   int captionBlue = 0, okBlue = 0;
   for (int tries = 0; tries < 60 && (captionBlue <= 10000 || okBlue <= 1000); ++tries) {

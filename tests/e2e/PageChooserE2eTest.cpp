@@ -82,9 +82,7 @@ class PageButtonsE2e : public Session {
     ASSERT_TRUE(window);
     ASSERT_TRUE(WaitForLog(program, "element btn_wantpixel_up "));
     ASSERT_TRUE(WaitForNoMask(program)) << "the loading dialog stays";
-    const Rect up = Elements(program).at("btn_wantpixel_up");
-    const Rect onScreen{window->left + up.left, window->top + up.top, window->left + up.right,
-                        window->top + up.bottom};
+    const Rect onScreen = OnScreen(Elements(program).at("btn_wantpixel_up"), *window);
     const std::string shot = Root() + "/spin.png";
     ASSERT_FALSE(WaitSettled(onScreen).empty());
     ASSERT_TRUE(Screenshot(shot));

@@ -37,11 +37,6 @@ int DarkPixels(const std::string& png, const Rect& region) {
   return dark;
 }
 
-Rect Offset(const Rect& r, const Rect& window, int scale = 1) {
-  return {window.left + r.left * scale, window.top + r.top * scale, window.left + r.right * scale,
-          window.top + r.bottom * scale};
-}
-
 // A screen of its own for the program, bigger than the shared one; DISPLAY
 // names it while it lives.
 class PrivateScreen {
@@ -163,7 +158,7 @@ class PageRowsE2e : public Session, public ::testing::WithParamInterface<Desktop
     const std::string shot = Root() + "/rows.png";
     ASSERT_TRUE(Screenshot(shot));
     for (size_t i = 0; i < count; ++i) {
-      EXPECT_GT(DarkPixels(shot, Offset(names[i], *window)), 10) << "row " << i << " shows no name";
+      EXPECT_GT(DarkPixels(shot, OnScreen(names[i], *window)), 10) << "row " << i << " shows no name";
       for (const Rect& button : {starts[i], removes[i]}) {
         EXPECT_GE(button.left, list.left) << "row " << i;
         EXPECT_LE(button.right, list.right) << "row " << i;
@@ -255,7 +250,7 @@ TEST_P(PageRowsE2e, ADoubledDesktopScaleShowsTheNormalLayoutAtTwiceThePixels) {
   EXPECT_LE(2 * convert.right, width);
   const std::string shot = Root() + "/scaled.png";
   ASSERT_TRUE(Screenshot(shot));
-  const Rect onScreen = Offset(convert, *window, 2);
+  const Rect onScreen = OnScreen(convert, *window, 2);
   const int area = (onScreen.right - onScreen.left) * (onScreen.bottom - onScreen.top);
   EXPECT_GT(ColorPixels(shot, 0x01, 0x7F, 0xFF, onScreen), area / 2) << "the start button is not drawn";
   // The rows' buttons too.

@@ -32,7 +32,6 @@ tw::LRESULT SDlgLoadingFiles::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wPar
       }
       SetTimer(kTimerProgress, 50);
       loader_.LoadingStarted();
-      told_ = true;
       run_ = std::make_unique<CLoadingRun>(loader_, files_);
       running_ = true;
       CTaskbarHelper::Instance().SetProgress(0, static_cast<unsigned long long>(total_));
@@ -66,8 +65,6 @@ void SDlgLoadingFiles::StopProgress() {
 }
 
 int SDlgLoadingFiles::Close() {
-  running_ = false;
-  StopProgress();
   EndDialog(8);
   return 8;
 }
@@ -75,9 +72,10 @@ int SDlgLoadingFiles::Close() {
 void SDlgLoadingFiles::EndDialog(int code) {
   // However the dialog ends (done, closed, recalled), the run is joined
   // first, so the target hears of the end after the last file it listed.
+  StopProgress();
   if (run_) run_->Cancel();
   run_.reset();
-  if (std::exchange(told_, false)) loader_.LoadingEnded();
+  if (std::exchange(running_, false)) loader_.LoadingEnded();
   SDlgBase::EndDialog(code);
 }
 

@@ -33,8 +33,7 @@ class SDlgLoadingFiles : public ui::SDlgBase {
   void OnProgressTimer();
   void StopProgress();
 
-  bool running_ = false;
-  bool told_ = false;  // the target heard of the start, not yet of the end
+  bool running_ = false;  // from the run's start to the dialog's end, both told to the target
   int total_;
   int target_;
   ui::ILoadingFilePart& loader_;
