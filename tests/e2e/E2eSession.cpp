@@ -450,17 +450,19 @@ void Session::Type(const std::string& text, int delayMs) {
 bool Session::ChooseInFileChooser(const std::string& chooser, const std::string& path, int keyDelayMs) {
   // Keys typed before the chooser has drawn itself, or before its location
   // entry is up, are lost on a busy machine: the path goes in once the entry
-  // has appeared on the screen. Ctrl+L is pressed again when nothing changed
-  // (the key was lost, or the entry was up already, focused, and nothing
-  // shows it); a path that still went wrong makes the chooser say the
-  // folder does not exist, which Return dismisses. The path
-  // goes by its Open button (bottom right; Return may go to the entry's
-  // completion first); the typed keys come before the click in the queue.
-  // A window manager may still move the chooser after it maps: each attempt
-  // reads where it is now. The end is the chooser's own: what comes next
-  // (a dialog, or the main window that stayed on the screen) is the caller's
-  // to wait for. A relative path is typed once: a wrong one may have taken
-  // the chooser into another folder, where it names nothing.
+  // has shown the key that brings it up. That key is "/": from the file list
+  // it opens the entry, and in the entry it is a letter, so a second press
+  // cannot close the entry again (Ctrl+L toggles it, and the Ctrl+A meant
+  // for the entry then selected every file of the list). It is pressed again
+  // when nothing changed (the key was lost); a path that still went wrong
+  // makes the chooser say the folder does not exist, which Return dismisses.
+  // The path goes by its Open button (bottom right; Return may go to the
+  // entry's completion first); the typed keys come before the click in the
+  // queue. A window manager may still move the chooser after it maps: each
+  // attempt reads where it is now. The end is the chooser's own: what comes
+  // next (a dialog, or the main window that stayed on the screen) is the
+  // caller's to wait for. A relative path is typed once: a wrong one may have
+  // taken the chooser into another folder, where it names nothing.
   const int attempts = path.starts_with('/') || path.starts_with('~') ? 3 : 1;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const auto chooserRect = WindowGeometry(chooser);
@@ -470,7 +472,7 @@ bool Session::ChooseInFileChooser(const std::string& chooser, const std::string&
     const std::string drawn = WaitSettled(*chooserRect);
     if (drawn.empty()) continue;
     for (int press = 0; press < 2; ++press) {
-      Key("ctrl+l");
+      Key("slash");
       if (!WaitSettled(*chooserRect, drawn, 5000).empty()) break;
     }
     // The entry completes a name typed at its end once the folder it names
