@@ -477,19 +477,15 @@ bool Session::ChooseInFileChooser(const std::string& chooser, const std::string&
     }
     // The entry completes a name typed at its end once the folder it names
     // has loaded, which on a busy machine comes after later keys and
-    // mangles them ("three.gifree.gif"). A relative path, typed only once,
+    // mangles them ("three.gifree.gif", "~/third.gifhird.gif"). The path
     // goes in before a space, which goes once the path is in (a deletion
     // completes nothing).
     Key("ctrl+a");
-    if (attempts == 1) {
-      Type(" ", keyDelayMs);
-      Key("Home");
-    }
+    Type(" ", keyDelayMs);
+    Key("Home");
     Type(path, keyDelayMs);
-    if (attempts == 1) {
-      Key("End");
-      Key("BackSpace");
-    }
+    Key("End");
+    Key("BackSpace");
     // A click that only closed the entry's completion pop-up opens nothing:
     // Open is clicked again while the chooser stays.
     for (int click = 0; click < 3; ++click) {
