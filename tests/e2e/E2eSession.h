@@ -107,8 +107,8 @@ class Session : public ::testing::Test {
   // Each key `delayMs` after the one before.
   void Type(const std::string& text, int delayMs = 30);
   // Answers a GTK file chooser with the path typed into its location entry,
-  // until the chooser has gone; false when it stays. Slower keys
-  // (`keyDelayMs`) give the entry's completion time to keep up.
+  // until the chooser has gone; false when it stays. The keys go
+  // `keyDelayMs` apart (a slow typist where a test wants one).
   bool ChooseInFileChooser(const std::string& chooser, const std::string& path, int keyDelayMs = 30);
   // Cancels a file chooser, and a message it shows; true once it has gone.
   bool CancelFileChooser(const std::string& chooser);
