@@ -612,8 +612,8 @@ void Session::Click(int x, int y) {
 void Session::ClickElement(const Program& p, const Rect& window, const std::string& name) {
   const auto elements = Elements(p);
   ASSERT_TRUE(elements.count(name)) << name;
-  const Rect r = elements.at(name);
-  Click(window.left + r.CentreX(), window.top + r.CentreY());
+  const Rect r = OnScreen(elements.at(name), window);
+  Click(r.CentreX(), r.CentreY());
 }
 
 void Session::ClickProgressElement(const Program& p, const std::string& window, const std::string& name) {

@@ -33,7 +33,6 @@ tw::LRESULT SDlgLoadingFiles::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wPar
       SetTimer(kTimerProgress, 50);
       loader_.LoadingStarted();
       run_ = std::make_unique<CLoadingRun>(loader_, files_);
-      running_ = true;
       CTaskbarHelper::Instance().SetProgress(0, static_cast<unsigned long long>(total_));
       return r;
     }
@@ -73,9 +72,10 @@ void SDlgLoadingFiles::EndDialog(int code) {
   // However the dialog ends (done, closed, recalled), the run is joined
   // first, so the target hears of the end after the last file it listed.
   StopProgress();
-  if (run_) run_->Cancel();
-  run_.reset();
-  if (std::exchange(running_, false)) loader_.LoadingEnded();
+  if (run_) {
+    run_.reset();  // cancels and joins
+    loader_.LoadingEnded();
+  }
   SDlgBase::EndDialog(code);
 }
 

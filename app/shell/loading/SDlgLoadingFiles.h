@@ -19,7 +19,7 @@ class SDlgLoadingFiles : public ui::SDlgBase {
   SDlgLoadingFiles(std::vector<std::wstring> files, int target, ui::ILoadingFilePart& loader);
   ~SDlgLoadingFiles() override;
 
-  bool IsRunning() const { return running_; }
+  bool IsRunning() const { return run_ != nullptr; }
   int Target() const { return target_; }
   // Cancels and joins the run, then ends with code 8.
   int Close() override;
@@ -33,11 +33,11 @@ class SDlgLoadingFiles : public ui::SDlgBase {
   void OnProgressTimer();
   void StopProgress();
 
-  bool running_ = false;  // from the run's start to the dialog's end, both told to the target
   int total_;
   int target_;
   ui::ILoadingFilePart& loader_;
   std::vector<std::wstring> files_;
+  // From the start the target heard of to the dialog's end, which it hears of too.
   std::unique_ptr<CLoadingRun> run_;
 };
 
