@@ -1,5 +1,6 @@
 #include "platform/sevenzip/TarStreamListing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -100,12 +101,15 @@ TEST(TarStreamListing, DamageEndsInAnError) {
     const char* name;
     std::string bytes;
     bool compress;  // the bytes are a tar to put through bzip2
-    ErrorCode code;
+    std::vector<ErrorCode> codes;
   } cases[] = {
-      {"stream cut short", bz2.substr(0, bz2.size() / 2), false, ErrorCode::ExtractUnexpectedEnd},
-      {"stream byte flipped", flipped, false, ErrorCode::ExtractDataError},
-      {"tar cut short", tar.substr(0, tar.size() / 2), true, ErrorCode::ExtractDataError},
-      {"tar header damaged midway", badHeader, true, ErrorCode::ExtractHeadersError},
+      {"stream cut short", bz2.substr(0, bz2.size() / 2), false, {ErrorCode::ExtractUnexpectedEnd}},
+      // The decoder's own verdict: a flipped bit mostly fails the block's
+      // checksum, but now and then (the fixture's bytes change with its
+      // times) leaves the block's codes running past the stream's end.
+      {"stream byte flipped", flipped, false, {ErrorCode::ExtractDataError, ErrorCode::ExtractUnexpectedEnd}},
+      {"tar cut short", tar.substr(0, tar.size() / 2), true, {ErrorCode::ExtractDataError}},
+      {"tar header damaged midway", badHeader, true, {ErrorCode::ExtractHeadersError}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +117,8 @@ TEST(TarStreamListing, DamageEndsInAnError) {
     std::wstring path = Utf8ToWideLossy(dir / "x.tar.bz2");
     if (c.compress) path = Bzip2Of(dir, c.bytes);
     else WriteFile(dir / "x.tar.bz2", c.bytes);
-    EXPECT_EQ(ErrorCodeOf([&] { ListTarInStream(path, Formats::BZip2, kAlways); }), c.code);
+    const ErrorCode code = ErrorCodeOf([&] { ListTarInStream(path, Formats::BZip2, kAlways); });
+    EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), code), c.codes.end()) << static_cast<int>(code);
   }
 }
 
