@@ -106,8 +106,10 @@ void CArchiveEntryTree::Build(const std::vector<tw::sevenzip::ArchiveItem>& item
 }
 
 void CArchiveEntryTree::LinkParents() {
-  // Folders made here take indices after the last item, so the walk reaches
-  // them too and makes every missing level up to the top.
+  // Folders made here take numbers after every item's and every entry's
+  // (items left out, as "./" is, make the count fall short of them), so none
+  // takes a real item's number, and the walk reaches them too, making every
+  // missing level up to the top.
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (!running) {
       Clear();
@@ -122,7 +124,7 @@ void CArchiveEntryTree::LinkParents() {
       continue;
     }
     ArchiveEntry made;
-    made.index = static_cast<std::uint32_t>(count);
+    made.index = std::max(itemsCount, entries.rbegin()->first + 1);
     const std::vector<std::wstring> pieces = SplitString(DropTail(entry.folder, 1), kRoot);
     made.name = pieces.empty() ? std::wstring() : pieces.back();
     made.isDir = true;

@@ -8,10 +8,6 @@
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CArchiveTypeDetector.h"
-#include "app/core/files/AppFolders.h"
-#include "app/core/files/FileOps.h"
-#include "app/core/files/FolderOps.h"
-#include "app/core/text/TextUtil.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/LzipStream.h"
@@ -170,12 +166,16 @@ StreamListing ListStreamContents(const std::wstring& archive, const sz::InFormat
   if (container && *container == sz::Formats::Tar && !(stream == sz::Formats::Lzip)) {
     const std::function<bool()> keepGoing = stage.keepGoing ? stage.keepGoing : [] { return true; };
     try {
-      listing.tarItems = sz::ListTarInStream(archive, stream, keepGoing);
-      return listing;
+      // None: an item the one-way read cannot take; the staged tar is read
+      // below, as the extraction reads it.
+      if (std::optional<std::vector<sz::ArchiveItem>> items = sz::ListTarInStream(archive, stream, keepGoing)) {
+        listing.tarItems = std::move(*items);
+        return listing;
+      }
     } catch (const sz::ArchiveError& e) {
       if (e.Code() != sz::ErrorCode::OpenFailed) throw;
+      container = nullptr;  // no tar after all: the one file
     }
-    container = nullptr;  // no tar after all: the one file
   }
   listing.reader = OpenAsDecided(archive, stream, innerName, container, workFolder, stage);
   return listing;
@@ -188,11 +188,5 @@ std::wstring ContentsTitle(const std::wstring& archive) {
     title.resize(title.size() - 4);
   return title;
 }
-
-ScopedWorkFolder::ScopedWorkFolder() : path_(GetDataDir() + L"temp/" + RandomAlnumString(16)) {
-  if (!CreateFolderPath(path_)) throw sz::ArchiveError(sz::ErrorCode::CannotCreateOutputFolder);
-}
-
-ScopedWorkFolder::~ScopedWorkFolder() { DeleteFolder(path_); }
 
 }  // namespace tw::archive

@@ -55,8 +55,9 @@ std::unique_ptr<tw::sevenzip::ArchiveReader> OpenStreamContents(const std::wstri
 
 // What a preview lists of a stream. A tar inside (any stream the library
 // unpacks; not lzip) is listed as the stream is unpacked in memory, so none
-// of it is written and the disk's room does not matter; anything else is
-// opened as OpenStreamContents opens it. Extraction still goes through
+// of it is written and the disk's room does not matter; anything else, and
+// a tar with an item that one-way read cannot take, is opened as
+// OpenStreamContents opens it. Extraction still goes through
 // OpenStreamContents. stage.keepGoing is then asked from two threads.
 struct StreamListing {
   std::vector<tw::sevenzip::ArchiveItem> tarItems;     // when reader is null
@@ -68,20 +69,5 @@ StreamListing ListStreamContents(const std::wstring& archive, const tw::sevenzip
 // The name of a folder for the archive's contents: its name without the last
 // extension, and for a compressed tar without ".tar" too (x.tar.gz: x).
 std::wstring ContentsTitle(const std::wstring& archive);
-
-// A random folder below the data folder's "temp" for one operation's
-// temporary files, removed with its contents when the operation ends.
-class ScopedWorkFolder {
- public:
-  // Throws ArchiveError(CannotCreateOutputFolder) when it cannot be made.
-  ScopedWorkFolder();
-  ~ScopedWorkFolder();
-  ScopedWorkFolder(const ScopedWorkFolder&) = delete;
-  ScopedWorkFolder& operator=(const ScopedWorkFolder&) = delete;
-  const std::wstring& Path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
 
 }  // namespace tw::archive

@@ -11,6 +11,7 @@
 #include "app/archive/ArchiveOpen.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CompressedStream.h"
+#include "app/archive/ScopedWorkFolder.h"
 #include "app/archive/DiskImage.h"
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
@@ -40,6 +41,12 @@ bool IsWrongPassword(sz::ErrorCode code) {
 bool PassesThroughStage(sz::ErrorCode code) {
   return code == sz::ErrorCode::Aborted || code == sz::ErrorCode::DiskFull ||
          code == sz::ErrorCode::PasswordNotDefined || IsWrongPassword(code);
+}
+
+// The items before the damage the library met in the headers are out; the
+// archive is still a damaged one.
+void ThrowDamage(const sz::ArchiveReader& reader) {
+  if (const std::optional<sz::ErrorCode> damage = reader.Damage()) throw sz::ArchiveError(*damage);
 }
 
 }  // namespace
@@ -319,6 +326,7 @@ void FileBit7zHandle::ExtractOpened(sz::ArchiveReader& reader, const std::wstrin
     sz::OperationCallbacks callbacks;
     BindKitCallbacks(callbacks);
     ExtractGroup(reader, outputFolder, {}, callbacks, archive);
+    ThrowDamage(reader);
     return;
   }
   reader.SetPasswordCallback([this] { return OnKitPassword(); });
@@ -362,6 +370,7 @@ void FileBit7zHandle::ExtractOpened(sz::ArchiveReader& reader, const std::wstrin
     ExtractGroup(reader, tempFolder, tempGroup, callbacks, archive);
     if (itemsDoneCallback) itemsDoneCallback(true);
   }
+  ThrowDamage(reader);
 }
 
 void FileBit7zHandle::ExtractStage(const std::wstring& source, const sz::InFormat& inner, const std::wstring& archive,

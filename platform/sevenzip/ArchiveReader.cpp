@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveDamage.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/callbacks/ExtractCallback.h"
 #include "platform/sevenzip/ItemProperties.h"
@@ -82,6 +83,7 @@ ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, c
     return hr;
   }();
   if (counted != abi::kOk) throw ArchiveError(ErrorCode::OpenFailed);
+  damage_ = FlaggedDamage(ArchiveErrorFlags(archive_.Get()), *format_ == Formats::Tar);
 }
 
 ArchiveReader::~ArchiveReader() {

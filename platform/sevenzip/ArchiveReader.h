@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveFormat.h"
 #include "platform/sevenzip/ArchiveItem.h"
 #include "platform/sevenzip/callbacks/CallbackProxy.h"
@@ -74,6 +76,11 @@ class ArchiveReader {
   void Stream(std::uint32_t index, const std::function<bool(const char*, std::size_t)>& sink,
               const std::function<bool()>& keepGoing = {});
 
+  // Damage the library met in the headers while opening (a broken header
+  // after the first items): the items before it are listed and extract, and
+  // whoever lists or extracts them reports it.
+  std::optional<ErrorCode> Damage() const { return damage_; }
+
   // Items of the last extraction that did not come out as themselves.
   const std::vector<ItemNote>& Notes() const { return notes_; }
   // Of those, the ones left out (links, devices, metadata).
@@ -97,6 +104,7 @@ class ArchiveReader {
   std::vector<ArchiveItem> items_;
   std::vector<ItemNote> notes_;
   std::vector<std::wstring> alsoProtected_;
+  std::optional<ErrorCode> damage_;
 };
 
 }  // namespace tw::sevenzip

@@ -78,8 +78,8 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const
   // extended-attribute headers and volume labels describe other items.
   if (options.tar) {
     const std::wstring characts = Get(archive, index, abi::kpidCharacts, v).String().value_or(L"");
-    if (characts.size() >= 1 && (characts.size() == 1 || characts[1] == L' ') &&
-        std::wstring_view(L"AEXV").find(characts[0]) != std::wstring_view::npos)
+    if (characts.size() >= 1 && (characts.size() == 1 || characts[1] == L' ')) d.tarType = characts[0];
+    if (d.tarType && std::wstring_view(L"AEXV").find(d.tarType) != std::wstring_view::npos)
       d.kind = ItemKind::Metadata;
   }
   d.special = d.kind != ItemKind::Regular;

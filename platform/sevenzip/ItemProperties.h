@@ -22,6 +22,7 @@ struct ItemDetails {
   std::optional<std::int64_t> mtimeSeconds;  // since 1970, when stored
   std::int64_t mtimeNanoseconds = 0;
   bool special = false;                      // anything but a regular file or folder
+  wchar_t tarType = 0;                       // tar: the header's type letter, when read
 };
 
 struct ItemReadOptions {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <thread>
 
+#include "platform/sevenzip/ArchiveDamage.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
 #include "platform/sevenzip/ItemProperties.h"
-#include "platform/sevenzip/library/PropVariant.h"
 #include "platform/sevenzip/library/SevenZipLibrary.h"
 #include "platform/sevenzip/streams/StreamHelpers.h"
 #include "platform/sevenzip/streams/StreamPipe.h"
@@ -27,6 +27,7 @@ class ListCallback final : public abi::IArchiveExtractCallback, public RefCounte
   std::optional<ErrorCode> Failure() const { return failure_; }
   bool Cancelled() const { return cancelled_; }
   std::exception_ptr Thrown() const { return thrown_; }
+  bool NeedsFile() const { return needsFile_; }
 
   TW_SEVENZIP_REFCOUNT
   abi::HRESULT QueryInterface(const abi::GUID& iid, void** out) noexcept override {
@@ -37,7 +38,14 @@ class ListCallback final : public abi::IArchiveExtractCallback, public RefCounte
   abi::HRESULT GetStream(std::uint32_t index, abi::ISequentialOutStream** out, std::int32_t) noexcept override {
     *out = nullptr;
     try {
-      items_.push_back(ReadItemDetails(tar_, index, ItemReadOptions{nullptr, true}).item);
+      ItemDetails details = ReadItemDetails(tar_, index, ItemReadOptions{nullptr, true});
+      // The handler reads a GNU sparse item through the tar's random access,
+      // which a one-way stream does not give (it would crash): stop before it.
+      if (details.tarType == L'S') {
+        needsFile_ = true;
+        return abi::kAbort;
+      }
+      items_.push_back(std::move(details.item));
     } catch (...) {
       thrown_ = std::current_exception();
       return abi::kAbort;
@@ -69,6 +77,7 @@ class ListCallback final : public abi::IArchiveExtractCallback, public RefCounte
   std::vector<ArchiveItem> items_;
   std::optional<ErrorCode> failure_;
   bool cancelled_ = false;
+  bool needsFile_ = false;
   std::exception_ptr thrown_;
 };
 
@@ -110,12 +119,6 @@ class StreamFeeder {
   std::thread thread_;
 };
 
-std::uint32_t ArchiveErrorFlags(abi::IInArchive* archive) {
-  PropVariant flags;
-  if (archive->GetArchiveProperty(abi::kpidErrorFlags, flags.Out()) != abi::kOk) return 0;
-  return static_cast<std::uint32_t>(flags.UInt().value_or(0));
-}
-
 // Reads what is left in the pipe, so damage after the tar's end is found too.
 void Drain(StreamPipe& pipe, const std::function<bool()>& keepGoing) {
   std::vector<char> scrap(1 << 16);
@@ -128,8 +131,8 @@ void Drain(StreamPipe& pipe, const std::function<bool()>& keepGoing) {
 
 }  // namespace
 
-std::vector<ArchiveItem> ListTarInStream(const std::wstring& path, const InFormat& stream,
-                                         const std::function<bool()>& keepGoing) {
+std::optional<std::vector<ArchiveItem>> ListTarInStream(const std::wstring& path, const InFormat& stream,
+                                                        const std::function<bool()>& keepGoing) {
   ArchiveReader outer(path, stream);
   if (outer.ItemsCount() != 1) throw ArchiveError(ErrorCode::OpenFailed);
   ComPtr<abi::IInArchive> tar = SevenZipLibrary::Instance().CreateInArchive(Formats::Tar.Id());
@@ -156,15 +159,15 @@ std::vector<ArchiveItem> ListTarInStream(const std::wstring& path, const InForma
 
   if (list->Thrown()) std::rethrow_exception(list->Thrown());
   if (list->Cancelled() || !keepGoing()) throw ArchiveError(ErrorCode::Aborted);
+  if (list->NeedsFile()) return std::nullopt;
   // The stream's own damage explains whatever the tar handler made of it.
   if (streamFailure) std::rethrow_exception(streamFailure);
   if (list->Failure()) throw ArchiveError(*list->Failure());
   if (hr != abi::kOk) throw ArchiveError(ErrorCode::ExtractFailed);
   // Not even a first item: no tar, as opening it from a file would find.
-  const std::uint32_t damage = abi::kErrorIsNotArc | abi::kErrorHeaders | abi::kErrorUnexpectedEnd;
-  if (list->Items().empty() && (flags & damage)) throw ArchiveError(ErrorCode::OpenFailed);
-  if (flags & abi::kErrorUnexpectedEnd) throw ArchiveError(ErrorCode::ExtractUnexpectedEnd);
-  if (flags & damage) throw ArchiveError(ErrorCode::ExtractHeadersError);
+  const std::uint32_t noTar = abi::kErrorIsNotArc | abi::kErrorHeaders | abi::kErrorUnexpectedEnd;
+  if (list->Items().empty() && (flags & noTar)) throw ArchiveError(ErrorCode::OpenFailed);
+  if (const std::optional<ErrorCode> damage = FlaggedDamage(flags, true)) throw ArchiveError(*damage);
   return std::move(list->Items());
 }
 

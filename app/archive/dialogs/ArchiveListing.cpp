@@ -8,6 +8,7 @@
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveOpen.h"
 #include "app/archive/CompressedStream.h"
+#include "app/archive/ScopedWorkFolder.h"
 #include "app/archive/DiskImage.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
@@ -113,6 +114,8 @@ void ArchiveListing::Run(std::uint64_t generation, std::wstring path, tw::sevenz
       reader = open(path, format);
     }
     if (!asked.empty()) password_ = asked;
+    // Damage in the headers fails the listing as it fails the extraction.
+    if (reader && reader->Damage()) throw tw::sevenzip::ArchiveError(*reader->Damage());
     if (tree_.running) reader ? tree_.Build(*reader, true) : tree_.Build(tarItems, path, false, true);
   } catch (const std::exception& e) {
     error = tw::Utf8ToWideLossy(e.what());

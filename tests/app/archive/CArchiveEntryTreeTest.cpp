@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/archive/ArchiveStrings.h"
+#include "platform/base/TextCodec.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
 using namespace tw::archive;
@@ -133,3 +137,52 @@ TEST(CArchiveEntryTreeTest, OfficePackageFoldersAreFound) {
 }
 
 }  // namespace
+
+// Listings with a "./" member (left out of the tree) and folders without a
+// member of their own, as tar writes them from inside a folder: every item
+// keeps its entry under its own number, a made-up folder takes a number no
+// item has, and every parent chain ends at the top.
+TEST(CArchiveEntryTreeTest, MadeUpFoldersTakeNoItemsNumber) {
+  const struct {
+    const char* name;
+    std::vector<std::wstring> paths;  // a trailing "/" marks a folder
+  } cases[] = {
+      {"self parent", {L"./", L"a.txt", L"b.txt", L"x/y.txt"}},
+      {"self parent, dotted", {L"./", L"./a.txt", L"./b.txt", L"./x/y.txt"}},
+      {"collide", {L"./", L"x/y.txt", L"a.txt"}},
+      {"collide, dotted", {L"./", L"./sub/b.txt", L"./a.txt"}},
+      {"dot last", {L"a/x.txt", L"./"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tw::sevenzip::ArchiveItem> items;
+    for (const std::wstring& path : c.paths) {
+      tw::sevenzip::ArchiveItem item;
+      item.index = static_cast<std::uint32_t>(items.size());
+      item.isDir = path.back() == L'/';
+      item.path = item.isDir ? path.substr(0, path.size() - 1) : path;
+      item.name = item.path.substr(item.path.rfind(L'/') + 1);
+      items.push_back(item);
+    }
+    CArchiveEntryTree tree;
+    tree.running = true;
+    tree.Build(items, L"/in/t.tar", false, true);
+    for (const tw::sevenzip::ArchiveItem& item : items) {
+      if (item.isDir) continue;
+      const auto found = tree.entries.find(item.index);
+      ASSERT_NE(found, tree.entries.end()) << tw::WideToUtf8Lossy(item.path);
+      EXPECT_FALSE(found->second.isDir);
+      EXPECT_TRUE(EndsWith(item.path, found->second.name));
+    }
+    for (const auto& [index, entry] : tree.entries) {
+      if (entry.isDir) EXPECT_GE(index, items.size()) << tw::WideToUtf8Lossy(entry.path);
+      std::size_t depth = 0;
+      for (const ArchiveEntry* up = entry.parent; up && depth <= tree.entries.size(); up = up->parent) ++depth;
+      EXPECT_LT(depth, 2u) << tw::WideToUtf8Lossy(entry.path);
+      if (entry.parent) {
+        const auto& siblings = entry.parent->children;
+        EXPECT_EQ(std::count(siblings.begin(), siblings.end(), &entry), 1);
+      }
+    }
+  }
+}

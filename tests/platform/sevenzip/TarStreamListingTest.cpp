@@ -51,7 +51,7 @@ TEST(TarStreamListing, ListsTheTarsItemsFromEveryStream) {
                {"x.tar.zst", &Formats::Zstd}, {"x.tar.Z", &Formats::Z}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
-    const std::vector<ArchiveItem> items = ListTarInStream(FixtureW(c.fixture), *c.format, kAlways);
+    const std::vector<ArchiveItem> items = ListTarInStream(FixtureW(c.fixture), *c.format, kAlways).value();
     EXPECT_EQ(Paths(items), expected);
     for (std::size_t i = 0; i < items.size(); ++i) {
       EXPECT_EQ(items[i].index, tar.Items()[i].index);
@@ -68,7 +68,7 @@ TEST(TarStreamListing, ItemsMatchTheTarReadFromAFile) {
     SCOPED_TRACE(fixture);
     TempFolder dir;
     const std::vector<ArchiveItem> streamed =
-        ListTarInStream(Bzip2Of(dir, ReadFile(Fixture(fixture))), Formats::BZip2, kAlways);
+        ListTarInStream(Bzip2Of(dir, ReadFile(Fixture(fixture))), Formats::BZip2, kAlways).value();
     ArchiveReader tar(FixtureW(fixture), Formats::Tar);
     ASSERT_EQ(streamed.size(), tar.Items().size());
     for (std::size_t i = 0; i < streamed.size(); ++i) {
@@ -140,7 +140,7 @@ TEST(TarStreamListing, StopsWhenAskedAtAnyPoint) {
               ErrorCode::Aborted);
   }
   // Unstopped, the same stream lists its one large member.
-  const std::vector<ArchiveItem> items = ListTarInStream(FixtureW("bomb.tar.bz2"), Formats::BZip2, kAlways);
+  const std::vector<ArchiveItem> items = ListTarInStream(FixtureW("bomb.tar.bz2"), Formats::BZip2, kAlways).value();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].size, std::uint64_t{64} << 20);
 }
