@@ -285,6 +285,58 @@ TEST_F(FileBit7zHandleTest, DamagedOrStoppedCompressedTarsEndCleanly) {
   }
 }
 
+// A tar whose eleventh header is damaged: the ten files before it come out
+// and the archive is reported damaged, read as it is or staged from a
+// stream, whole or item by item.
+TEST_F(FileBit7zHandleTest, HeaderDamageIsReportedAfterTheItemsBeforeIt) {
+  for (const char* name : {"hdr-broken.tar", "hdr-broken.tar.gz"}) {
+    for (bool items : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (items ? " item by item" : " whole"));
+      TempFolder out;
+      if (items) {
+        handle.SetItemCallback([](ExtractItemData) { return OutputGroup; });
+        handle.ExtractItems(FixtureW(name), out.PathW(), Out("temp"));
+      } else {
+        handle.Extract(FixtureW(name), out.PathW());
+      }
+      EXPECT_EQ(errors.size(), 1u);
+      errors.clear();
+      std::string f09;
+      for (int i = 0; i < 400; ++i) f09 += "09";
+      EXPECT_EQ(ReadFile(out / "f09.txt"), f09);
+      EXPECT_FALSE(FileExists(out / "f11.txt"));
+      EXPECT_TRUE(TempIsEmpty());
+      handle.ResetOptions();
+    }
+  }
+}
+
+// Tars as GNU tar and older tools write them come out whole: a GNU sparse
+// member with its holes, and a hard link whose header keeps its file's size
+// at the very end of a tar without end-of-archive blocks.
+TEST_F(FileBit7zHandleTest, SparseAndOldTarsComeOutWhole) {
+  std::string sparse(1 << 20, '\0');
+  sparse.replace(600000, 4, "data");
+  for (const char* name : {"sparse.tar", "sparse.tar.gz", "sparse.tar.xz"}) {
+    SCOPED_TRACE(name);
+    TempFolder out;
+    handle.Extract(FixtureW(name), out.PathW());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+    errors.clear();
+    EXPECT_TRUE(ReadFile(out / "s.bin") == sparse);
+    EXPECT_EQ(ReadFile(out / "hi.txt"), "hi\n");
+  }
+  for (const char* name : {"oldlink.tar", "oldlink.tar.gz"}) {
+    SCOPED_TRACE(name);
+    TempFolder out;
+    handle.Extract(FixtureW(name), out.PathW());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+    errors.clear();
+    EXPECT_EQ(ReadFile(out / "old/readme"), std::string(321, 'r'));
+    EXPECT_EQ(ReadFile(out / "old/README"), std::string(321, 'r'));
+  }
+}
+
 // The inner tar lives in a folder of this operation alone: a file of the same
 // name in the shared temporary folder is neither used nor touched.
 TEST_F(FileBit7zHandleTest, Bzip2StageNeverTouchesTheSharedTemporaryFolder) {

@@ -78,6 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Damage the library meets in a tar's headers is kept with the items before
+// it; a tar that only lacks its end-of-archive blocks, or holds a GNU sparse
+// member, is whole.
+TEST(ArchiveReaderTest, HeaderDamageIsKeptWithTheItemsBeforeIt) {
+  ArchiveReader broken(FixtureW("hdr-broken.tar"), Formats::Tar);
+  EXPECT_EQ(broken.ItemsCount(), 10u);
+  EXPECT_EQ(broken.Damage(), ErrorCode::ExtractHeadersError);
+  for (const char* whole : {"x.tar", "oldlink.tar", "sparse.tar"}) {
+    SCOPED_TRACE(whole);
+    ArchiveReader reader(FixtureW(whole), Formats::Tar);
+    EXPECT_GT(reader.ItemsCount(), 1u);
+    EXPECT_EQ(reader.Damage(), std::nullopt);
+  }
+}
+
 // The fixtures whose sources are not among the plain fixture files.
 TEST(ArchiveReaderTest, CraftedArchivesHoldTheirOwnBytes) {
   {

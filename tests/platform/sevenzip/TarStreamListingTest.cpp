@@ -64,7 +64,9 @@ TEST(TarStreamListing, ListsTheTarsItemsFromEveryStream) {
 // made in the preview names the same items when the extraction opens the
 // staged tar; links, devices and long GNU names included.
 TEST(TarStreamListing, ItemsMatchTheTarReadFromAFile) {
-  for (const char* fixture : {"x.tar", "evil.tar"}) {
+  // oldlink.tar ends without end-of-archive blocks, right after a hard link
+  // whose header keeps the size of the file it names.
+  for (const char* fixture : {"x.tar", "evil.tar", "oldlink.tar"}) {
     SCOPED_TRACE(fixture);
     TempFolder dir;
     const std::vector<ArchiveItem> streamed =
@@ -80,6 +82,21 @@ TEST(TarStreamListing, ItemsMatchTheTarReadFromAFile) {
       EXPECT_EQ(a.size, b.size);
       EXPECT_EQ(a.special, b.special) << WideToUtf8Lossy(a.path);
     }
+  }
+}
+
+// The library reads a GNU sparse member through the tar's random access,
+// which a stream lacks: the listing leaves such a tar to a read from a file,
+// whatever the compressor, rather than hand it on.
+TEST(TarStreamListing, ASparseMemberIsLeftToAFile) {
+  const struct {
+    const char* fixture;
+    const InFormat* format;
+  } cases[] = {{"sparse.tar.gz", &Formats::GZip}, {"sparse.tar.bz2", &Formats::BZip2},
+               {"sparse.tar.xz", &Formats::Xz}, {"sparse.tar.zst", &Formats::Zstd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    EXPECT_FALSE(ListTarInStream(FixtureW(c.fixture), *c.format, kAlways).has_value());
   }
 }
 

@@ -13,8 +13,10 @@
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveOpen.h"
 #include "app/archive/dialogs/BrowseFolder.h"
+#include "app/archive/dialogs/ExtractSelection.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
+#include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
 using namespace tw::archive;
@@ -154,6 +156,72 @@ TEST(ArchiveListing, ListedAsTheExtractionReadsIt) {
     std::sort(top.begin(), top.end());
     EXPECT_EQ(top, c.top);
   }
+}
+
+// Tars as GNU tar and older tools write them list as the extraction reads
+// them: a GNU sparse member through every compressor (the one-way reader
+// crashed on it), a tar without end-of-archive blocks, "./" among folders
+// without a member of their own. Every item is listed once, no folder is its
+// own ancestor, a folder's choice takes exactly the items below it, and the
+// listing's work folder is gone after it.
+TEST(ArchiveListing, TarsListAsTheExtractionReadsThem) {
+  tw::testing::UserFolders folders;
+  const struct {
+    const char* fixture;
+    std::vector<std::wstring> files;
+  } cases[] = {
+      {"sparse.tar.gz", {L"hi.txt", L"s.bin"}},          {"sparse.tar.bz2", {L"hi.txt", L"s.bin"}},
+      {"sparse.tar.xz", {L"hi.txt", L"s.bin"}},          {"sparse.tar.zst", {L"hi.txt", L"s.bin"}},
+      {"oldlink.tar.gz", {L"old\\README", L"old\\readme"}}, {"selfparent.tar", {L"a.txt", L"b.txt", L"x\\y.txt"}},
+      {"collide.tar.gz", {L"a.txt", L"x\\y.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::wstring path = FixtureW(c.fixture);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(path, *ExtractionFormat(path), L"", out.Callbacks());
+    ASSERT_TRUE(WaitFor(out.done));
+    listing.Stop();
+    EXPECT_EQ(out.error, L"");
+    CArchiveEntryTree& tree = listing.Tree();
+    std::vector<std::wstring> files;
+    for (const auto& [index, entry] : tree.entries) {
+      std::size_t depth = 0;
+      for (const ArchiveEntry* up = entry.parent; up && depth <= tree.entries.size(); up = up->parent) ++depth;
+      ASSERT_LE(depth, 1u) << tw::WideToUtf8Lossy(entry.path);
+      if (!entry.isDir) files.push_back(entry.path);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files);
+    for (auto& [index, folder] : tree.entries) {
+      if (!folder.isDir) continue;
+      std::vector<std::uint32_t> below;
+      for (const auto& [i, entry] : tree.entries)
+        if (!entry.isDir && entry.path.rfind(folder.path, 0) == 0) below.push_back(i);
+      EXPECT_EQ(CollectExtractIndices({&folder}, tree.itemsCount), below) << tw::WideToUtf8Lossy(folder.path);
+    }
+    EXPECT_TRUE(!std::filesystem::exists(folders.DataTemp()) || std::filesystem::is_empty(folders.DataTemp()));
+  }
+}
+
+// Damage in a tar's headers fails the listing of the tar and of the same tar
+// in a stream alike, as it fails their extraction.
+TEST(ArchiveListing, HeaderDamageFailsTheListingReadOrStreamed) {
+  std::vector<std::wstring> errors;
+  for (const char* fixture : {"hdr-broken.tar", "hdr-broken.tar.gz"}) {
+    SCOPED_TRACE(fixture);
+    std::wstring path = FixtureW(fixture);
+    ArchiveListing listing;
+    Outcome out;
+    listing.Start(path, *ExtractionFormat(path), L"", out.Callbacks());
+    ASSERT_TRUE(WaitFor(out.done));
+    listing.Stop();
+    EXPECT_NE(out.error, L"");
+    EXPECT_TRUE(listing.Tree().entries.empty());
+    errors.push_back(out.error);
+  }
+  EXPECT_EQ(errors[0], errors[1]);
 }
 
 // A compressed tar damaged in its stream ends the listing with an error and
