@@ -10,10 +10,18 @@ std::uint32_t ArchiveErrorFlags(abi::IInArchive* archive) {
   return static_cast<std::uint32_t>(flags.UInt().value_or(0));
 }
 
-std::optional<ErrorCode> FlaggedDamage(std::uint32_t flags, bool tar) {
+std::optional<ErrorCode> ArchiveDamage(abi::IInArchive* archive, bool tar, std::uint64_t size,
+                                       std::uint64_t uncounted) {
+  const std::uint32_t flags = ArchiveErrorFlags(archive);
   if (flags & (abi::kErrorHeaders | abi::kErrorIsNotArc)) return ErrorCode::ExtractHeadersError;
-  if ((flags & abi::kErrorUnexpectedEnd) && !tar) return ErrorCode::ExtractUnexpectedEnd;
-  return std::nullopt;
+  if (!(flags & abi::kErrorUnexpectedEnd)) return std::nullopt;
+  if (tar) {
+    // The tar's items end exactly where its bytes do.
+    PropVariant read;
+    if (archive->GetArchiveProperty(abi::kpidPhySize, read.Out()) == abi::kOk && read.UInt() && *read.UInt() + uncounted == size)
+      return std::nullopt;
+  }
+  return ErrorCode::ExtractUnexpectedEnd;
 }
 
 }  // namespace tw::sevenzip

@@ -83,7 +83,6 @@ ArchiveReader::ArchiveReader(const std::wstring& path, const InFormat& format, c
     return hr;
   }();
   if (counted != abi::kOk) throw ArchiveError(ErrorCode::OpenFailed);
-  damage_ = FlaggedDamage(ArchiveErrorFlags(archive_.Get()), *format_ == Formats::Tar);
 }
 
 ArchiveReader::~ArchiveReader() {
@@ -110,6 +109,9 @@ void ArchiveReader::OpenWith(const InFormat& format, bool lastChance) {
       archive->Open(static_cast<abi::IInStream*>(stream.Get()), &maxCheckStart,
                     static_cast<abi::IArchiveOpenCallback*>(callback.Get()));
   if (hr == abi::kOk) {
+    std::uint64_t size = 0;
+    if (stream->GetSize(&size) != abi::kOk) size = 0;
+    damage_ = ArchiveDamage(archive.Get(), format == Formats::Tar, size);
     archive_ = std::move(archive);
     format_ = &format;
     password_ = callback->Password();

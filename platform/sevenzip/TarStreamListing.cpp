@@ -95,8 +95,10 @@ class StreamFeeder {
   StreamFeeder(const StreamFeeder&) = delete;
   StreamFeeder& operator=(const StreamFeeder&) = delete;
 
-  // What ended the unpacking other than its end; read after Join().
+  // What ended the unpacking other than its end, and the bytes it gave; read
+  // after Join().
   std::exception_ptr Failure() const { return failure_; }
+  std::uint64_t Written() const { return written_; }
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
@@ -107,7 +109,12 @@ class StreamFeeder {
       // Once the reader has gone (the tar failed, or was cancelled) the rest
       // of the stream is not wanted.
       stream.Stream(
-          0, [&](const char* data, std::size_t size) { return pipe_->Write(data, size); }, keepGoing);
+          0,
+          [&](const char* data, std::size_t size) {
+            written_ += size;
+            return pipe_->Write(data, size);
+          },
+          keepGoing);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -116,6 +123,7 @@ class StreamFeeder {
 
   std::shared_ptr<StreamPipe> pipe_;
   std::exception_ptr failure_;
+  std::uint64_t written_ = 0;
   std::thread thread_;
 };
 
@@ -143,6 +151,7 @@ std::optional<std::vector<ArchiveItem>> ListTarInStream(const std::wstring& path
   ComPtr<ListCallback> list(new ListCallback(tar.Get(), keepGoing));
   abi::HRESULT hr;
   std::exception_ptr streamFailure;
+  std::uint64_t streamSize = 0;
   {
     StreamFeeder feeder(outer, pipe, keepGoing);
     ComPtr<abi::ISequentialInStream> in = StreamPipe::ReadingSide(pipe);
@@ -153,8 +162,13 @@ std::optional<std::vector<ArchiveItem>> ListTarInStream(const std::wstring& path
     pipe->CloseReading();
     feeder.Join();
     streamFailure = feeder.Failure();
+    streamSize = feeder.Written();
   }
   const std::uint32_t flags = hr == abi::kOk ? ArchiveErrorFlags(tar.Get()) : 0;
+  std::uint64_t itemData = 0;
+  for (const ArchiveItem& item : list->Items()) itemData += item.isDir ? 0 : item.packSize;
+  const std::optional<ErrorCode> damage =
+      hr == abi::kOk ? ArchiveDamage(tar.Get(), true, streamSize, itemData) : std::nullopt;
   tar->Close();
 
   if (list->Thrown()) std::rethrow_exception(list->Thrown());
@@ -167,7 +181,7 @@ std::optional<std::vector<ArchiveItem>> ListTarInStream(const std::wstring& path
   // Not even a first item: no tar, as opening it from a file would find.
   const std::uint32_t noTar = abi::kErrorIsNotArc | abi::kErrorHeaders | abi::kErrorUnexpectedEnd;
   if (list->Items().empty() && (flags & noTar)) throw ArchiveError(ErrorCode::OpenFailed);
-  if (const std::optional<ErrorCode> damage = FlaggedDamage(flags, true)) throw ArchiveError(*damage);
+  if (damage) throw ArchiveError(*damage);
   return std::move(list->Items());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,33 @@ TEST(TarStreamListing, DamageEndsInAnError) {
     else WriteFile(dir / "x.tar.bz2", c.bytes);
     const ErrorCode code = ErrorCodeOf([&] { ListTarInStream(path, Formats::BZip2, kAlways); });
     EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), code), c.codes.end()) << static_cast<int>(code);
+  }
+}
+
+// A tar that ends without end-of-archive blocks is whole, streamed or read
+// from a file, only when it ends after a whole item: cut inside a header, it
+// is damaged either way.
+TEST(TarStreamListing, AnEndWithoutEndBlocksIsWholeOnlyAfterAWholeItem) {
+  const std::string tar = ReadFile(Fixture("x.tar"));
+  const std::size_t second = tar.find("ustar", tar.find("ustar") + 1) - 257;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<ErrorCode> damage;
+  } cases[] = {
+      {"no end blocks", tar.substr(0, second), std::nullopt},
+      {"cut inside a header", tar.substr(0, second + 100), ErrorCode::ExtractUnexpectedEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::wstring stream = Bzip2Of(dir, c.bytes);
+    ArchiveReader file(Utf8ToWideLossy(dir / "inner.tar"), Formats::Tar);
+    EXPECT_EQ(file.Damage(), c.damage);
+    if (c.damage)
+      EXPECT_EQ(ErrorCodeOf([&] { ListTarInStream(stream, Formats::BZip2, kAlways); }), *c.damage);
+    else
+      EXPECT_EQ(ListTarInStream(stream, Formats::BZip2, kAlways).value().size(), file.ItemsCount());
   }
 }
 
