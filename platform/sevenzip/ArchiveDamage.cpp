@@ -18,8 +18,8 @@ std::optional<ErrorCode> ArchiveDamage(abi::IInArchive* archive, bool tar, std::
   if (tar) {
     // The tar's items end exactly where its bytes do.
     PropVariant read;
-    if (archive->GetArchiveProperty(abi::kpidPhySize, read.Out()) == abi::kOk && read.UInt() && *read.UInt() + uncounted == size)
-      return std::nullopt;
+    const bool known = archive->GetArchiveProperty(abi::kpidPhySize, read.Out()) == abi::kOk && read.UInt();
+    if (known && *read.UInt() + uncounted == size) return std::nullopt;
   }
   return ErrorCode::ExtractUnexpectedEnd;
 }

@@ -165,6 +165,7 @@ std::optional<std::vector<ArchiveItem>> ListTarInStream(const std::wstring& path
     streamSize = feeder.Written();
   }
   const std::uint32_t flags = hr == abi::kOk ? ArchiveErrorFlags(tar.Get()) : 0;
+  // The test run copies the items' data past the handler's count of what it read.
   std::uint64_t itemData = 0;
   for (const ArchiveItem& item : list->Items()) itemData += item.isDir ? 0 : item.packSize;
   const std::optional<ErrorCode> damage =

@@ -45,6 +45,16 @@ struct Outcome {
   }
 };
 
+// Lists a fixture with the format its extraction takes; the listing's error.
+std::wstring ListAsThePreview(ArchiveListing& listing, const char* fixture) {
+  std::wstring path = FixtureW(fixture);
+  Outcome out;
+  listing.Start(path, *ExtractionFormat(path), L"", out.Callbacks());
+  EXPECT_TRUE(WaitFor(out.done));
+  listing.Stop();
+  return out.error;
+}
+
 TEST(ArchiveListing, ListsAHundredThousandEntries) {
   ArchiveListing listing;
   Outcome out;
@@ -177,13 +187,8 @@ TEST(ArchiveListing, TarsListAsTheExtractionReadsThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
-    std::wstring path = FixtureW(c.fixture);
     ArchiveListing listing;
-    Outcome out;
-    listing.Start(path, *ExtractionFormat(path), L"", out.Callbacks());
-    ASSERT_TRUE(WaitFor(out.done));
-    listing.Stop();
-    EXPECT_EQ(out.error, L"");
+    EXPECT_EQ(ListAsThePreview(listing, c.fixture), L"");
     CArchiveEntryTree& tree = listing.Tree();
     std::vector<std::wstring> files;
     for (const auto& [index, entry] : tree.entries) {
@@ -211,15 +216,10 @@ TEST(ArchiveListing, HeaderDamageFailsTheListingReadOrStreamed) {
   std::vector<std::wstring> errors;
   for (const char* fixture : {"hdr-broken.tar", "hdr-broken.tar.gz"}) {
     SCOPED_TRACE(fixture);
-    std::wstring path = FixtureW(fixture);
     ArchiveListing listing;
-    Outcome out;
-    listing.Start(path, *ExtractionFormat(path), L"", out.Callbacks());
-    ASSERT_TRUE(WaitFor(out.done));
-    listing.Stop();
-    EXPECT_NE(out.error, L"");
+    errors.push_back(ListAsThePreview(listing, fixture));
+    EXPECT_NE(errors.back(), L"");
     EXPECT_TRUE(listing.Tree().entries.empty());
-    errors.push_back(out.error);
   }
   EXPECT_EQ(errors[0], errors[1]);
 }
