@@ -255,6 +255,25 @@ TEST_F(FileUnCompressActionTest, DamagedArchivesEndWithAMessageAndNothingPartial
   EXPECT_TRUE(fs::exists(work / "in/cut.7z"));
 }
 
+// A tar whose eleventh header is damaged, as it is or in a stream: the ten
+// files before the damage stay, the summary says the archive is damaged and
+// the archive is kept.
+TEST_F(FileUnCompressActionTest, AHeaderDamagedTarIsReportedAndKept) {
+  for (const char* name : {"hdr-broken.tar", "hdr-broken.tar.gz"}) {
+    SCOPED_TRACE(name);
+    FileUnCompressParam record;
+    record.mode = 4;
+    record.deleteArchives = true;
+    job = std::make_unique<FileUnCompressAction>(ui);
+    Run({Copy(name, name)}, record);
+    EXPECT_EQ(ErrorTexts().size(), 1u);
+    EXPECT_TRUE(fs::exists(work / (std::string("in/") + name)));
+    EXPECT_TRUE(fs::exists(work / "in/hdr-broken/f09.txt"));
+    EXPECT_FALSE(fs::exists(work / "in/hdr-broken/f11.txt"));
+    fs::remove_all(work / "in/hdr-broken");
+  }
+}
+
 // A user id no one else runs as: the test reads as an ordinary user would.
 constexpr uid_t kOrdinaryUser = 61234;
 
