@@ -287,7 +287,8 @@ TEST_F(FileBit7zHandleTest, DamagedOrStoppedCompressedTarsEndCleanly) {
 
 // A tar whose eleventh header is damaged: the ten files before it come out
 // and the archive is reported damaged, read as it is or staged from a
-// stream, whole or item by item.
+// stream, whole or item by item. A flipped byte that a compress stream (no
+// check of its own) passes on into a header is damage too.
 TEST_F(FileBit7zHandleTest, HeaderDamageIsReportedAfterTheItemsBeforeIt) {
   for (const char* name : {"hdr-broken.tar", "hdr-broken.tar.gz"}) {
     for (bool items : {false, true}) {
@@ -309,6 +310,10 @@ TEST_F(FileBit7zHandleTest, HeaderDamageIsReportedAfterTheItemsBeforeIt) {
       handle.ResetOptions();
     }
   }
+  TempFolder out;
+  handle.Extract(FixtureW("flipped.tar.Z"), out.PathW());
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(FileExists(out / "f00.txt"));
 }
 
 // Tars as GNU tar and older tools write them come out whole: a GNU sparse
