@@ -24,12 +24,15 @@ constexpr const char* kMark = "/.in-use";
 constexpr const char* kMarkMade = "/.in-use-made";
 
 // An exclusive lock on the folder's mark, taken before the mark has its name,
-// so no sweep ever meets a mark that nobody holds yet. -1 when it cannot.
+// so no sweep ever meets a mark that nobody holds yet. -1 when the file
+// system gives no lock: the folder is then unmarked, and no sweep removes it
+// after a crash.
 int HoldMark(const std::string& folder) {
   const std::string made = folder + kMarkMade;
   const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.c_str(), (folder + kMark).c_str()) != 0) {
+    ::unlink(made.c_str());
     ::close(fd);
     return -1;
   }
@@ -57,16 +60,12 @@ ScopedWorkFolder::ScopedWorkFolder() {
   path_ = temp + core::RandomAlnumString(16);
   if (!core::CreateFolderPath(path_)) throw sevenzip::ArchiveError(sevenzip::ErrorCode::CannotCreateOutputFolder);
   mark_ = HoldMark(WideToUtf8Lossy(path_));
-  if (mark_ < 0) {
-    core::DeleteFolder(path_);
-    throw sevenzip::ArchiveError(sevenzip::ErrorCode::CannotCreateOutputFolder);
-  }
 }
 
 ScopedWorkFolder::~ScopedWorkFolder() {
   // Removed while still marked as held, so no sweep takes it meanwhile.
   core::DeleteFolder(path_);
-  ::close(mark_);
+  if (mark_ >= 0) ::close(mark_);
 }
 
 }  // namespace tw::archive

@@ -19,7 +19,7 @@ class ScopedWorkFolder {
 
  private:
   std::wstring path_;
-  int mark_ = -1;  // the held lock on the folder's mark
+  int mark_ = -1;  // the held lock on the folder's mark, when it has one
 };
 
 }  // namespace tw::archive
