@@ -136,8 +136,6 @@ TEST(CArchiveEntryTreeTest, OfficePackageFoldersAreFound) {
   EXPECT_EQ(tree.Find(L"EncrytionInfo", 0, false, none), 0);
 }
 
-}  // namespace
-
 // Listings with a "./" member (left out of the tree) and folders without a
 // member of their own, as tar writes them from inside a folder: every item
 // keeps its entry under its own number, a made-up folder takes a number no
@@ -186,3 +184,5 @@ TEST(CArchiveEntryTreeTest, MadeUpFoldersTakeNoItemsNumber) {
     }
   }
 }
+
+}  // namespace

@@ -1,9 +1,5 @@
 #include "app/archive/ScopedWorkFolder.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
