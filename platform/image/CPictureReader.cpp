@@ -142,6 +142,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   // Find the format from the content, and refuse the coders that the policy
   // would stop only half-way (they leave confusing texts behind).
   MagickCore::SetImageInfoBlob(info.get(), bytes_->data(), bytes_->size());
+  bool recognised = false;
   if (!magick.empty()) {
     std::strncpy(info->magick, magick.c_str(), sizeof(info->magick) - 1);
     std::strncpy(info->filename, (magick + ":").c_str(), sizeof(info->filename) - 1);
@@ -154,6 +155,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
       // They can reach other files.
       return Fail(PictureFailure::kUnreadable, error, "vector drawings are not read");
     }
+    recognised = !detected.empty();
   }
   MagickCore::ClearMagickException(exception.get());
 
@@ -164,9 +166,11 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   if (!decoded || exception->severity >= MagickCore::ErrorException) {
     noDecoder = exception->severity == MagickCore::MissingDelegateError ||
                 exception->severity == MagickCore::MissingDelegateWarning;
-    return Fail(decoded || exception->severity != MagickCore::UndefinedException ? FailureOf(*exception)
-                                                                                 : PictureFailure::kUnreadable,
-                error, ExceptionText(exception.get()));
+    const PictureFailure failure =
+        recognised ? FailureOfRecognised(*exception)
+                   : decoded || exception->severity != MagickCore::UndefinedException ? FailureOf(*exception)
+                                                                                      : PictureFailure::kUnreadable;
+    return Fail(failure, error, ExceptionText(exception.get()));
   }
   if (!ping) {
     const MagickCore::ExceptionInfo* lost = LostPixelsWarning(exception.get());

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace tw::image {
@@ -87,18 +88,20 @@ std::string EncodePalettePng(const PalettePicture& picture, const PaletteProgres
   }
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw std::runtime_error("the PNG writer cannot start");
+  // Its structures fail only for want of memory.
+  if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("the PNG writer cannot start");
+    throw std::bad_alloc();
   }
   std::string out;
   Sink sink{&out, false};
   png_set_write_fn(png, &sink, &Append, &NoFlush);
   const int result = Write(png, info, picture, colors.data(), alpha.data(), alphaCount, indices.data(), &progress);
   png_destroy_write_struct(&png, &info);
-  if (result < 0) throw std::runtime_error(sink.failed ? "out of memory" : "the PNG writer failed");
+  if (result < 0 && sink.failed) throw std::bad_alloc();
+  if (result < 0) throw std::runtime_error("the PNG writer failed");
   if (result > 0 || (progress && !progress(1.0))) return {};
   return out;
 }
