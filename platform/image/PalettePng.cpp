@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <new>
 #include <stdexcept>
 
@@ -14,8 +15,24 @@ constexpr std::size_t kPngRowsPerReport = 64;
 
 struct Sink {
   std::string* out;
-  bool failed;
+  bool failed;  // out of memory, in the output or inside libpng
 };
+
+// libpng says a shortage in its texts ("Out of memory", "insufficient
+// memory"); the rest is a failure of the writer. No object with a
+// destructor may live here: the jump leaves this frame.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  static constexpr char kWord[] = "memory";
+  for (const char* at = message; at != nullptr && *at != '\0'; ++at) {
+    std::size_t i = 0;
+    while (kWord[i] != '\0' && std::tolower(static_cast<unsigned char>(at[i])) == kWord[i]) ++i;
+    if (kWord[i] == '\0') {
+      static_cast<Sink*>(png_get_error_ptr(png))->failed = true;
+      break;
+    }
+  }
+  png_longjmp(png, 1);
+}
 
 void Append(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
@@ -87,7 +104,9 @@ std::string EncodePalettePng(const PalettePicture& picture, const PaletteProgres
     indices[i] = newIndex[picture.indices[i]];
   }
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::string out;
+  Sink sink{&out, false};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &OnPngError, nullptr);
   // Its structures fail only for want of memory.
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
@@ -95,8 +114,6 @@ std::string EncodePalettePng(const PalettePicture& picture, const PaletteProgres
     png_destroy_write_struct(&png, nullptr);
     throw std::bad_alloc();
   }
-  std::string out;
-  Sink sink{&out, false};
   png_set_write_fn(png, &sink, &Append, &NoFlush);
   const int result = Write(png, info, picture, colors.data(), alpha.data(), alphaCount, indices.data(), &progress);
   png_destroy_write_struct(&png, &info);
