@@ -82,9 +82,11 @@ PictureFailure FailureOfRecognised(const MagickCore::ExceptionInfo& exception) {
     case MagickCore::PolicyWarning:
       return failure;
     default:
-      // "CompressNotSupported", "image type not supported" and the like.
-      return failure == PictureFailure::kUnreadable && !Mentions(exception.reason, "SUPPORTED") ? PictureFailure::kDamaged
-                                                                                                 : failure;
+      // Not damage: "CompressNotSupported", "image type not supported" and
+      // the like.
+      if (failure == PictureFailure::kUnreadable && !Mentions(exception.reason, "SUPPORTED"))
+        return PictureFailure::kDamaged;
+      return failure;
   }
 }
 

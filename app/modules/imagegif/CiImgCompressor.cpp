@@ -19,6 +19,7 @@
 #include "platform/image/FormatName.h"
 
 using namespace tw::core;
+using tw::image::PictureFailure;
 
 namespace tw::modules::imagegif {
 
@@ -120,14 +121,14 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   }
 
   const std::shared_ptr<tw::image::IImgZip> zip(tw::image::CreateImgZip(kind));
-  if (!zip) return Fail(PictureFailureWords(tw::image::PictureFailure::kFailed), target, tw::image::PictureFailure::kFailed);
+  if (!zip) return Fail(PictureFailureWords(PictureFailure::kFailed), target, PictureFailure::kFailed);
   zip->SetParam(param);
   const std::optional<std::string> sourceOs = ToOsPath(source);
   const std::optional<std::string> targetOs = ToOsPath(target);
-  if (!sourceOs || !targetOs) return Fail(PictureFailureWords(tw::image::PictureFailure::kFile), target, tw::image::PictureFailure::kFile);
+  if (!sourceOs || !targetOs) return Fail(PictureFailureWords(PictureFailure::kFile), target, PictureFailure::kFile);
   if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
     // The library's own text is English: the row says the cause in its words.
-    const tw::image::PictureFailure failure = zip->GetFailure();
+    const PictureFailure failure = zip->GetFailure();
     return Fail(PictureFailureWords(failure), target, failure);
   }
   // Sizes count in every mode but an explicit new pixel size, which the
@@ -140,9 +141,9 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   if (FormatOfExtension(source) == FormatOfExtension(target)) {
     // No gain in the same format: the source itself is the best result.
     if (CopyFileReplace(source, target)) return true;
-    return Fail(PictureFailureWords(tw::image::PictureFailure::kFile), target, tw::image::PictureFailure::kFile);
+    return Fail(PictureFailureWords(PictureFailure::kFile), target, PictureFailure::kFile);
   }
-  return Fail(PictureFailureWords(tw::image::PictureFailure::kNotSmaller), target, tw::image::PictureFailure::kNotSmaller);
+  return Fail(PictureFailureWords(PictureFailure::kNotSmaller), target, PictureFailure::kNotSmaller);
 }
 
 std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {

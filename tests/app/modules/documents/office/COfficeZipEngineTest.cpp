@@ -157,8 +157,9 @@ TEST_F(OfficeEngineTest, RefusesWhatIsNotAPlainPackage) {
     damaged.SetFailure([this](int code, const std::wstring& m, const std::wstring& in) { reports.push_back({code, m, in}); });
     if (damaged.AddJob(W(work / name), W(work / "damaged-out" / name))) damaged.Run();
     ASSERT_FALSE(reports.empty());
+    const std::wstring damagedText = tw::core::FailCauseSource(tw::core::FailCause::Damaged);
     for (const Report& r : reports)
-      EXPECT_TRUE(r.message == tw::core::FailCauseSource(tw::core::FailCause::Damaged) || r.message == L"不支持该该文件压缩")
+      EXPECT_TRUE(r.message == damagedText || r.message == L"不支持该该文件压缩")
           << r.code << ": " << tw::WideToUtf8Lossy(r.message);
   }
   EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
