@@ -15,7 +15,7 @@ enum class FailCause {
   Unreadable,  // not a file of a kind that is read
   NoRoom,      // out of memory or disk space
   FileAccess,  // the source or the output cannot be read or written
-  Failed,      // any other failure
+  Failed,      // any other failure; stays the last
 };
 
 // The untranslated source text of a cause (empty for None); engines that
