@@ -19,9 +19,10 @@
 #include "platform/image/FormatName.h"
 
 using namespace tw::core;
-using tw::image::PictureFailure;
 
 namespace tw::modules::imagegif {
+
+using tw::image::PictureFailure;
 
 namespace {
 
