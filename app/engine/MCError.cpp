@@ -100,6 +100,44 @@ const char* MCErrorTableMessage(int code) {
   return nullptr;
 }
 
+core::FailCause MCErrorCause(const MCError& error) {
+  using core::FailCause;
+  if (error.cause != FailCause::None) return error.cause;
+  switch (error.code) {
+    case AVERROR_INVALIDDATA:
+    case AVERROR_EOF:
+    case AVERROR(EILSEQ):
+      return FailCause::Damaged;
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_STREAM_NOT_FOUND:
+    case AVERROR_PROTOCOL_NOT_FOUND:
+    case AVERROR_PATCHWELCOME:
+      return FailCause::Unreadable;
+    case AVERROR(ENOMEM):
+    case AVERROR(ENOSPC):
+    case AVERROR(EFBIG):
+      return FailCause::NoRoom;
+    case AVERROR(ENOENT):
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+    case AVERROR(EIO):
+    case AVERROR(EROFS):
+    case AVERROR(EISDIR):
+    case AVERROR(ENOTDIR):
+    case AVERROR(ENAMETOOLONG):
+    case AVERROR(EEXIST):
+    case AVERROR(EMFILE):
+    case AVERROR(ENFILE):
+    case AVERROR(EBUSY):
+    case AVERROR(ENXIO):
+    case AVERROR(ENODEV):
+      return FailCause::FileAccess;
+    default:
+      return FailCause::Failed;
+  }
+}
+
 void MCError::Set(int new_code, const char* new_where) {
   code = new_code;
   if (const char* text = MCErrorTableMessage(new_code)) {

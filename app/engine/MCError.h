@@ -28,4 +28,8 @@ public:
 // The user-facing text for a code, empty when the table has none.
 const char* MCErrorTableMessage(int code);
 
+// Why a run failed, in the causes the pages word: the cause the engine named,
+// else the one its code stands for (Failed for a code without one).
+core::FailCause MCErrorCause(const MCError& error);
+
 }  // namespace tw::engine

@@ -11,6 +11,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/image/CMagickRuntime.h"
 #include "platform/image/CProgressTracker.h"
+#include "platform/image/JpegScans.h"
 #include "platform/image/MagickHandles.h"
 
 namespace tw::image {
@@ -58,30 +59,6 @@ const MagickCore::ExceptionInfo* LostPixelsWarning(MagickCore::ExceptionInfo* ex
   return nullptr;
 }
 
-// A JPEG stream coded in one pass (baseline or extended sequential, Huffman
-// or arithmetic): its scan covers every block, so once an end marker is
-// supplied, data cut inside the scan still shows as a marker hit early.
-// Progressive files are left alone: cut between two scans they decode
-// without a warning, only coarser.
-bool IsSequentialJpeg(const std::string& bytes) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;
-  std::size_t pos = 2;
-  while (pos + 4 <= bytes.size()) {
-    if (at(pos) != 0xFF) return false;
-    const unsigned char marker = at(pos + 1);
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC9) return true;
-    if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return false;
-    if (marker == 0xDA || marker == 0xD9) return false;  // a scan or the end before any frame
-    pos += 2 + ((static_cast<std::size_t>(at(pos + 2)) << 8) | at(pos + 3));
-  }
-  return false;
-}
-
 // The size a PNG's header claims, when the bytes are a PNG. Its decoder
 // refuses sizes past the limits without a word, so they are read here.
 bool PngHeaderSize(const std::string& bytes, std::uint64_t& width, std::uint64_t& height) {
@@ -106,7 +83,7 @@ bool LacksEndMarker(const std::string& bytes) {
 
 CPictureReader::CPictureReader(const std::string& bytes, const std::string& extension)
     : bytes_(&bytes), extension_(Upper(extension)) {
-  if (LacksEndMarker(bytes) && IsSequentialJpeg(bytes)) {
+  if (LacksEndMarker(bytes) && JpegLacksOnlyEndMarker(bytes)) {
     completed_ = bytes + "\xFF\xD9";
     bytes_ = &completed_;
   }
@@ -165,6 +142,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   // Find the format from the content, and refuse the coders that the policy
   // would stop only half-way (they leave confusing texts behind).
   MagickCore::SetImageInfoBlob(info.get(), bytes_->data(), bytes_->size());
+  bool recognised = false;
   if (!magick.empty()) {
     std::strncpy(info->magick, magick.c_str(), sizeof(info->magick) - 1);
     std::strncpy(info->filename, (magick + ":").c_str(), sizeof(info->filename) - 1);
@@ -177,6 +155,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
       // They can reach other files.
       return Fail(PictureFailure::kUnreadable, error, "vector drawings are not read");
     }
+    recognised = !detected.empty();
   }
   MagickCore::ClearMagickException(exception.get());
 
@@ -187,9 +166,11 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
   if (!decoded || exception->severity >= MagickCore::ErrorException) {
     noDecoder = exception->severity == MagickCore::MissingDelegateError ||
                 exception->severity == MagickCore::MissingDelegateWarning;
-    return Fail(decoded || exception->severity != MagickCore::UndefinedException ? FailureOf(*exception)
-                                                                                 : PictureFailure::kUnreadable,
-                error, ExceptionText(exception.get()));
+    const PictureFailure failure =
+        recognised ? FailureOfRecognised(*exception)
+                   : decoded || exception->severity != MagickCore::UndefinedException ? FailureOf(*exception)
+                                                                                      : PictureFailure::kUnreadable;
+    return Fail(failure, error, ExceptionText(exception.get()));
   }
   if (!ping) {
     const MagickCore::ExceptionInfo* lost = LostPixelsWarning(exception.get());

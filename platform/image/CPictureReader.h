@@ -2,8 +2,8 @@
 // Decodes the first picture of a file's bytes. The format is found from the
 // content; only for a few formats that carry no signature does the file's
 // extension serve as a hint, and only after the content said nothing.
-// A sequential JPEG whose only flaw is a missing end marker reads as whole;
-// one whose scan data is cut is still refused.
+// A JPEG whose only flaw is a missing end marker reads as whole; one cut
+// inside or between its scans is still refused.
 #include <Magick++.h>
 
 #include <string>

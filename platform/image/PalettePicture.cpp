@@ -42,6 +42,7 @@ int OnPhaseProgress(float percent, void* data) {
 }
 
 [[noreturn]] void Fail(const char* what, liq_error code) {
+  if (code == LIQ_OUT_OF_MEMORY) throw std::bad_alloc();  // said as memory, like the other steps' shortages
   throw std::runtime_error(std::string("the palette cannot be made: ") + what + " (" +
                            std::to_string(static_cast<int>(code)) + ")");
 }

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <new>
 #include <stdexcept>
 
 namespace tw::image {
@@ -13,8 +15,24 @@ constexpr std::size_t kPngRowsPerReport = 64;
 
 struct Sink {
   std::string* out;
-  bool failed;
+  bool failed;  // out of memory, in the output or inside libpng
 };
+
+// libpng says a shortage in its texts ("Out of memory", "insufficient
+// memory"); the rest is a failure of the writer. No object with a
+// destructor may live here: the jump leaves this frame.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  static constexpr char kWord[] = "memory";
+  for (const char* at = message; at != nullptr && *at != '\0'; ++at) {
+    std::size_t i = 0;
+    while (kWord[i] != '\0' && std::tolower(static_cast<unsigned char>(at[i])) == kWord[i]) ++i;
+    if (kWord[i] == '\0') {
+      static_cast<Sink*>(png_get_error_ptr(png))->failed = true;
+      break;
+    }
+  }
+  png_longjmp(png, 1);
+}
 
 void Append(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
@@ -86,19 +104,21 @@ std::string EncodePalettePng(const PalettePicture& picture, const PaletteProgres
     indices[i] = newIndex[picture.indices[i]];
   }
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw std::runtime_error("the PNG writer cannot start");
+  std::string out;
+  Sink sink{&out, false};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, &OnPngError, nullptr);
+  // Its structures fail only for want of memory.
+  if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("the PNG writer cannot start");
+    throw std::bad_alloc();
   }
-  std::string out;
-  Sink sink{&out, false};
   png_set_write_fn(png, &sink, &Append, &NoFlush);
   const int result = Write(png, info, picture, colors.data(), alpha.data(), alphaCount, indices.data(), &progress);
   png_destroy_write_struct(&png, &info);
-  if (result < 0) throw std::runtime_error(sink.failed ? "out of memory" : "the PNG writer failed");
+  if (result < 0 && sink.failed) throw std::bad_alloc();
+  if (result < 0) throw std::runtime_error("the PNG writer failed");
   if (result > 0 || (progress && !progress(1.0))) return {};
   return out;
 }

@@ -72,6 +72,24 @@ PictureFailure FailureOf(const MagickCore::ExceptionInfo& exception) {
   return FromSeverity(exception.severity, exception.reason);
 }
 
+PictureFailure FailureOfRecognised(const MagickCore::ExceptionInfo& exception) {
+  if (exception.severity == MagickCore::UndefinedException) return PictureFailure::kDamaged;
+  const PictureFailure failure = FailureOf(exception);
+  switch (exception.severity) {
+    case MagickCore::MissingDelegateError:
+    case MagickCore::MissingDelegateWarning:
+    case MagickCore::PolicyError:
+    case MagickCore::PolicyWarning:
+      return failure;
+    default:
+      // Not damage: "CompressNotSupported", "image type not supported" and
+      // the like.
+      if (failure == PictureFailure::kUnreadable && !Mentions(exception.reason, "SUPPORTED"))
+        return PictureFailure::kDamaged;
+      return failure;
+  }
+}
+
 PictureFailure FailureOf(const Magick::Exception& exception) {
   MagickCore::ExceptionType severity = MagickCore::UndefinedException;
   if (IsKind<Magick::ErrorResourceLimit, Magick::WarningResourceLimit>(exception))

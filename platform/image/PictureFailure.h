@@ -25,5 +25,10 @@ const char* PictureFailureText(PictureFailure failure);
 // data, formats without a decoder.
 PictureFailure FailureOf(const MagickCore::ExceptionInfo& exception);
 PictureFailure FailureOf(const Magick::Exception& exception);
+// The cause when the content carried a known format's signature and its
+// decoder then failed, with or without a word: data that is neither over a
+// limit, refused by the policy nor using a feature the decoder lacks is
+// damaged.
+PictureFailure FailureOfRecognised(const MagickCore::ExceptionInfo& exception);
 
 }  // namespace tw::image

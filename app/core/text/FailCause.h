@@ -12,6 +12,10 @@ enum class FailCause {
   TooLarge,    // beyond the program's limits
   NotSmaller,  // the result would not be smaller than the source
   SampleRate,  // the audio's sample rate cannot be converted
+  Unreadable,  // not a file of a kind that is read
+  NoRoom,      // out of memory or disk space
+  FileAccess,  // the source or the output cannot be read or written
+  Failed,      // any other failure; stays the last
 };
 
 // The untranslated source text of a cause (empty for None); engines that

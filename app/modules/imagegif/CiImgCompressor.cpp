@@ -11,31 +11,24 @@
 #include "app/core/files/FileOps.h"
 #include "app/core/files/PathText.h"
 #include "app/core/files/OsPath.h"
-#include "app/core/text/FailCause.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgItem.h"
+#include "app/modules/imagegif/PictureCause.h"
 #include "platform/image/FormatName.h"
 
 using namespace tw::core;
 
 namespace tw::modules::imagegif {
 
+using tw::image::PictureFailure;
+
 namespace {
 
 // The format family a file's extension names ("jpeg" and "jpg" are one).
 std::string FormatOfExtension(const std::wstring& path) {
   return tw::image::NormaliseFormatName(WideToUtf8(GetFileExtension(path)));
-}
-
-FailCause RowCause(tw::image::PictureFailure failure) {
-  switch (failure) {
-    case tw::image::PictureFailure::kTooLarge: return FailCause::TooLarge;
-    case tw::image::PictureFailure::kDamaged: return FailCause::Damaged;
-    case tw::image::PictureFailure::kNotSmaller: return FailCause::NotSmaller;
-    default: return FailCause::None;
-  }
 }
 
 }  // namespace
@@ -129,16 +122,15 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   }
 
   const std::shared_ptr<tw::image::IImgZip> zip(tw::image::CreateImgZip(kind));
-  if (!zip) return Fail(L"the picture library cannot compress", target, tw::image::PictureFailure::kFailed);
+  if (!zip) return Fail(PictureFailureWords(PictureFailure::kFailed), target, PictureFailure::kFailed);
   zip->SetParam(param);
   const std::optional<std::string> sourceOs = ToOsPath(source);
   const std::optional<std::string> targetOs = ToOsPath(target);
-  if (!sourceOs || !targetOs) return Fail(L"the path cannot be used", target, tw::image::PictureFailure::kFile);
+  if (!sourceOs || !targetOs) return Fail(PictureFailureWords(PictureFailure::kFile), target, PictureFailure::kFile);
   if (zip->Compress(sourceOs->c_str(), targetOs->c_str()) != 0) {
-    // A cause the user can act on is said in the user's words.
-    const tw::image::PictureFailure failure = zip->GetFailure();
-    const FailCause cause = RowCause(failure);
-    return Fail(cause != FailCause::None ? FailCauseText(cause) : Utf8ToWide(zip->GetErrorText()), target, failure);
+    // The library's own text is English: the row says the cause in its words.
+    const PictureFailure failure = zip->GetFailure();
+    return Fail(PictureFailureWords(failure), target, failure);
   }
   // Sizes count in every mode but an explicit new pixel size, which the
   // source's bytes could not honour.
@@ -150,9 +142,9 @@ bool CiImgCompressor::Compress(const std::wstring& source, const std::wstring& t
   if (FormatOfExtension(source) == FormatOfExtension(target)) {
     // No gain in the same format: the source itself is the best result.
     if (CopyFileReplace(source, target)) return true;
-    return Fail(L"cannot copy the source over the output", target, tw::image::PictureFailure::kFile);
+    return Fail(PictureFailureWords(PictureFailure::kFile), target, PictureFailure::kFile);
   }
-  return Fail(FailCauseText(FailCause::NotSmaller), target, tw::image::PictureFailure::kNotSmaller);
+  return Fail(PictureFailureWords(PictureFailure::kNotSmaller), target, PictureFailure::kNotSmaller);
 }
 
 std::wstring CiImgCompressor::OutputExtension(const std::wstring& format) {

@@ -137,4 +137,33 @@ TEST(MCError, LaterSetReplacesEverything) {
   EXPECT_EQ(copy.message, "文件读取已结束");
 }
 
+// The rows word a failure by its cause: every code a user meets has one,
+// and a code without one says the run failed, never FFmpeg's English.
+TEST(MCError, EveryCodeHasACauseToWord) {
+  using tw::core::FailCause;
+  const struct {
+    int code;
+    FailCause cause;
+  } cases[] = {
+      {AVERROR_INVALIDDATA, FailCause::Damaged},      {AVERROR_EOF, FailCause::Damaged},
+      {AVERROR_DEMUXER_NOT_FOUND, FailCause::Unreadable}, {AVERROR_DECODER_NOT_FOUND, FailCause::Unreadable},
+      {AVERROR_STREAM_NOT_FOUND, FailCause::Unreadable},  {AVERROR(ENOMEM), FailCause::NoRoom},
+      {AVERROR(ENOSPC), FailCause::NoRoom},           {AVERROR(ENOENT), FailCause::FileAccess},
+      {AVERROR(EACCES), FailCause::FileAccess},       {AVERROR(EIO), FailCause::FileAccess},
+      {AVERROR(EINVAL), FailCause::Failed},           {AVERROR_BUG, FailCause::Failed},
+      {AVERROR(ETIMEDOUT), FailCause::Failed},        {-123456, FailCause::Failed},
+  };
+  for (const auto& c : cases) {
+    MCError error;
+    error.Set(c.code, "A::B");
+    EXPECT_EQ(MCErrorCause(error), c.cause) << c.code;
+    EXPECT_NE(std::wstring(tw::core::FailCauseSource(MCErrorCause(error))), L"") << c.code;
+  }
+  // A cause the engine named stands over its code.
+  MCError error;
+  error.Set(AVERROR_INVALIDDATA, "A::B");
+  error.SetCause(FailCause::SampleRate);
+  EXPECT_EQ(MCErrorCause(error), FailCause::SampleRate);
+}
+
 }  // namespace

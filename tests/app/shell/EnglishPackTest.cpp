@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/text/FailCause.h"
 #include "tests/platform/ui/UiTestApp.h"
 
 namespace {
@@ -144,6 +145,20 @@ TEST(EnglishPack, EveryTextTheCodeTranslatesHasAnEntry) {
     }
   }
   EXPECT_GT(texts.size(), 100u);
+  EXPECT_EQ(Untranslated(*app, texts), "");
+}
+
+// The causes a failed row names reach the translator as values, not as
+// literals the scan above sees.
+TEST(EnglishPack, EveryFailureCauseHasAnEntry) {
+  using tw::core::FailCause;
+  auto app = tw::ui::test::MakeApp();
+  std::vector<Found> texts;
+  for (int c = static_cast<int>(FailCause::None) + 1; c <= static_cast<int>(FailCause::Failed); ++c) {
+    const std::wstring source = tw::core::FailCauseSource(static_cast<FailCause>(c));
+    EXPECT_FALSE(source.empty()) << c;
+    texts.push_back({"cause " + std::to_string(c), source});
+  }
   EXPECT_EQ(Untranslated(*app, texts), "");
 }
 

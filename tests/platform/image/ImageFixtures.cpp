@@ -52,10 +52,7 @@ std::string BlackPng(std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
-namespace {
-
-// Smooth colour fields with fine noise: compresses like a photograph.
-Magick::Image PhotoLike(int width, int height) {
+std::vector<unsigned char> PhotoLikePixels(int width, int height) {
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
   unsigned seed = 12345;
   for (int y = 0; y < height; ++y) {
@@ -72,8 +69,15 @@ Magick::Image PhotoLike(int width, int height) {
       p[2] = static_cast<unsigned char>(std::clamp(b, 0, 255));
     }
   }
-  Magick::Image image(width, height, "RGB", MagickCore::CharPixel, rgb.data());
-  return image;
+  return rgb;
+}
+
+namespace {
+
+// Smooth colour fields with fine noise: compresses like a photograph.
+Magick::Image PhotoLike(int width, int height) {
+  const std::vector<unsigned char> rgb = PhotoLikePixels(width, height);
+  return Magick::Image(width, height, "RGB", MagickCore::CharPixel, rgb.data());
 }
 
 // Flat areas, a few colours and sharp edges, as a screen capture has.

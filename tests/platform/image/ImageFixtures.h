@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace twtest {
 
@@ -17,6 +18,8 @@ void WriteFixture(Fixture kind, const std::filesystem::path& path, int width = 3
 // grey, which takes the library the same pixel memory as colour at a third
 // of the coding work.
 void WriteBigJpeg(const std::filesystem::path& path, std::size_t width, std::size_t height);
+// Interleaved 8-bit RGB of the photograph-like fixture.
+std::vector<unsigned char> PhotoLikePixels(int width, int height);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // A whole, valid 1-bit grey PNG of that size, all black: a few kilobytes
 // even past the picture limits.

@@ -18,6 +18,7 @@
 #include "tests/platform/image/ColourSpaces.h"
 #include "tests/platform/image/ImageFixtures.h"
 #include "tests/platform/image/ImageTestEnv.h"
+#include "tests/platform/image/JpegCodings.h"
 
 using namespace tw::image;
 using twtest::Fixture;
@@ -629,6 +630,59 @@ TEST(CompressTest, AJpegMissingOnlyItsEndMarkerIsWhole) {
     EXPECT_EQ(cut.error, PictureFailureText(PictureFailure::kDamaged)) << kind;
   }
   EXPECT_EQ(ReadInfoOf(dir / "no-end.jpg").width, 320u);
+}
+
+// The end marker is supplied only where the decoder would still notice a cut:
+// every scan the frame needs is there, and a scan running into the end is
+// Huffman-coded. Cut files never come out as a success, whole ones lacking
+// only the marker come out as the whole file does.
+TEST(CompressTest, AJpegCutInsideOrBetweenItsScansIsRefusedInEveryCoding) {
+  using twtest::JpegCoding;
+  const struct {
+    const char* name;
+    JpegCoding coding;
+    bool acceptedWithoutEndMarker;
+  } codings[] = {
+      {"huffman", JpegCoding::kHuffman, true},
+      // An arithmetic decoder reads past its data without a word, so a scan
+      // that runs to the end of the bytes cannot be told from a cut one.
+      {"arithmetic", JpegCoding::kArithmetic, false},
+      {"scan-per-component", JpegCoding::kScanPerComponent, true},
+      {"progressive", JpegCoding::kProgressive, true},
+  };
+  twtest::TempFolder dir;
+  for (const auto& c : codings) {
+    const std::string whole = twtest::EncodeJpeg(c.coding, 320, 240);
+    ASSERT_EQ(whole.substr(whole.size() - 2), std::string("\xFF\xD9", 2)) << c.name;
+    const std::string name = c.name;
+    twtest::WriteBytes(dir / (name + ".jpg"), whole);
+    const ZipResult reference = Compress(kImgZipJpegBmp, JpegParam(40), dir / (name + ".jpg"), dir / "out-whole");
+    ASSERT_EQ(reference.code, 0) << c.name << ": " << reference.error;
+
+    twtest::WriteBytes(dir / "no-end.jpg", whole.substr(0, whole.size() - 2));
+    const ZipResult noEnd = Compress(kImgZipJpegBmp, JpegParam(40), dir / "no-end.jpg", dir / "out-no-end");
+    if (c.acceptedWithoutEndMarker) {
+      ASSERT_EQ(noEnd.code, 0) << c.name << ": " << noEnd.error;
+      EXPECT_EQ(twtest::ReadBytes(dir / "out-no-end"), twtest::ReadBytes(dir / "out-whole")) << c.name;
+    } else {
+      EXPECT_EQ(noEnd.error, PictureFailureText(PictureFailure::kDamaged)) << c.name;
+    }
+
+    std::vector<std::string> cuts = {whole.substr(0, whole.size() * 9 / 10)};
+    const std::size_t firstScan = whole.find("\xFF\xDA");
+    const std::size_t secondScan = whole.find("\xFF\xDA", firstScan + 2);
+    if (secondScan != std::string::npos) cuts.push_back(whole.substr(0, secondScan));
+    ASSERT_EQ(cuts.size(), c.coding == JpegCoding::kScanPerComponent || c.coding == JpegCoding::kProgressive ? 2u : 1u)
+        << c.name;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      twtest::WriteBytes(dir / "cut.jpg", cuts[i]);
+      twtest::WriteBytes(dir / "out-cut", "");  // reserved by the caller
+      const ZipResult cut = Compress(kImgZipJpegBmp, JpegParam(40), dir / "cut.jpg", dir / "out-cut");
+      EXPECT_NE(cut.code, 0) << c.name << " cut " << i;
+      EXPECT_EQ(cut.error, PictureFailureText(PictureFailure::kDamaged)) << c.name << " cut " << i;
+      EXPECT_FALSE(fs::exists(dir / "out-cut")) << c.name << " cut " << i;
+    }
+  }
 }
 
 TEST(ColorCountTest, StopsPastTheLimit) {

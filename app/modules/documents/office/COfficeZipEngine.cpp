@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,48 @@ namespace {
 struct JobStopped {};
 
 std::wstring ArchiveMessage(const sevenzip::ArchiveError& e) { return tw::Utf8ToWideLossy(e.what()); }
+
+// What the row says of an archive failure: its cause in the user's words
+// (the library's English message goes to the debug output).
+std::wstring ArchiveCauseText(const sevenzip::ArchiveError& e) {
+  using sevenzip::ErrorCode;
+  switch (e.Code()) {
+    case ErrorCode::OpenWrongPassword:
+    case ErrorCode::PasswordNotDefined:
+    case ErrorCode::ExtractWrongPassword:
+    case ErrorCode::TestWrongPassword:
+      return FailCauseText(FailCause::Password);
+    case ErrorCode::OpenFailed:
+    case ErrorCode::ExtractDataError:
+    case ErrorCode::ExtractUnexpectedEnd:
+    case ErrorCode::ExtractHeadersError:
+    case ErrorCode::TestDataError:
+    case ErrorCode::TestUnexpectedEnd:
+    case ErrorCode::TestHeadersError:
+    case ErrorCode::ItemLargerThanDeclared:
+      return FailCauseText(FailCause::Damaged);
+    case ErrorCode::UnsupportedFormat:
+    case ErrorCode::ExtractUnsupportedMethod:
+    case ErrorCode::TestUnsupportedMethod:
+      return FailCauseText(FailCause::Unreadable);
+    case ErrorCode::DiskFull:
+    case ErrorCode::CompressDiskFull:
+      return FailCauseText(FailCause::NoRoom);
+    case ErrorCode::CannotOpenFile:
+    case ErrorCode::CannotReadSource:
+    case ErrorCode::WriteFailed:
+    case ErrorCode::CannotCreateItem:
+    case ErrorCode::CannotCreateOutputFolder:
+    case ErrorCode::CannotCreateArchive:
+      return FailCauseText(FailCause::FileAccess);
+    default:
+      return FailCauseText(FailCause::Failed);
+  }
+}
+
+std::wstring ExceptionCauseText(const std::exception& e) {
+  return FailCauseText(dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? FailCause::NoRoom : FailCause::Failed);
+}
 
 // A folder itself, not a link to one.
 bool IsRealFolder(const std::wstring& path) {
@@ -83,9 +126,11 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
     }
     return info.hasPart;
   } catch (const sevenzip::ArchiveError& e) {
-    Fail(e.CodeValue(), ArchiveMessage(e), input);
+    tw::OutputDebugText(FormatWString(L"Error Message: %s. File: %s", ArchiveMessage(e), GetFileNameNoExt(input)));
+    Fail(e.CodeValue(), ArchiveCauseText(e), input);
   } catch (const std::exception& e) {
-    Fail(kOfficeInternal, ExceptionText(e), input);
+    tw::OutputDebugText(FormatWString(L"Error Message: %s. File: %s", ExceptionText(e), GetFileNameNoExt(input)));
+    Fail(kOfficeInternal, ExceptionCauseText(e), input);
   }
   return false;
 }
@@ -147,10 +192,10 @@ bool COfficeZipEngine::RunJob(const std::wstring& input, const std::wstring& out
     if (stop_.load()) return false;
     tw::OutputDebugText(FormatWString(L"posixCode: %d. Error Message: %s. File: %s", e.CodeValue(), ArchiveMessage(e),
                                       GetFileNameNoExt(input)));
-    Fail(e.CodeValue(), ArchiveMessage(e), input);
+    Fail(e.CodeValue(), ArchiveCauseText(e), input);
   } catch (const std::exception& e) {
     tw::OutputDebugText(FormatWString(L"Error Message: %s. File: %s", ExceptionText(e), GetFileNameNoExt(input)));
-    Fail(kOfficeInternal, ExceptionText(e), input);
+    Fail(kOfficeInternal, ExceptionCauseText(e), input);
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include "app/core/text/SizeFormat.h"
 #include "app/core/text/TextUtil.h"
 #include "app/modules/imagegif/CiImgItemList.h"
+#include "app/modules/imagegif/PictureCause.h"
 #include "platform/base/WideFormat.h"
 #include "platform/image/ImageLibrary.h"
 
@@ -28,10 +29,10 @@ bool CITaskBase::ReadImageInfo(CiImgItem& item) {
   const std::optional<std::string> os = ToOsPath(item.path);
   const bool ok = convert && os && convert->ReadInfo(&info, os->c_str(), 0, 0) && info.ok != 0;
   if (!ok) {
-    failure_ = convert && os ? convert->GetFailure() : tw::image::PictureFailure::kFile;
-    errorText_ = !os ? L"the path cannot be used"
-                 : convert ? Utf8ToWide(convert->GetErrorText())
-                           : L"the picture library is missing";
+    failure_ = !os ? tw::image::PictureFailure::kFile
+               : convert ? convert->GetFailure()
+                         : tw::image::PictureFailure::kFailed;
+    errorText_ = PictureFailureWords(failure_);
     if (list_) list_->Remove(item.path);
     return false;
   }

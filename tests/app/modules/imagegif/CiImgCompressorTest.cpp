@@ -1,11 +1,17 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "app/core/text/TextUtil.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/modules/imagegif/CiCmpsParam.h"
 #include "app/modules/imagegif/CiImgCompressor.h"
 #include "app/modules/imagegif/CiImgItem.h"
 #include "tests/app/modules/imagegif/ImageModuleTestHome.h"
+#include "tests/app/ui/ProgramTestApp.h"
 #include "tests/platform/image/ImageFixtures.h"
 
 using namespace tw::core;
@@ -270,6 +276,60 @@ TEST_F(CiImgCompressorTest, FailuresExplainAndRemoveTheReservedOutput) {
     EXPECT_FALSE(compressor.Compress(W(work / "cut.jpg"), W(out), L"JPEG"));
     EXPECT_NE(compressor.GetErrorText(), L"");
     EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A row says one text a cause, whatever the format and the step that found
+// it, in the page's language: never the picture library's English words.
+TEST_F(CiImgCompressorTest, EachFailureSaysItsCauseInThePagesLanguage) {
+  const std::wstring damaged = L"文件已损坏或不完整", unreadable = L"无法识别该文件格式",
+                     file = L"文件无法读取或写入", tooLarge = L"文件超出处理上限";
+  const std::map<std::wstring, std::wstring> english = {{damaged, L"Damaged or incomplete"},
+                                                        {unreadable, L"The file format is not recognised"},
+                                                        {file, L"The file cannot be read or written"},
+                                                        {tooLarge, L"Too large"}};
+  struct Case {
+    std::string name;
+    std::wstring cause;
+  };
+  std::vector<Case> cases;
+  // Cut in half: the header was read, so the rest is damage.
+  const struct {
+    const char* extension;
+    Fixture kind;
+  } formats[] = {{"jpg", Fixture::kPhotoJpeg}, {"png", Fixture::kAlphaPng}, {"tif", Fixture::kTiff},
+                 {"gif", Fixture::kGif},       {"bmp", Fixture::kBmp},      {"webp", Fixture::kWebp}};
+  for (const auto& f : formats) {
+    const fs::path whole = work / (std::string("whole.") + f.extension);
+    twtest::WriteFixture(f.kind, whole, 320, 240);
+    const std::string bytes = twtest::ReadBytes(whole);
+    const std::string name = std::string("half.") + f.extension;
+    twtest::WriteBytes(work / name, bytes.substr(0, bytes.size() / 2));
+    cases.push_back({name, damaged});
+  }
+  twtest::WriteBytes(work / "notes.png", "just some words, no picture at all");
+  cases.push_back({"notes.png", unreadable});
+  fs::create_directories(work / "folder.jpg");
+  cases.push_back({"folder.jpg", file});
+  twtest::WriteBytes(work / "huge.png", twtest::BlackPng(20000, 20000));
+  cases.push_back({"huge.png", tooLarge});
+
+  for (const bool inEnglish : {false, true}) {
+    const std::unique_ptr<tw::ui::UiApp> app = shelltest::MakeProgramApp(inEnglish);
+    SetTextTranslator([a = app.get()](const std::wstring& text) { return a->Tr(text); });
+    for (const Case& c : cases) {
+      const std::wstring expected = inEnglish ? english.at(c.cause) : c.cause;
+      for (const std::wstring& format : {L"JPEG", L"PNG", L"BMP"}) {
+        CiImgCompressor compressor;
+        compressor.Prepare(CiCmpsParam{}, InfoItem(320, 240, format), nullptr);
+        const fs::path out = Reserve("out_" + c.name);
+        EXPECT_FALSE(compressor.Compress(W(work / c.name), W(out), format));
+        EXPECT_EQ(compressor.GetErrorText(), expected) << c.name << " as " << WideToUtf8(format) << " in "
+                                                      << (inEnglish ? "English" : "Chinese");
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+      }
+    }
+    SetTextTranslator(nullptr);
   }
 }
 

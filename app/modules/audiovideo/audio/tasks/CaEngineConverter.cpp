@@ -1,5 +1,8 @@
 #include <mutex>
 
+#include "app/core/text/FailCause.h"
+#include "app/core/text/TextUtil.h"
+#include "app/engine/MCError.h"
 #include "app/engine/convert/MCConvertTask.h"
 #include "app/modules/audiovideo/audio/tasks/ICaConverter.h"
 
@@ -15,7 +18,9 @@ class CaEngineConverter : public ICaConverter {
               IProgressHandler* progress) override {
     task_.progress = progress;
     const int result = task_.Convert(input, output, param);
-    if (result != 0) message_ = task_.GetError().message;
+    // One text a cause, which the task translates: the engine's table
+    // texts are mostly untranslated and FFmpeg's own words are English.
+    if (result != 0) message_ = core::WideToUtf8(core::FailCauseSource(MCErrorCause(task_.GetError())));
     // Reset re-arms the run flag; a stop that came meanwhile has done its work.
     task_.Reset();
     if (stopped_.load()) task_.run = 0;

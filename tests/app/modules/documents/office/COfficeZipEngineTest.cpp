@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/core/text/FailCause.h"
 #include "app/modules/documents/office/COfficeZipEngine.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/modules/documents/office/OfficeDocs.h"
@@ -147,14 +148,19 @@ TEST_F(OfficeEngineTest, RefusesWhatIsNotAPlainPackage) {
       EXPECT_EQ(reports[0].input, W(work / c.name));
     }
   }
-  // A damaged package either fails its check or its job, with a report.
+  // A damaged package either fails its check or its job, with a report that
+  // says so in the user's words, never the archive library's English.
   for (const std::string name : {"truncated.docx", "flipped.docx"}) {
     SCOPED_TRACE(name);
     reports.clear();
     COfficeZipEngine damaged;
     damaged.SetFailure([this](int code, const std::wstring& m, const std::wstring& in) { reports.push_back({code, m, in}); });
     if (damaged.AddJob(W(work / name), W(work / "damaged-out" / name))) damaged.Run();
-    EXPECT_FALSE(reports.empty());
+    ASSERT_FALSE(reports.empty());
+    const std::wstring damagedText = tw::core::FailCauseSource(tw::core::FailCause::Damaged);
+    for (const Report& r : reports)
+      EXPECT_TRUE(r.message == damagedText || r.message == L"不支持该该文件压缩")
+          << r.code << ": " << tw::WideToUtf8Lossy(r.message);
   }
   EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
 }

@@ -193,14 +193,15 @@ TEST_F(CaConvertTest, HostileInputsEachEndAsAClearRowError) {
 TEST_F(CaConvertTest, AbsurdRatesAndChannelCountsFailTheirRows) {
   // The row names the cause: a rate the program cannot convert.
   const std::wstring rate = L"不支持该音频的采样率";
-  // The demuxer already gives up on a channel count it cannot lay out.
+  // The demuxer already gives up on a channel count it cannot lay out, with
+  // a code that names no cause.
   const struct {
     const char* name;
     std::uint32_t rate, channels, frames;
     std::wstring message;
   } cases[] = {{"rate1.wav", 1, 1, 4000, rate},
                {"rate2g.wav", 2147483647u, 1, 1000, rate},
-               {"ch65535.wav", 8000, 65535, 2, L"无效参数"}};
+               {"ch65535.wav", 8000, 65535, 2, L"压缩失败"}};
   CaTaskCenter center;
   std::map<std::wstring, std::wstring> expected;
   for (const auto& c : cases) {
