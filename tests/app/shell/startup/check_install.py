@@ -219,8 +219,8 @@ def check_install_and_uninstall(build, tmp, failures):
 
 def check_uninstall_without_rights(prefix, tmp, failures):
     """An ordinary user who runs the uninstall of an install they may not
-    remove changes nothing, not even their own associations, and is told in
-    one line to run it as root."""
+    remove, or its menu removal, changes nothing, not even their own
+    associations, and is told in one line to run it as root."""
     if os.geteuid() != 0:
         print("not root: the uninstall is not tried as another user")
         return
@@ -252,6 +252,13 @@ def check_uninstall_without_rights(prefix, tmp, failures):
     said = done.stdout.strip().splitlines()
     if done.returncode == 0 or len(said) != 1 or "sudo " + os.path.join(prefix, PARTS, "twzip-uninstall") not in said[0]:
         failures.append("an uninstall without the rights did not end with one line to run it as root "
+                        "(status %d):\n%s" % (done.returncode, done.stdout[-1500:]))
+    register = os.path.join(prefix, PARTS, "twzip-shellext-register")
+    done = subprocess.run([register, "--remove"], env=env, preexec_fn=as_user,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    said = done.stdout.strip().splitlines()
+    if done.returncode != 1 or len(said) != 1 or "run it as root: sudo %s --remove" % register not in said[0]:
+        failures.append("a menu removal without the rights did not end with one line to run it as root "
                         "(status %d):\n%s" % (done.returncode, done.stdout[-1500:]))
     after = {p: os.lstat(os.path.join(prefix, p)).st_mtime_ns for p in tree(prefix)}
     if after != before:
