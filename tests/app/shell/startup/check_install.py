@@ -8,8 +8,10 @@
    extracting a zip through its verb and compressing a PDF and a sound through
    their pages (the end-to-end tests, run against the installed copy); then
    the uninstall command: run by a user who may not remove the install, it
-   changes nothing; run by the installer, nothing of the install is left and
-   an association made in Settings is back as it was.
+   changes nothing; run by the installer, nothing of the install is left (a
+   MIME cache without entries that the system's desktop database wrote into
+   its launcher folder included) and an association made in Settings is back
+   as it was.
 2. Staged (DESTDIR): everything lands in the stage and nothing outside it,
    and the list of what it made names no shared folder.
 3. Into a prefix others can write: no link into an extension folder.
@@ -200,6 +202,9 @@ def check_install_and_uninstall(build, tmp, failures):
         failures.append("the association was not made:\n" + open(mimeapps, encoding="utf-8").read())
 
     check_uninstall_without_rights(prefix, tmp, failures)
+    # The system's desktop database, run by any package install meanwhile,
+    # writes a cache without entries into the launcher folder the install made.
+    write_desktop_database(os.path.join(prefix, "share", "applications"))
     run([os.path.join(prefix, PARTS, "twzip-uninstall")], env, failures, "twzip-uninstall")
     left = [p for p in tree(prefix) if p not in ("ext", "ext/thunarx-3", "ext/nautilus")]
     if left:
@@ -215,6 +220,15 @@ def check_install_and_uninstall(build, tmp, failures):
         failures.append("the uninstall left the association's group:\n" + defaults)
     if os.path.exists(os.path.join(env["XDG_DATA_HOME"], "applications", "mimeinfo.cache")):
         failures.append("the uninstall left an empty mimeinfo.cache")
+
+
+def write_desktop_database(folder):
+    tool = shutil.which("update-desktop-database")
+    if tool:
+        subprocess.run([tool, folder], check=True)
+    else:
+        with open(os.path.join(folder, "mimeinfo.cache"), "w", encoding="utf-8") as f:
+            f.write("[MIME Cache]\n")
 
 
 def check_uninstall_without_rights(prefix, tmp, failures):
