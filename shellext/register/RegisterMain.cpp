@@ -8,12 +8,14 @@
 // (and for "--help"), 1 on a failure of the store (a failed registration is
 // taken back), 2 for an unknown argument.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/base/InstallLayout.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/base/TextCodec.h"
 #include "platform/registry/FileRegistryBackend.h"
 #include "shellext/ShellRegistration.h"
@@ -74,6 +76,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string path = user ? tw::UserRegistryPath() : MachineRegistryPath(layout.data);
+  // Only root writes the machine's store of a system install; told as the
+  // uninstaller tells it, rather than as a failed write.
+  if (!user && ::geteuid() != 0 && ::access(layout.data.c_str(), W_OK) != 0 && errno == EACCES) {
+    std::fprintf(stderr,
+                 "twzip-shellext-register: only root can change the menus of every user; run it as root: sudo %s%s\n",
+                 tw::ProgramPath().c_str(), remove ? " --remove" : "");
+    return 1;
+  }
   // Both libraries in one transaction: one lock, one read, one atomic replace.
   const tw::FileRegistryBackend store(path);
   auto owned = store.BeginTransaction();

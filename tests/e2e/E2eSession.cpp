@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,7 @@ void Session::TearDown() {
     ExpectWindowsClosed(p);  // the next test's windows are looked for on the same display
   }
   windowManager_.reset();  // after the failure's screenshot, taken under it
+  if (adopting_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
 }
@@ -213,6 +215,39 @@ bool Session::WaitExit(Program& p, int timeoutMs) {
   p.exitCode = *code;
   ExpectWindowsClosed(p);
   return true;
+}
+
+void Session::AdoptOrphans() {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  adopting_ = true;
+}
+
+Program* Session::WaitForAdopted(const Program& starter, int timeoutMs) {
+  std::error_code ec;
+  const auto program = std::filesystem::canonical(TWZipPath(), ec);
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = std::stoi(name);
+      if (std::any_of(programs_.begin(), programs_.end(), [pid](const Program& p) { return p.pid == pid; })) continue;
+      // The parent is the fourth field of stat, after the name in parentheses.
+      const std::string stat = twtest::ReadFile(entry.path() / "stat");
+      const auto close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close + 1));
+      std::string state;
+      pid_t parent = 0;
+      fields >> state >> parent;
+      std::error_code linkError;
+      if (parent != ::getpid() || std::filesystem::read_symlink(entry.path() / "exe", linkError) != program) continue;
+      programs_.push_back(Program{pid, starter.log});
+      return &programs_.back();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return nullptr;
 }
 
 std::string Session::Log(const Program& p) const { return twtest::Exists(p.log) ? twtest::ReadFile(p.log) : ""; }

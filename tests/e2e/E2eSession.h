@@ -73,6 +73,12 @@ class Session : public ::testing::Test {
   Program& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Waits for the program's end; false when it still runs after the time-out.
   bool WaitExit(Program& p, int timeoutMs = 60000);
+  // From now on a program that a started TWZip starts and leaves behind at
+  // its end becomes this test's child (a subreaper), to be waited for.
+  void AdoptOrphans();
+  // Such a TWZip, once it is this test's child, waited for; its output goes
+  // where its starter's went. Null when none came.
+  Program* WaitForAdopted(const Program& starter, int timeoutMs = 30000);
   // The program's output so far.
   std::string Log(const Program& p) const;
   // Waits until the output holds the text.
@@ -174,6 +180,7 @@ class Session : public ::testing::Test {
 
   std::string root_;
   std::deque<Program> programs_;  // stable: tests hold references
+  bool adopting_ = false;
   std::unique_ptr<Openbox> windowManager_;
 };
 

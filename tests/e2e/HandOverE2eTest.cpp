@@ -5,11 +5,16 @@
 // with its tip (files skipped) or its question (leave the page), each
 // answered with real keys, and its files get their rows. The program still
 // takes input afterwards, and SIGTERM ends it while a chooser is open and a
-// hand-over waits. Once without a window manager, once under openbox.
+// hand-over waits. A hand-over that waits behind the close question is done
+// by a new start once the program has ended. Once without a window manager,
+// once under openbox.
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/TextCodec.h"
@@ -116,6 +121,45 @@ TEST_P(HandOverE2e, AHandOverWaitsForTheOpenChooserThenAsksAndLandsItsFiles) {
   // tells an end from a program that stays.
   ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
   EXPECT_TRUE(WaitExit(program, 30000)) << "SIGTERM did not end the program while its chooser was open";
+  // The desktop ended it: the waiting hand-over is dropped, and so is its list.
+  EXPECT_TRUE(std::filesystem::is_empty(ListFolder())) << "a list no one will read stays";
+}
+
+// The user closes the program; while "Close the program?" is open, the file
+// manager's "Compress to ZIP file" hands a selection over, which waits. The
+// user answers OK: the program ends, and a new start makes the zip, as it
+// would have had the action come after the end. No list stays behind.
+TEST_P(HandOverE2e, AnActionThatWaitedBehindTheCloseQuestionIsDoneAfterTheEnd) {
+  twtest::WriteFile(folder_ + "/notes.txt", "some notes");
+  AdoptOrphans();
+  Program& program = Start({}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string window = WaitForMainWindow();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForLog(program, "element btn_close"));
+  const auto geometry = WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  ClickElement(program, *geometry, "btn_close");
+  ASSERT_FALSE(WaitForWindow("^Tip$").empty()) << "no close question";
+
+  HandOver("compresshere", {"notes.txt"});
+  const std::string zip = folder_ + "/notes.zip";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(twtest::Exists(zip)) << "acted on under the close question";
+  AnswerTip();
+  ASSERT_TRUE(WaitExit(program, 30000)) << "OK did not end the program";
+  EXPECT_EQ(program.exitCode, 0);
+
+  Program* next = WaitForAdopted(program);
+  ASSERT_TRUE(next) << "nothing was started for the action that waited";
+  CloseFinishView(*next, "^Compression progress$");
+  ASSERT_TRUE(WaitExit(*next)) << "the new start does not end once its job is done";
+  EXPECT_EQ(next->exitCode, 0);
+  const auto listing = RunCapture({"/usr/bin/python3", "-c",
+                                   "import sys, zipfile\n"
+                                   "print(zipfile.ZipFile(sys.argv[1]).read('notes.txt').decode(), end='')\n",
+                                   zip});
+  EXPECT_EQ(listing.value_or("(no zip)"), "some notes");
+  EXPECT_TRUE(std::filesystem::is_empty(ListFolder())) << "a list stays behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HandOverE2e, ::testing::Values(Desktop::Bare, Desktop::Openbox),

@@ -1,13 +1,16 @@
 // The program starts: the main window on the display, real clicks, the
-// hand-over from later instances (also past hostile clients), the end on
-// SIGTERM, and the headless screenshot of scripts/run.
+// hand-over from later instances (also past hostile clients), the removal
+// of selection lists a killed program left, the end on SIGTERM, and the
+// headless screenshot of scripts/run.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "app/shell/handover/CommandLineHandOver.h"
@@ -75,6 +78,20 @@ TEST_F(Startup, CloseButtonAsksAndOkEndsTheProgram) {
   EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
   ASSERT_TRUE(WaitExit(first));
   EXPECT_EQ(first.exitCode, 0);
+}
+
+// A list a program was killed before reading goes at the next start; one
+// just written, whose later start is about to hand it over, stays.
+TEST_F(Startup, AStartRemovesTheListsAKilledProgramLeft) {
+  const std::string stale = WriteList({L"/nowhere/a.txt"});
+  const std::string fresh = WriteList({L"/nowhere/b.txt"});
+  const timespec yesterday{::time(nullptr) - 24 * 3600, 0};
+  const timespec times[2] = {yesterday, yesterday};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (ListFolder() + stale).c_str(), times, 0), 0);
+  Start({});
+  ASSERT_FALSE(WaitForMainWindow().empty());
+  EXPECT_FALSE(twtest::Exists(ListFolder() + stale)) << "a list no one will read stays";
+  EXPECT_TRUE(twtest::Exists(ListFolder() + fresh)) << "a list about to be handed over was removed";
 }
 
 TEST_F(Startup, SecondInstanceHandsOverAndEnds) {

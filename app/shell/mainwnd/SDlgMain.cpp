@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
@@ -363,6 +364,15 @@ void SDlgMain::StopCommandLineListener() {
   sharedMemory_.reset();
 }
 
+std::vector<CommandLineElements> SDlgMain::TakeHeldCommandLines() {
+  // Stopped first: nothing can be queued behind the take.
+  StopCommandLineListener();
+  std::lock_guard lock(queueMutex_);
+  std::vector<CommandLineElements> held(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+  queue_.clear();
+  return held;
+}
+
 void SDlgMain::SetCommandLine(const CommandLineElements& args) {
   if (args.size() < 2) {
     commandLine_.clear();
@@ -556,6 +566,7 @@ bool SDlgMain::MaskVisible() const { return mask_ && mask_->IsVisible(); }
 
 void SDlgMain::CloseWithoutQuestion() {
   closing_ = true;
+  endedByDesktop_ = true;
   OnClose();
 }
 

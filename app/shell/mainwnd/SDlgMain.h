@@ -126,6 +126,11 @@ class SDlgMain : public ui::SDlgBaseWnd {
   bool MaskVisible() const;
   // Closes without the question (the desktop asks the program to end).
   void CloseWithoutQuestion();
+  bool EndedByDesktop() const { return endedByDesktop_; }
+  // Once the loop has ended: withdraws the hand-over channel and takes the
+  // command lines that were taken from later starts but not acted on (they
+  // waited behind the close question, or came while the program ended).
+  std::vector<CommandLineElements> TakeHeldCommandLines();
   // Modules offered on the home view (their pages are registered).
   std::vector<int> OfferedModules() const { return offered_; }
   SShellNotifyIcon* TrayIcon() const { return trayIcon_; }
@@ -181,6 +186,7 @@ class SDlgMain : public ui::SDlgBaseWnd {
   std::shared_ptr<std::vector<std::unique_ptr<archive::IWindowHandle>>> releasedHandles_ =
       std::make_shared<std::vector<std::unique_ptr<archive::IWindowHandle>>>();
   bool closing_ = false;
+  bool endedByDesktop_ = false;
   bool openingDialog_ = false;
   int lastModule_ = 1;
   std::unique_ptr<IPageHost> pageHost_;

@@ -14,6 +14,7 @@
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/settings/Installation.h"
 #include "app/shell/verbs/MainVerbHost.h"
+#include "app/shell/verbs/SelectionListReader.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/dialogs/CTipUserPrompt.h"
@@ -21,6 +22,7 @@
 #include "app/ui/windows/SDlgToastOwn.h"
 #include "app/shell/mainwnd/SDlgMain.h"
 #include "app/shell/mainwnd/SPartBottomOvs.h"
+#include "app/shell/startup/HeldCommandLines.h"
 #include "app/shell/classes/ModulePages.h"
 #include "app/shell/classes/ShellClasses.h"
 #include "platform/base/DebugOutput.h"
@@ -170,6 +172,8 @@ void CStartupSteps::CreateDataFolder() {
   if (dir && !dir->empty() && ::mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
     tw::OutputDebugText("start-up: cannot create the data folder " + *dir + "\n");
   }
+  // Lists left by a program that was killed before it read them.
+  RemoveStaleSelectionLists(SelectionListFolder());
 }
 
 void CStartupSteps::CreateToastWindow() { SDlgToastOwn::Instance(); }
@@ -182,11 +186,21 @@ int CStartupSteps::RunMainWindow(const CommandLineElements& args) {
     return 1;
   }
   const int code = tw::RunMessageLoop();
+  const std::vector<CommandLineElements> held = main->TakeHeldCommandLines();
+  const bool endedByDesktop = main->EndedByDesktop();
   SDlgToastOwn::DestroyInstance();
   SDlgMain::DeleteInstance();
   // A job's last act may have been to show its output in the file manager.
   if (!FinishDesktopRequests(std::chrono::seconds(6))) {
     tw::OutputDebugText("TWZip: the file manager did not answer before the end\n");
+  }
+  // The user asked for these after asking to close: a new start acts on
+  // them. A desktop that ends the program (logout, kill) must not see it
+  // start again.
+  if (endedByDesktop) {
+    DropHeldCommandLines(held, SelectionListFolder());
+  } else {
+    PassOnHeldCommandLines(held, tw::ProgramPath(), SelectionListFolder());
   }
   return code;
 }

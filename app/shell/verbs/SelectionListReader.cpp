@@ -1,11 +1,14 @@
 #include "app/shell/verbs/SelectionListReader.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -38,6 +41,14 @@ bool ReadWhole(int fd, std::string& out) {
   }
 }
 
+// folder + name for a list name, else nullopt.
+std::optional<std::string> ListPath(const std::wstring& folder, const std::wstring& name) {
+  if (!IsSelectionListName(name)) return std::nullopt;
+  const auto folderOs = tw::WideToUtf8Strict(folder);
+  if (folder.empty() || !folderOs) return std::nullopt;
+  return *folderOs + (folderOs->back() == '/' ? "" : "/") + tw::WideToUtf8Lossy(name);
+}
+
 }  // namespace
 
 std::wstring SelectionListFolder() {
@@ -58,11 +69,12 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     tw::OutputDebugText("selection list: a name that is not a list name was ignored\n");
     return result;
   }
-  const auto folderOs = tw::WideToUtf8Strict(folder);
-  if (folder.empty() || !folderOs) return result;
+  const auto listPath = ListPath(folder, name);
   struct stat folderStat {};
-  if (::stat(folderOs->c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return result;
-  const std::string path = *folderOs + (folderOs->back() == '/' ? "" : "/") + tw::WideToUtf8Lossy(name);
+  if (!listPath || ::stat(tw::WideToUtf8Lossy(folder).c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+    return result;
+  }
+  const std::string& path = *listPath;
 
   // O_NONBLOCK: a FIFO in its place must not block; O_NOFOLLOW: never a link.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -107,6 +119,50 @@ SelectionList ReadSelectionList(const std::wstring& folder, const std::wstring& 
     tw::OutputDebugText("selection list: the list file cannot be deleted\n");
   }
   return result;
+}
+
+std::wstring ListNameOf(const std::vector<std::wstring>& commandLine) {
+  return commandLine.size() >= 2 && IsSelectionListName(commandLine[1]) ? commandLine[1] : std::wstring();
+}
+
+void RemoveSelectionList(const std::wstring& folder, const std::wstring& name) {
+  const auto path = ListPath(folder, name);
+  if (path && ::unlink(path->c_str()) != 0 && errno != ENOENT) {
+    tw::OutputDebugText("selection list: the list file cannot be deleted\n");
+  }
+}
+
+void RenewSelectionList(const std::wstring& folder, const std::wstring& name) {
+  const auto path = ListPath(folder, name);
+  if (path && ::utimensat(AT_FDCWD, path->c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
+    tw::OutputDebugText("selection list: the list file cannot be dated anew\n");
+  }
+}
+
+void RemoveStaleSelectionLists(const std::wstring& folder, std::chrono::seconds maxAge) {
+  const auto folderOs = tw::WideToUtf8Strict(folder);
+  if (folder.empty() || !folderOs) return;
+  const int dirFd = ::open(folderOs->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsSelectionListName(std::wstring(name.begin(), name.end()))) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (now - st.st_mtime <= maxAge.count()) continue;
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  if (removed > 0) {
+    tw::OutputDebugText("selection list: " + std::to_string(removed) + " list(s) no one will read were removed\n");
+  }
 }
 
 }  // namespace tw::shell

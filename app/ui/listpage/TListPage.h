@@ -350,8 +350,7 @@ void TListPage<A, M>::ClearListThread() {
 template <class A, class M>
 bool TListPage<A, M>::CanLeave(int, const std::vector<std::wstring>&) {
   if (!MayClear()) return false;
-  if (adapter_->GetCount() > 0 && PageTip(core::TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true) != 1)
-    return false;
+  if (adapter_->GetCount() > 0 && !AskLeavePage()) return false;
   adapter_->RemoveAll();
   Refresh();
   if (adapter_->GetCount() != 0) return false;

@@ -41,6 +41,8 @@ int PageTip(const std::wstring& line, bool withCancel, const wchar_t* ok) {
   return prompt->ShowTip({TrText(L"提示"), {line}, TrText(ok), withCancel ? TrText(L"取消") : L""});
 }
 
+bool AskLeavePage() { return PageTip(TrText(L"返回首页将清除当前列表文件，请确认是否返回？"), true, L"确认") == 1; }
+
 bool ShowBusyTip() {
   if (auto prompt = GetUserPrompt())
     prompt->ShowTip({TrText(L"提示"), {TrText(L"正在执行转换操作中！"), TrText(L"请在转换完成后再执行此操作。")},

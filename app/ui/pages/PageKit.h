@@ -31,6 +31,10 @@ class PageDropTarget : public tw::ui::IDropTarget {
 // The tip with title "提示", one line, an OK text and, when asked, "取消";
 // the answer (1 OK), 0 without a prompt.
 int PageTip(const std::wstring& line, bool withCancel = false, const wchar_t* ok = L"确认");
+// The question a page with files asks before another page or the home view
+// replaces it, the same over every page: "返回首页将清除当前列表文件，请确认是否返回？"
+// with "确认" and "取消". True on "确认".
+bool AskLeavePage();
 // "正在执行转换操作中！" / "请在转换完成后再执行此操作。"; always false, so a
 // refusing handler can return it.
 bool ShowBusyTip();

@@ -4,8 +4,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -95,6 +98,44 @@ TEST(RegisterProgramTest, WritesBothLibrariesAndTakesThemBackTwiceTheSame) {
     }
     EXPECT_EQ(removed, Dump(c.store));
   }
+}
+
+// A user id no one else runs as: the ordinary user when the tests run as root.
+constexpr uid_t kOrdinaryUser = 61237;
+
+void BecomeOrdinaryUser(gpointer) {
+  if (::geteuid() != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) ::_exit(126);
+}
+
+// An ordinary user may not write the machine's store of a system install:
+// the program says in one line to run it as root, and the store stays.
+TEST(RegisterProgramTest, AnOrdinaryUserIsToldToRunItAsRoot) {
+  twtest::TempDir home("register-user");
+  const fs::path program = InstallIn(home);
+  const fs::path app = program.parent_path();
+  ASSERT_EQ(0, RunRegister(program, {}));
+  const std::string registered = Dump((app / "registry").string());
+  // The folder as a system install leaves it: the user reaches it, root alone writes it.
+  fs::permissions(home.Path(), fs::perms(0755));
+  fs::permissions(app, fs::perms(0555));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--remove"}, {}}) {
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    gint status = 0;
+    gchar* said = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, BecomeOrdinaryUser, nullptr, nullptr,
+                             &said, &status, nullptr));
+    const std::string text = said ? said : "";
+    g_free(said);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text;
+    const std::string hint = "run it as root: sudo " + program.string() + (args.empty() ? "\n" : " --remove\n");
+    EXPECT_NE(std::string::npos, text.find(hint)) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+    EXPECT_EQ(registered, Dump((app / "registry").string()));
+  }
+  fs::permissions(app, fs::perms(0755));
 }
 
 // The help says what a user's removal cannot do, and changes no store.

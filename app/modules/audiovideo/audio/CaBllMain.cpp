@@ -11,6 +11,7 @@
 #include "app/core/ui/WindowMessages.h"
 #include "app/modules/audiovideo/audio/data/CaAudioFolders.h"
 #include "app/modules/audiovideo/audio/page/ICaPageView.h"
+#include "app/ui/pages/PageKit.h"
 #include "platform/win/Messages.h"
 
 using namespace tw::core;
@@ -142,7 +143,7 @@ bool CaBllMain::ConfirmBackHome() {
     ShowBusyTip(false);
     return false;
   }
-  if (Files().GetCount() > 0 && !Confirm(L"返回首页将清除当前列表文件，请确认是否返回？")) return false;
+  if (Files().GetCount() > 0 && !tw::ui::AskLeavePage()) return false;
   taskCenter_.CancelAll();
   Files().Clear();
   if (page_) page_->NotifyRowsChanged();

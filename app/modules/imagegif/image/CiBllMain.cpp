@@ -187,7 +187,7 @@ bool CiBllMain::ClearList() {
 bool CiBllMain::CanLeave() {
   if (InfoTasksQueued()) return RefuseInfoRunning();
   if (Converting()) return RefuseConverting();
-  if (List().GetCount() > 0 && BllTip({TrText(L"返回首页将清除当前列表文件，请确认是否返回？")}, true) != 1) return false;
+  if (List().GetCount() > 0 && !AskLeavePage()) return false;
   center_->CancelAll(false);
   List().Clear();
   if (page_) page_->NotifyListChanged();

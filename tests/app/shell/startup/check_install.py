@@ -8,8 +8,10 @@
    extracting a zip through its verb and compressing a PDF and a sound through
    their pages (the end-to-end tests, run against the installed copy); then
    the uninstall command: run by a user who may not remove the install, it
-   changes nothing; run by the installer, nothing of the install is left and
-   an association made in Settings is back as it was.
+   changes nothing; run by the installer, nothing of the install is left (a
+   MIME cache without entries that the system's desktop database wrote into
+   its launcher folder included) and an association made in Settings is back
+   as it was.
 2. Staged (DESTDIR): everything lands in the stage and nothing outside it,
    and the list of what it made names no shared folder.
 3. Into a prefix others can write: no link into an extension folder.
@@ -200,6 +202,9 @@ def check_install_and_uninstall(build, tmp, failures):
         failures.append("the association was not made:\n" + open(mimeapps, encoding="utf-8").read())
 
     check_uninstall_without_rights(prefix, tmp, failures)
+    # The system's desktop database, run by any package install meanwhile,
+    # writes a cache without entries into the launcher folder the install made.
+    write_desktop_database(os.path.join(prefix, "share", "applications"))
     run([os.path.join(prefix, PARTS, "twzip-uninstall")], env, failures, "twzip-uninstall")
     left = [p for p in tree(prefix) if p not in ("ext", "ext/thunarx-3", "ext/nautilus")]
     if left:
@@ -217,10 +222,19 @@ def check_install_and_uninstall(build, tmp, failures):
         failures.append("the uninstall left an empty mimeinfo.cache")
 
 
+def write_desktop_database(folder):
+    tool = shutil.which("update-desktop-database")
+    if tool:
+        subprocess.run([tool, folder], check=True)
+    else:
+        with open(os.path.join(folder, "mimeinfo.cache"), "w", encoding="utf-8") as f:
+            f.write("[MIME Cache]\n")
+
+
 def check_uninstall_without_rights(prefix, tmp, failures):
     """An ordinary user who runs the uninstall of an install they may not
-    remove changes nothing, not even their own associations, and is told in
-    one line to run it as root."""
+    remove, or its menu removal, changes nothing, not even their own
+    associations, and is told in one line to run it as root."""
     if os.geteuid() != 0:
         print("not root: the uninstall is not tried as another user")
         return
@@ -252,6 +266,13 @@ def check_uninstall_without_rights(prefix, tmp, failures):
     said = done.stdout.strip().splitlines()
     if done.returncode == 0 or len(said) != 1 or "sudo " + os.path.join(prefix, PARTS, "twzip-uninstall") not in said[0]:
         failures.append("an uninstall without the rights did not end with one line to run it as root "
+                        "(status %d):\n%s" % (done.returncode, done.stdout[-1500:]))
+    register = os.path.join(prefix, PARTS, "twzip-shellext-register")
+    done = subprocess.run([register, "--remove"], env=env, preexec_fn=as_user,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    said = done.stdout.strip().splitlines()
+    if done.returncode != 1 or len(said) != 1 or "run it as root: sudo %s --remove" % register not in said[0]:
+        failures.append("a menu removal without the rights did not end with one line to run it as root "
                         "(status %d):\n%s" % (done.returncode, done.stdout[-1500:]))
     after = {p: os.lstat(os.path.join(prefix, p)).st_mtime_ns for p in tree(prefix)}
     if after != before:

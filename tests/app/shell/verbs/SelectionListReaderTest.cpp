@@ -1,8 +1,11 @@
 #include "app/shell/verbs/SelectionListReader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "platform/base/TextCodec.h"
 #include "shellext/SelectionListFile.h"
@@ -57,6 +60,65 @@ TEST_F(SelectionListReaderTest, AFifoOrALinkIsNotReadButRemoved) {
 TEST_F(SelectionListReaderTest, AMissingFolderGivesAnEmptyList) {
   EXPECT_TRUE(ReadSelectionList(Folder() + L"missing/", L"Abcdefghijklmnop").accepted.empty());
   EXPECT_TRUE(ReadSelectionList(L"", L"Abcdefghijklmnop").accepted.empty());
+}
+
+// Dates a file (a link itself, not its target) `seconds` before now.
+void Age(const std::string& path, int seconds) {
+  const timespec when{std::time(nullptr) - seconds, 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+TEST_F(SelectionListReaderTest, AStartRemovesOnlyListsOlderThanTheLimit) {
+  twtest::TempDir outside{"listreader-out"};
+  const std::string target = outside / "kept";
+  twtest::WriteFile(target, "not ours");
+  const int hour = 3600;
+  struct Case {
+    const char* name;
+    int age;
+    bool link;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"Stale00000000000", 2 * hour, false, true},   // left by a killed program
+      {"Fresh00000000000", 60, false, false},        // a later start is about to hand it over
+      {"Edge000000000000", hour - 60, false, false},  // within the limit
+      {"Linked0000000000", 2 * hour, true, true},    // the link goes, never its target
+      {"notalist", 2 * hour, false, false},          // not a name the extensions write
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp_ / c.name;
+    if (c.link) {
+      ASSERT_EQ(0, ::symlink(target.c_str(), path.c_str()));
+    } else {
+      twtest::WriteFile(path, "x\r\n");
+    }
+    Age(path, c.age);
+  }
+  RemoveStaleSelectionLists(Folder(), std::chrono::hours(1));
+  for (const Case& c : cases) {
+    struct stat st {};
+    EXPECT_EQ(::lstat((temp_ / c.name).c_str(), &st) != 0, c.removed) << c.name;
+  }
+  EXPECT_TRUE(twtest::Exists(target));
+  RemoveStaleSelectionLists(Folder() + L"missing/");  // no folder: nothing to do
+}
+
+TEST_F(SelectionListReaderTest, AListHandedOnIsDatedAnewAndOutlivesTheCleanUp) {
+  const std::string name = "Handed0000000000";
+  twtest::WriteFile(temp_ / name, "x\r\n");
+  Age(temp_ / name, 2 * 3600);
+  const std::vector<std::wstring> commandLine = {L"compresshere", tw::Utf8ToWideLossy(name)};
+  ASSERT_EQ(ListNameOf(commandLine), tw::Utf8ToWideLossy(name));
+  RenewSelectionList(Folder(), ListNameOf(commandLine));
+  RemoveStaleSelectionLists(Folder(), std::chrono::hours(1));
+  EXPECT_TRUE(twtest::Exists(temp_ / name));
+  RemoveSelectionList(Folder(), ListNameOf(commandLine));
+  EXPECT_FALSE(twtest::Exists(temp_ / name));
+  // A path argument names no list: nothing is touched.
+  EXPECT_EQ(ListNameOf({L"doubleClickFile", L"/a/b.zip"}), L"");
+  EXPECT_EQ(ListNameOf({L"compresshere"}), L"");
 }
 
 }  // namespace

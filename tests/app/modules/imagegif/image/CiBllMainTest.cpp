@@ -241,6 +241,22 @@ TEST_F(ImageBll, RefusalsWhileConverting) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return RunEnded(); }, 60000));
 }
 
+// The question every page asks before its list is left, with its buttons.
+TEST_F(ImageBll, LeavingAListAsksAndClearsItOnConfirm) {
+  Add("a.jpg", Fixture::kPhotoJpeg, 64, 64);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return InfoRead(); }, 60000));
+  prompt->answer = 2;
+  EXPECT_FALSE(bll->CanLeave());
+  ASSERT_EQ(prompt->tips.size(), 1u);
+  EXPECT_EQ(prompt->tips[0].lines.front(), L"返回首页将清除当前列表文件，请确认是否返回？");
+  EXPECT_EQ(prompt->tips[0].okText, L"确认");
+  EXPECT_EQ(prompt->tips[0].cancelText, L"取消");
+  EXPECT_EQ(bll->List().GetCount(), 1);
+  prompt->answer = 1;
+  EXPECT_TRUE(bll->CanLeave());
+  EXPECT_EQ(bll->List().GetCount(), 0);
+}
+
 TEST_F(ImageBll, AFixedSizeOfZeroIsRefusedBeforeAnythingStarts) {
   Add("a.jpg", Fixture::kPhotoJpeg, 64, 64);
   ASSERT_TRUE(twtest::PumpUntil([&] { return InfoRead(); }, 60000));

@@ -543,6 +543,9 @@ TEST_F(AudioPage, LeavingAfterARunAsksAndEmptiesTheList) {
   prompt->answer = 2;
   EXPECT_FALSE(page->CanLeave(0, {}));
   EXPECT_EQ(prompt->tips.back().lines.front(), L"返回首页将清除当前列表文件，请确认是否返回？");
+  // The buttons every page's question has.
+  EXPECT_EQ(prompt->tips.back().okText, L"确认");
+  EXPECT_EQ(prompt->tips.back().cancelText, L"取消");
   EXPECT_EQ(Store().GetCount(), 1u);
   prompt->answer = 1;
   EXPECT_TRUE(page->CanLeave(0, {}));
