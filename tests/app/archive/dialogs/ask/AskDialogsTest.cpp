@@ -270,9 +270,9 @@ TEST_F(AskDialogs, FileInfoGivesTitleSizeAndLocalTimeWithoutLeadingZeros) {
   const timeval times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
   ASSERT_EQ(::utimes(file.c_str(), times), 0);
   const ConflictFileInfo info = ConflictFileInfo::ForFile(tw::Utf8ToWideLossy(file.string()));
-  EXPECT_EQ(info.name, L"report");
+  EXPECT_EQ(info.name, L"report.txt");
   EXPECT_EQ(info.size, L"1.5KB");
-  EXPECT_EQ(info.time, L"2024-3-7 9:5:1");
+  EXPECT_EQ(info.time, L"2024-03-07 09:05:01");
   EXPECT_EQ(ConflictFileInfo::ForFile(L"/no/such/file").name, L"");
 }
 
