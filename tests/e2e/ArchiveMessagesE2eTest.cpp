@@ -117,13 +117,14 @@ TEST_P(FailureLine, TheReasonOfAFailedExtractionShows) {
   const auto elements = Elements(program);
   const Rect describe = elements.at("tiph.tv_dlg_done_describe");
   const Rect help = elements.at("tiph.btn_help");
-  // Two lines of its 14-pixel font at the least, above the button, inside the window.
-  EXPECT_GE(describe.bottom - describe.top, 28 * scale / 100) << "one line only";
+  // One line of its 12-pixel font is 15 pixels high: the message takes two,
+  // above the button, inside the window.
+  EXPECT_GE(describe.bottom - describe.top, 24 * scale / 100) << "one line only";
   EXPECT_LE(describe.bottom, help.top);
   EXPECT_LE(geometry->left + describe.right, geometry->right);
   const std::string shot = Root() + "/failure.png";
   ASSERT_TRUE(Screenshot(shot));
-  const Rect below = OnScreen({describe.left, describe.top + 22 * scale / 100, describe.right, describe.bottom}, *geometry);
+  const Rect below = OnScreen({describe.left, describe.top + 16 * scale / 100, describe.right, describe.bottom}, *geometry);
   EXPECT_GT(ColorPixels(shot, 0xF7, 0x38, 0x38, below), 5) << "nothing drawn below the first line";
 
   ClickProgressElement(program, window, "btn_close");

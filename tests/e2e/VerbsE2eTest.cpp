@@ -258,9 +258,9 @@ TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   const std::string dialog = WaitForWindow("^File name conflict$");
   ASSERT_FALSE(dialog.empty());
   ASSERT_TRUE(WaitForLog(first, "element btn_file_replace "));
-  EXPECT_EQ(ElementText(first, "head1_fileName"), "notes.txt");
-  EXPECT_EQ(ElementText(first, "head2_fileName"), "notes.txt");
-  EXPECT_EQ(ElementText(first, "head2_fileTime"), "2024-03-07 09:05:01");
+  EXPECT_EQ(ElementText(first, "head1_fileName"), std::string("notes.txt"));
+  EXPECT_EQ(ElementText(first, "head2_fileName"), std::string("notes.txt"));
+  EXPECT_EQ(ElementText(first, "head2_fileTime"), std::string("2024-03-07 09:05:01"));
   const std::optional<std::string> extractedTime = ElementText(first, "head1_fileTime");
   ASSERT_TRUE(extractedTime);
   EXPECT_TRUE(std::regex_match(*extractedTime, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << *extractedTime;
