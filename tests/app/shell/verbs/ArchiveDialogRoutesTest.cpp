@@ -174,7 +174,7 @@ TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheExtractTargetPassTheIntake) {
   RecordingJobs* recorded = jobs.get();
   SetArchiveJobs(std::move(jobs));
   OnCompressDialog([](SDlgFileCompress&) -> std::optional<int> { return 2; });
-  // Every name the file-manager menu offers extraction for, compressed tars by their short names included.
+  // Names the file-manager menu offers extraction for, compressed tars by their short names included.
   const std::vector<std::string> archives = {"x.zip", "a.tbz2", "b.TZST", "c.tlz", "d.tgz", "e.tar.zst", "f.lz"};
   for (const std::string& name : archives) Touch(work / name, "PK");
   Touch(work / "notes.txt", "notes");
