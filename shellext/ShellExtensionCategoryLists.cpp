@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/files/ArchiveExtensions.h"
 #include "shellext/ShellCommandType.h"
 
 namespace {
@@ -13,18 +14,6 @@ struct Category {
   std::int32_t command;
   ExtensionSet extensions;
 };
-
-const ExtensionSet& ArchiveList() {
-  static const ExtensionSet list = {
-      L"zip",  L"rar", L"7z",   L"tar",  L"wim",    L"bz2",  L"gz",   L"xz",       L"apfs", L"ar",   L"arj",
-      L"cab",  L"cpio", L"cramfs", L"dmg", L"ext",   L"fat",  L"gpt",  L"hfs",      L"ihex", L"iso",  L"lzh",
-      L"lzma", L"mbr", L"nsis", L"ntfs", L"qcow2",  L"rpm",  L"squashfs", L"udf", L"uefi", L"vdi",  L"vhd",
-      L"vhdx", L"vmdk", L"xar", L"z",    L"jar",    L"001",  L"z01",  L"crx",
-      // Compressed tars by their short names, and the single-file compressors
-      // ("x.tar.zst" is judged by "zst").
-      L"tgz",  L"tbz2", L"txz", L"tzst", L"tlz",    L"zst",  L"lz"};
-  return list;
-}
 
 // In the order of the tests: "gif" counts as GIF before image, "3gpp" as video before audio.
 const std::vector<Category>& Categories() {
@@ -57,7 +46,7 @@ const std::vector<Category>& Categories() {
 
 }  // namespace
 
-bool IsShellArchiveExtension(std::wstring_view extension) { return ArchiveList().contains(extension); }
+bool IsShellArchiveExtension(std::wstring_view extension) { return tw::core::IsArchiveExtension(extension); }
 
 std::int32_t FindShellCategoryCommand(std::wstring_view extension) {
   for (const Category& category : Categories()) {

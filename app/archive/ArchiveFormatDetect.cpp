@@ -7,6 +7,7 @@
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CArchiveTypeDetector.h"
+#include "app/core/files/ArchiveExtensions.h"
 #include "platform/base/TextCodec.h"
 
 namespace tw::archive {
@@ -100,13 +101,7 @@ std::wstring ResolveFirstVolume(const std::wstring& path) {
 const std::map<std::wstring, int>& ArchiveExtensionList() {
   static const std::map<std::wstring, int> kList = [] {
     std::map<std::wstring, int> list;
-    for (const wchar_t* extension :
-         {L".zip", L".rar", L".7z", L".tar", L".wim", L".bz2", L".gz", L".xz", L".apfs", L".ar", L".arj",
-          L".cab", L".cpio", L".cramfs", L".dmg", L".ext", L".fat", L".gpt", L".hfs", L".ihex", L".iso",
-          L".lzh", L".lzma", L".mbr", L".nsis", L".ntfs", L".qcow2", L".rpm", L".squashfs", L".udf", L".uefi",
-          L".vdi", L".vhd", L".vhdx", L".vmdk", L".xar", L".z", L".jar", L".001", L".z01", L".crx",
-          L".tgz", L".txz", L".zst", L".lz"})
-      list.emplace(extension, 0);
+    for (const std::wstring& extension : core::ArchiveExtensions()) list.emplace(L"." + extension, 0);
     return list;
   }();
   return kList;
@@ -114,7 +109,7 @@ const std::map<std::wstring, int>& ArchiveExtensionList() {
 
 bool HasArchiveExtension(const std::wstring& path) {
   const std::wstring extension = ExtensionOf(path);
-  return !extension.empty() && ArchiveExtensionList().count(L"." + AsciiLower(extension)) != 0;
+  return !extension.empty() && core::IsArchiveExtension(AsciiLower(extension));
 }
 
 }  // namespace tw::archive

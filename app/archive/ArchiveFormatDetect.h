@@ -35,7 +35,7 @@ const BitInFormat* ExtractionFormat(std::wstring& path);
 // (pack.7z.003 -> pack.7z.001 when that exists), else the empty string.
 std::wstring ResolveFirstVolume(const std::wstring& path);
 
-// The 45 lower-case archive extensions, with their dot, as a set.
+// The archive extensions of the one list, with their dot, as a set.
 const std::map<std::wstring, int>& ArchiveExtensionList();
 
 // The file name's extension, in any letter case, is one of that list.

@@ -82,8 +82,8 @@ void UnpackStream(const std::wstring& archive, const sz::InFormat& stream, const
   reader.Extract(target.substr(0, slash), {}, callbacks, [&](const sz::ArchiveItem&) { return target.substr(slash + 1); });
 }
 
-// Unpacks the stream to target; stops with DiskFull while the work folder's
-// disk still has kStageReserve left.
+// Unpacks the stream to target; stops with DiskFull, looking as it writes,
+// once the work folder's disk has less than kStageReserve left.
 void UnpackWithinReserve(const std::wstring& archive, const sz::InFormat& stream, const std::wstring& workFolder,
                          const std::wstring& target, const StreamStage& stage) {
   bool full = false;

@@ -188,12 +188,14 @@ std::string Session::TWZipPath() const {
   return other && *other ? other : twtest::BinaryDir() + "/bin/TWZip";
 }
 
-Program& Session::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+Program& Session::Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                        const std::vector<std::string>& launcher) {
   Program p;
   p.log = root_ + "/twzip-" + std::to_string(programs_.size()) + ".log";
   const int fd = ::open(p.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   EXPECT_GE(fd, 0);
-  std::vector<std::string> argv = {"/usr/bin/env"};
+  std::vector<std::string> argv = launcher;
+  argv.push_back("/usr/bin/env");
   argv.insert(argv.end(), env.begin(), env.end());
   argv.push_back(TWZipPath());
   argv.insert(argv.end(), args.begin(), args.end());
@@ -617,6 +619,18 @@ std::map<std::string, Rect> Session::Elements(const Program& p) const {
     if (fields >> word >> name >> r.left >> r.top >> r.right >> r.bottom && word == "element") out[name] = r;
   }
   return out;
+}
+
+std::optional<std::string> Session::ElementText(const Program& p, const std::string& name) const {
+  const std::string log = Log(p);
+  const std::string mark = "text " + name + " ";
+  std::optional<std::string> text;
+  for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+    if (at != 0 && log[at - 1] != '\n') continue;
+    const size_t end = log.find('\n', at);
+    text = log.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+  }
+  return text;
 }
 
 bool Session::AnswerTip(int timeoutMs) {

@@ -69,8 +69,10 @@ class Session : public ::testing::Test {
 
   std::string Root() const { return root_; }
   std::string TWZipPath() const;
-  // Starts TWZip with the arguments; extra environment as "NAME=value".
-  Program& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // Starts TWZip with the arguments; extra environment as "NAME=value";
+  // through `launcher` (a program and its arguments) when one is given.
+  Program& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                 const std::vector<std::string>& launcher = {});
   // Waits for the program's end; false when it still runs after the time-out.
   bool WaitExit(Program& p, int timeoutMs = 60000);
   // From now on a program that a started TWZip starts and leaves behind at
@@ -143,6 +145,9 @@ class Session : public ::testing::Test {
   // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),
   // relative to its window.
   std::map<std::string, Rect> Elements(const Program& p) const;
+  // The text a reported element showed last ("\n" for a line break); none
+  // when it reported none.
+  std::optional<std::string> ElementText(const Program& p, const std::string& name) const;
   // Moves the pointer there and waits until it has arrived.
   void MovePointer(int screenX, int screenY);
   // Waits for a tip window and answers it with Enter (its default button),

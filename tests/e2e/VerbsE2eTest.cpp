@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -246,15 +247,23 @@ TEST_F(Verbs, ACancelledPasswordPromptLeavesNothing) {
   EXPECT_EQ(left, std::vector<std::string>{"locked.7z"});
 }
 
+// The dialog names both files whole, with zero-padded times.
 TEST_F(Verbs, ANameConflictIsAnsweredByAClick) {
   const std::string archive = Root() + "/new.zip";
   ASSERT_TRUE(WriteZip(archive, {{"notes.txt", "from the zip"}}));
   twtest::WriteFile(Root() + "/notes.txt", "mine");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/touch", "-d", "2024-03-07 09:05:01", Root() + "/notes.txt"}));
   const std::string name = WriteList({tw::Utf8ToWideLossy(archive)});
   Program& first = Start({"extracthere", name}, {"TW_REPORT_ELEMENTS=1"});
   const std::string dialog = WaitForWindow("^File name conflict$");
   ASSERT_FALSE(dialog.empty());
   ASSERT_TRUE(WaitForLog(first, "element btn_file_replace "));
+  EXPECT_EQ(ElementText(first, "head1_fileName"), std::string("notes.txt"));
+  EXPECT_EQ(ElementText(first, "head2_fileName"), std::string("notes.txt"));
+  EXPECT_EQ(ElementText(first, "head2_fileTime"), std::string("2024-03-07 09:05:01"));
+  const std::optional<std::string> extractedTime = ElementText(first, "head1_fileTime");
+  ASSERT_TRUE(extractedTime);
+  EXPECT_TRUE(std::regex_match(*extractedTime, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << *extractedTime;
   auto geometry = WindowGeometry(dialog);
   ASSERT_TRUE(geometry);
   ClickElement(first, *geometry, "btn_file_replace");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/core/files/ArchiveExtensions.h"
 #include "platform/base/TextCodec.h"
 #include "shellext/ShellCommandType.h"
 #include "shellext/ShellMenuActivation.h"
@@ -91,6 +92,12 @@ TEST_F(CShellMenuModelTest, MenuBySelectionAndCategory) {
     for (const char* name : c.names) paths.push_back(P(name));
     EXPECT_EQ(c.titles, Titles(paths)) << (c.names.empty() ? "(empty)" : c.names.front());
   }
+}
+
+// The menu offers extraction for every name of the one archive list.
+TEST_F(CShellMenuModelTest, EveryArchiveExtensionGetsTheArchiveMenu) {
+  for (const std::wstring& extension : tw::core::ArchiveExtensions())
+    EXPECT_EQ(kOneArchive, Titles({P("pack.") + extension})) << tw::WideToUtf8Lossy(extension);
 }
 
 TEST_F(CShellMenuModelTest, IconStringFormNamesTheModule) {

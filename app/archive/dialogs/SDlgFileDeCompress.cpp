@@ -340,11 +340,11 @@ void SDlgFileDeCompress::OnStart() {
   if (archives_.empty() || released_) return;
   const std::wstring target = customFolder_ && !folder_.empty() ? folder_ : archivejobs::FolderOf(archives_.front());
   if (!TestFolderWritable(target)) {
+    // The dialog stays, so another folder can be chosen as the tip says.
     if (auto prompt = GetUserPrompt()) {
       prompt->ShowTip({TrText(L"提示"), {TrText(L"输出目录访问权限不足，请尝试以管理员身份运行程序进行操作!")},
                        TrText(L"我知道了"), L""});
     }
-    Release();
     return;
   }
   auto record = std::make_unique<FileUnCompressParam>();

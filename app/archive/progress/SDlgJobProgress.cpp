@@ -15,6 +15,7 @@
 #include "app/ui/dialogs/SDlgTipChina.h"
 #include "platform/base/WideFormat.h"
 #include "platform/ui/controls/SProgress.h"
+#include "platform/ui/paint/Canvas.h"
 #include "platform/ui/paint/Scale.h"
 #include "platform/win/Messages.h"
 
@@ -190,10 +191,17 @@ void SDlgJobProgress::ShowFinishView() {
     if (describe) {
       describe->SetAttribute(L"size", L"-2,-1");
       describe->SetAttribute(L"class", L"ft-wryh-12--ct-F73838");
-      // One line, ended by "..." where it is long: the whole message is in
-      // the tooltip, and a wrapped line could outgrow the fixed window.
-      describe->SetAttribute(L"dotted", L"1");
+      // Wrapped, so the reason at its end shows; the window's free room
+      // below the bar takes the few lines a reason needs. The row beside the
+      // logo measures its texts without their width, so the lines' height is
+      // set once the width is known.
+      describe->SetAttribute(L"multiLines", L"1");
       describe->SetWindowText(JoinLabel(TrText(compress ? L"压缩失败：" : L"解压失败："), failed.begin()->second));
+      UpdateLayout();
+      const int height = tw::ui::Canvas::MeasureText(describe->GetWindowText(), describe->GetFont(),
+                                                     describe->GetScale(), true, describe->GetContentRect().Width())
+                             .cy;
+      describe->SetAttribute(L"size", L"-2," + std::to_wstring(height) + L"px");
     }
     if (time) time->SetVisible(false);
     show(L"btn_help", true);

@@ -1,8 +1,7 @@
 #include "app/core/settings/GlobalSetting.h"
 
-#include <algorithm>
-
 #include "app/core/files/AppFolders.h"
+#include "app/core/files/ArchiveExtensions.h"
 
 namespace tw::core {
 
@@ -16,13 +15,9 @@ GlobalSetting& GlobalSetting::Instance() {
   return instance;
 }
 
-GlobalSetting::GlobalSetting()
-    : archivePatterns{L"*.zip",    L"*.rar",   L"*.7z",   L"*.tar",  L"*.wim",   L"*.bz2",   L"*.gz",
-                      L"*.xz",     L"*.apfs",  L"*.ar",   L"*.arj",  L"*.cab",   L"*.cpio",  L"*.cramfs",
-                      L"*.dmg",    L"*.ext",   L"*.fat",  L"*.gpt",  L"*.hfs",   L"*.ihex",  L"*.iso",
-                      L"*.lzh",    L"*.lzma",  L"*.mbr",  L"*.nsis", L"*.ntfs",  L"*.qcow2", L"*.rpm",
-                      L"*.squashfs", L"*.udf", L"*.uefi", L"*.vdi",  L"*.vhd",   L"*.vhdx",  L"*.vmdk",
-                      L"*.xar",    L"*.z",     L"*.jar",  L"*.001",  L"*.z01",   L"*.crx"} {
+GlobalSetting::GlobalSetting() {
+  // The picker of the extract dialog shows the names its intake takes.
+  for (const std::wstring& extension : ArchiveExtensions()) archivePatterns.push_back(L"*." + extension);
   SetFile(GlobalSettingPath());
 }
 

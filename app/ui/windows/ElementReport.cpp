@@ -15,7 +15,15 @@ void ReportElement(const std::wstring& name, const tw::ui::Rect& r) {
 
 void ReportElements(const tw::ui::SWindow& w, const std::wstring& prefix) {
   if (!w.IsVisible()) return;
-  if (!w.GetName().empty()) ReportElement(prefix + w.GetName(), w.GetWindowRect());
+  if (!w.GetName().empty()) {
+    ReportElement(prefix + w.GetName(), w.GetWindowRect());
+    std::wstring text = w.GetWindowText();
+    if (!text.empty()) {
+      for (std::size_t at = text.find(L'\n'); at != std::wstring::npos; at = text.find(L'\n', at + 2))
+        text.replace(at, 1, L"\\n");
+      tw::OutputDebugText(L"text " + prefix + w.GetName() + L" " + text + L"\n");
+    }
+  }
   for (const auto& child : w.Children()) ReportElements(*child, prefix);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // For tests that click with real input: where every visible named element
 // lies in its window, one debug line each, "element NAME LEFT TOP RIGHT
-// BOTTOM" (relative to the window), written only when the environment sets
-// TW_REPORT_ELEMENTS. A window reports again after its layout changed; a
+// BOTTOM" (relative to the window), and for one that shows a text a line
+// "text NAME TEXT" (line breaks as "\n"), written only when the environment
+// sets TW_REPORT_ELEMENTS. A window reports again after its layout changed; a
 // later line for a name replaces the earlier one.
 #include <string>
 

@@ -17,6 +17,7 @@
 #include "platform/sevenzip/SafeWriter.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
+#include "tests/support/TestFiles.h"
 
 using namespace tw::archive;
 using namespace tw::core;
@@ -723,6 +724,47 @@ TEST_F(FileBit7zHandleTest, HostileContainersInAStreamStayInsideTheTarget) {
     EXPECT_FALSE(FileExists(work / "bomb/zeros.bin"));
     EXPECT_TRUE(TempIsEmpty());
   }
+}
+
+// A disk with little room left: a small stream is staged and extracted; a
+// bomb stops, as it is staged, before the disk is full, and nothing of it
+// stays. The disk is modelled by what the stage has written below the data
+// folder's temp.
+TEST_F(FileBit7zHandleTest, TheStageReserveTakesWhatFitsAndStopsWhatWouldFillTheDisk) {
+  const auto staged = [&] {
+    std::uint64_t bytes = 0;
+    if (fs::exists(folders.DataTemp()))
+      for (const auto& e : fs::recursive_directory_iterator(folders.DataTemp()))
+        if (e.is_regular_file()) bytes += e.file_size();
+    return bytes;
+  };
+  TempFolder src;
+  fs::create_directories(src / "t");
+  tw::testing::WriteFile(src / "t/one.txt", "one small file\n");
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-czf", src / "small.tar.gz", "-C", src / "t", "one.txt"}));
+  ASSERT_LT(fs::file_size(src / "small.tar.gz"), 4096u);
+  const std::uint64_t room = std::uint64_t{300} << 20;
+  handle.freeSpaceProbe = [&](const std::wstring&) { return room - staged(); };
+  handle.Extract(tw::Utf8ToWideLossy(src / "small.tar.gz"), Out("small"));
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+  EXPECT_EQ(ReadFile(work / "small/one.txt"), "one small file\n");
+  EXPECT_TRUE(TempIsEmpty());
+
+  // Room for 8 MiB above the reserve; the bomb holds 64 MiB.
+  const std::uint64_t disk = kStageReserve + (std::uint64_t{8} << 20);
+  std::uint64_t least = disk;
+  handle.freeSpaceProbe = [&](const std::wstring&) {
+    const std::uint64_t used = staged();
+    least = std::min(least, used < disk ? disk - used : 0);
+    return least;
+  };
+  handle.Extract(FixtureW("bomb.tar.bz2"), Out("bomb"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, static_cast<int>(tw::sevenzip::ErrorCode::DiskFull));
+  EXPECT_GT(least, 0u) << "the disk filled up";
+  EXPECT_LT(least, disk) << "the stage was stopped before it wrote anything";
+  EXPECT_FALSE(FileExists(work / "bomb/zeros.bin"));
+  EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(FileBit7zHandleTest, Bzip2StagesFollowTheItemDecisions) {

@@ -1,6 +1,7 @@
 #include "app/archive/dialogs/ask/ConflictFileInfo.h"
 
 #include "app/core/files/CFileInfo.h"
+#include "app/core/files/PathText.h"
 #include "platform/base/WideFormat.h"
 
 using namespace tw::core;
@@ -12,10 +13,11 @@ ConflictFileInfo ConflictFileInfo::ForFile(const std::wstring& path) {
   info.path = path;
   CFileInfo file;
   if (!file.Load(path)) return info;
-  info.name = file.GetTitle();
+  info.name = GetFileNameOf(path, false);
   info.size = file.GetSizeText();
   const LocalSystemTime t = file.GetWriteTime();
-  info.time = tw::FormatWide(L"%hu-%hu-%hu %hu:%hu:%hu", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  info.time =
+      tw::FormatWide(L"%04hu-%02hu-%02hu %02hu:%02hu:%02hu", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
   return info;
 }
 

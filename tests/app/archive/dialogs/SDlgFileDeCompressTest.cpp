@@ -475,7 +475,9 @@ TEST_F(ExtractDialog, TheCustomFolderIsRememberedForTheExtractSideOnly) {
   EXPECT_EQ(compress.outputDir, L"");
 }
 
-TEST_F(ExtractDialog, AnUnwritableOutputFolderIsToldAndStartsNothing) {
+// The tip says to choose another folder: the dialog stays for it, and a
+// writable custom folder then starts the job.
+TEST_F(ExtractDialog, AnUnwritableOutputFolderIsToldStartsNothingAndTheDialogStays) {
   auto prompt = std::make_shared<RecordingPrompt>();
   SetUserPrompt(prompt);
   auto picker = std::make_shared<tw::ui::ScriptedFilePicker>();
@@ -492,6 +494,18 @@ TEST_F(ExtractDialog, AnUnwritableOutputFolderIsToldAndStartsNothing) {
   ASSERT_EQ(prompt->tips.size(), 1u);
   EXPECT_EQ(prompt->tips[0].lines,
             std::vector<std::wstring>{TrText(L"输出目录访问权限不足，请尝试以管理员身份运行程序进行操作!")});
+  tw::PumpPendingMessages();
+  EXPECT_EQ(releases_, 0);
+  EXPECT_TRUE(dialog_->IsVisible());
+
+  fs::create_directories(root / "writable");
+  picker->AddAnswer(std::vector<std::string>{(root / "writable").string()});
+  Command(L"btn_fileDecompress_sel");
+  Command(L"btn_file_Decompress");
+  ASSERT_NE(record_, nullptr);
+  EXPECT_TRUE(record_->customFolder);
+  EXPECT_EQ(record_->folder, tw::Utf8ToWideLossy((root / "writable").string()));
+  EXPECT_EQ(prompt->tips.size(), 1u);
   EXPECT_TRUE(twtest::PumpUntil([&] { return releases_ == 1; }));
   SetUserPrompt(nullptr);
 }

@@ -167,11 +167,11 @@ TEST_F(JobAsks, ANameShownAsTheFrontMapsItGbkIncluded) {
   std::wstring shownName;
   HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
     shownName = d.FindChildByName(L"head1_fileName")->GetWindowText();
-    EXPECT_EQ(d.FindChildByName(L"head2_fileName")->GetWindowText(), L"报告");
+    EXPECT_EQ(d.FindChildByName(L"head2_fileName")->GetWindowText(), L"报告.txt");
     return kConflictRename;
   });
   Extract(tw::Utf8ToWideLossy(zip));
-  EXPECT_EQ(shownName, L"报告");
+  EXPECT_EQ(shownName, L"报告.txt");
   EXPECT_EQ(ReadFile(here / "报告.txt"), "mine");
   EXPECT_EQ(ReadFile(here / "报告_1.txt"), "from the zip");
 }

@@ -284,7 +284,7 @@ TEST_P(TipHSummary, TheFinishViewTellsWhatHappened) {
   const std::wstring tip = describe->GetToolTipText();
   const int lines = tip.empty() ? 0 : 1 + static_cast<int>(std::count(tip.begin(), tip.end(), L'\n'));
   EXPECT_EQ(lines, c.tipLines) << tw::WideToUtf8Lossy(tip);
-  // A single failure's line may end in "...": its message stands whole in the tooltip.
+  // A single failure's message also stands whole in the tooltip.
   if (c.red) {
     EXPECT_NE(tip.find(c.text.substr(c.text.find(L": ") + 2)), std::wstring::npos) << tw::WideToUtf8Lossy(tip);
   }
@@ -309,7 +309,7 @@ const SummaryCase kSummaries[] = {
      L"Extraction failed: The file is damaged", 1, true},
     {"one_compress_failed", CompressProgress, 1, {{L"/in/a.zip", L"磁盘存储空间不足", true}},
      L"Compression failed: Not enough disk space", 1, true},
-    // A long message ends in "..." on its line and stands whole in the tooltip.
+    // A long message wraps on its lines and stands whole in the tooltip.
     {"one_long_failure", ExtractProgress, 1,
      {{L"/in/a.zip", L"There is not enough space on the disk to write the file; free some space and try again", true}},
      L"Extraction failed: There is not enough space on the disk to write the file; free some space and try again", 1,
@@ -344,6 +344,41 @@ const SummaryCase kSummaries[] = {
 
 INSTANTIATE_TEST_SUITE_P(All, TipHSummary, ::testing::ValuesIn(kSummaries),
                          [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
+
+// A single failure's reason stands on the screen at each scale: the line
+// wraps below its label, above the button and inside the window.
+class TipHFailureScales : public TipHTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TipHFailureScales, TheReasonOfASingleFailureShows) {
+  const int scale = GetParam();
+  tw::ui::test::Offscreen(*app_).SetDpiPercent(scale);
+  auto dlg = OpenWithIdleJob(ExtractProgress);
+  JobProgress& progress = ProgressOf(ExtractProgress);
+  progress.SetArchiveCount(1);
+  progress.AddError(L"/in/a.zip", L"The system cannot open the device or file: Permission denied");
+  progress.Finish();
+  dlg->SendMessage(tw::WM_TIMER, SDlgJobProgress::kTimerPoll);
+  ASSERT_TRUE(dlg->IsFinished());
+  SWindow* describe = dlg->PageChild(L"tv_dlg_done_describe");
+  const std::wstring text = describe->GetWindowText();
+  EXPECT_EQ(text, L"Extraction failed: The system cannot open the device or file: Permission denied");
+  const tw::ui::Rect r = describe->GetWindowRect();
+  const int line = tw::ui::Canvas::MeasureText(L"Ag", describe->GetFont(), describe->GetScale(), false).cy;
+  const int whole = tw::ui::Canvas::MeasureText(text, describe->GetFont(), describe->GetScale(), true, r.Width()).cy;
+  EXPECT_GT(whole, line) << "the message is longer than one line of the window";
+  EXPECT_GE(r.Height(), whole) << "the element holds every line of the message";
+  EXPECT_LE(r.bottom, dlg->PageChild(L"btn_help")->GetWindowRect().top);
+  EXPECT_LE(r.right, dlg->GetSize().cx);
+  EXPECT_LE(dlg->PageChild(L"btn_help")->GetWindowRect().bottom, dlg->GetSize().cy);
+  const tw::ui::OffscreenSurface* s =
+      twtest::Snapshot(*dlg, "tiph_failure_reason_" + std::to_string(scale) + ".png");
+  ASSERT_NE(s, nullptr);
+  const tw::ui::Color red{0xF7, 0x38, 0x38, 255};
+  EXPECT_GT(twtest::CountColor(*s, {r.left, r.top + line, r.right, r.bottom}, red, 60), 10)
+      << "the lines below the first are drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TipHFailureScales, ::testing::Values(100, 150, 200));
 
 // --- stop question ----------------------------------------------------------------------
 

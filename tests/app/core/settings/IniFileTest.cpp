@@ -1,5 +1,6 @@
 #include "app/core/settings/CFileIni.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
@@ -184,9 +185,10 @@ TEST_F(GlobalSettings, FirstStartDefaultsLoadAndSave) {
   EXPECT_TRUE(g.doneCreatDir);
   EXPECT_FALSE(g.haveFileRelation);
   EXPECT_TRUE(g.videoHw);
-  EXPECT_EQ(g.archivePatterns.size(), 41u);
+  EXPECT_EQ(g.archivePatterns.size(), 48u);
   EXPECT_EQ(g.archivePatterns.front(), L"*.zip");
-  EXPECT_EQ(g.archivePatterns.back(), L"*.crx");
+  for (const wchar_t* pattern : {L"*.crx", L"*.tbz2", L"*.tzst", L"*.tlz"})
+    EXPECT_NE(std::find(g.archivePatterns.begin(), g.archivePatterns.end(), pattern), g.archivePatterns.end());
   g.doneCreatDir = false;
   g.haveFileRelation = true;
   g.Save();

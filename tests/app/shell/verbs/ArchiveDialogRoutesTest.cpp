@@ -17,6 +17,7 @@
 #include "app/shell/tray/SShellNotifyIcon.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/ui/windows/SDlgToastOwn.h"
+#include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveReader.h"
 #include "platform/ui/controls/SListBox.h"
 #include "platform/win/Messages.h"
@@ -173,7 +174,9 @@ TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheExtractTargetPassTheIntake) {
   RecordingJobs* recorded = jobs.get();
   SetArchiveJobs(std::move(jobs));
   OnCompressDialog([](SDlgFileCompress&) -> std::optional<int> { return 2; });
-  Touch(work / "x.zip", "PK");
+  // Names the file-manager menu offers extraction for, compressed tars by their short names included.
+  const std::vector<std::string> archives = {"x.zip", "a.tbz2", "b.TZST", "c.tlz", "d.tgz", "e.tar.zst", "f.lz"};
+  for (const std::string& name : archives) Touch(work / name, "PK");
   Touch(work / "notes.txt", "notes");
   const auto drop = [&](std::vector<std::string> paths) {
     const std::size_t before = failedNames.size() + recorded->calls.size();
@@ -181,12 +184,19 @@ TEST_F(ArchiveDialogRoutes, FilesDroppedOnTheExtractTargetPassTheIntake) {
     ASSERT_TRUE(twtest::PumpUntil([&] { return failedNames.size() + recorded->calls.size() > before; }));
     tw::PumpPendingMessages();
   };
-  drop({(work / "x.zip").string(), (work / "notes.txt").string()});
+  std::vector<std::string> dropped;
+  std::vector<std::wstring> expected;
+  for (const std::string& name : archives) {
+    dropped.push_back((work / name).string());
+    expected.push_back(W(work / name));
+  }
+  dropped.push_back((work / "notes.txt").string());
+  drop(dropped);
   ASSERT_EQ(failedNames.size(), 1u);
   EXPECT_EQ(failedNames[0], std::vector<std::wstring>{L"notes.txt"});
   ASSERT_EQ(recorded->calls.size(), 1u);
   EXPECT_EQ(recorded->calls[0].what, L"dialog");
-  EXPECT_EQ(recorded->calls[0].paths, std::vector<std::wstring>{W(work / "x.zip")});
+  EXPECT_EQ(recorded->calls[0].paths, expected);
   EXPECT_FALSE(recorded->calls[0].fromShell);
 
   drop({(work / "notes.txt").string()});
@@ -200,6 +210,7 @@ TEST_F(ArchiveDialogRoutes, AddArchivesPicksWithTheArchivePatternsAndOpensTheExt
   auto jobs = std::make_unique<RecordingJobs>();
   RecordingJobs* recorded = jobs.get();
   SetArchiveJobs(std::move(jobs));
+  const std::vector<std::wstring> patterns = GlobalSetting::Instance().archivePatterns;
   GlobalSetting::Instance().archivePatterns = {L"*.ZIP", L"*.7z"};
   picker->AddAnswer(std::vector<std::string>{(work / "x.zip").string()});
   ClickHome(L"file_uncompress_handle");
@@ -210,6 +221,31 @@ TEST_F(ArchiveDialogRoutes, AddArchivesPicksWithTheArchivePatternsAndOpensTheExt
   EXPECT_EQ(recorded->calls[0].what, L"dialog");
   EXPECT_EQ(recorded->calls[0].paths, std::vector<std::wstring>{W(work / "x.zip")});
   EXPECT_FALSE(recorded->calls[0].fromShell) << "the home view's dialog is the program's own";
+  GlobalSetting::Instance().archivePatterns = patterns;
+}
+
+// The picker shows the compressed tars' short names, and the intake takes what it picked.
+TEST_F(ArchiveDialogRoutes, AddArchivesTakesCompressedTarsByTheirShortNames) {
+  auto jobs = std::make_unique<RecordingJobs>();
+  RecordingJobs* recorded = jobs.get();
+  SetArchiveJobs(std::move(jobs));
+  OnCompressDialog([](SDlgFileCompress&) -> std::optional<int> { return 2; });
+  std::vector<std::string> picked;
+  std::vector<std::wstring> expected;
+  for (const char* name : {"a.tbz2", "b.tzst", "c.tlz"}) {
+    Touch(work / name, "BZh");
+    picked.push_back((work / name).string());
+    expected.push_back(W(work / name));
+  }
+  picker->AddAnswer(picked);
+  ClickHome(L"file_uncompress_handle");
+  ASSERT_EQ(picker->requests.size(), 1u);
+  ASSERT_EQ(picker->requests[0].filters.size(), 1u);
+  for (const wchar_t* pattern : {L"*.tbz2;", L"*.tzst;", L"*.tlz;"})
+    EXPECT_NE(picker->requests[0].filters[0].patterns.find(pattern), std::wstring::npos) << tw::WideToUtf8Lossy(pattern);
+  EXPECT_TRUE(failedNames.empty());
+  ASSERT_EQ(recorded->calls.size(), 1u);
+  EXPECT_EQ(recorded->calls[0].paths, expected);
 }
 
 }  // namespace
