@@ -16,8 +16,7 @@ ConflictFileInfo ConflictFileInfo::ForFile(const std::wstring& path) {
   info.name = GetFileNameOf(path, false);
   info.size = file.GetSizeText();
   const LocalSystemTime t = file.GetWriteTime();
-  info.time =
-      tw::FormatWide(L"%04hu-%02hu-%02hu %02hu:%02hu:%02hu", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  info.time = tw::FormatWide(L"%hu-%hu-%hu %hu:%hu:%hu", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
   return info;
 }
 

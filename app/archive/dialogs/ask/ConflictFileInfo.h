@@ -8,7 +8,7 @@ namespace tw::archive {
 struct ConflictFileInfo {
   std::wstring path;
   std::wstring name;  // the whole file name, extension included
-  std::wstring time;  // local last-write time, zero-padded: "2024-03-07 09:05:01"
+  std::wstring time;  // local last-write time without leading zeros: "2024-3-7 9:5:1"
   std::wstring size;  // 1024 steps, "1.5KB"
 
   // Read from the file; only the path when it cannot be read.

@@ -200,16 +200,16 @@ TEST_F(AskDialogs, ConflictFaceAndEveryAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    SDlgFileNameSampleHandle dlg(Info(existing, L"report.txt", L"1.5KB", L"2024-03-07 09:05:01"),
-                                 Info(L"/tmp/x/report.txt", L"report.txt", L"2KB", L"2025-12-01 10:00:00"));
+    SDlgFileNameSampleHandle dlg(Info(existing, L"report.txt", L"1.5KB", L"2024-3-7 9:5:1"),
+                                 Info(L"/tmp/x/report.txt", L"report.txt", L"2KB", L"2025-12-1 10:00:00"));
     HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
       EXPECT_EQ(d.FindChildByName(L"title_name")->GetWindowText(), L"File name conflict");
       EXPECT_EQ(d.FindChildByName(L"tv_sameNameFile")->GetWindowText(), existing);
       EXPECT_EQ(d.FindChildByName(L"head1_fileSize")->GetWindowText(), L"2KB");
-      EXPECT_EQ(d.FindChildByName(L"head1_fileTime")->GetWindowText(), L"2025-12-01 10:00:00");
+      EXPECT_EQ(d.FindChildByName(L"head1_fileTime")->GetWindowText(), L"2025-12-1 10:00:00");
       EXPECT_EQ(d.FindChildByName(L"head2_fileName")->GetWindowText(), L"report.txt");
       EXPECT_EQ(d.FindChildByName(L"head2_fileSize")->GetWindowText(), L"1.5KB");
-      EXPECT_EQ(d.FindChildByName(L"head2_fileTime")->GetWindowText(), L"2024-03-07 09:05:01");
+      EXPECT_EQ(d.FindChildByName(L"head2_fileTime")->GetWindowText(), L"2024-3-7 9:5:1");
       EXPECT_EQ(d.FindChildByName(L"btn_file_allrename")->GetWindowText(), L"Rename all");
       if (c.code == kConflictReplace) {
         const tw::ui::OffscreenSurface* shot = twtest::Snapshot(d, "conflict_dialog.png");
@@ -244,8 +244,8 @@ TEST_F(AskDialogs, ALongPathIsCutWithDotsAndTheTooltipHoldsItWhole) {
   EXPECT_EQ(FitPathText(L"/a/b.txt", 100, width), L"/a/b.txt");
   EXPECT_EQ(FitPathText(L"/abcdefghijklmnop", 100, width), L"/abcdef...");
   const std::wstring path = L"/home/user/" + std::wstring(300, L'长') + L"/report.txt";
-  SDlgFileNameSampleHandle dlg(Info(path, L"report.txt", L"1KB", L"2024-01-01 00:00:00"),
-                               Info(L"/t/report.txt", L"report.txt", L"1KB", L"2024-01-01 00:00:00"));
+  SDlgFileNameSampleHandle dlg(Info(path, L"report.txt", L"1KB", L"2024-1-1 0:00:00"),
+                               Info(L"/t/report.txt", L"report.txt", L"1KB", L"2024-1-1 0:00:00"));
   HookGuard hook([&](SHostDialog& d) -> std::optional<int> {
     const std::wstring shown = d.FindChildByName(L"tv_sameNameFile")->GetWindowText();
     EXPECT_LT(shown.size(), path.size());
@@ -257,7 +257,7 @@ TEST_F(AskDialogs, ALongPathIsCutWithDotsAndTheTooltipHoldsItWhole) {
   EXPECT_EQ(dlg.DoModal(), kConflictSkip);
 }
 
-TEST_F(AskDialogs, FileInfoGivesTheWholeNameSizeAndZeroPaddedLocalTime) {
+TEST_F(AskDialogs, FileInfoGivesTheWholeNameSizeAndLocalTimeWithoutLeadingZeros) {
   const fs::path file = work / "report.txt";
   std::ofstream(file) << std::string(1536, 'x');
   std::tm tm{};
@@ -273,7 +273,7 @@ TEST_F(AskDialogs, FileInfoGivesTheWholeNameSizeAndZeroPaddedLocalTime) {
   const ConflictFileInfo info = ConflictFileInfo::ForFile(tw::Utf8ToWideLossy(file.string()));
   EXPECT_EQ(info.name, L"report.txt");
   EXPECT_EQ(info.size, L"1.5KB");
-  EXPECT_EQ(info.time, L"2024-03-07 09:05:01");
+  EXPECT_EQ(info.time, L"2024-3-7 9:5:1");
   EXPECT_EQ(ConflictFileInfo::ForFile(L"/no/such/file").name, L"");
 }
 
