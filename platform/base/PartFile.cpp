@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -134,6 +136,15 @@ std::string PartFileName(const std::string& title, const std::string& extension,
   return "." + stem + tail;
 }
 
+std::string PartPathBeside(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > start;
+  const std::string title = path.substr(start, hasExtension ? dot - start : std::string::npos);
+  return path.substr(0, start) + PartFileName(title, hasExtension ? path.substr(dot + 1) : std::string(), true);
+}
+
 bool IsPartFileName(const std::string& name) { return ParseOwner(name).has_value(); }
 
 bool IsAbandonedPartFile(int folderFd, const std::string& name) {
@@ -151,14 +162,29 @@ bool IsAbandonedPartFile(int folderFd, const std::string& name) {
   return !start || std::to_string(*start) != owner->start;
 }
 
-int RemoveAbandonedPartFiles(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int RenameNoReplace(int folderFd, const char* from, const char* to) {
+  if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(folderFd, from, folderFd, to, 0) == 0) {
+    ::unlinkat(folderFd, from, 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  struct stat st{};
+  if (::fstatat(folderFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
+}
+
+int RemoveAbandonedPartFiles(int folderFd) {
+  const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return 0;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     ::close(fd);
     return 0;
   }
+  // The duplicate shares the caller's read position: start at the top.
+  ::rewinddir(dir);
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;

@@ -18,6 +18,10 @@ namespace tw {
 // (at a character boundary) and a digest of it added.
 std::string PartFileName(const std::string& title, const std::string& extension, bool unique);
 
+// A unique part path beside a file's path: its folder and a part name of
+// its file name, whose extension is what follows the last dot.
+std::string PartPathBeside(const std::string& path);
+
 // Whether a file name has the part form.
 bool IsPartFileName(const std::string& name);
 
@@ -28,8 +32,14 @@ bool IsPartFileName(const std::string& name);
 // process that is still running (this one included).
 bool IsAbandonedPartFile(int folderFd, const std::string& name);
 
-// Removes every abandoned part file directly in a folder (not below it); the
-// number removed.
-int RemoveAbandonedPartFiles(const std::string& folder);
+// Renames `from` to `to` (names in one open folder, or paths with
+// AT_FDCWD) unless something exists at `to`: 0, else the errno, EEXIST when
+// `to` exists. A file system that cannot rename without replacing gets a
+// hard link and an unlink; one without links a test and a rename.
+int RenameNoReplace(int folderFd, const char* from, const char* to);
+
+// Removes every abandoned part file directly in an open folder (not below
+// it); the number removed. The descriptor stays the caller's.
+int RemoveAbandonedPartFiles(int folderFd);
 
 }  // namespace tw

@@ -1,7 +1,6 @@
 #include "app/core/files/OutputFile.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +27,11 @@ void SweepOnce(const std::string& folder) {
   static std::mutex lock;
   static std::set<std::string> swept;
   std::lock_guard guard(lock);
-  if (swept.insert(folder).second) tw::RemoveAbandonedPartFiles(folder);
+  if (!swept.insert(folder).second) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  tw::RemoveAbandonedPartFiles(fd);
+  ::close(fd);
 }
 
 std::wstring NumberedTitle(const std::wstring& title, int number) {
@@ -64,25 +67,6 @@ Pick PickCandidate(const std::wstring& folder, const std::wstring& title, const 
   out.partOs = *folderOs + tw::PartFileName(*nameOs, *extensionOs, false);
   if (Exists(out.os) || Exists(out.partOs)) return Pick::Taken;
   return Pick::Ready;
-}
-
-// rename without replacing: the kernel's own test where the file system has
-// one, else a hard link (which fails on an existing name) and an unlink.
-enum class Move { Done, Taken, Failed };
-
-Move MoveNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Move::Done;
-  if (errno == EEXIST) return Move::Taken;
-  if (errno != EINVAL && errno != ENOSYS) return Move::Failed;
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return Move::Done;
-  }
-  if (errno == EEXIST) return Move::Taken;
-  // Neither: a file system without links. The test and the rename are two
-  // steps there.
-  if (Exists(to)) return Move::Taken;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? Move::Done : Move::Failed;
 }
 
 }  // namespace
@@ -121,9 +105,9 @@ std::wstring CommitOutputFile(const OutputFile& output) {
   std::wstring path = output.path;
   std::string os = *target;
   for (int number = 0;;) {
-    const Move move = MoveNoReplace(*part, os);
-    if (move == Move::Done) return path;
-    if (move == Move::Failed) break;
+    const int moved = tw::RenameNoReplace(AT_FDCWD, part->c_str(), os.c_str());
+    if (moved == 0) return path;
+    if (moved != EEXIST) break;
     // Taken by another program since the run began: the next free name.
     Candidate c;
     Pick pick = Pick::Taken;

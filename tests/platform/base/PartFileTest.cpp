@@ -151,12 +151,12 @@ TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
   fs::create_directory(root / folder);
   EXPECT_FALSE(tw::IsAbandonedPartFile(fd, folder));
 
-  EXPECT_EQ(tw::RemoveAbandonedPartFiles(root.string()), 3);
+  EXPECT_EQ(tw::RemoveAbandonedPartFiles(fd), 3);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(root / c.name), !c.abandoned) << c.name;
   EXPECT_TRUE(fs::is_directory(root / folder));
   // Once its writer ends, the live child's part is left over too.
   live.End();
-  EXPECT_EQ(tw::RemoveAbandonedPartFiles(root.string()), 1);
+  EXPECT_EQ(tw::RemoveAbandonedPartFiles(fd), 1);
   EXPECT_FALSE(fs::exists(root / cases[1].name));
 }
 

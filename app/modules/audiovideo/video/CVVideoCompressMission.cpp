@@ -162,15 +162,15 @@ int CVVideoCompressMission::Run() {
     return kVideoMissionNoOutput;
   }
   const std::uint64_t resultSize = gain ? size : GetFileSizeByPath(output);
-  const std::wstring result = CommitOutputFile(reserved);
-  if (result.empty()) {
+  const std::wstring kept = CommitOutputFile(reserved);
+  if (kept.empty()) {
     Fail(kVideoCodePath, pathError);
     return kVideoMissionNoOutput;
   }
   item->result.exchange(1);
   if (!gain) item->progress.exchange(100);
   std::lock_guard itemLock(item->mutex);
-  item->outputPath = result;
+  item->outputPath = kept;
   item->statusText = FormatFileSize(resultSize);
   return 0;
 }

@@ -113,15 +113,15 @@ int CGGifCompressMission::Run() {
     return kGifFailed;
   }
   const std::uint64_t size = gain ? outputSize : GetFileSizeByPath(output);
-  const std::wstring result = CommitOutputFile(reserved);
-  if (result.empty()) {
+  const std::wstring kept = CommitOutputFile(reserved);
+  if (kept.empty()) {
     Fail(kPathErrorCode, pathError);
     return kGifMissionNoOutput;
   }
   item->result.exchange(1);
   if (!gain) item->progress.exchange(100);
   std::lock_guard itemLock(item->mutex);
-  item->outputPath = result;
+  item->outputPath = kept;
   item->statusText = FormatFileSize(size);
   return 0;
 }
