@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -51,7 +52,9 @@ std::optional<unsigned long long> StartTicks(const std::string& pid) {
   std::istringstream fields(stat.substr(close + 1));
   std::string field;
   for (int i = 3; i <= 22 && fields >> field; ++i) {
-    if (i == 22) return std::stoull(field);
+    unsigned long long ticks = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
+    if (i == 22 && error == std::errc() && end == field.data() + field.size()) return ticks;
   }
   return std::nullopt;
 }

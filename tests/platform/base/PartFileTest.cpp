@@ -12,32 +12,24 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A child that waits until it is killed.
-class LiveChild {
- public:
-  LiveChild() {
-    pid_ = ::fork();
-    if (pid_ == 0) {
+// A child that waits until it is killed, at the latest with the test.
+struct LiveChild {
+  LiveChild() : pid(::fork()) {
+    if (pid == 0)
       for (;;) ::pause();
-    }
   }
   ~LiveChild() { End(); }
-  pid_t Pid() const { return pid_; }
   void End() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(std::exchange(pid, -1), nullptr, 0);
   }
-
- private:
-  pid_t pid_ = -1;
+  pid_t pid;
 };
 
 std::string StartTicksOf(pid_t pid) {
@@ -124,10 +116,10 @@ TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
   const OwnerPieces own = Own();
   LiveChild live;
   LiveChild ended;
-  const std::string endedPid = std::to_string(ended.Pid());
-  const std::string endedStart = StartTicksOf(ended.Pid());
+  const std::string endedPid = std::to_string(ended.pid);
+  const std::string endedStart = StartTicksOf(ended.pid);
   ended.End();
-  const std::string liveStart = StartTicksOf(live.Pid());
+  const std::string liveStart = StartTicksOf(live.pid);
   struct Case {
     std::string name;
     bool old;
@@ -135,8 +127,8 @@ TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
   };
   const std::vector<Case> cases = {
       {NameOf(own.pid, own.start, own.boot), true, false},
-      {NameOf(std::to_string(live.Pid()), liveStart, own.boot), true, false},
-      {NameOf(std::to_string(live.Pid()), liveStart + "1", own.boot), false, true},
+      {NameOf(std::to_string(live.pid), liveStart, own.boot), true, false},
+      {NameOf(std::to_string(live.pid), liveStart + "1", own.boot), false, true},
       {NameOf(endedPid, endedStart, own.boot), false, true},
       {NameOf(own.pid, own.start, own.boot == "00000000" ? "00000001" : "00000000"), false, false},
       {NameOf(own.pid, own.start + "9", own.boot == "00000000" ? "00000001" : "00000000"), true, true},
