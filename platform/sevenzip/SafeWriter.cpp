@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
-#include "platform/base/RandomSource.h"
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 
 namespace tw::sevenzip {
@@ -35,10 +33,9 @@ int OpenFolderAt(int parent, const char* name) {
 // piece by piece with O_NOFOLLOW, done by the kernel. -1 with errno when
 // the path does not open that way (ENOSYS where the kernel lacks the call,
 // EAGAIN when a rename elsewhere raced it); the caller then walks.
-int OpenBeneath(int folder, const std::string& path, int flags, unsigned mode = 0) {
+int OpenBeneath(int folder, const std::string& path, int flags) {
   open_how how {};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-  how.mode = (flags & O_CREAT) ? mode : 0;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   return static_cast<int>(syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how));
 }
@@ -50,23 +47,6 @@ std::string JoinPieces(const std::vector<std::string>& pieces, std::size_t count
     path += pieces[i];
   }
   return path;
-}
-
-// The process's file creation mask, read without changing it; none when
-// the kernel does not tell.
-std::optional<unsigned> CurrentUmask() {
-  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char buffer[4096];
-  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
-  close(fd);
-  if (n <= 0) return std::nullopt;
-  buffer[n] = '\0';
-  const char* line = std::strstr(buffer, "\nUmask:");
-  if (!line) return std::nullopt;
-  unsigned mask = 0;
-  if (std::sscanf(line + 7, "%o", &mask) != 1) return std::nullopt;
-  return mask;
 }
 
 // Creates every missing folder of an absolute or relative path. Links among
@@ -99,7 +79,7 @@ bool IsDriveLetter(const std::wstring& piece) {
 
 }  // namespace
 
-SafeWriter::SafeWriter(const std::string& outputFolderUtf8) : beneath_(!g_walkOnly), umask_(CurrentUmask()) {
+SafeWriter::SafeWriter(const std::string& outputFolderUtf8) : beneath_(!g_walkOnly) {
   if (outputFolderUtf8.empty()) throw ArchiveError(ErrorCode::CannotCreateOutputFolder);
   rootFd_ = open(outputFolderUtf8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd_ < 0 && errno == ENOENT && CreateFolderChain(outputFolderUtf8))
@@ -134,12 +114,12 @@ std::vector<std::string> SafeWriter::NormalizePath(const std::wstring& itemPath,
 
 void SafeWriter::ProtectFile(dev_t device, ino_t inode) { protected_.emplace_back(device, inode); }
 
-int SafeWriter::Beneath(const std::string& path, int flags, unsigned mode) {
+int SafeWriter::Beneath(const std::string& path, int flags) {
   if (!beneath_) {
     errno = ENOSYS;
     return -1;
   }
-  const int fd = OpenBeneath(rootFd_, path, flags, mode);
+  const int fd = OpenBeneath(rootFd_, path, flags);
   if (fd < 0 && errno == ENOSYS) beneath_ = false;
   return fd;
 }
@@ -230,37 +210,21 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
   file->mtime_ = mtimeSeconds;
   file->mtimeNanoseconds_ = mtimeNanoseconds;
   file->protected_ = &protected_;
-  // A name nothing holds yet is made under that name, exclusively: there is
-  // no user's file to keep whole, so no temporary copy is needed. The mode
-  // is set again at the end only when the creation mask took bits from it.
-  std::string path = JoinPieces(pieces, pieces.size());
-  file->fd_ = Beneath(path, O_WRONLY | O_CREAT | O_EXCL, file->mode_);
-  if (file->fd_ >= 0) {
-    file->rootFd_ = rootFd_;
-    file->directPath_ = std::move(path);
-    file->direct_ = true;
-    file->setMode_ = !umask_ || (file->mode_ & *umask_) != 0;
-    return file;
-  }
-  // A name taken (a user's file is replaced by rename of a complete copy), a
-  // folder to make, a link in the way or a refusal: decided by the walk.
+  // Every file is written under a part name beside its final one and
+  // renamed into place when complete: whatever ends the process, no file
+  // under an item's name is incomplete, and a user's file is only ever
+  // replaced whole.
   file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
   if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
-  file->fd_ = openat(file->folderFd_, file->finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     file->mode_);
-  if (file->fd_ >= 0) {
-    file->direct_ = true;
-    file->setMode_ = !umask_ || (file->mode_ & *umask_) != 0;
-    return file;
-  }
-  // A name the file system refuses (too long, not allowed) fails this item
-  // only; a full disk fails them all.
-  if (errno != EEXIST)
-    throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
+  // What a killed run left in a folder goes when the next one writes there.
+  struct stat folder {};
+  if (fstat(file->folderFd_, &folder) == 0 && sweptFolders_.emplace(folder.st_dev, folder.st_ino).second)
+    RemoveAbandonedPartFiles(file->folderFd_);
+  struct stat there {};
+  file->replace_ = fstatat(file->folderFd_, file->finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, ".tw-%08x%08x.part", RandomUInt32(), RandomUInt32());
-    file->fd_ = openat(file->folderFd_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string name = PartPathBeside(file->finalName_);
+    file->fd_ = openat(file->folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file->fd_ >= 0)
       file->tempName_ = name;
     else if (errno != EEXIST)
@@ -277,8 +241,6 @@ SafeFile::~SafeFile() {
 }
 
 void SafeFile::Discard() {
-  struct stat mine {};
-  const bool known = fd_ >= 0 && direct_ && fstat(fd_, &mine) == 0;
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;
@@ -287,28 +249,6 @@ void SafeFile::Discard() {
     unlinkat(folderFd_, tempName_.c_str(), 0);
     tempName_.clear();
   }
-  if (direct_) {
-    RemoveDirect(known ? &mine : nullptr);
-    direct_ = false;
-  }
-}
-
-// The partial file under its final name goes, reached by the same checked
-// open as when it was made; a file someone put there meanwhile stays.
-void SafeFile::RemoveDirect(const struct stat* mine) {
-  const std::size_t slash = directPath_.rfind('/');
-  int opened = -1;
-  int folder = folderFd_;
-  if (folder < 0)
-    folder = slash == std::string::npos
-                 ? rootFd_
-                 : (opened = OpenBeneath(rootFd_, directPath_.substr(0, slash), O_RDONLY | O_DIRECTORY));
-  if (folder < 0) return;
-  struct stat there {};
-  if (fstatat(folder, finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
-      (!mine || (there.st_dev == mine->st_dev && there.st_ino == mine->st_ino)))
-    unlinkat(folder, finalName_.c_str(), 0);
-  if (opened >= 0) close(opened);
 }
 
 void SafeFile::Write(const void* data, std::size_t size) {
@@ -340,11 +280,9 @@ void SafeFile::Write(const void* data, std::size_t size) {
 
 void SafeFile::Commit() {
   if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
-  const bool direct = direct_;
-  // A target that is the archive being read stays untouched. A file made
-  // under its own name had no target.
+  // A target that is the archive being read, or a folder, stays untouched.
   struct stat target {};
-  if (!direct && fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
     for (const auto& [device, inode] : *protected_) {
       if (target.st_dev == device && target.st_ino == inode) {
         Discard();
@@ -356,7 +294,7 @@ void SafeFile::Commit() {
       throw ArchiveError(ErrorCode::UnsafeItem);
     }
   }
-  if (setMode_ && fchmod(fd_, mode_) != 0) {
+  if (fchmod(fd_, mode_) != 0) {
     Discard();
     throw ArchiveError(ErrorCode::WriteFailed);
   }
@@ -371,12 +309,12 @@ void SafeFile::Commit() {
     Discard();
     throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
   }
-  if (direct) {
-    direct_ = false;
-    return;
-  }
-  // rename replaces a link at the target itself, never what it points to.
-  if (renameat(folderFd_, tempName_.c_str(), folderFd_, finalName_.c_str()) != 0) {
+  // A name that was free when the file began is not taken from whoever
+  // made it since; a taken one is replaced (rename replaces a link at the
+  // target itself, never what it points to).
+  const int renamed = replace_ ? (renameat(folderFd_, tempName_.c_str(), folderFd_, finalName_.c_str()) == 0 ? 0 : errno)
+                               : RenameNoReplace(folderFd_, tempName_.c_str(), finalName_.c_str());
+  if (renamed != 0) {
     Discard();
     throw ArchiveError(ErrorCode::CannotCreateItem);
   }

@@ -8,11 +8,12 @@
 //   O_NOFOLLOW), for every item anew: no descriptor of a folder is kept from
 //   one item to the next, so a folder swapped for a link meanwhile is caught;
 // - only regular files and folders are made, never links or device nodes;
-// - a file whose name is free is made under that name (O_CREAT|O_EXCL); a
-//   file whose name is taken is written as a new temporary file beside it
-//   and renamed into place when complete, so a user's file is only ever
-//   replaced whole; any failure, a full disk included, removes the partial
-//   file;
+// - every file is written under a hidden part name beside its own and
+//   renamed into place when complete, so that whatever ends the process no
+//   file under an item's name is incomplete and a user's file is only ever
+//   replaced whole; a name that was free when the file began is never taken
+//   from a file made there since; any failure, a full disk included,
+//   removes the partial file;
 // - a file may not grow beyond its declared size, and the archive being
 //   read is never replaced;
 // - file permission bits are at most 0775 (never set-id or world-writable);
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,13 +79,13 @@ class SafeWriter {
   int MakeFolderAt(int parent, const std::string& name, bool* made);
   // Opens a relative path below the output folder in one call, or -1 (the
   // caller then walks; ENOSYS: the kernel cannot, and is not asked again).
-  int Beneath(const std::string& path, int flags, unsigned mode = 0);
+  int Beneath(const std::string& path, int flags);
 
   int rootFd_ = -1;
   bool beneath_ = true;
-  std::optional<unsigned> umask_;  // the creation mask when the writer began; none: unknown
   std::vector<std::pair<dev_t, ino_t>> protected_;
   std::vector<std::pair<dev_t, ino_t>> madeFolders_;
+  std::set<std::pair<dev_t, ino_t>> sweptFolders_;  // cleared of abandoned part files
 };
 
 namespace testing {
@@ -113,15 +115,11 @@ class SafeFile {
   friend class SafeWriter;
   SafeFile() = default;
   void Discard();
-  void RemoveDirect(const struct stat* mine);
 
-  int rootFd_ = -1;    // the writer's, for a file made under its final name
-  int folderFd_ = -1;  // for a file written beside its target
+  int folderFd_ = -1;  // the folder the file is written in
   int fd_ = -1;
-  std::string directPath_;  // below the output folder, when made there without a folder descriptor
-  bool direct_ = false;     // made under its final name and not yet complete
   std::string tempName_;
-  bool setMode_ = true;  // the mode is set at the end (the creation mask may have taken bits)
+  bool replace_ = false;  // the final name was taken when the file began
   std::string finalName_;
   std::optional<std::uint64_t> limit_;
   std::uint64_t written_ = 0;

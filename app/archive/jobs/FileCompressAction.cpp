@@ -6,6 +6,7 @@
 #include "app/archive/jobs/JobUsage.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 
@@ -101,11 +102,6 @@ int FileCompressAction::FormatIndexFromExtension(const std::wstring& extension) 
   return FormatZip;
 }
 
-std::wstring FileCompressAction::MakeUniqueOutputPath(const std::wstring& folder, const std::wstring& title,
-                                                      const std::wstring& extension) {
-  return MakeUniqueFilePath(folder, title, extension);
-}
-
 std::wstring FileCompressAction::ErrorText(const std::wstring& message, bool volumes) {
   static const std::wstring kParam = L"参数错误";
   if (message.starts_with(kParam)) {
@@ -144,9 +140,10 @@ void FileCompressAction::CompressOne(const std::vector<std::wstring>& list, cons
   std::wstring extension = record_.mode == 5 ? L"zip" : ApplyPreset();
   if (record_.mode == 5) engine_->level = 1;
   const bool volumes = engine_->volumeSize != 0;
-  // A split archive is written as name.ext.001, ...: that first volume is the name reserved.
-  std::wstring output = MakeUniqueOutputPath(folder, TitleOf(list.front()), volumes ? extension + L".001" : extension);
-  if (!output.empty()) ShellDeleteFile(output);
+  // A split archive is written as name.ext.001, ...: that first volume is the name held.
+  const OutputFile reserved =
+      ReserveOutputFile(folder, TitleOf(list.front()), volumes ? extension + L".001" : extension);
+  std::wstring output = reserved.path;
   if (volumes && !output.empty()) output.resize(output.size() - 4);
   progress_.SetCurrentFile(NameOf(output));
   if (withPassword) {
@@ -154,12 +151,25 @@ void FileCompressAction::CompressOne(const std::vector<std::wstring>& list, cons
     engine_->encryptHeaders = record_.encryptNames;
   }
   const int index = FormatIndexFromExtension(extension);
-  outputs_.push_back(volumes && !output.empty() ? output + L".001" : output);
+  outputs_.push_back(reserved.path);
   if (output.empty()) {
     OnError(L"", Join(folder, TitleOf(list.front()) + L"." + extension));
     return;
   }
-  engine_->Compress(list, output, index);
+  // The engine writes whole volumes under their names itself, and an archive
+  // over the part file, which then takes the archive's name: the part file
+  // holds the name until then.
+  engine_->Compress(list, volumes ? output : reserved.partPath, index);
+  if (volumes || cancelled || GetFileSizeByPath(reserved.partPath) == 0) {
+    ShellDeleteFile(reserved.partPath);
+    return;
+  }
+  const std::wstring kept = CommitOutputFile(reserved);
+  if (kept.empty()) {
+    OnError(L"", reserved.path);
+    return;
+  }
+  outputs_.back() = kept;
 }
 
 void FileCompressAction::Run() {

@@ -43,9 +43,6 @@ class FileCompressAction : public IWindowHandle {
   std::wstring ApplyPreset();
   // Format index of an extension (exact comparison); remembers its name.
   int FormatIndexFromExtension(const std::wstring& extension);
-  // "folder/title.ext", else the first free "folder/title_N.ext", reserved as an empty file; empty when none.
-  static std::wstring MakeUniqueOutputPath(const std::wstring& folder, const std::wstring& title,
-                                           const std::wstring& extension);
   // The fixed text for an engine message.
   static std::wstring ErrorText(const std::wstring& message, bool volumes);
   const std::wstring& FormatName() const { return formatName_; }

@@ -11,6 +11,7 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
@@ -369,16 +370,16 @@ bool FileUnCompressAction::ResolveNameConflicts(bool group) {
 
 void FileUnCompressAction::RenameExtracted(const std::wstring& target, const std::wstring& copy) {
   const std::wstring extension = archivejobs::ExtensionOf(target);
-  const std::wstring renamed = FileCompressAction::MakeUniqueOutputPath(FolderOf(target), TitleOf(target), extension);
+  const OutputFile reserved = ReserveOutputFile(FolderOf(target), TitleOf(target), extension);
+  // The copy fills the part file, which takes the free name when whole.
+  const bool copied = !reserved.empty() && CopyFileReplace(copy, reserved.partPath);
+  const std::wstring renamed = copied ? CommitOutputFile(reserved) : std::wstring();
   if (renamed.empty()) {
+    if (!reserved.empty()) ShellDeleteFile(reserved.partPath);
     OnError(L"系统无法打开指定的设备或文件", target);
     return;
   }
   Made(renamed);
-  if (!CopyFileReplace(copy, renamed)) {
-    OnError(L"系统无法打开指定的设备或文件", target);
-    return;
-  }
   if (!severalArchives_) {
     for (auto& output : outputs_) {
       if (output == target) {

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/core/files/OsPath.h"
-#include "platform/base/RandomSource.h"
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 
 namespace tw::core {
@@ -114,7 +113,7 @@ bool Walk(const std::string& folder, std::vector<std::wstring>& files) {
     } else if (S_ISLNK(st.st_mode)) {
       struct stat target{};
       if (::stat(full.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) files.push_back(FromOsPath(full));
-    } else {
+    } else if (!tw::IsPartFileName(name)) {  // a file not yet whole is no one's input
       files.push_back(FromOsPath(full));
     }
   }
@@ -171,14 +170,10 @@ bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   }
   // The copy is made complete under a temporary name beside the target and
   // then renamed over it, so the old file stays whole until the new one is.
-  const std::size_t slash = dst->rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : dst->substr(0, slash + 1);
   std::string temporary;
   int out = -1;
   for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, ".tw-%08x%08x.part", tw::RandomUInt32(), tw::RandomUInt32());
-    temporary = folder + name;
+    temporary = tw::PartPathBeside(*dst);
     out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0 && errno != EEXIST) break;
   }

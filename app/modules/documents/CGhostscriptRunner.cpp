@@ -111,8 +111,8 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
     }
   }
 
-  // The output name arrives reserved as an empty file, which the interpreter
-  // writes over: the name stays taken until the run has ended.
+  // The output arrives as the empty part file that holds its name, which
+  // the interpreter writes over: the name stays taken until the run has ended.
 
   tw::CGhostscriptProcess helper;
   std::string error;

@@ -4,6 +4,7 @@
 
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int kPathErrorCode = -3;
 }  // namespace
 
-std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir) {
+OutputFile ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wstring& outputdir) {
   const std::wstring folder = DocOutputFolder(item.path, outputType, outputdir);
   if (!CreateFolderPath(folder)) {
     MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
@@ -36,14 +37,14 @@ std::wstring ReserveDocOutput(CPOfficeItem& item, int outputType, const std::wst
   }
   item.status.exchange(1);
   item.runState.exchange(1);
-  // Reserved as an empty file: a second mission cannot take the same name.
-  const std::wstring output = MakeUniqueFilePath(folder, item.title, item.extension);
+  // Held by its part file: a second mission cannot take the same name.
+  OutputFile output = ReserveOutputFile(folder, item.title, item.extension);
   if (output.empty()) {
     MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
     return {};
   }
   std::lock_guard lock(item.mutex);
-  item.outputPath = output;
+  item.outputPath = output.partPath;
   return output;
 }
 
@@ -69,6 +70,17 @@ bool KeepSourceWhenNoGain(CPOfficeItem& item, const std::wstring& source, const 
   if (GetFileSizeByPath(output) < item.sourceSize || CopyFileReplace(source, output)) return true;
   MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
   return false;
+}
+
+bool CommitDocOutput(CPOfficeItem& item, const OutputFile& output) {
+  const std::wstring path = CommitOutputFile(output);
+  if (path.empty()) {
+    MarkItemFailed(item, kPathErrorCode, TrText(L"输出路径错误"));
+    return false;
+  }
+  std::lock_guard lock(item.mutex);
+  item.outputPath = path;
+  return true;
 }
 
 void DeleteItemOutput(CPOfficeItem& item) {

@@ -1,12 +1,13 @@
 #include "platform/sevenzip/streams/VolumeOutStream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/base/RandomSource.h"
+#include "platform/base/PartFile.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/streams/StreamHelpers.h"
 
@@ -18,9 +19,7 @@ ComPtr<VolumeOutStream> VolumeOutStream::Create(const std::string& archivePathUt
   stream->volumeSize_ = volumeSize;
   if (volumeSize == 0) {
     for (int attempt = 0; attempt < 16 && stream->fds_.empty(); ++attempt) {
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, ".tw-%08x.part", RandomUInt32());
-      const std::string temp = archivePathUtf8 + suffix;
+      const std::string temp = PartPathBeside(archivePathUtf8);
       const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (fd >= 0) {
         stream->fds_.push_back(fd);
@@ -56,11 +55,24 @@ std::string VolumeOutStream::VolumeName(std::size_t index) const {
 
 int VolumeOutStream::VolumeFd(std::size_t index) {
   while (fds_.size() <= index) {
+    // Each volume is written under a part name and gets its own when the
+    // archive is complete; an existing volume is never overwritten.
     const std::string name = VolumeName(fds_.size());
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (lstat(name.c_str(), &st) == 0) {
+      errno = EEXIST;
+      return -1;
+    }
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+      temp = PartPathBeside(name);
+      fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno != EEXIST) return -1;
+    }
     if (fd < 0) return -1;
     fds_.push_back(fd);
-    created_.push_back(name);
+    created_.push_back(temp);
   }
   return fds_[index];
 }
@@ -137,9 +149,21 @@ void VolumeOutStream::Commit() {
     Discard();
     throw ArchiveError(full ? ErrorCode::CompressDiskFull : ErrorCode::CannotCreateArchive);
   }
-  if (!tempPath_.empty() && rename(tempPath_.c_str(), archivePath_.c_str()) != 0) {
+  if (!tempPath_.empty()) {
+    if (rename(tempPath_.c_str(), archivePath_.c_str()) != 0) {
+      Discard();
+      throw ArchiveError(ErrorCode::CannotCreateArchive);
+    }
+    committed_ = true;
+    return;
+  }
+  // The first volume last: whoever finds it finds every other one whole.
+  for (std::size_t i = created_.size(); i-- > 0;) {
+    const int error = RenameNoReplace(AT_FDCWD, created_[i].c_str(), VolumeName(i).c_str());
+    if (error == 0) continue;
+    for (std::size_t done = i + 1; done < created_.size(); ++done) unlink(VolumeName(done).c_str());
     Discard();
-    throw ArchiveError(ErrorCode::CannotCreateArchive);
+    throw ArchiveError(error == EEXIST ? ErrorCode::VolumeExists : ErrorCode::CannotCreateArchive);
   }
   committed_ = true;
 }

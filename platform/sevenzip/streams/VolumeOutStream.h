@@ -1,9 +1,10 @@
 #pragma once
 // The seekable output of a new archive. Without a volume size it writes a
-// temporary file beside the archive and renames it into place on Commit();
+// hidden part file beside the archive and renames it into place on Commit();
 // with one it writes numbered volumes name.001, name.002, ... of that size,
-// each created new (an existing volume is never overwritten). Until Commit()
-// succeeds, destruction removes everything written.
+// each under a part name until Commit() gives them their names, the first
+// last (an existing volume is never overwritten). Until Commit() succeeds,
+// destruction removes everything written.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ class VolumeOutStream final : public abi::IOutStream, public RefCounted<VolumeOu
   std::uint64_t volumeSize_ = 0;
   std::string tempPath_;  // single-file mode
   std::vector<int> fds_;
-  std::vector<std::string> created_;
+  std::vector<std::string> created_;  // part files, one per volume
   std::uint64_t position_ = 0;
   std::uint64_t size_ = 0;
   bool committed_ = false;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveError.h"
@@ -202,7 +203,7 @@ TEST(ArchiveReaderTest, DamagedDataIsAFailureAndLeavesNoPartialFile) {
   const std::string intact = work / "intact";
   ArchiveReader(FixtureW("x.7z"), Formats::SevenZip).Extract(Utf8ToWideLossy(intact));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
-    EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(tw::IsPartFileName(entry.path().filename().string())) << entry.path();
     if (entry.is_regular_file()) {
       EXPECT_EQ(ReadFile(entry.path().string()),
                 ReadFile((std::filesystem::path(intact) / std::filesystem::relative(entry.path(), out)).string()))
@@ -217,7 +218,7 @@ TEST(ArchiveReaderTest, NameTheFileSystemRefusesFailsOnlyThatItem) {
   EXPECT_EQ(ErrorCodeOf([&] { reader.Extract(out.PathW()); }), ErrorCode::CannotCreateItem);
   EXPECT_EQ(ReadFile(out / "good.txt"), "good");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out.Path()))
-    EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(tw::IsPartFileName(entry.path().filename().string())) << entry.path();
 }
 
 TEST(ArchiveReaderTest, NotAnArchiveFailsToOpen) {

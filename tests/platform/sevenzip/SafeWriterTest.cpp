@@ -1,12 +1,15 @@
 #include "platform/sevenzip/SafeWriter.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveReader.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
@@ -235,7 +238,53 @@ TEST(SafeWriterTest, FullDiskFailsTheItemAndRemovesThePartialFile) {
   EXPECT_EQ(code, ErrorCode::DiskFull);
   EXPECT_FALSE(FileExists(out + "/src/sub/b.bin"));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
-    EXPECT_EQ(entry.path().filename().string().rfind(".tw-", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(tw::IsPartFileName(entry.path().filename().string())) << entry.path();
+}
+
+// A file stands under its item's name only once it is whole: until then it
+// is a hidden part file, and a killed run's part files go when the next
+// writer first writes into their folder.
+TEST(SafeWriterTest, AFileIsUnderItsNameOnlyWhenWhole) {
+  TempFolder out;
+  std::filesystem::create_directories(out / "sub");
+  // A part file whose writer has ended: this process's name under the id of
+  // a child that has exited.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  std::string leftover = tw::PartFileName("old", "bin", false);
+  const std::size_t from = leftover.find(".twpart-") + 8;
+  leftover = leftover.substr(0, from) + std::to_string(child) + leftover.substr(leftover.find('-', from));
+  ASSERT_TRUE(std::ofstream(std::filesystem::path(out / "sub") / leftover) << "half");
+  {
+    std::ofstream(out / "sub/kept.bin") << "user's";
+  }
+
+  SafeWriter writer(out.Path());
+  auto file = writer.CreateFile({"sub", "new.bin"}, 8, 0644, std::nullopt);
+  file->Write("half", 4);
+  EXPECT_FALSE(std::filesystem::exists(out / "sub/new.bin"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(out / "sub") / leftover));
+  int parts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out / "sub"))
+    parts += tw::IsPartFileName(entry.path().filename().string()) ? 1 : 0;
+  EXPECT_EQ(parts, 1);
+  file->Write("more", 4);
+  file->Commit();
+  EXPECT_EQ(ReadFile(out / "sub/new.bin"), "halfmore");
+  EXPECT_EQ(ReadFile(out / "sub/kept.bin"), "user's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out / "sub"), {}), 2);
+
+  // A name that was free when the file began and was taken since stays
+  // with its new owner.
+  auto late = writer.CreateFile({"sub", "late.bin"}, std::nullopt, 0644, std::nullopt);
+  late->Write("ours", 4);
+  {
+    std::ofstream(out / "sub/late.bin") << "theirs";
+  }
+  EXPECT_THROW(late->Commit(), ArchiveError);
+  EXPECT_EQ(ReadFile(out / "sub/late.bin"), "theirs");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out / "sub"), {}), 3);
 }
 
 // Folders keep their item's mode within 0755 plus the owner's rwx; a folder

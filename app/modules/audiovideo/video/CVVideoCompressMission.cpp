@@ -5,6 +5,7 @@
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/FailCause.h"
@@ -109,8 +110,10 @@ int CVVideoCompressMission::Run() {
   folder = RemoveTrailingSlash(folder) + L"/";
   if (GlobalSetting::Instance().doneCreatDir) folder += L"TollwickZip/";
   const std::wstring pathError = TrText(L"输出路径错误");
-  std::wstring output;
-  if (CreateFolderPath(folder)) output = MakeUniqueFilePath(folder, title, L"mp4");
+  OutputFile reserved;
+  if (CreateFolderPath(folder)) reserved = ReserveOutputFile(folder, title, L"mp4");
+  // Written under its part name; the item holds that until the result is whole.
+  const std::wstring& output = reserved.partPath;
   {
     std::lock_guard lock(mutex_);
     if (cancel_.load()) {
@@ -147,26 +150,28 @@ int CVVideoCompressMission::Run() {
     Fail(r, failure);
     return r;
   }
-  if (size < item->sourceSize) {
-    item->result.exchange(1);
-    std::lock_guard itemLock(item->mutex);
-    item->statusText = FormatFileSize(size);
-    return 0;
-  }
-  if (!IsMp4Source(source)) {
+  const bool gain = size < item->sourceSize;
+  if (!gain && !IsMp4Source(source)) {
     item->progress.exchange(100);
     Fail(kVideoCodeNoGain, FailCauseText(FailCause::NotSmaller));
     return kVideoMissionNoGain;
   }
   // No gain on an MP4 source: the output becomes a copy of it.
-  if (!CopyFileReplace(source, output)) {
+  if (!gain && !CopyFileReplace(source, output)) {
+    Fail(kVideoCodePath, pathError);
+    return kVideoMissionNoOutput;
+  }
+  const std::uint64_t resultSize = gain ? size : GetFileSizeByPath(output);
+  const std::wstring kept = CommitOutputFile(reserved);
+  if (kept.empty()) {
     Fail(kVideoCodePath, pathError);
     return kVideoMissionNoOutput;
   }
   item->result.exchange(1);
-  item->progress.exchange(100);
+  if (!gain) item->progress.exchange(100);
   std::lock_guard itemLock(item->mutex);
-  item->statusText = FormatFileSize(GetFileSizeByPath(output));
+  item->outputPath = kept;
+  item->statusText = FormatFileSize(resultSize);
   return 0;
 }
 

@@ -43,7 +43,8 @@ int COfficeCompressMission::Run() {
   const DocRunStart start = StartDocRun(*item, cancelled_, outputType_, outdir_);
   if (start.cancelled) return 0;
   const std::wstring& source = start.source;
-  const std::wstring& output = start.output;
+  // Written under its part name until the result is whole.
+  const std::wstring& output = start.output.partPath;
   if (output.empty()) return kOfficeMissionNoOutput;
   if (!engine_.AddJob(source, output)) {
     // The engine's own refusal text gives way to the page's, unless the
@@ -84,6 +85,7 @@ int COfficeCompressMission::Run() {
     MarkItemFailed(*item, kRefusedCode, TrText(L"文件格式不正确"));
     return 0;
   }
+  if (!CommitDocOutput(*item, start.output)) return 0;
   item->percent.store(100);
   {
     std::lock_guard lock(item->mutex);

@@ -38,7 +38,8 @@ int CPDFCompressMission::Run() {
   const DocRunStart start = StartDocRun(*item, cancelled_, outputType_, outputdir_);
   if (start.cancelled) return 0;
   const std::wstring& source = start.source;
-  const std::wstring& output = start.output;
+  // Written under its part name until the result is whole.
+  const std::wstring& output = start.output.partPath;
   if (output.empty()) return kPdfMissionNoOutput;
   // The runner clears its flag when it starts: a cancel that came before
   // must not be lost to it.
@@ -69,6 +70,7 @@ int CPDFCompressMission::Run() {
   }
   if (!KeepSourceWhenNoGain(*item, source, output)) return 0;
   const std::wstring sizeText = FormatFileSize(GetFileSizeByPath(output));
+  if (!CommitDocOutput(*item, start.output)) return 0;
   {
     std::lock_guard lock(item->mutex);
     item->resultSizeText = sizeText;

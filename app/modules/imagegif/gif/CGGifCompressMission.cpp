@@ -2,6 +2,7 @@
 
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/text/SizeFormat.h"
@@ -61,10 +62,12 @@ int CGGifCompressMission::Run() {
     return kGifMissionNoOutput;
   }
   const int sizeBits = ReadGifColorSizeBits(source);
-  const std::wstring output = MakeUniqueFilePath(folder, title, L"gif");
+  const OutputFile reserved = ReserveOutputFile(folder, title, L"gif");
+  // Written under its part name; the item holds that until the result is whole.
+  const std::wstring& output = reserved.partPath;
   {
     std::lock_guard lock(mutex_);
-    if (output.empty()) {
+    if (reserved.empty()) {
       if (cancel_.load()) return kGifMissionCancelled;
       Fail(kPathErrorCode, pathError);
       return kGifMissionNoOutput;
@@ -103,21 +106,23 @@ int CGGifCompressMission::Run() {
     Fail(result, TrText(L"GIF压缩内部错误"));
     return result;
   }
-  if (outputSize < item->sourceSize) {
-    item->result.exchange(1);
-    std::lock_guard itemLock(item->mutex);
-    item->statusText = FormatFileSize(outputSize);
-    return 0;
-  }
+  const bool gain = outputSize < item->sourceSize;
   // No gain: the output becomes a copy of the source.
-  if (!CopyFileReplace(source, output)) {
+  if (!gain && !CopyFileReplace(source, output)) {
     Fail(kGifFailed, TrText(L"GIF压缩内部错误"));
     return kGifFailed;
   }
+  const std::uint64_t size = gain ? outputSize : GetFileSizeByPath(output);
+  const std::wstring kept = CommitOutputFile(reserved);
+  if (kept.empty()) {
+    Fail(kPathErrorCode, pathError);
+    return kGifMissionNoOutput;
+  }
   item->result.exchange(1);
-  item->progress.exchange(100);
+  if (!gain) item->progress.exchange(100);
   std::lock_guard itemLock(item->mutex);
-  item->statusText = FormatFileSize(GetFileSizeByPath(output));
+  item->outputPath = kept;
+  item->statusText = FormatFileSize(size);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/files/AppFolders.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
@@ -84,27 +85,33 @@ bool CiTaskCmps::Run() {
   }
   // Reserved under the extension of what the compressor writes, not the
   // source's: a TIFF source becomes a JPEG file named .jpg.
-  const std::wstring output =
-      MakeUniqueFilePath(folder, GetFileNameNoExt(item.path), CiImgCompressor::OutputExtension(item.format));
+  const OutputFile output =
+      ReserveOutputFile(folder, GetFileNameNoExt(item.path), CiImgCompressor::OutputExtension(item.format));
   if (output.empty()) {
     record.text = TrText(L"输出路径错误");
     record.result = kImgTaskNotListed;
     ReportDone(record);
     return true;
   }
-  list_->SetOutputPath(key_, output);
+  list_->SetOutputPath(key_, output.path);
   list_->SetStatus(key_, -1);
   progress_.Bind(list_, key_);
 
   CiImgCompressor compressor;
   compressor.Prepare(settings_, item, &progress_);
-  const bool ok = !cancelled_.load() && compressor.Compress(item.path, output, item.format);
+  bool ok = !cancelled_.load() && compressor.Compress(item.path, output.partPath, item.format);
   if (cancelled_.load()) {
-    ReportCancelled(output);
+    ReportCancelled(output.partPath);
     return true;
   }
-  record.outputPath = output;
   record.text = compressor.GetErrorText();
+  if (ok) {
+    record.outputPath = CommitOutputFile(output);
+    ok = !record.outputPath.empty();
+    if (!ok) record.text = TrText(L"输出路径错误");
+  } else {
+    RemoveOutputFile(output.partPath);
+  }
   record.result = ok ? 0 : kImgTaskFailed;
   ReportDone(record);
   return true;

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 
 #include "app/core/files/CFileInfo.h"
+#include "platform/base/PartFile.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -122,6 +123,8 @@ TEST_F(FileOps, CollectFilesReportsWhatItCouldNotList) {
   fs::create_directories(root / "w/open");
   fs::create_directories(root / "w/shut");
   Touch(root / "w/open/f");
+  // A file still being written (or left by a killed writer) is no one's input.
+  Touch(root / "w/open" / tw::PartFileName("f", "jpg", false));
   std::vector<std::wstring> files;
   EXPECT_TRUE(CollectFiles(W(root / "w").c_str(), files));
   EXPECT_FALSE(CollectFiles(W(root / "missing").c_str(), files));

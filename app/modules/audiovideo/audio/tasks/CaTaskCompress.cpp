@@ -5,6 +5,7 @@
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OsPath.h"
+#include "app/core/files/OutputFile.h"
 #include "app/core/files/PathText.h"
 #include "app/core/text/FailCause.h"
 #include "app/core/text/TextUtil.h"
@@ -92,22 +93,28 @@ bool CaTaskCompress::Run() {
   const CaOutputChoice choice = ChooseOutputFormat(source, settings);
   const MCConvertParam param = MakeConvertParam(choice);
 
-  std::wstring output;
-  const int result = Compress(record, choice.formatId, param, output);
+  OutputFile output;
+  int result = Compress(record, choice.formatId, param, output);
   // Only a finished run that passed the rules keeps its output; a failed,
   // stopped or refused one leaves neither the reserved name nor a part.
   if (!record.tempWavPath.empty()) ShellDeleteFile(record.tempWavPath);
   // A cancel from here on comes too late: the run is reported as it ended.
   const int cancelled = cancelled_.load();
+  std::wstring kept;
   if (!output.empty() && (result != 0 || cancelled)) {
-    ShellDeleteFile(output);
-    output.clear();
+    ShellDeleteFile(output.partPath);
+  } else if (!output.empty()) {
+    kept = CommitOutputFile(output);
+    if (kept.empty()) {
+      resultText_ = TrText(L"输出路径错误");
+      result = kCaTaskFailed;
+    }
   }
-  PostResult(output, result, cancelled);
+  PostResult(kept, result, cancelled);
   return true;
 }
 
-int CaTaskCompress::Compress(const CaFileInfo& record, int formatId, const MCConvertParam& param, std::wstring& output) {
+int CaTaskCompress::Compress(const CaFileInfo& record, int formatId, const MCConvertParam& param, OutputFile& output) {
   const std::wstring sourcePath = record.media.path;
   if (sourcePath.empty()) return kCaTaskFailed;
   if (cancelled_.load()) return kCaTaskFailed;
@@ -130,21 +137,23 @@ int CaTaskCompress::Compress(const CaFileInfo& record, int formatId, const MCCon
   }
   const std::wstring folder = OutputFolder(settings, fileKey, outputSubfolder);
   CreateFolderPath(folder);
-  output = MakeUniqueFilePath(folder, GetFileNameNoExt(fileKey), CaFormatInfo::FromId(formatId).extension);
+  output = ReserveOutputFile(folder, GetFileNameNoExt(fileKey), CaFormatInfo::FromId(formatId).extension);
   if (output.empty()) {
     resultText_ = TrText(L"输出路径错误");
     return kCaTaskFailed;
   }
   if (cancelled_.load()) return kCaTaskFailed;
-  int result = Convert(input, output, param);
+  // Written under its part name; Run gives it the output's name when it is kept.
+  const std::wstring& part = output.partPath;
+  int result = Convert(input, part, param);
   if (result == 0) {
-    const std::uint64_t outSize = GetFileSizeByPath(output);
+    const std::uint64_t outSize = GetFileSizeByPath(part);
     const std::uint64_t sourceSize = record.media.fileSize > 0 ? static_cast<std::uint64_t>(record.media.fileSize)
                                                                : GetFileSizeByPath(sourcePath);
     if (outSize > sourceSize) {
-      if (AsciiLowerText(GetPathExtension(fileKey)) == AsciiLowerText(GetPathExtension(output))) {
+      if (AsciiLowerText(GetPathExtension(fileKey)) == AsciiLowerText(output.extension)) {
         // No gain in the same format: the output becomes a copy of the source.
-        if (!CopyFileReplace(sourcePath, output)) {
+        if (!CopyFileReplace(sourcePath, part)) {
           resultText_ = TrText(L"压缩失败");
           result = kCaTaskFailed;
         }

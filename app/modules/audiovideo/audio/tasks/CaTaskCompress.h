@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/files/OutputFile.h"
 #include "app/modules/audiovideo/audio/tasks/CaOutputChoice.h"
 #include "app/modules/audiovideo/audio/tasks/ICaConverter.h"
 #include "app/modules/audiovideo/audio/tasks/ICaTaskBase.h"
@@ -43,7 +44,7 @@ class CaTaskCompress : public ICaTaskBase {
  private:
   enum State : int { kCreated = 0, kRunning = 1, kDone = 2 };
 
-  int Compress(const CaFileInfo& record, int formatId, const engine::MCConvertParam& param, std::wstring& output);
+  int Compress(const CaFileInfo& record, int formatId, const engine::MCConvertParam& param, core::OutputFile& output);
   int Convert(const std::wstring& input, const std::wstring& output, const engine::MCConvertParam& param);
   void PostResult(const std::wstring& output, int result, int cancelled);
 

@@ -11,6 +11,7 @@
 #include "app/modules/audiovideo/audio/data/CaFileStore.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskCenter.h"
 #include "app/modules/audiovideo/audio/tasks/CaTaskCompress.h"
+#include "platform/base/PartFile.h"
 #include "tests/app/modules/audiovideo/audio/AudioTestSupport.h"
 
 using namespace tw::core;
@@ -141,7 +142,10 @@ TEST_F(CaTaskFlowTest, StopMidRunLeavesNoOutputAndNoReservedName) {
   auto task = Task(store, r, script, IntoOut());
   std::thread runner([&] { task->Run(); });
   ASSERT_TRUE(script->WaitEntered(1));
-  EXPECT_EQ(Names(out), std::vector<std::string>{"a.mp3"});
+  // Only the part file that holds the name stands there while the engine writes.
+  const std::vector<std::string> writing = Names(out);
+  ASSERT_EQ(writing.size(), 1u);
+  EXPECT_TRUE(tw::IsPartFileName(writing[0])) << writing[0];
   task->Cancel();
   runner.join();
   recorder.Drain();

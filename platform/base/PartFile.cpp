@@ -1,0 +1,200 @@
+#include "platform/base/PartFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "platform/base/RandomSource.h"
+
+namespace tw {
+
+namespace {
+
+constexpr char kMark[] = ".twpart-";
+constexpr std::size_t kMarkSize = sizeof kMark - 1;
+constexpr std::size_t kNameMax = 255;
+
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t Digest(const std::string& text) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+std::string Hex8(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+// The start time of a process in clock ticks since boot; none when it does
+// not exist (or cannot be seen).
+std::optional<unsigned long long> StartTicks(const std::string& pid) {
+  const std::string stat = ReadSmallFile("/proc/" + pid + "/stat");
+  // The command name in brackets may hold blanks and brackets itself.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    unsigned long long ticks = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
+    if (i == 22 && error == std::errc() && end == field.data() + field.size()) return ticks;
+  }
+  return std::nullopt;
+}
+
+std::string BootDigest() { return Hex8(Digest(ReadSmallFile("/proc/sys/kernel/random/boot_id"))); }
+
+// When this boot began, in seconds since the epoch; 0 when unknown.
+long long BootTime() {
+  std::istringstream lines(ReadSmallFile("/proc/stat"));
+  std::string key;
+  long long value = 0;
+  while (lines >> key) {
+    if (key == "btime" && lines >> value) return value;
+    lines.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+// "<pid>-<start ticks>-<boot digest>" of this process, made once.
+const std::string& OwnerPiece() {
+  static const std::string piece = [] {
+    const std::string pid = std::to_string(::getpid());
+    const auto start = StartTicks("self");
+    return pid + "-" + std::to_string(start.value_or(0)) + "-" + BootDigest();
+  }();
+  return piece;
+}
+
+bool AllDigits(const std::string& text, std::size_t max) {
+  if (text.empty() || text.size() > max) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool AllHex(const std::string& text) {
+  if (text.size() != 8) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+struct Owner {
+  std::string pid;
+  std::string start;
+  std::string boot;
+};
+
+std::optional<Owner> ParseOwner(const std::string& name) {
+  if (name.size() < 2 || name.front() != '.') return std::nullopt;
+  const std::size_t mark = name.rfind(kMark);
+  if (mark == std::string::npos || mark == 0) return std::nullopt;
+  const std::size_t from = mark + kMarkSize;
+  const std::size_t end = name.find('.', from);
+  std::istringstream pieces(name.substr(from, end == std::string::npos ? std::string::npos : end - from));
+  Owner owner;
+  std::string extra;
+  if (!std::getline(pieces, owner.pid, '-') || !std::getline(pieces, owner.start, '-') ||
+      !std::getline(pieces, owner.boot, '-'))
+    return std::nullopt;
+  if (!AllDigits(owner.pid, 10) || !AllDigits(owner.start, 20) || !AllHex(owner.boot)) return std::nullopt;
+  if (std::getline(pieces, extra, '-') && (!AllHex(extra) || pieces.peek() != EOF)) return std::nullopt;
+  return owner;
+}
+
+}  // namespace
+
+std::string PartFileName(const std::string& title, const std::string& extension, bool unique) {
+  std::string tail = kMark + OwnerPiece();
+  if (unique) tail += "-" + Hex8(RandomUInt32());
+  if (!extension.empty()) tail += "." + extension;
+  std::string stem = title;
+  const std::size_t room = kNameMax > tail.size() + 1 ? kNameMax - tail.size() - 1 : 0;
+  if (stem.size() > room) {
+    // Cut titles keep a digest of the whole one, so two long titles that
+    // share their start still get two names.
+    const std::string digest = "~" + Hex8(Digest(title));
+    std::size_t keep = room > digest.size() ? room - digest.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+    stem = stem.substr(0, keep) + digest;
+  }
+  return "." + stem + tail;
+}
+
+std::string PartPathBeside(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > start;
+  const std::string title = path.substr(start, hasExtension ? dot - start : std::string::npos);
+  return path.substr(0, start) + PartFileName(title, hasExtension ? path.substr(dot + 1) : std::string(), true);
+}
+
+bool IsPartFileName(const std::string& name) { return ParseOwner(name).has_value(); }
+
+bool IsAbandonedPartFile(int folderFd, const std::string& name) {
+  const std::optional<Owner> owner = ParseOwner(name);
+  if (!owner) return false;
+  struct stat st{};
+  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (owner->boot != BootDigest()) {
+    // Another boot of this machine, or another machine writing into a
+    // shared folder: only a file last written before this boot is left over.
+    const long long boot = BootTime();
+    return boot > 0 && st.st_mtime < boot;
+  }
+  const std::optional<unsigned long long> start = StartTicks(owner->pid);
+  return !start || std::to_string(*start) != owner->start;
+}
+
+int RenameNoReplace(int folderFd, const char* from, const char* to) {
+  if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(folderFd, from, folderFd, to, 0) == 0) {
+    ::unlinkat(folderFd, from, 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  struct stat st{};
+  if (::fstatat(folderFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
+}
+
+int RemoveAbandonedPartFiles(int folderFd) {
+  const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  // The duplicate shares the caller's read position: start at the top.
+  ::rewinddir(dir);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (IsAbandonedPartFile(fd, name) && ::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+}  // namespace tw

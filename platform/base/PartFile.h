@@ -1,0 +1,45 @@
+#pragma once
+// Files that are not whole yet. A writer fills a file under a hidden part
+// name beside the name it is to have, ".<title>.twpart-<owner>.<extension>",
+// and renames it when it is whole, so no file under a final name is ever
+// incomplete, whatever ends the process. The owner piece names the writing
+// process (its id, its start time and the boot it runs in), so that a part
+// file whose writer has gone (killed, crashed, power lost) can be told from
+// one still being written, by any later process, and removed.
+#include <string>
+
+namespace tw {
+
+// The part name for a file "<title>.<extension>" (names, not paths; the
+// extension may be empty or hold dots, "7z.001"). The extension stays last,
+// so writers that choose a format by it still do. Without `unique` one title
+// and extension give one name per process; with it a random piece makes each
+// call's name its own. Fits a file name's 255 bytes: a long title is cut
+// (at a character boundary) and a digest of it added.
+std::string PartFileName(const std::string& title, const std::string& extension, bool unique);
+
+// A unique part path beside a file's path: its folder and a part name of
+// its file name, whose extension is what follows the last dot.
+std::string PartPathBeside(const std::string& path);
+
+// Whether a file name has the part form.
+bool IsPartFileName(const std::string& name);
+
+// Whether a part file in an open folder was left by a writer that has gone:
+// its process has ended (or is another process now under the same id), or
+// it was written in an earlier boot of this machine. False for a name not of
+// the part form, for anything but a regular file, and for a part of a
+// process that is still running (this one included).
+bool IsAbandonedPartFile(int folderFd, const std::string& name);
+
+// Renames `from` to `to` (names in one open folder, or paths with
+// AT_FDCWD) unless something exists at `to`: 0, else the errno, EEXIST when
+// `to` exists. A file system that cannot rename without replacing gets a
+// hard link and an unlink; one without links a test and a rename.
+int RenameNoReplace(int folderFd, const char* from, const char* to);
+
+// Removes every abandoned part file directly in an open folder (not below
+// it); the number removed. The descriptor stays the caller's.
+int RemoveAbandonedPartFiles(int folderFd);
+
+}  // namespace tw
