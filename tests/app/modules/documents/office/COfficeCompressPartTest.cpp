@@ -159,6 +159,22 @@ TEST_F(OfficePage, ARunEndingWhileFilesAreBeingListedWaitsForThem) {
   }
 }
 
+// A file handed over after the stop, while the stopped mission still ends,
+// stays pending: the stop ends the run for every file.
+TEST_F(OfficePage, AFileHandedOverAfterAStopWaits) {
+  Open();
+  page->AddFiles({Doc("big.docx", 20)});
+  Click(L"btnOfficeConvert");
+  Click(L"btnOfficeConvert");
+  ASSERT_TRUE(page->IsRunning());
+  EXPECT_EQ(page->AddFiles({Doc("late.docx")}), 2);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return page->RunningMissions() > 0; }, 300));
+  EXPECT_EQ(page->Adapter().ItemAt(1)->status.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(work / "late_1.docx"));
+  EXPECT_TRUE(results->shown.empty());
+}
+
 TEST_F(OfficePage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
   Open();
   Touch(root / "not-a-folder");
