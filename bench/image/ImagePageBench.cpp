@@ -8,7 +8,7 @@
 // picture memory budget as well.
 // With --png the pictures are 16 PNGs (photos and screenshots), against
 // `pngquant` with the page's palette size over the same files through
-// `xargs -P <processors>`, the two alternating, best of 3; it prints the
+// `xargs -P <the page's workers>`, the two alternating, best of 3; it prints the
 // processor time of both sides too, which other load on the machine barely
 // changes.
 // With --small-png they are 16 small PNGs of mixed kinds (palette, grey,
@@ -249,7 +249,8 @@ int BenchPng(const fs::path& root, bool small) {
     return 1;
   }
   const int count = static_cast<int>(sources.size());
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  // As many pngquant processes at once as the page runs tasks.
+  const int workers = CiTaskCenter::DefaultWorkerCount();
   const fs::path page = root / "page", ref = root / "ref";
   // pngquant rewrites copies in `ref`, named in this list for xargs.
   const fs::path list = root / "list";
@@ -286,7 +287,7 @@ int BenchPng(const fs::path& root, bool small) {
     // busy machine, which would flatter the page.
     if (!benchimage::RunProgram("/usr/bin/env", {"env", "OMP_WAIT_POLICY=PASSIVE", "/usr/bin/time", "-f", "%M", "-o",
                                                  (root / "rss").string(), "xargs", "-a", list.string(), "-P",
-                                                 std::to_string(processors), "-n", "1", "/usr/bin/pngquant", "--strip",
+                                                 std::to_string(workers), "-n", "1", "/usr/bin/pngquant", "--strip",
                                                  "--force", "--ext", ".png", std::to_string(colors), "--"}))
       std::fprintf(stderr, "pngquant failed\n");
     bestRef = std::min(bestRef, std::chrono::duration<double>(Clock::now() - t1).count());
@@ -301,16 +302,16 @@ int BenchPng(const fs::path& root, bool small) {
 
   const double pageBytes = static_cast<double>(FolderBytes(page));
   const double refBytes = static_cast<double>(FolderBytes(ref));
-  std::printf("image page, %s PNG: %d pictures (%.0f B), %d workers, %d colours, %u pngquant at once, failed %d\n",
-              small ? "small" : "large", count, static_cast<double>(FolderBytes(root / "in")),
-              CiTaskCenter::DefaultWorkerCount(), colors, processors, failed);
+  std::printf("image page, %s PNG: %d pictures (%.0f B), %d workers, %d colours, %d pngquant at once, failed %d\n",
+              small ? "small" : "large", count, static_cast<double>(FolderBytes(root / "in")), workers, colors,
+              workers, failed);
   std::printf("  page %.3f s, pngquant %.3f s, time ratio %.3f (best of %d)\n", bestPage, bestRef,
               bestPage / bestRef, kRounds);
   std::printf("  page %.3f s, pngquant %.3f s of processor time, ratio %.3f\n", pageProcessor, refProcessor,
               pageProcessor / refProcessor);
   std::printf("  page %.0f B, pngquant %.0f B, size ratio %.3f\n", pageBytes, refBytes, pageBytes / refBytes);
-  std::printf("  page peak resident %.0f MiB, one pngquant %.0f MiB (x%u at once), picture memory budget %.0f MiB\n",
-              pagePeak, refPeakMiB, processors, tw::image::CMagickRuntime::kMemoryBudget / 1048576.0);
+  std::printf("  page peak resident %.0f MiB, one pngquant %.0f MiB (x%d at once), picture memory budget %.0f MiB\n",
+              pagePeak, refPeakMiB, workers, tw::image::CMagickRuntime::kMemoryBudget / 1048576.0);
   return failed == 0 ? 0 : 2;
 }
 

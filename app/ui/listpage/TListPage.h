@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/settings/GlobalSetting.h"
@@ -124,6 +125,7 @@ class TListPage : public CListPageBase {
   bool shownPending_ = false;  // OnShow ran; the first timer tick finds the page on screen
   int reportedRows_ = -1;      // row count of the last element report
   RunCounts counts_;
+  bool joining_ = false;      // the run goes on and was not stopped: listed files join it
   std::uint64_t runSeq_ = 0;  // newest item the running run has taken in
   bool loading_ = false;       // the loading dialog lists files into this page
   bool summaryWaits_ = false;  // the run's missions ended while files were still being listed
@@ -186,8 +188,9 @@ template <class A, class M>
 void TListPage<A, M>::Refresh() {
   ShowListState(adapter_->GetCount() == 0);
   adapter_->UpdateHeaderText();
-  // Files that reached the page during a run are run in it, not left waiting.
-  if (running_) runSeq_ = adapter_->StartListedAfter(runSeq_);
+  // Files that reached the page during a run are run in it, not left waiting;
+  // after a stop they wait, as the stopped rows do.
+  if (joining_) runSeq_ = adapter_->StartListedAfter(runSeq_);
 }
 
 template <class A, class M>
@@ -258,7 +261,8 @@ void TListPage<A, M>::LoadingEnded() {
   loading_ = false;
   // The rows listed last were posted before this: their refresh has started
   // them (and a later report ends the run), or the run ends now.
-  if (summaryWaits_) tw::PostMessage(main_.GetHwnd(), core::UM_MISSION_DONE, 0, kMissionsAllDone);
+  if (std::exchange(summaryWaits_, false))
+    tw::PostMessage(main_.GetHwnd(), core::UM_MISSION_DONE, 0, kMissionsAllDone);
 }
 
 template <class A, class M>
@@ -273,13 +277,19 @@ bool TListPage<A, M>::OnClearList() {
 template <class A, class M>
 bool TListPage<A, M>::OnStartStop() {
   if (running_) {
+    joining_ = false;
     Missions().CancelAll();
+    // A run that only waited for the loading ends now; one with a mission
+    // still stopping ends on its report.
+    if (std::exchange(summaryWaits_, false) && Missions().Running() == 0)
+      tw::PostMessage(main_.GetHwnd(), core::UM_MISSION_DONE, 0, kMissionsAllDone);
     return true;
   }
   runSeq_ = adapter_->LastSeq();
   if (adapter_->StartAll()) {
     if (auto* b = Find(names_.convert)) b->SetWindowText(core::TrText(L"停止压缩"));
     running_ = true;
+    joining_ = true;
   }
   return true;
 }
@@ -300,8 +310,8 @@ tw::LRESULT TListPage<A, M>::OnUserMessage(tw::UINT msg, tw::WPARAM wParam, tw::
     }
     if (Missions().Running() > 0) return 0;
     if (closing_) return 1;
-    // A file still being listed belongs to this run: the summary waits.
-    summaryWaits_ = running_ && loading_;
+    // A file still being listed belongs to a run not stopped: the summary waits.
+    summaryWaits_ = joining_ && loading_;
     if (!summaryWaits_) ShowSummary();
     return 0;
   }
@@ -323,11 +333,13 @@ void TListPage<A, M>::ShowSummary() {
   counts_ = {};
   if (auto* b = Find(names_.convert)) b->SetWindowText(core::TrText(L"立即压缩"));
   running_ = false;
+  joining_ = false;
   adapter_->RedrawRows();
 }
 
 template <class A, class M>
 bool TListPage<A, M>::PrepareClose() {
+  joining_ = false;
   Missions().CancelAll();
   const bool idle = !running_ && Missions().Running() == 0 && !BackgroundBusy();
   tw::PostMessage(main_.GetHwnd(), core::UM_SHOW_MODAL_MASK, 0, 0);

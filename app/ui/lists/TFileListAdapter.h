@@ -15,7 +15,8 @@
 
 namespace tw::ui {
 
-// `Controler` offers ConvertOne(item, state) and StartAll(items) for `Item`s,
+// `Controler` offers ConvertOne(item, state), StartAll(items) and
+// JoinRun(items) for `Item`s,
 // which carry path, seq, runState (0 idle, 1 queued or running, 2 finished),
 // ResetRun and Release.
 template <class Item, class Controler>
@@ -75,7 +76,7 @@ class TFileListAdapter : public FileListAdapterBase {
       last = std::max(last, item->seq);
       if (item->runState.load() == 0) fresh.push_back(item);
     }
-    if (!fresh.empty() && controller_) controller_->StartAll(fresh);
+    if (!fresh.empty() && controller_) controller_->JoinRun(fresh);
     return last;
   }
 

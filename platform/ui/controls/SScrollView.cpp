@@ -12,6 +12,7 @@ Size SScrollView::GetViewSize() const {
   Rect c = GetContentRect();
   int w = viewW_.value < 0 ? c.Width() : viewW_.ToPixels(GetScale());
   int h = viewH_.value < 0 ? c.Height() : viewH_.ToPixels(GetScale());
+  if (fitChildren_) h = std::max(c.Height(), childrenHeight_);
   return {w, h};
 }
 
@@ -35,6 +36,10 @@ AttrResult SScrollView::OnAttribute(std::wstring_view name, std::wstring_view va
     viewH_ = *h;
     return AttrResult::Ok;
   }
+  if (IEquals(name, L"fitChildren")) {
+    fitChildren_ = value == L"1";
+    return AttrResult::Ok;
+  }
   if (IEquals(name, L"sbSkin")) {
     sbSkin_ = std::wstring(value);
     return AttrResult::Ok;
@@ -44,6 +49,7 @@ AttrResult SScrollView::OnAttribute(std::wstring_view name, std::wstring_view va
 }
 
 void SScrollView::LayoutChildren(const Rect& area) {
+  if (fitChildren_) childrenHeight_ = MeasureChildren(*this, GetViewSize().cx).cy;
   Size view = GetViewSize();
   scrollY_ = std::clamp(scrollY_, 0, MaxScroll());
   ArrangeChildren(*this, {area.left, area.top - scrollY_, area.left + view.cx, area.top - scrollY_ + view.cy});
@@ -60,12 +66,14 @@ void SScrollView::OnPaint(Canvas& canvas) {
   SWindow::OnPaint(canvas);
   int max = MaxScroll();
   if (max == 0) return;
-  Rect c = GetContentRect();
+  // The view's share of the client's height: the bar lies in the padding.
+  const Rect client = GetClientRect();
+  const int contentH = GetContentRect().Height();
   int viewH = GetViewSize().cy;
   int barW = ScalePx(6);
-  int thumbH = std::max(ScalePx(20), c.Height() * c.Height() / std::max(1, viewH));
-  int top = c.top + (c.Height() - thumbH) * scrollY_ / max;
-  Rect thumb{c.right - barW, top, c.right, top + thumbH};
+  int thumbH = std::max(ScalePx(20), client.Height() * contentH / std::max(1, viewH));
+  int top = client.top + (client.Height() - thumbH) * scrollY_ / max;
+  Rect thumb{client.right - barW, top, client.right, top + thumbH};
   auto skin = std::dynamic_pointer_cast<SSkinScrollbar>(GetSkinByName(sbSkin_));
   if (skin) skin->DrawPart(canvas, thumb, SSkinScrollbar::kThumb, 0);
   else canvas.FillRoundRect(thumb, barW / 2.0, Color{0xC1, 0xC1, 0xC1, 255});

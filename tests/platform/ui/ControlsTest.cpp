@@ -423,5 +423,34 @@ TEST(ScrollView, WheelMovesTheViewWithinItsBounds) {
   EXPECT_EQ(sv->GetScrollPos(), 0);
 }
 
+// A view that fits its children: as tall as the client while they fit
+// (a weighted child takes the rest), as tall as they need once they do not,
+// so that the wheel brings the last one whole into view.
+TEST(ScrollView, AViewThatFitsItsChildrenScrollsOnlyWhenTheyNeedMore) {
+  auto app = test::MakeApp();
+  app->Resources().AddMemory(L"LAYOUT", L"fit",
+                             "<SOUI size=\"200,100\"><root>"
+                             "<scrollview name=\"sv\" pos=\"0,0,-0,-0\" fitChildren=\"1\" layout=\"vbox\" "
+                             "interval=\"10\" padding=\"0,5,0,5\">"
+                             "<window name=\"a\" size=\"-2,30\"/><window name=\"gap\" size=\"-2,0\" weight=\"1\"/>"
+                             "<window name=\"b\" size=\"-2,30\"/></scrollview></root></SOUI>");
+  test::RecordingHost host(L"fit");
+  ASSERT_NE(host.Create(), nullptr);
+  auto* sv = host.FindChildByName2<SScrollView>(L"sv");
+  ASSERT_NE(sv, nullptr);
+  EXPECT_EQ(sv->GetViewSize().cy, 90);
+  EXPECT_EQ(host.FindChildByName(L"b")->GetWindowRect().bottom, 95);
+  host.InjectMouse(WM_MOUSEWHEEL, {50, 50}, 0, -120);
+  EXPECT_EQ(sv->GetScrollPos(), 0);
+
+  SWindow* a = host.FindChildByName(L"a");
+  a->SetAttribute(L"size", L"-2,80");
+  host.UpdateLayout();
+  EXPECT_EQ(sv->GetViewSize().cy, 130);  // 80 + 10 + 0 + 10 + 30
+  for (int i = 0; i < 3; ++i) host.InjectMouse(WM_MOUSEWHEEL, {50, 50}, 0, -120);
+  EXPECT_EQ(sv->GetScrollPos(), 40);  // view 130 less the 90 in view
+  EXPECT_EQ(host.FindChildByName(L"b")->GetWindowRect().bottom, 95);
+}
+
 }  // namespace
 }  // namespace tw::ui

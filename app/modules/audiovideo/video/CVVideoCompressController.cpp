@@ -28,6 +28,8 @@ bool CVVideoCompressController::StartAll(const std::vector<InfoItemPtr>& items) 
   return true;
 }
 
+void CVVideoCompressController::JoinRun(const std::vector<InfoItemPtr>& items) { missions_.StartAll(items); }
+
 std::unique_ptr<TMission<CPInfoItem>> CVVideoCompressController::CreateMission(const InfoItemPtr& item) {
   return std::make_unique<CVVideoCompressMission>(item, settings_);
 }

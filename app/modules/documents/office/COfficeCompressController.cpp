@@ -38,4 +38,6 @@ bool COfficeCompressController::StartAll(const std::vector<OfficeItemPtr>& items
   return true;
 }
 
+void COfficeCompressController::JoinRun(const std::vector<OfficeItemPtr>& items) { missions_.StartAll(items); }
+
 }  // namespace tw::modules::documents

@@ -22,6 +22,7 @@ class COfficeCompressController : public ui::CPOfficeMissionCreateFactory, publi
   std::unique_ptr<ui::CPOfficeMission> CreateMission(const ui::OfficeItemPtr& item) override;
   void ConvertOne(const ui::OfficeItemPtr& item, int state) override;
   bool StartAll(const std::vector<ui::OfficeItemPtr>& items) override;
+  void JoinRun(const std::vector<ui::OfficeItemPtr>& items) override;
 
   // Stores the kind (1 Word, 2 Excel, 3 PowerPoint) and loads its section.
   void SetOfficeType(int type);

@@ -28,6 +28,8 @@ bool CPDFCompressController::StartAll(const std::vector<OfficeItemPtr>& items) {
   return true;
 }
 
+void CPDFCompressController::JoinRun(const std::vector<OfficeItemPtr>& items) { missions_.StartAll(items); }
+
 std::unique_ptr<CPOfficeMission> CPDFCompressController::CreateMission(const OfficeItemPtr& item) {
   return std::make_unique<CPDFCompressMission>(item, settings_);
 }

@@ -22,6 +22,7 @@ class CPDFCompressController : public IDocControler, public ui::CPPDFMissionCrea
 
   void ConvertOne(const ui::OfficeItemPtr& item, int state) override;
   bool StartAll(const std::vector<ui::OfficeItemPtr>& items) override;
+  void JoinRun(const std::vector<ui::OfficeItemPtr>& items) override;
   std::unique_ptr<ui::CPOfficeMission> CreateMission(const ui::OfficeItemPtr& item) override;
 
   CPDFOutParam& Settings() { return settings_; }

@@ -28,6 +28,8 @@ bool CGGifCompressControler::StartAll(const std::vector<InfoItemPtr>& items) {
   return true;
 }
 
+void CGGifCompressControler::JoinRun(const std::vector<InfoItemPtr>& items) { missions_.StartAll(items); }
+
 std::unique_ptr<TMission<CPInfoItem>> CGGifCompressControler::CreateMission(const InfoItemPtr& item) {
   return std::make_unique<CGGifCompressMission>(item, settings_);
 }

@@ -20,6 +20,7 @@ class CGGifCompressControler : public ui::CPIControler, public ui::CPMissionCrea
 
   void ConvertOne(const ui::InfoItemPtr& item, int state) override;
   bool StartAll(const std::vector<ui::InfoItemPtr>& items) override;
+  void JoinRun(const std::vector<ui::InfoItemPtr>& items) override;
   std::unique_ptr<ui::TMission<ui::CPInfoItem>> CreateMission(const ui::InfoItemPtr& item) override;
 
   CGGifOutParam& Settings() { return settings_; }

@@ -1,5 +1,6 @@
 #include "app/modules/imagegif/image/CiTaskCenter.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "app/core/files/AppFolders.h"
@@ -27,8 +28,7 @@ std::wstring LowerAsciiText(std::wstring text) {
 }  // namespace
 
 int CiTaskCenter::DefaultWorkerCount() {
-  const unsigned threads = std::thread::hardware_concurrency();
-  return threads < 2 ? 1 : static_cast<int>(threads);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
 }
 
 CiTaskCenter::CiTaskCenter() {

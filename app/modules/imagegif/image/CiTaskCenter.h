@@ -1,8 +1,9 @@
 #pragma once
 // The image module's task pool: the picture list the tasks work on, the
 // settings copied at each start, the accepted extensions and the window the
-// tasks report to. As many tasks run at once as the processor has threads:
-// the picture-memory budget, not the worker count, keeps big pictures apart.
+// tasks report to. At most max(1, hardware threads / 2) tasks run at once,
+// leaving the rest of the machine to the user; the picture-memory budget
+// keeps big pictures apart.
 #include <memory>
 #include <set>
 #include <string>

@@ -22,6 +22,7 @@ class RecordingControler : public CPIControler {
     started = items;
     return true;
   }
+  void JoinRun(const std::vector<InfoItemPtr>&) override {}
   std::vector<std::pair<InfoItemPtr, int>> calls;
   std::vector<InfoItemPtr> started;
 };

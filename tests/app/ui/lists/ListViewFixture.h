@@ -29,6 +29,7 @@ class RecordingControler : public Interface {
     started = items;
     return true;
   }
+  void JoinRun(const std::vector<ItemPtr>&) override {}
   std::vector<std::pair<std::wstring, int>> calls;
   std::vector<ItemPtr> started;
 };

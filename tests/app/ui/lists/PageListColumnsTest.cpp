@@ -3,9 +3,11 @@
 // included, fits the list beside its vertical scroll bar, at 100, 150 and
 // 200 %; a row of real values shows its numbers whole, a typical name whole,
 // and a name too long for its column ends in an ellipsis and shows itself
-// whole as a tooltip.
+// whole as a tooltip; a finished or failed row's status shows whole beside
+// its icon.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -70,22 +72,25 @@ TEST_P(PageListColumns, FitTheListAtTheWindowsOwnSize) {
   }
 }
 
-// One row whose cells show the given texts.
+// One row whose cells show the given texts, dressed further by `dress`.
 class CellsAdapter : public SMcAdapterBaseEx {
  public:
-  explicit CellsAdapter(std::map<std::wstring, std::wstring> texts) : texts_(std::move(texts)) {}
+  explicit CellsAdapter(std::map<std::wstring, std::wstring> texts, std::function<void(SWindow&)> dress = {})
+      : texts_(std::move(texts)), dress_(std::move(dress)) {}
   int GetCount() override { return 1; }
   void GetView(int, SWindow* panel, const tw::ui::LayoutNode& templateNode) override {
     if (panel->GetChildrenCount() == 0) panel->CreateChildrenFromNodes(templateNode.children);
     firstColumn_ = panel->FindChildByName(L"col0") ? 0 : 1;
     for (const auto& [name, text] : texts_)
       if (SWindow* w = panel->FindChildByName(name)) w->SetWindowText(text);
+    if (dress_) dress_(*panel);
   }
   std::wstring GetColumnName(int column) override { return L"col" + std::to_wstring(column + firstColumn_); }
   bool MoveItems(int, std::vector<int>&) override { return false; }
 
  private:
   std::map<std::wstring, std::wstring> texts_;
+  std::function<void(SWindow&)> dress_;
   int firstColumn_ = 0;
 };
 
@@ -149,6 +154,69 @@ TEST_P(PageListColumns, RowsShowRealValuesWholeAndCutNamesWithATooltip) {
     EXPECT_EQ(name->GetToolTipText(), cut ? longName : L"");
     EXPECT_LE(tw::ui::Canvas::MeasureText(typicalName, name->GetFont(), scale, false).cx,
               tw::ui::test::InViewOfParents(*name, name->GetTextRect()).Width());
+  }
+}
+
+struct StatusCell {
+  const char* layout;
+  const wchar_t* list;
+  const wchar_t* icon;
+  const wchar_t* text;
+};
+
+// A finished row's "100 %" and a failed row's text, each beside its state
+// icon, as the pages' adapters show them, in both languages.
+TEST_P(PageListColumns, FinishedAndFailedStatusesShowWhole) {
+  const int scale = GetParam();
+  const StatusCell cells[] = {
+      {"PART_IMAGE_COMPRESS", L"lv_image", L"img_state", L"item_txt_status"},
+      {"PART_GIF_COMPRESS", L"lv_gif", L"icon_status", L"item_txt_status"},
+      {"PART_VIDEO_COMPRESS", L"lv_video", L"icon_status", L"item_txt_status"},
+      {"PART_AUDIO_COMPRESS", L"lv_convert", L"img_state", L"item_txt_status"},
+      {"PART_PDF_COMPRESS", L"lvPDF", L"iconStatus", L"itemTextStatus"},
+      {"PART_OFFICE_COMPRESS", L"lvOffice", L"iconStatus", L"itemTextStatus"},
+  };
+  for (const bool english : {true, false}) {
+    auto app = shelltest::MakeProgramApp(english, scale);
+    const struct {
+      std::wstring text;
+      const wchar_t* icon;
+      const wchar_t* textClass;
+    } faces[] = {{L"100 %", L"list_icon_success", L"ft-wryh-13--ct-08AF62"},
+                 {app->Tr(L"失败"), L"list_icon_fail", L"ft-wryh-13--ct-F64646"}};
+    for (const StatusCell& page : cells) {
+      for (const auto& face : faces) {
+        SCOPED_TRACE(std::string(page.layout) + (english ? " en " : " zh ") + tw::ui::Narrow(face.text));
+        SDlgBaseWnd host(PageHost(*app, page.layout));
+        ASSERT_NE(host.Create(nullptr, scale), nullptr);
+        auto* view = host.FindChildByName2<tw::ui::SMCListViewEx>(page.list);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->SetAdapter(std::make_shared<CellsAdapter>(
+            std::map<std::wstring, std::wstring>{{page.text, face.text}}, [&](SWindow& panel) {
+              if (SWindow* icon = panel.FindChildByName(page.icon)) {
+                icon->SetVisible(true);
+                icon->SetAttribute(L"skin", face.icon);
+              }
+              if (SWindow* text = panel.FindChildByName(page.text)) {
+                text->SetAttribute(L"class", face.textClass);
+                text->SetAttribute(L"extend_left", L"4");
+              }
+            })));
+        view->SetVisible(true);
+        host.UpdateLayout();
+        SItemPanel* row = view->GetItemPanel(0);
+        ASSERT_NE(row, nullptr);
+        SWindow* icon = row->FindChildByName(page.icon);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->IsVisible());
+        SWindow* text = row->FindChildByName(page.text);
+        ASSERT_NE(text, nullptr);
+        const int needs = tw::ui::Canvas::MeasureText(face.text, text->GetFont(), text->GetScale(), false).cx;
+        EXPECT_LE(needs, tw::ui::test::InViewOfParents(*text, text->GetTextRect()).Width());
+        // Beside the icon, not under it.
+        EXPECT_GE(text->GetTextRect().left, icon->GetWindowRect().right);
+      }
+    }
   }
 }
 

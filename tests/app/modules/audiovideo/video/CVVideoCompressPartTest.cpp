@@ -347,6 +347,23 @@ TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothi
   EXPECT_EQ(item->runState.load(), 0);
 }
 
+// A file handed over after the stop, while the stopped mission still ends,
+// stays pending: the stop ends the run for every file.
+TEST_F(VideoPage, AFileHandedOverAfterAStopWaits) {
+  Open();
+  page->AddFiles({Video("big.mp4", "1280x720", 20)});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
+  Click(L"btn_convert");
+  Click(L"btn_convert");
+  ASSERT_TRUE(page->IsRunning());
+  EXPECT_EQ(page->AddFiles({Video("late.mp4")}), 2);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished() && Analysed(); }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return page->RunningMissions() > 0; }, 300));
+  EXPECT_EQ(page->Adapter().ItemAt(1)->runState.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(work / "late_1.mp4"));
+  EXPECT_TRUE(results->shown.empty());
+}
+
 TEST_F(VideoPage, FilesThatCannotBeReadLeaveTheListWithATipEach) {
   Open();
   twtest::WriteFile((work / "bad.mp4").string(), std::string(500, 'x'));

@@ -159,6 +159,43 @@ TEST_F(OfficePage, ARunEndingWhileFilesAreBeingListedWaitsForThem) {
   }
 }
 
+// A run whose files are done but which waits for the loading ends at the
+// stop, with its summary; what the loading lists afterwards stays pending.
+TEST_F(OfficePage, AStopEndsARunThatWaitsForTheLoading) {
+  Open();
+  page->AddFiles({Doc("first.docx")});
+  page->LoadingStarted();
+  Click(L"btnOfficeConvert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return page->Adapter().Items()[0]->status.load() == 2; }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return Finished(); }, 500));
+  Click(L"btnOfficeConvert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 10000)) << "the stopped run still waits";
+  ASSERT_EQ(results->shown.size(), 1u);
+  EXPECT_EQ(results->shown.back().line, L"成功1个文件");
+  page->LoadFiles({Doc("late.docx")});
+  page->Refresh();
+  page->LoadingEnded();
+  EXPECT_FALSE(twtest::PumpUntil([&] { return page->RunningMissions() > 0 || results->shown.size() > 1; }, 500));
+  EXPECT_EQ(page->Adapter().Items().back()->status.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(work / "late_1.docx"));
+}
+
+// A file handed over after the stop, while the stopped mission still ends,
+// stays pending: the stop ends the run for every file.
+TEST_F(OfficePage, AFileHandedOverAfterAStopWaits) {
+  Open();
+  page->AddFiles({Doc("big.docx", 20)});
+  Click(L"btnOfficeConvert");
+  Click(L"btnOfficeConvert");
+  ASSERT_TRUE(page->IsRunning());
+  EXPECT_EQ(page->AddFiles({Doc("late.docx")}), 2);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return page->RunningMissions() > 0; }, 300));
+  EXPECT_EQ(page->Adapter().ItemAt(1)->status.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(work / "late_1.docx"));
+  EXPECT_TRUE(results->shown.empty());
+}
+
 TEST_F(OfficePage, ARunWhereEveryFileFailsEndsWithTheFailureTip) {
   Open();
   Touch(root / "not-a-folder");

@@ -245,6 +245,22 @@ TEST_F(PdfPage, AddingClearingAndLeavingAreRefusedDuringARunAndAStopLeavesNothin
   EXPECT_EQ(page->Adapter().ItemAt(0)->status.load(), 0);
 }
 
+// A file handed over after the stop, while the stopped mission still ends,
+// stays pending: the stop ends the run for every file.
+TEST_F(PdfPage, AFileHandedOverAfterAStopWaits) {
+  Open();
+  page->AddFiles({Pdf("huge.pdf", twtest::kHugePs)});
+  Click(L"btnPDFConvert");
+  Click(L"btnPDFConvert");
+  ASSERT_TRUE(page->IsRunning());
+  EXPECT_EQ(page->AddFiles({Pdf("late.pdf")}), 2);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return page->RunningMissions() > 0; }, 300));
+  EXPECT_EQ(page->Adapter().ItemAt(1)->status.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(work / "late_1.pdf"));
+  EXPECT_TRUE(results->shown.empty());
+}
+
 TEST_F(PdfPage, ClosingDuringARunCancelsSavesAndClosesWhenCleared) {
   Open();
   page->Controller().Settings().ratio = 80;

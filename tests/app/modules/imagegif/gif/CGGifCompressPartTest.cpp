@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/core/maker/CProductServiceLoader.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/ui/controls/combo/SComboBoxEx.h"
@@ -13,6 +16,7 @@
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SHeaderCtrl.h"
+#include "tests/app/core/net/LoopbackHttpServer.h"
 #include "tests/app/modules/imagegif/gif/GifSamples.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/app/ui/mediapage/MediaPageHarness.h"
@@ -21,6 +25,7 @@
 #include "tests/support/PumpUntil.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPaths.h"
 
 using namespace tw::core;
 using namespace tw::modules::imagegif;
@@ -191,6 +196,57 @@ TEST_F(GifPage, AddingClearingAndLeavingAreRefusedDuringARun) {
   EXPECT_EQ(prompt->tips.size(), before + 5);
   EXPECT_TRUE(results->shown.empty());
   EXPECT_FALSE(std::filesystem::exists(work / "big_1.gif"));
+}
+
+// A file handed over after the stop, while the stopped mission still ends,
+// stays pending: the stop ends the run for every file.
+TEST_F(GifPage, AFileHandedOverAfterAStopWaits) {
+  Open();
+  page->AddFiles({Gif("big.gif", {1000, 1000, 7, 30, false})});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
+  Click(L"btn_convert");
+  Click(L"btn_convert");
+  ASSERT_TRUE(page->IsRunning());
+  EXPECT_EQ(page->AddFiles({Gif("late.gif", {8, 8, 7, 1, false})}), 2);
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished() && Analysed(); }, 60000));
+  EXPECT_FALSE(twtest::PumpUntil([&] { return page->RunningMissions() > 0; }, 300));
+  EXPECT_EQ(page->Adapter().ItemAt(1)->runState.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(work / "late_1.gif"));
+  EXPECT_TRUE(results->shown.empty());
+}
+
+// Files that join a run were not clicked: the run sends the start button's
+// usage event once, whatever reaches the page during it or after its stop.
+class GifUsage : public GifPage {
+ protected:
+  void SetUp() override {
+    GifPage::SetUp();
+    std::ofstream(root / "product.json") << R"({"UsageReport": "1", "Config": {"UsageServerUrl": ")"
+                                         << server.Url("/ev") << R"("}})";
+    ASSERT_TRUE(LoadProductService(Bin(), (root / "product.json").string()));
+  }
+  void TearDown() override {
+    GifPage::TearDown();
+    LoadProductService(Bin(), Bin() + "/product.json");
+  }
+  static std::string Bin() { return twtest::BinaryDir() + "/bin"; }
+  LoopbackHttpServer server;
+};
+
+TEST_F(GifUsage, OnlyTheStartClickSendsOne) {
+  Open();
+  page->AddFiles({Gif("big.gif", {1000, 1000, 7, 30, false})});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Analysed(); }));
+  Click(L"btn_convert");
+  page->AddFiles({Gif("joins.gif", {8, 8, 7, 1, false})});
+  Click(L"btn_convert");
+  page->AddFiles({Gif("late.gif", {8, 8, 7, 1, false})});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished() && Analysed(); }, 60000));
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(10)));
+  EXPECT_FALSE(server.WaitForRequests(2, std::chrono::seconds(1)));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find(tw::WideToUtf8Lossy(L"<开始转换>按钮")), std::string::npos) << requests[0].body;
 }
 
 TEST_F(GifPage, AFileThatCannotBeReadLeavesTheListWithATip) {

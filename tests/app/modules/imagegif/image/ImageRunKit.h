@@ -2,8 +2,10 @@
 // What the image module's tests share: a home with the module's folders, a
 // recording tip prompt, and a fake page view whose window hands the task
 // messages to the business object as the page does, on the test's thread.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,7 @@ class FakeView : public tw::modules::imagegif::IImagePageView {
   void SetCloseReady() override { closeReady = true; }
 
   Received received;
+  int mostAtOnce = 0;  // files started and not yet done at one time, at most
   int redraws = 0;
   int selected = -2;
   bool rowsShown = false;
@@ -82,10 +85,13 @@ class FakeView : public tw::modules::imagegif::IImagePageView {
         return 0;
       case tw::core::UM_IMG_FILE_STARTED:
         received.started.push_back(*wRecord);
+        inWork_.insert(wRecord->path);
+        mostAtOnce = std::max(mostAtOnce, static_cast<int>(inWork_.size()));
         if (bll_) bll_->OnFileStarted(wRecord);
         return 0;
       case tw::core::UM_IMG_FILE_DONE:
         received.done.push_back(*wRecord);
+        inWork_.erase(wRecord->path);
         if (bll_) bll_->OnFileDone(wRecord);
         return 0;
       case tw::core::UM_TASK_QUEUE_DRAINED:
@@ -98,6 +104,7 @@ class FakeView : public tw::modules::imagegif::IImagePageView {
   }
 
   tw::modules::imagegif::CiBllMain* bll_;
+  std::set<std::wstring> inWork_;
   tw::HWND window_ = nullptr;
 };
 

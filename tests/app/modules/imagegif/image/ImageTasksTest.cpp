@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/core/text/TextUtil.h"
 #include "app/modules/imagegif/image/CiTaskCenter.h"
 #include "app/modules/imagegif/image/CiTaskCmps.h"
@@ -128,6 +130,24 @@ TEST_F(ImageTasks, EachQueuedCompressionReportsExactlyOnceWhenStoppedMidRun) {
     EXPECT_TRUE(reported.count(out.filename().string())) << out;
     EXPECT_GT(fs::file_size(out), 0u) << out;
   }
+}
+
+// The pool leaves half the processor's threads to the rest of the machine:
+// a run of many pictures has at most that many in work at once, and more
+// than one where there are threads to share.
+TEST_F(ImageTasks, ARunWorksOnAtMostHalfTheProcessorThreadsAtOnce) {
+  const int threads = static_cast<int>(std::thread::hardware_concurrency());
+  const int allowed = std::max(1, threads / 2);
+  const int count = 3 * std::max(threads, 2);
+  for (int i = 0; i < count; ++i) {
+    const fs::path path = work / ("p" + std::to_string(i) + ".jpg");
+    twtest::WriteFixture(Fixture::kPhotoJpeg, path, 400, 300);
+    List(path);
+  }
+  StartAllCompressions(*center, true, view->MainWindow());
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(static_cast<std::size_t>(count)); }, 120000));
+  EXPECT_LE(view->mostAtOnce, allowed);
+  if (allowed > 1) EXPECT_GT(view->mostAtOnce, 1);
 }
 
 TEST_F(ImageTasks, ARunQueuesTheLargestPicturesFirst) {
