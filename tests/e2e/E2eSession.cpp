@@ -123,9 +123,10 @@ void Session::SetUp() {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!twtest::Exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = (std::filesystem::temp_directory_path() /
-           ("tw-e2e-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name()))
-              .string();
+  // Parameterised names hold "/": one folder per test, not a nested one left behind.
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  root_ = (std::filesystem::temp_directory_path() / ("tw-e2e-" + std::to_string(::getpid()) + "-" + name)).string();
   std::filesystem::remove_all(root_);
   for (const char* d : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(root_ + "/" + d);
   std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
