@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
@@ -96,15 +97,6 @@ std::wstring ResolveFirstVolume(const std::wstring& path) {
   const std::wstring candidate = path.substr(0, dot + 1) + L"001";
   struct stat st {};
   return stat(tw::WideToUtf8Lossy(candidate).c_str(), &st) == 0 ? candidate : L"";
-}
-
-const std::map<std::wstring, int>& ArchiveExtensionList() {
-  static const std::map<std::wstring, int> kList = [] {
-    std::map<std::wstring, int> list;
-    for (const std::wstring& extension : core::ArchiveExtensions()) list.emplace(L"." + extension, 0);
-    return list;
-  }();
-  return kList;
 }
 
 bool HasArchiveExtension(const std::wstring& path) {

@@ -2,7 +2,6 @@
 // Which format of the 7-Zip front opens an archive: by content, by
 // extension, or both; the first volume of a numbered set; and the archive
 // extensions the program accepts.
-#include <map>
 #include <string>
 
 #include "platform/sevenzip/ArchiveFormat.h"
@@ -34,9 +33,6 @@ const BitInFormat* ExtractionFormat(std::wstring& path);
 // The first volume to open instead of a member of a numbered set
 // (pack.7z.003 -> pack.7z.001 when that exists), else the empty string.
 std::wstring ResolveFirstVolume(const std::wstring& path);
-
-// The archive extensions of the one list, with their dot, as a set.
-const std::map<std::wstring, int>& ArchiveExtensionList();
 
 // The file name's extension, in any letter case, is one of that list.
 bool HasArchiveExtension(const std::wstring& path);

@@ -8,6 +8,7 @@
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CArchiveTypeDetector.h"
+#include "app/core/files/ArchiveExtensions.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/LzipStream.h"
@@ -56,7 +57,7 @@ const sz::InFormat* ContainerByContent(const std::string& head) {
 // there is none. A document's extension (docx, odt) is in no archive list.
 bool ExtensionAgrees(const std::wstring& extension, const sz::InFormat& container) {
   if (extension.empty()) return true;
-  if (!ArchiveExtensionList().count(L"." + extension)) return false;
+  if (!core::IsArchiveExtension(extension)) return false;
   const sz::InFormat* named = sz::FormatByExtension(extension);
   if (!named) return false;
   return *named == container || (IsDisc(*named) && IsDisc(container));

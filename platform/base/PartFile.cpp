@@ -139,6 +139,10 @@ std::string PartFileName(const std::string& title, const std::string& extension,
   return "." + stem + tail;
 }
 
+namespace {
+
+// A unique part path beside a file's path: its folder and a part name of
+// its file name, whose extension is what follows the last dot.
 std::string PartPathBeside(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -146,6 +150,19 @@ std::string PartPathBeside(const std::string& path) {
   const bool hasExtension = dot != std::string::npos && dot > start;
   const std::string title = path.substr(start, hasExtension ? dot - start : std::string::npos);
   return path.substr(0, start) + PartFileName(title, hasExtension ? path.substr(dot + 1) : std::string(), true);
+}
+
+}  // namespace
+
+int CreatePartBeside(int folderFd, const std::string& path, int flags, unsigned mode, std::string& part) {
+  int fd = -1;
+  // A random piece makes each name its own: a clash is retried, not met.
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    part = PartPathBeside(path);
+    fd = ::openat(folderFd, part.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
 }
 
 bool IsPartFileName(const std::string& name) { return ParseOwner(name).has_value(); }

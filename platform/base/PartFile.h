@@ -18,9 +18,11 @@ namespace tw {
 // (at a character boundary) and a digest of it added.
 std::string PartFileName(const std::string& title, const std::string& extension, bool unique);
 
-// A unique part path beside a file's path: its folder and a part name of
-// its file name, whose extension is what follows the last dot.
-std::string PartPathBeside(const std::string& path);
+// Makes a new part file beside `path` (a name in an open folder, or a path
+// with AT_FDCWD), exclusively and never through a link, opened with `flags`
+// (O_RDWR or O_WRONLY) and `mode`; its descriptor, with its name or path in
+// `part`, or -1 with errno.
+int CreatePartBeside(int folderFd, const std::string& path, int flags, unsigned mode, std::string& part);
 
 // Whether a file name has the part form.
 bool IsPartFileName(const std::string& name);

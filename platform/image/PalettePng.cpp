@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -22,15 +22,8 @@ struct Sink {
 // memory"); the rest is a failure of the writer. No object with a
 // destructor may live here: the jump leaves this frame.
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-  static constexpr char kWord[] = "memory";
-  for (const char* at = message; at != nullptr && *at != '\0'; ++at) {
-    std::size_t i = 0;
-    while (kWord[i] != '\0' && std::tolower(static_cast<unsigned char>(at[i])) == kWord[i]) ++i;
-    if (kWord[i] == '\0') {
-      static_cast<Sink*>(png_get_error_ptr(png))->failed = true;
-      break;
-    }
-  }
+  if (message != nullptr && ::strcasestr(message, "memory") != nullptr)
+    static_cast<Sink*>(png_get_error_ptr(png))->failed = true;
   png_longjmp(png, 1);
 }
 

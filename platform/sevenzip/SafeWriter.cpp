@@ -222,14 +222,9 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
     RemoveAbandonedPartFiles(file->folderFd_);
   struct stat there {};
   file->replace_ = fstatat(file->folderFd_, file->finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-  for (int attempt = 0; attempt < 16 && file->fd_ < 0; ++attempt) {
-    const std::string name = PartPathBeside(file->finalName_);
-    file->fd_ = openat(file->folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file->fd_ >= 0)
-      file->tempName_ = name;
-    else if (errno != EEXIST)
-      break;
-  }
+  std::string name;
+  file->fd_ = CreatePartBeside(file->folderFd_, file->finalName_, O_WRONLY, 0600, name);
+  if (file->fd_ >= 0) file->tempName_ = std::move(name);
   if (file->fd_ < 0)
     throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
   return file;

@@ -171,12 +171,7 @@ bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   // The copy is made complete under a temporary name beside the target and
   // then renamed over it, so the old file stays whole until the new one is.
   std::string temporary;
-  int out = -1;
-  for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
-    temporary = tw::PartPathBeside(*dst);
-    out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0 && errno != EEXIST) break;
-  }
+  const int out = tw::CreatePartBeside(AT_FDCWD, *dst, O_WRONLY, 0600, temporary);
   if (out < 0) {
     ::close(in);
     return false;

@@ -18,16 +18,12 @@ ComPtr<VolumeOutStream> VolumeOutStream::Create(const std::string& archivePathUt
   stream->archivePath_ = archivePathUtf8;
   stream->volumeSize_ = volumeSize;
   if (volumeSize == 0) {
-    for (int attempt = 0; attempt < 16 && stream->fds_.empty(); ++attempt) {
-      const std::string temp = PartPathBeside(archivePathUtf8);
-      const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd >= 0) {
-        stream->fds_.push_back(fd);
-        stream->created_.push_back(temp);
-        stream->tempPath_ = temp;
-      } else if (errno != EEXIST) {
-        break;
-      }
+    std::string temp;
+    const int fd = CreatePartBeside(AT_FDCWD, archivePathUtf8, O_RDWR, 0644, temp);
+    if (fd >= 0) {
+      stream->fds_.push_back(fd);
+      stream->created_.push_back(temp);
+      stream->tempPath_ = temp;
     }
   } else if (stream->VolumeFd(0) < 0) {
     const bool exists = errno == EEXIST;
@@ -63,13 +59,8 @@ int VolumeOutStream::VolumeFd(std::size_t index) {
       errno = EEXIST;
       return -1;
     }
-    int fd = -1;
     std::string temp;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-      temp = PartPathBeside(name);
-      fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0 && errno != EEXIST) return -1;
-    }
+    const int fd = CreatePartBeside(AT_FDCWD, name, O_RDWR, 0644, temp);
     if (fd < 0) return -1;
     fds_.push_back(fd);
     created_.push_back(temp);

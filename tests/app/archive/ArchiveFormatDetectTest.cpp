@@ -147,14 +147,4 @@ TEST(ResolveFirstVolumeTest, FindsTheFirstVolumeWhenPresent) {
   EXPECT_EQ(ResolveFirstVolume(tw::Utf8ToWideLossy(work / "backup.2023")), L"");
 }
 
-TEST(ArchiveExtensionListTest, HoldsTheFortyEightExtensions) {
-  const auto& list = ArchiveExtensionList();
-  EXPECT_EQ(list.size(), 48u);
-  for (const wchar_t* extension : {L".zip", L".crx", L".001", L".z01", L".qcow2", L".tgz", L".tbz2", L".txz", L".tzst",
-                                   L".tlz", L".zst", L".lz"})
-    EXPECT_EQ(list.count(extension), 1u);
-  EXPECT_EQ(list.count(L".ZIP"), 0u);
-  EXPECT_EQ(list.count(L".docx"), 0u);
-}
-
 }  // namespace
