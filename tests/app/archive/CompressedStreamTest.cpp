@@ -176,7 +176,8 @@ TEST(OpenStreamContents, EveryStreamStopsAtTheReserve) {
     const std::string bomb = MakeBomb(dir, c.extension);
     const std::uint64_t disk = kStageReserve + (std::uint64_t{8} << 20);
     std::uint64_t least = disk;
-    StreamStage stage = FullDiskStage().Stage();
+    FullDiskStage opener;  // its stage.open is never reached
+    StreamStage stage = opener.Stage();
     stage.freeSpace = [&](const std::wstring&) {
       const std::uint64_t used = BytesBelow(work);
       least = std::min(least, used < disk ? disk - used : 0);
@@ -212,7 +213,8 @@ TEST(OpenStreamContents, ASmallDiskKeepsTheReserve) {
     const std::string work = mountPoint / c.extension;
     fs::create_directory(work);
     std::uint64_t last = 0;
-    StreamStage stage = FullDiskStage().Stage();
+    FullDiskStage opener;  // its stage.open is never reached
+    StreamStage stage = opener.Stage();
     stage.freeSpace = [&](const std::wstring& folder) { return last = AvailableBytesFor(folder); };
     try {
       OpenStreamContents(tw::Utf8ToWideLossy(bomb), *c.format, tw::Utf8ToWideLossy(work), stage);
