@@ -12,9 +12,10 @@ std::uint64_t AvailableBytesFor(const std::wstring& path);
 
 // Room a stage of unknown size (a compressed stream unpacked to the work
 // folder) leaves on its disk for the desktop. Measured as the stage writes,
-// so a small stage fits on a nearly full disk; kept above what one step of
-// the unpacking writes between two looks.
+// so a small stage fits on a nearly full disk: its writer looks again each
+// time it has written kStageLook more, well below the reserve.
 inline constexpr std::uint64_t kStageReserve = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kStageLook = std::uint64_t{4} << 20;
 
 // a + b, or the largest value when the sum does not fit.
 inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <sstream>
 
-#include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveFormatDetect.h"
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
 #include "app/archive/CArchiveTypeDetector.h"
+#include "app/archive/StageFile.h"
 #include "app/core/files/ArchiveExtensions.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
@@ -69,36 +69,28 @@ std::string ReadStreamHead(const std::wstring& archive, const sz::InFormat& stre
   return reader.ItemsCount() == 1 ? reader.ReadHead(0, kDetectHead) : std::string();
 }
 
-void UnpackStream(const std::wstring& archive, const sz::InFormat& stream, const std::wstring& target,
-                  const std::function<bool()>& keepGoing) {
+// Unpacks the stream to target through the stage's writer, which stops with
+// DiskFull before the work folder's disk has less than kStageReserve left.
+void UnpackWithinReserve(const std::wstring& archive, const sz::InFormat& stream, const std::wstring& target,
+                         const StreamStage& stage) {
+  const std::function<bool()> keepGoing = stage.keepGoing ? stage.keepGoing : [] { return true; };
+  if (!keepGoing()) throw sz::ArchiveError(sz::ErrorCode::Aborted);
+  StageFile file(target, stage.freeSpace);
+  const auto write = [&](const char* data, std::size_t size) { file.Write(data, size); };
   if (stream == sz::Formats::Lzip) {
-    sz::UnpackLzip(tw::WideToUtf8Lossy(archive), tw::WideToUtf8Lossy(target),
-                   [&](std::uint64_t, std::uint64_t) { return keepGoing(); });
-    return;
+    sz::UnpackLzip(tw::WideToUtf8Lossy(archive), write, [&](std::uint64_t, std::uint64_t) { return keepGoing(); });
+  } else {
+    sz::ArchiveReader reader(archive, stream);
+    if (reader.ItemsCount() != 1) throw sz::ArchiveError(sz::ErrorCode::OpenFailed);
+    reader.Stream(
+        0,
+        [&](const char* data, std::size_t size) {
+          write(data, size);
+          return true;
+        },
+        keepGoing);
   }
-  sz::OperationCallbacks callbacks;
-  callbacks.progress = [&](std::uint64_t) { return keepGoing(); };
-  sz::ArchiveReader reader(archive, stream);
-  const std::size_t slash = target.rfind(L'/');
-  reader.Extract(target.substr(0, slash), {}, callbacks, [&](const sz::ArchiveItem&) { return target.substr(slash + 1); });
-}
-
-// Unpacks the stream to target; stops with DiskFull, looking as it writes,
-// once the work folder's disk has less than kStageReserve left.
-void UnpackWithinReserve(const std::wstring& archive, const sz::InFormat& stream, const std::wstring& workFolder,
-                         const std::wstring& target, const StreamStage& stage) {
-  bool full = false;
-  const auto keepGoing = [&] {
-    if (stage.freeSpace && stage.freeSpace(workFolder) < kStageReserve) full = true;
-    return !full && (!stage.keepGoing || stage.keepGoing());
-  };
-  try {
-    if (!keepGoing()) throw sz::ArchiveError(sz::ErrorCode::Aborted);
-    UnpackStream(archive, stream, target, keepGoing);
-  } catch (const sz::ArchiveError& e) {
-    if (full) throw sz::ArchiveError(sz::ErrorCode::DiskFull);
-    throw;
-  }
+  file.Finish();
 }
 
 // Opens what the stream was found to hold (container null: the one file).
@@ -108,7 +100,7 @@ std::unique_ptr<sz::ArchiveReader> OpenAsDecided(const std::wstring& archive, co
   // The library reads the one file straight from the stream; it cannot read lzip.
   if (!container && !(stream == sz::Formats::Lzip)) return stage.open(archive, stream);
   const std::wstring unpacked = workFolder + L"/" + innerName;
-  UnpackWithinReserve(archive, stream, workFolder, unpacked, stage);
+  UnpackWithinReserve(archive, stream, unpacked, stage);
   if (container) {
     try {
       std::unique_ptr<sz::ArchiveReader> reader = stage.open(unpacked, *container);

@@ -34,7 +34,11 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const
   const bool recoded = zipNames && zipNames->Size() > 0;
   if (recoded) item.path = zipNames->NameOf(index, item.path);
   item.isDir = Get(archive, index, abi::kpidIsDir, v).Bool().value_or(false);
-  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty() && !recoded) {
+  // The library leaves a tar's sparse records in the item's comment.
+  if (options.tar && !item.isDir) d.sparse = ParsePaxSparse(Get(archive, index, abi::kpidComment, v).String().value_or(L""));
+  const bool realName = d.sparse && !d.sparse->name.empty();
+  if (realName) item.path = d.sparse->name;
+  if (auto name = Get(archive, index, abi::kpidName, v).String(); name && !name->empty() && !recoded && !realName) {
     item.name = *name;
   } else {
     std::wstring trimmed = item.path;
@@ -44,6 +48,10 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const
   }
   if (auto size = Get(archive, index, abi::kpidSize, v).UInt()) {
     item.size = *size;
+    d.hasSize = true;
+  }
+  if (d.sparse && d.sparse->realSize) {
+    item.size = *d.sparse->realSize;
     d.hasSize = true;
   }
   item.packSize = Get(archive, index, abi::kpidPackSize, v).UInt().value_or(0);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/sevenzip/ArchiveItem.h"
+#include "platform/sevenzip/PaxSparse.h"
 #include "platform/sevenzip/library/SevenZipAbi.h"
 #include "platform/sevenzip/ZipStoredNames.h"
 
@@ -23,6 +24,9 @@ struct ItemDetails {
   std::int64_t mtimeNanoseconds = 0;
   bool special = false;                      // anything but a regular file or folder
   wchar_t tarType = 0;                       // tar: the header's type letter, when read
+  // tar: a file with holes in a pax form; the item's path and size are the
+  // real file's.
+  std::optional<PaxSparse> sparse;
 };
 
 struct ItemReadOptions {

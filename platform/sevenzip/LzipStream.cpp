@@ -1,6 +1,5 @@
 #include "platform/sevenzip/LzipStream.h"
 
-
 #include <fcntl.h>
 #include <lzma.h>
 #include <sys/stat.h>
@@ -88,27 +87,13 @@ void Decode(int fd, std::uint64_t size, const LzipProgress& progress,
 
 }  // namespace
 
-void UnpackLzip(const std::string& source, const std::string& target, const LzipProgress& progress) {
+void UnpackLzip(const std::string& source, const LzipSink& sink, const LzipProgress& progress) {
   std::uint64_t size = 0;
   tw::UniqueFd in(OpenSource(source, size));
-  tw::UniqueFd out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (out.Get() < 0) throw ArchiveError(ErrorCode::CannotCreateItem);
-  try {
-    Decode(in.Get(), size, progress, [&](const std::uint8_t* data, std::size_t length) {
-      while (length > 0) {
-        const ssize_t n = ::write(out.Get(), data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
-        data += n;
-        length -= static_cast<std::size_t>(n);
-      }
-      return true;
-    });
-    if (!out.Close()) throw ArchiveError(ErrorCode::WriteFailed);
-  } catch (...) {
-    unlink(target.c_str());
-    throw;
-  }
+  Decode(in.Get(), size, progress, [&](const std::uint8_t* data, std::size_t length) {
+    sink(reinterpret_cast<const char*>(data), length);
+    return true;
+  });
 }
 
 std::string ReadLzipHead(const std::string& source, std::size_t bytes) {

@@ -11,11 +11,14 @@ namespace tw::sevenzip {
 // Bytes of the source read so far and its size; false stops.
 using LzipProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
-// Unpacks the lzip file into `target`, a file that must not exist yet; on
-// any failure nothing of it is left. Throws CannotOpenFile (no readable
-// regular file), OpenFailed (no lzip file), ExtractDataError (damaged data),
-// ExtractUnexpectedEnd (cut short), DiskFull or WriteFailed, Aborted.
-void UnpackLzip(const std::string& source, const std::string& target, const LzipProgress& progress = {});
+// Takes each piece of unpacked data; throws to stop.
+using LzipSink = std::function<void(const char* data, std::size_t size)>;
+
+// Unpacks the lzip file piece by piece into sink. Throws CannotOpenFile (no
+// readable regular file), OpenFailed (no lzip file), ExtractDataError
+// (damaged data), ExtractUnexpectedEnd (cut short), Aborted, and whatever
+// sink throws.
+void UnpackLzip(const std::string& source, const LzipSink& sink, const LzipProgress& progress = {});
 
 // Up to the first bytes of the unpacked data; fewer when it is shorter or
 // damaged, nothing written anywhere.

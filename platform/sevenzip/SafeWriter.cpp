@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
@@ -246,12 +247,27 @@ void SafeFile::Discard() {
   }
 }
 
-void SafeFile::Write(const void* data, std::size_t size) {
+void SafeFile::CheckRoomFor(std::uint64_t size) {
   if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
   if (limit_ && (written_ + size < written_ || written_ + size > *limit_)) {
     Discard();
     throw ArchiveError(ErrorCode::ItemLargerThanDeclared);
   }
+}
+
+void SafeFile::Hole(std::uint64_t size) {
+  CheckRoomFor(size);
+  if (size > static_cast<std::uint64_t>(INT64_MAX) - written_ ||
+      lseek(fd_, static_cast<off_t>(size), SEEK_CUR) < 0) {
+    Discard();
+    throw ArchiveError(ErrorCode::WriteFailed);
+  }
+  written_ += size;
+  if (size > 0) endsInHole_ = true;
+}
+
+void SafeFile::Write(const void* data, std::size_t size) {
+  CheckRoomFor(size);
   const char* p = static_cast<const char*>(data);
   std::size_t left = size;
   while (left > 0) {
@@ -271,6 +287,7 @@ void SafeFile::Write(const void* data, std::size_t size) {
     left -= static_cast<std::size_t>(n);
   }
   written_ += size;
+  if (size > 0) endsInHole_ = false;
 }
 
 void SafeFile::Commit() {
@@ -288,6 +305,11 @@ void SafeFile::Commit() {
       Discard();
       throw ArchiveError(ErrorCode::UnsafeItem);
     }
+  }
+  if (endsInHole_ && ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+    const int error = errno;
+    Discard();
+    throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
   }
   if (fchmod(fd_, mode_) != 0) {
     Discard();

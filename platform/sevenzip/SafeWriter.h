@@ -107,6 +107,9 @@ class SafeFile {
   // Appends data; throws ArchiveError (DiskFull, WriteFailed,
   // ItemLargerThanDeclared) after removing the partial file.
   void Write(const void* data, std::size_t size);
+  // Appends a hole of this many zero bytes, which takes no room on a file
+  // system that keeps holes; throws as Write does.
+  void Hole(std::uint64_t size);
   // Renames the file into place; throws ArchiveError.
   void Commit();
   std::uint64_t Written() const { return written_; }
@@ -115,6 +118,9 @@ class SafeFile {
   friend class SafeWriter;
   SafeFile() = default;
   void Discard();
+  // Throws (the partial file removed) when size more bytes would pass the
+  // declared size.
+  void CheckRoomFor(std::uint64_t size);
 
   int folderFd_ = -1;  // the folder the file is written in
   int fd_ = -1;
@@ -123,6 +129,7 @@ class SafeFile {
   std::string finalName_;
   std::optional<std::uint64_t> limit_;
   std::uint64_t written_ = 0;
+  bool endsInHole_ = false;  // the file's size is set on commit
   unsigned mode_ = 0644;
   std::optional<std::int64_t> mtime_;
   long mtimeNanoseconds_ = 0;

@@ -58,8 +58,12 @@ class ItemOutStream final : public abi::ISequentialOutStream, public RefCounted<
     // other items still come out.
     if (state_->file) {
       try {
-        state_->file->Write(data, size);
+        if (state_->sparse)
+          state_->sparse->Write(static_cast<const char*>(data), size);
+        else
+          state_->file->Write(data, size);
       } catch (const ArchiveError& e) {
+        state_->sparse.reset();
         state_->file.reset();
         state_->failure = e.Code();
         if (e.Code() == ErrorCode::DiskFull || e.Code() == ErrorCode::WriteFailed) {
@@ -231,6 +235,9 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
       writer_->MakeFolder(pieces, details.posixMode ? std::optional(*details.posixMode & 07777) : std::nullopt);
       return abi::kOk;
     }
+    // A sparse form this program cannot read is left out, never written as
+    // its data blocks.
+    if (details.sparse && details.sparse->failure) throw ArchiveError(*details.sparse->failure);
     unsigned mode = 0644;
     if (details.posixMode && (*details.posixMode & 0777)) mode = *details.posixMode & 0777;
     // Two items that come to the same name never overwrite each other.
@@ -246,6 +253,7 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
     current_->file = writer_->CreateFile(
         target, trustSizes_ && details.hasSize ? std::optional(details.item.size) : std::nullopt, mode,
         details.mtimeSeconds, static_cast<long>(details.mtimeNanoseconds));
+    if (details.sparse) current_->sparse = std::make_unique<SparseExpander>(*details.sparse, *current_->file);
     ComPtr<ItemOutStream> stream(new ItemOutStream(current_));
     *out = stream.Detach();
     return abi::kOk;
@@ -275,10 +283,15 @@ abi::HRESULT ExtractCallback::SetOperationResult(std::int32_t result) noexcept {
       Record(*item->failure);
       return item->fatal ? abi::kFail : abi::kOk;
     }
+    if (item->sparse) item->sparse->Finish();
     if (item->file) item->file->Commit();
     return abi::kOk;
   } catch (const ArchiveError& e) {
     Record(e.Code());
+    if (item) {
+      item->sparse.reset();
+      item->file.reset();  // removes a sparse file whose map the data did not fill
+    }
     return abi::kOk;
   } catch (...) {
     Record(ErrorCode::WriteFailed);

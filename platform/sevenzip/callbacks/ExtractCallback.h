@@ -16,6 +16,7 @@
 #include "platform/sevenzip/library/ComPtr.h"
 #include "platform/sevenzip/ItemNote.h"
 #include "platform/sevenzip/ItemProperties.h"
+#include "platform/sevenzip/PaxSparse.h"
 
 namespace tw::sevenzip {
 
@@ -55,6 +56,7 @@ class ExtractCallback final : public abi::IArchiveExtractCallback,
   // Shared with the item's output stream.
   struct ItemState {
     std::unique_ptr<SafeFile> file;
+    std::unique_ptr<SparseExpander> sparse;  // writes a sparse item's data into file
     std::optional<ErrorCode> failure;
     bool fatal = false;
   };

@@ -104,6 +104,7 @@ enum PropId : PROPID {
   kpidSolid = 13,
   kpidEncrypted = 15,
   kpidCRC = 19,
+  kpidComment = 28,
   kpidIsAnti = 21,
   kpidPhySize = 44,
   kpidCharacts = 47,

@@ -1,10 +1,15 @@
 #include "app/archive/CompressedStream.h"
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/archive/ArchiveDiskSpace.h"
 #include "platform/base/TextCodec.h"
@@ -128,6 +133,98 @@ TEST(ListStreamContents, ListsWhatTheExtractionOpens) {
     std::unique_ptr<sz::ArchiveReader> opened = OpenStreamContents(c.path, *c.format, extractWork.PathW(), roomy);
     EXPECT_EQ(Paths(listed), Paths(opened->Items()));
     EXPECT_EQ(listed.size(), opened->Items().size());
+  }
+}
+
+// A tar of a small file and 128 MiB of zeros, compressed by the outside
+// program (zstd or lzip) to a few KB: a bomb for a disk of less room.
+std::string MakeBomb(const TempFolder& dir, const std::string& extension) {
+  tw::testing::WriteFile(dir / "hi.txt", "hi\n");
+  tw::testing::WriteFile(dir / "zeros.bin", "");
+  fs::resize_file(dir / "zeros.bin", std::uint64_t{128} << 20);
+  const std::string tar = dir / "bomb.tar";
+  EXPECT_TRUE(twtest::RunProgram({"/usr/bin/tar", "-cf", tar, "-C", dir.Path(), "hi.txt", "zeros.bin"}));
+  const std::string bomb = tar + "." + extension;
+  if (extension == "zst")
+    EXPECT_TRUE(twtest::RunProgram({"/usr/bin/zstd", "-q", tar, "-o", bomb}));
+  else
+    EXPECT_TRUE(twtest::RunProgram({"/usr/bin/lzip", "-0", "-k", tar}));
+  fs::remove(tar);
+  fs::remove(dir / "zeros.bin");
+  return bomb;
+}
+
+const struct BombCase {
+  const char* extension;
+  const sz::InFormat* format;
+} kBombs[] = {{"zst", &sz::Formats::Zstd}, {"lz", &sz::Formats::Lzip}};
+
+std::uint64_t BytesBelow(const TempFolder& folder) {
+  std::uint64_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(folder.Path()))
+    if (e.is_regular_file()) bytes += e.file_size();
+  return bytes;
+}
+
+// Every stream stops at the reserve, however seldom its decoder reports
+// progress: the disk, shrinking by what is staged, never has less than the
+// reserve less one look's worth, and nothing of the stage stays.
+TEST(OpenStreamContents, EveryStreamStopsAtTheReserve) {
+  for (const BombCase& c : kBombs) {
+    SCOPED_TRACE(c.extension);
+    TempFolder dir, work;
+    const std::string bomb = MakeBomb(dir, c.extension);
+    const std::uint64_t disk = kStageReserve + (std::uint64_t{8} << 20);
+    std::uint64_t least = disk;
+    FullDiskStage opener;  // its stage.open is never reached
+    StreamStage stage = opener.Stage();
+    stage.freeSpace = [&](const std::wstring&) {
+      const std::uint64_t used = BytesBelow(work);
+      least = std::min(least, used < disk ? disk - used : 0);
+      return least;
+    };
+    try {
+      OpenStreamContents(tw::Utf8ToWideLossy(bomb), *c.format, work.PathW(), stage);
+      ADD_FAILURE() << "no error";
+    } catch (const sz::ArchiveError& e) {
+      EXPECT_EQ(e.Code(), sz::ErrorCode::DiskFull);
+    }
+    EXPECT_LT(least, kStageReserve);
+    EXPECT_GE(least, kStageReserve - kStageLook);
+    EXPECT_TRUE(IsEmptyFolder(work));
+  }
+}
+
+// A small file system of its own (a tmpfs, where the suite may mount one):
+// the stage stops at a look that finds less than the reserve, never by the
+// disk filling up.
+TEST(OpenStreamContents, ASmallDiskKeepsTheReserve) {
+  TempFolder dir, mountPoint;
+  const std::string size = "size=" + std::to_string((kStageReserve >> 20) + 16) + "m";
+  if (mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mountPoint.Path()};
+  for (const BombCase& c : kBombs) {
+    SCOPED_TRACE(c.extension);
+    const std::string bomb = MakeBomb(dir, c.extension);
+    const std::string work = mountPoint / c.extension;
+    fs::create_directory(work);
+    std::uint64_t last = 0;
+    FullDiskStage opener;  // its stage.open is never reached
+    StreamStage stage = opener.Stage();
+    stage.freeSpace = [&](const std::wstring& folder) { return last = AvailableBytesFor(folder); };
+    try {
+      OpenStreamContents(tw::Utf8ToWideLossy(bomb), *c.format, tw::Utf8ToWideLossy(work), stage);
+      ADD_FAILURE() << "no error";
+    } catch (const sz::ArchiveError& e) {
+      EXPECT_EQ(e.Code(), sz::ErrorCode::DiskFull);
+    }
+    EXPECT_LT(last, kStageReserve) << "the disk filled up first";
+    EXPECT_GE(last, kStageReserve - kStageLook);
+    EXPECT_TRUE(fs::is_empty(work));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -764,6 +765,41 @@ TEST_F(FileBit7zHandleTest, TheStageReserveTakesWhatFitsAndStopsWhatWouldFillThe
   EXPECT_GT(least, 0u) << "the disk filled up";
   EXPECT_LT(least, disk) << "the stage was stopped before it wrote anything";
   EXPECT_FALSE(FileExists(work / "bomb/zeros.bin"));
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+// A file with holes in a pax tar (GNU tar's sparse forms) comes out whole,
+// holes and all, from the tar and from every stream around it.
+TEST_F(FileBit7zHandleTest, SparseFilesComeOutWholeInEveryStream) {
+  TempFolder src;
+  const std::string holed = src / "s.bin";
+  tw::testing::WriteFile(holed, "");
+  fs::resize_file(holed, 5 << 20);
+  {
+    std::FILE* f = std::fopen(holed.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 2 << 20, SEEK_SET);
+    std::fputs("data between holes", f);
+    std::fclose(f);
+  }
+  for (const char* version : {"0.0", "0.1", "1.0"}) {
+    const std::string tar = src / (std::string("s") + version + ".tar");
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/tar", "--format=posix", std::string("--sparse-version=") + version, "-S",
+                                    "-C", src.Path(), "-cf", tar, "s.bin"}));
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/zstd", "-q", "-k", tar}));
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/lzip", "-k", tar}));
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/gzip", "-k", tar}));
+    for (const char* stream : {"", ".gz", ".zst", ".lz"}) {
+      const std::string archive = tar + stream;
+      SCOPED_TRACE(archive);
+      const std::string out = std::string(version) + stream;
+      handle.Extract(tw::Utf8ToWideLossy(archive), Out(out));
+      EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : tw::WideToUtf8Lossy(errors[0].message));
+      errors.clear();
+      EXPECT_EQ(twtest::ListDir(work / out), std::vector<std::string>{"s.bin"});
+      EXPECT_TRUE(ReadFile(work / (out + "/s.bin")) == ReadFile(holed)) << "not the source's bytes";
+    }
+  }
   EXPECT_TRUE(TempIsEmpty());
 }
 

@@ -11,24 +11,27 @@
 namespace tw::sevenzip {
 namespace {
 
-using tw::testing::FileExists;
 using tw::testing::Fixture;
 using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 using tw::testing::WriteFile;
 
+std::string Unpacked(const std::string& source, const LzipProgress& progress = {}) {
+  std::string data;
+  UnpackLzip(source, [&](const char* piece, std::size_t size) { data.append(piece, size); }, progress);
+  return data;
+}
+
 TEST(LzipStreamTest, UnpacksEveryMemberInOrder) {
   TempFolder work;
   // Two members one after the other, as "cat a.lz b.lz" makes them.
   WriteFile(work / "two.lz", ReadFile(Fixture("plain.txt.lz")) + ReadFile(Fixture("x.tar.lz")));
-  UnpackLzip(work / "two.lz", work / "two");
-  EXPECT_EQ(ReadFile(work / "two"), ReadFile(Fixture("plain.txt")) + ReadFile(Fixture("x.tar")));
+  EXPECT_EQ(Unpacked(work / "two.lz"), ReadFile(Fixture("plain.txt")) + ReadFile(Fixture("x.tar")));
   EXPECT_EQ(ReadLzipHead(Fixture("x.tar.lz"), 512), ReadFile(Fixture("x.tar")).substr(0, 512));
 }
 
-// Hostile and broken sources end in their error, and nothing is left of the
-// target; an existing target is never replaced.
-TEST(LzipStreamTest, BrokenSourcesFailAndLeaveNothing) {
+// Hostile and broken sources end in their error.
+TEST(LzipStreamTest, BrokenSourcesFail) {
   TempFolder work;
   const std::string good = ReadFile(Fixture("x.tar.lz"));
   std::string flipped = good;
@@ -46,21 +49,14 @@ TEST(LzipStreamTest, BrokenSourcesFailAndLeaveNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(work / c.name, c.bytes);
-    EXPECT_EQ(ErrorCodeOf([&] { UnpackLzip(work / c.name, work / "out"); }), c.code);
-    EXPECT_FALSE(FileExists(work / "out"));
+    EXPECT_EQ(ErrorCodeOf([&] { Unpacked(work / c.name); }), c.code);
   }
   ASSERT_EQ(0, mkfifo((work / "pipe.lz").c_str(), 0600));
-  EXPECT_EQ(ErrorCodeOf([&] { UnpackLzip(work / "pipe.lz", work / "out"); }), ErrorCode::CannotOpenFile);
+  EXPECT_EQ(ErrorCodeOf([&] { Unpacked(work / "pipe.lz"); }), ErrorCode::CannotOpenFile);
   EXPECT_EQ(ReadLzipHead(work / "pipe.lz", 512), "");
-  WriteFile(work / "mine", "mine");
-  EXPECT_EQ(ErrorCodeOf([&] { UnpackLzip(Fixture("x.tar.lz"), work / "mine"); }), ErrorCode::CannotCreateItem);
-  EXPECT_EQ(ReadFile(work / "mine"), "mine");
   int asked = 0;
-  EXPECT_EQ(ErrorCodeOf([&] {
-              UnpackLzip(Fixture("x.tar.lz"), work / "out", [&](std::uint64_t, std::uint64_t) { return ++asked < 2; });
-            }),
+  EXPECT_EQ(ErrorCodeOf([&] { Unpacked(Fixture("x.tar.lz"), [&](std::uint64_t, std::uint64_t) { return ++asked < 2; }); }),
             ErrorCode::Aborted);
-  EXPECT_FALSE(FileExists(work / "out"));
 }
 
 }  // namespace
