@@ -10,8 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -25,9 +24,30 @@ constexpr char kMark[] = ".twpart-";
 constexpr std::size_t kMarkSize = sizeof kMark - 1;
 constexpr std::size_t kNameMax = 255;
 
+// The whole of a small file: 0, else the errno that refused it.
+int ReadSmallFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      error = n == 0 ? 0 : errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return error;
+}
+
+// The same for files whose absence says enough.
 std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  ReadSmallFile(path, text);
+  return text;
 }
 
 std::uint32_t Digest(const std::string& text) {
@@ -42,21 +62,36 @@ std::string Hex8(std::uint32_t value) {
   return text;
 }
 
-// The start time of a process in clock ticks since boot; none when it does
-// not exist (or cannot be seen).
-std::optional<unsigned long long> StartTicks(const std::string& pid) {
-  const std::string stat = ReadSmallFile("/proc/" + pid + "/stat");
+// Process ids whose information a test has made unreadable, with the errno.
+std::map<std::string, int>& Refusals() {
+  static std::map<std::string, int> refusals;
+  return refusals;
+}
+
+// What /proc tells of a process: its start time in clock ticks since boot,
+// or that it does not exist. Neither when it cannot be read: another user's
+// process under hidepid, any other refusal, a form not understood.
+struct ProcessStart {
+  bool gone = false;
+  std::optional<unsigned long long> ticks;
+};
+
+ProcessStart StartOf(const std::string& pid) {
+  std::string stat;
+  const auto refused = Refusals().find(pid);
+  const int failed = refused != Refusals().end() ? refused->second : ReadSmallFile("/proc/" + pid + "/stat", stat);
+  if (failed != 0) return {failed == ENOENT || failed == ESRCH, std::nullopt};
   // The command name in brackets may hold blanks and brackets itself.
   const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
+  if (close == std::string::npos) return {};
   std::istringstream fields(stat.substr(close + 1));
   std::string field;
   for (int i = 3; i <= 22 && fields >> field; ++i) {
     unsigned long long ticks = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
-    if (i == 22 && error == std::errc() && end == field.data() + field.size()) return ticks;
+    if (i == 22 && error == std::errc() && end == field.data() + field.size()) return {false, ticks};
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string BootDigest() { return Hex8(Digest(ReadSmallFile("/proc/sys/kernel/random/boot_id"))); }
@@ -77,8 +112,7 @@ long long BootTime() {
 const std::string& OwnerPiece() {
   static const std::string piece = [] {
     const std::string pid = std::to_string(::getpid());
-    const auto start = StartTicks("self");
-    return pid + "-" + std::to_string(start.value_or(0)) + "-" + BootDigest();
+    return pid + "-" + std::to_string(StartOf("self").ticks.value_or(0)) + "-" + BootDigest();
   }();
   return piece;
 }
@@ -172,14 +206,18 @@ bool IsAbandonedPartFile(int folderFd, const std::string& name) {
   if (!owner) return false;
   struct stat st{};
   if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Another user's writers may be hidden from this process (hidepid): only
+  // this user's parts can be judged.
+  if (st.st_uid != ::geteuid()) return false;
   if (owner->boot != BootDigest()) {
     // Another boot of this machine, or another machine writing into a
     // shared folder: only a file last written before this boot is left over.
     const long long boot = BootTime();
     return boot > 0 && st.st_mtime < boot;
   }
-  const std::optional<unsigned long long> start = StartTicks(owner->pid);
-  return !start || std::to_string(*start) != owner->start;
+  // A process that cannot be read may well be running.
+  const ProcessStart start = StartOf(owner->pid);
+  return start.gone || (start.ticks && std::to_string(*start.ticks) != owner->start);
 }
 
 int RenameNoReplace(int folderFd, const char* from, const char* to) {
@@ -213,5 +251,15 @@ int RemoveAbandonedPartFiles(int folderFd) {
   ::closedir(dir);
   return removed;
 }
+
+namespace testing {
+void RefuseProcessReads(const std::string& pid, int error) {
+  if (error == 0) {
+    Refusals().erase(pid);
+  } else {
+    Refusals()[pid] = error;
+  }
+}
+}  // namespace testing
 
 }  // namespace tw

@@ -30,8 +30,9 @@ bool IsPartFileName(const std::string& name);
 // Whether a part file in an open folder was left by a writer that has gone:
 // its process has ended (or is another process now under the same id), or
 // it was written in an earlier boot of this machine. False for a name not of
-// the part form, for anything but a regular file, and for a part of a
-// process that is still running (this one included).
+// the part form, for anything but a regular file, for a part another user
+// owns, and for a part of a process that is still running (this one
+// included) or that cannot be read.
 bool IsAbandonedPartFile(int folderFd, const std::string& name);
 
 // Renames `from` to `to` (names in one open folder, or paths with
@@ -43,5 +44,11 @@ int RenameNoReplace(int folderFd, const char* from, const char* to);
 // Removes every abandoned part file directly in an open folder (not below
 // it); the number removed. The descriptor stays the caller's.
 int RemoveAbandonedPartFiles(int folderFd);
+
+namespace testing {
+// Makes the process information of `pid` fail to read with `error`, as it
+// does for another user's process under hidepid (0: read it again).
+void RefuseProcessReads(const std::string& pid, int error);
+}  // namespace testing
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/library/PropVariant.h"
@@ -41,8 +42,9 @@ SourceItem MakeItem(const std::string& source, const std::wstring& inArchive, co
 
 // Adds the entries of a folder, sorted by name so archives come out the same
 // each time. Links are followed to files; links to folders are left out so a
-// loop cannot make the walk endless.
-void AddFolder(const std::string& folder, const std::wstring& prefix, std::vector<SourceItem>& items,
+// loop cannot make the walk endless. In a user's folder a part file is one
+// not yet whole, no one's input; an unpacked package's entries all go back.
+void AddFolder(const std::string& folder, const std::wstring& prefix, bool userFolder, std::vector<SourceItem>& items,
                const OperationCallbacks& callbacks) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) throw ArchiveError(ErrorCode::CannotReadSource);
@@ -67,9 +69,9 @@ void AddFolder(const std::string& folder, const std::wstring& prefix, std::vecto
         continue;
       }
       items.push_back(MakeItem(source, inArchive, st));
-      AddFolder(source, inArchive, items, callbacks);
+      AddFolder(source, inArchive, userFolder, items, callbacks);
     } else if (S_ISREG(st.st_mode)) {
-      items.push_back(MakeItem(source, inArchive, st));
+      if (!userFolder || !IsPartFileName(name)) items.push_back(MakeItem(source, inArchive, st));
     } else if (callbacks.skipped) {
       callbacks.skipped(Utf8ToWideLossy(source));  // a pipe, socket or device holds no file to store
     }
@@ -98,7 +100,7 @@ void ArchiveCompressor::Compress(const std::vector<std::wstring>& paths, const s
       throw ArchiveError(ErrorCode::CannotReadSource);
     const std::wstring name = BaseName(source);
     items.push_back(MakeItem(source, name, st));
-    if (S_ISDIR(st.st_mode)) AddFolder(source, name, items, callbacks);
+    if (S_ISDIR(st.st_mode)) AddFolder(source, name, true, items, callbacks);
   }
   Write(items, archivePath, callbacks);
 }
@@ -106,7 +108,7 @@ void ArchiveCompressor::Compress(const std::vector<std::wstring>& paths, const s
 void ArchiveCompressor::CompressFolderContents(const std::wstring& folder, const std::wstring& archivePath,
                                                const OperationCallbacks& callbacks) const {
   std::vector<SourceItem> items;
-  AddFolder(StripTrailingSlashes(WideToUtf8Lossy(folder)), L"", items, callbacks);
+  AddFolder(StripTrailingSlashes(WideToUtf8Lossy(folder)), L"", false, items, callbacks);
   Write(items, archivePath, callbacks);
 }
 

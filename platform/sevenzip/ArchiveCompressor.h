@@ -29,7 +29,8 @@ class ArchiveCompressor {
   const InFormat& Format() const { return format_; }
 
   // Each file goes in under its own name, each folder with its name and all
-  // its contents. gzip, bzip2 and xz accept exactly one file.
+  // its contents but the part files of unfinished writes. gzip, bzip2 and xz
+  // accept exactly one file.
   void Compress(const std::vector<std::wstring>& paths, const std::wstring& archivePath,
                 const OperationCallbacks& callbacks = {}) const;
   // The folder's contents, recursively, without the folder itself.

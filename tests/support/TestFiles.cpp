@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include "platform/base/PartFile.h"
 #include "platform/process/CChildProcess.h"
 
 namespace twtest {
@@ -34,6 +36,15 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string LeftPartName(const std::string& title, const std::string& extension) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  if (child < 0 || ::waitpid(child, nullptr, 0) != child) throw std::runtime_error("no child to end");
+  const std::string own = tw::PartFileName(title, extension, false);
+  const std::size_t from = own.find(".twpart-") + 8;
+  return own.substr(0, from) + std::to_string(child) + own.substr(own.find('-', from));
 }
 
 bool Exists(const std::string& path) {

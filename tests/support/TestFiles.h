@@ -27,6 +27,10 @@ bool Exists(const std::string& path);
 long long FileSize(const std::string& path);  // -1 when missing
 std::vector<std::string> ListDir(const std::string& path);  // names, sorted
 
+// The name of the part file "title.extension" that a writer which has ended
+// left: this process's part name under the id of a child that has exited.
+std::string LeftPartName(const std::string& title, const std::string& extension);
+
 // Runs argv[0] (an absolute path) with the rest as arguments, no shell,
 // standard streams to /dev/null; true when it exits with 0.
 bool RunProgram(const std::vector<std::string>& argv);

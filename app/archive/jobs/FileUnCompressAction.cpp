@@ -122,6 +122,7 @@ std::wstring FileUnCompressAction::FolderFor(std::size_t i) {
   auto unique = [&](const std::wstring& path) {
     const std::wstring folder = MakeUniqueFolder(path);
     Made(folder);
+    if (folder != path) takenOutput_ = path;
     return folder;
   };
   switch (record_.mode) {
@@ -159,6 +160,7 @@ void FileUnCompressAction::ExtractOne(std::size_t i) {
   progress_.SetCurrentItem(static_cast<int>(i));
   progress_.SetCurrentFile(NameOf(archives_[i]));
   const std::size_t madeBefore = made_.size();
+  takenOutput_.clear();
   const std::wstring folder = FolderFor(i);
   currentOutput_ = folder;
   passwordRefused_ = false;
@@ -176,6 +178,7 @@ void FileUnCompressAction::ExtractOne(std::size_t i) {
   // A refused password ends this archive; what was made for it goes.
   if (passwordRefused_ && !cancelled) RemoveMade(madeBefore);
   topLevelFolders_.clear();
+  sweptFolders_.clear();
 }
 
 void FileUnCompressAction::Run() {
@@ -248,7 +251,10 @@ int FileUnCompressAction::OnItem(const ExtractItemData& item) {
     return Skip;
   }
   const auto slash = path.find(L'/');
-  if (slash == std::wstring::npos && !item.isFolder) return OnTopLevelFile(path);
+  if (slash == std::wstring::npos && !item.isFolder) {
+    SweepEarlierPlace(takenOutput_, path);
+    return OnTopLevelFile(path);
+  }
   const std::wstring topName = path.substr(0, slash);
   const std::wstring top = Join(currentOutput_, topName);
   auto found = topLevelFolders_.find(top);
@@ -261,9 +267,20 @@ int FileUnCompressAction::OnItem(const ExtractItemData& item) {
     Made(place);
     found = topLevelFolders_.emplace(top, place).first;
   }
-  if (item.isFolder) AddOutput(found->second);
+  if (item.isFolder) {
+    AddOutput(found->second);
+  } else {
+    // A numbered top folder stands beside the one an earlier run filled.
+    SweepEarlierPlace(found->second == top ? takenOutput_ : currentOutput_, path);
+  }
   // Folders too: the writer makes them with their modes, or the move does.
   return found->second == top ? OutputGroup : TempGroup;
+}
+
+void FileUnCompressAction::SweepEarlierPlace(const std::wstring& output, const std::wstring& path) {
+  if (output.empty()) return;
+  const std::wstring folder = Join(output, FolderOf(path));
+  if (sweptFolders_.insert(folder).second) SweepPartFiles(folder);
 }
 
 int FileUnCompressAction::OnTopLevelFile(const std::wstring& path) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,11 @@ class FileUnCompressAction : public IWindowHandle {
   void OnNote(const tw::sevenzip::ItemNote& note);
   std::wstring OnPasswordRequest();
   void AddOutput(const std::wstring& path);
+  // A run killed while it filled the place this archive's files would take
+  // left its part files beside them; no later run writes there (each takes a
+  // numbered place instead), so they go now: those in the folder of file
+  // `path` below `output` (none when empty), once per archive.
+  void SweepEarlierPlace(const std::wstring& output, const std::wstring& path);
   void DeleteArchives();
   void ReportUsage();
   void Finish(bool openAndDelete);
@@ -91,6 +97,8 @@ class FileUnCompressAction : public IWindowHandle {
   std::map<std::wstring, std::wstring> renamedTops_;      // top folder in the temporary folder -> its "top(N)"
   std::vector<std::pair<std::wstring, std::wstring>> renames_;  // "rename all" items of the temporary group
   std::map<std::wstring, std::wstring> topLevelFolders_;
+  std::wstring takenOutput_;  // the output folder an earlier one made this archive number, if any
+  std::set<std::wstring> sweptFolders_;
   struct MadePath {
     std::wstring path;
     bool shared;  // an output folder other jobs may fill too: removed only when empty

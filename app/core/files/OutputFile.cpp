@@ -21,17 +21,20 @@ namespace {
 constexpr std::size_t kMaxPath = 260;  // a name must stay below this, in UTF-16 units
 constexpr int kLastNumber = 65534;
 
+void Sweep(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  tw::RemoveAbandonedPartFiles(fd);
+  ::close(fd);
+}
+
 // A folder's killed-run leftovers go the first time this process writes
 // there; a later run of this process finds only its own part files.
 void SweepOnce(const std::string& folder) {
   static std::mutex lock;
   static std::set<std::string> swept;
   std::lock_guard guard(lock);
-  if (!swept.insert(folder).second) return;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  tw::RemoveAbandonedPartFiles(fd);
-  ::close(fd);
+  if (swept.insert(folder).second) Sweep(folder);
 }
 
 std::wstring NumberedTitle(const std::wstring& title, int number) {
@@ -70,6 +73,10 @@ Pick PickCandidate(const std::wstring& folder, const std::wstring& title, const 
 }
 
 }  // namespace
+
+void SweepPartFiles(const std::wstring& folder) {
+  if (const auto os = ToOsPath(folder); os && !os->empty()) Sweep(*os);
+}
 
 OutputFile ReserveOutputFile(const std::wstring& folder, const std::wstring& title, const std::wstring& extension) {
   if (folder.empty()) return {};

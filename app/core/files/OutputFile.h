@@ -29,6 +29,10 @@ struct OutputFile {
 // would reach 260 UTF-16 units, or the part file cannot be made.
 OutputFile ReserveOutputFile(const std::wstring& folder, const std::wstring& title, const std::wstring& extension);
 
+// Removes the part files that writers which have gone left directly in a
+// folder; ReserveOutputFile does so the first time it meets a folder.
+void SweepPartFiles(const std::wstring& folder);
+
 // Renames the part file to the output's name, or when that was taken
 // meanwhile to the next free "title_N.ext", never over an existing file.
 // Returns the name the output now has; empty when the part file could not be

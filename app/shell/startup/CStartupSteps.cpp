@@ -167,13 +167,13 @@ void CStartupSteps::ReportNoDisplay() {
       "without a desktop try: scripts/run --screenshot FILE\n");
 }
 
-void CStartupSteps::CreateDataFolder() {
+void CStartupSteps::CreateDataFolder(const CommandLineElements& args) {
   const auto dir = ToOsPath(GetDataDir());
   if (dir && !dir->empty() && ::mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
     tw::OutputDebugText("start-up: cannot create the data folder " + *dir + "\n");
   }
   // Lists left by a program that was killed before it read them.
-  RemoveStaleSelectionLists(SelectionListFolder());
+  RemoveStaleSelectionLists(SelectionListFolder(), ListNameOf(args));
 }
 
 void CStartupSteps::CreateToastWindow() { SDlgToastOwn::Instance(); }

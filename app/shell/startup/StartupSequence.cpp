@@ -32,7 +32,7 @@ int RunRole(IStartupSteps& steps, const CommandLineElements& args, bool haveDisp
     steps.ShowIncompleteInstallation();
     return 0;
   }
-  steps.CreateDataFolder();
+  steps.CreateDataFolder(args);
   steps.CreateToastWindow();
   return steps.RunMainWindow(args);
 }

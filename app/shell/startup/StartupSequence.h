@@ -47,7 +47,8 @@ class IStartupSteps {
   virtual bool CheckInstallation() = 0;
   virtual void ShowIncompleteInstallation() = 0;
   virtual void ReportNoDisplay() = 0;
-  virtual void CreateDataFolder() = 0;
+  // Also removes the lists no one will read, never the one `args` name.
+  virtual void CreateDataFolder(const CommandLineElements& args) = 0;
   virtual void CreateToastWindow() = 0;
   virtual int RunMainWindow(const CommandLineElements& args) = 0;
   // Later instance.

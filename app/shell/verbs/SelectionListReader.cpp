@@ -139,7 +139,7 @@ void RenewSelectionList(const std::wstring& folder, const std::wstring& name) {
   }
 }
 
-void RemoveStaleSelectionLists(const std::wstring& folder, std::chrono::seconds maxAge) {
+void RemoveStaleSelectionLists(const std::wstring& folder, const std::wstring& own, std::chrono::seconds maxAge) {
   const auto folderOs = tw::WideToUtf8Strict(folder);
   if (folder.empty() || !folderOs) return;
   const int dirFd = ::open(folderOs->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
@@ -153,7 +153,8 @@ void RemoveStaleSelectionLists(const std::wstring& folder, std::chrono::seconds 
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!IsSelectionListName(std::wstring(name.begin(), name.end()))) continue;
+    const std::wstring wideName(name.begin(), name.end());
+    if (!IsSelectionListName(wideName) || wideName == own) continue;
     struct stat st {};
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (now - st.st_mtime <= maxAge.count()) continue;

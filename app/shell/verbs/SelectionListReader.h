@@ -42,8 +42,11 @@ void RemoveSelectionList(const std::wstring& folder, const std::wstring& name);
 // Dates folder + name now: it is handed on and lives again.
 void RenewSelectionList(const std::wstring& folder, const std::wstring& name);
 // Removes the lists in the folder last changed more than `maxAge` before
-// now. Run by a first instance at its start: no other instance holds a list
-// then, and a list a later start is about to hand over is younger.
-void RemoveStaleSelectionLists(const std::wstring& folder, std::chrono::seconds maxAge = kStaleListAge);
+// now, except `own` (the list of the start's own arguments: a clock that
+// differs from the file server's can date it back). Run by a first instance
+// at its start: no other instance holds a list then, and a list a later
+// start is about to hand over is younger.
+void RemoveStaleSelectionLists(const std::wstring& folder, const std::wstring& own,
+                               std::chrono::seconds maxAge = kStaleListAge);
 
 }  // namespace tw::shell

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,35 +112,55 @@ TEST_F(PartFile, NameIsHiddenKeepsTheExtensionLastAndFits) {
 // Which part files count as left over: those of an ended process (or of
 // another process now under its id), and those of an earlier boot; never a
 // running writer's, this process's, another boot's file written since this
-// boot began, or anything that is not a regular file of the part form.
+// boot began, another user's, one whose writer cannot be read (it may run),
+// or anything that is not a regular file of the part form.
 TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
   const OwnerPieces own = Own();
   LiveChild live;
   LiveChild ended;
-  const std::string endedPid = std::to_string(ended.pid);
-  const std::string endedStart = StartTicksOf(ended.pid);
-  ended.End();
+  LiveChild hidden;
+  LiveChild refused;
   const std::string liveStart = StartTicksOf(live.pid);
+  const std::string endedName = NameOf(std::to_string(ended.pid), StartTicksOf(ended.pid), own.boot);
+  const std::string hiddenPid = std::to_string(hidden.pid);
+  const std::string hiddenName = NameOf(hiddenPid, StartTicksOf(hidden.pid), own.boot);
+  const std::string refusedPid = std::to_string(refused.pid);
+  const std::string refusedName = NameOf(refusedPid, StartTicksOf(refused.pid), own.boot);
+  ended.End();
+  hidden.End();
+  refused.End();
+  // As /proc answers for another user's process under hidepid=1.
+  tw::testing::RefuseProcessReads(hiddenPid, EPERM);
+  tw::testing::RefuseProcessReads(refusedPid, EACCES);
+  const uid_t me = ::geteuid();
+  const uid_t other = 65534;
   struct Case {
     std::string name;
     bool old;
     bool abandoned;
+    uid_t owner;
   };
-  const std::vector<Case> cases = {
-      {NameOf(own.pid, own.start, own.boot), true, false},
-      {NameOf(std::to_string(live.pid), liveStart, own.boot), true, false},
-      {NameOf(std::to_string(live.pid), liveStart + "1", own.boot), false, true},
-      {NameOf(endedPid, endedStart, own.boot), false, true},
-      {NameOf(own.pid, own.start, own.boot == "00000000" ? "00000001" : "00000000"), false, false},
-      {NameOf(own.pid, own.start + "9", own.boot == "00000000" ? "00000001" : "00000000"), true, true},
-      {".photo.jpg", true, false},
+  std::vector<Case> cases = {
+      {NameOf(own.pid, own.start, own.boot), true, false, me},
+      {NameOf(std::to_string(live.pid), liveStart, own.boot), true, false, me},
+      {NameOf(std::to_string(live.pid), liveStart + "1", own.boot), false, true, me},
+      {endedName, false, true, me},
+      {NameOf(own.pid, own.start, own.boot == "00000000" ? "00000001" : "00000000"), false, false, me},
+      {NameOf(own.pid, own.start + "9", own.boot == "00000000" ? "00000001" : "00000000"), true, true, me},
+      {".photo.jpg", true, false, me},
+      {hiddenName, true, false, me},
+      {refusedName, true, false, me},
   };
+  // Another user's part of a writer that has gone, in a shared folder; only
+  // root can give a file away.
+  if (me == 0) cases.push_back({".other" + endedName, true, false, other});
   for (const Case& c : cases) {
     Touch(c.name);
     if (c.old) MakeOld(c.name);
+    ASSERT_EQ(::fchownat(fd, c.name.c_str(), c.owner, c.owner, AT_SYMLINK_NOFOLLOW), 0) << c.name;
     EXPECT_EQ(tw::IsAbandonedPartFile(fd, c.name), c.abandoned) << c.name;
   }
-  const std::string folder = NameOf(endedPid, endedStart, own.boot) + "d";
+  const std::string folder = endedName + "d";
   fs::create_directory(root / folder);
   EXPECT_FALSE(tw::IsAbandonedPartFile(fd, folder));
 
@@ -150,6 +171,8 @@ TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
   live.End();
   EXPECT_EQ(tw::RemoveAbandonedPartFiles(fd), 1);
   EXPECT_FALSE(fs::exists(root / cases[1].name));
+  tw::testing::RefuseProcessReads(hiddenPid, 0);
+  tw::testing::RefuseProcessReads(refusedPid, 0);
 }
 
 }  // namespace

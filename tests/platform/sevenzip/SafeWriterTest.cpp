@@ -1,7 +1,6 @@
 #include "platform/sevenzip/SafeWriter.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveReader.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
+#include "tests/support/TestFiles.h"
 
 namespace tw::sevenzip {
 namespace {
@@ -247,14 +247,7 @@ TEST(SafeWriterTest, FullDiskFailsTheItemAndRemovesThePartialFile) {
 TEST(SafeWriterTest, AFileIsUnderItsNameOnlyWhenWhole) {
   TempFolder out;
   std::filesystem::create_directories(out / "sub");
-  // A part file whose writer has ended: this process's name under the id of
-  // a child that has exited.
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  std::string leftover = tw::PartFileName("old", "bin", false);
-  const std::size_t from = leftover.find(".twpart-") + 8;
-  leftover = leftover.substr(0, from) + std::to_string(child) + leftover.substr(leftover.find('-', from));
+  const std::string leftover = twtest::LeftPartName("old", "bin");
   ASSERT_TRUE(std::ofstream(std::filesystem::path(out / "sub") / leftover) << "half");
   {
     std::ofstream(out / "sub/kept.bin") << "user's";

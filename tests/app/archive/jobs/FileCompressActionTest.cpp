@@ -8,6 +8,7 @@
 
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/WindowMessages.h"
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "platform/sevenzip/ArchiveReader.h"
@@ -68,6 +69,21 @@ TEST_F(FileCompressActionTest, CompressHereWritesAZipBesideTheSourcesEvenWithThe
   // Not encrypted: a reader without password lists and reads it.
   const auto names = Names(work / "in/a.zip");
   EXPECT_NE(std::find(names.begin(), names.end(), "src/sub/b.bin"), names.end());
+}
+
+// A killed run leaves hidden part files in a folder: they are no one's
+// input, at any depth.
+TEST_F(FileCompressActionTest, PartFilesOfUnfinishedWritesStayOutOfTheArchive) {
+  const std::string part = tw::PartFileName("photo", "jpg", true);
+  std::ofstream(work / ("in/src/" + part)) << "half";
+  std::ofstream(work / ("in/src/sub/" + part)) << "half";
+  FileCompressParam record;
+  record.mode = 5;
+  Run({W("in/src")}, record);
+  EXPECT_TRUE(job.Progress().Errors().empty());
+  const auto names = Names(work / "in/src.zip");
+  EXPECT_NE(std::find(names.begin(), names.end(), "src/sub/b.bin"), names.end());
+  for (const std::string& name : names) EXPECT_EQ(name.find(".twpart-"), std::string::npos) << name;
 }
 
 TEST_F(FileCompressActionTest, WithoutAFinishViewTheJobAsksForItsReleaseOnce) {

@@ -13,6 +13,7 @@
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
+#include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
@@ -133,6 +134,41 @@ TEST_F(FileUnCompressActionTest, ExistingTopFolderIsFilledUnderAFreeName) {
   EXPECT_EQ(ReadFile(work / "in/src(1)/sub/b.bin"), ReadFile(Fixture("src/sub/b.bin")));
   EXPECT_EQ(ReadFile(work / "in/src(1)/a.txt"), ReadFile(Fixture("src/a.txt")));
   EXPECT_TRUE(ui->conflicts.empty());
+}
+
+// A run killed while it filled a place leaves hidden part files there, and
+// the next run of the archive takes a numbered place beside it: that run
+// clears what the dead writer left on its items' paths; a live writer's
+// part stays.
+TEST_F(FileUnCompressActionTest, ARunBesideAKilledOnesPlaceClearsItsPartFiles) {
+  const struct {
+    int mode;
+    const char* killed;  // the folder the killed run wrote into
+    const char* taken;   // where this run writes the file instead
+  } cases[] = {
+      {2, "src/sub", "src(1)/sub/b.bin"},      // the top folder was there
+      {4, "a/src/sub", "a(1)/src/sub/b.bin"},  // the archive's own folder was there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempFolder here;
+    fs::copy_file(Fixture("x.zip"), here / "a.zip");
+    const fs::path killed = here / c.killed;
+    fs::create_directories(killed);
+    const std::string dead = twtest::LeftPartName("b", "bin");
+    const std::string live = tw::PartFileName("b", "bin", true);
+    std::ofstream(killed / dead) << "half";
+    std::ofstream(killed / live) << "half";
+    ui = std::make_shared<FakeJobUi>();
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = c.mode;
+    Run({tw::Utf8ToWideLossy(here / "a.zip")}, record);
+    EXPECT_TRUE(job->Progress().Errors().empty());
+    EXPECT_EQ(ReadFile(here / c.taken), ReadFile(Fixture("src/sub/b.bin")));
+    EXPECT_FALSE(fs::exists(killed / dead));
+    EXPECT_TRUE(fs::exists(killed / live));
+  }
 }
 
 TEST_F(FileUnCompressActionTest, TopLevelFileConflictsAskAndFollowTheAnswer) {

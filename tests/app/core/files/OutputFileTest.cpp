@@ -1,12 +1,10 @@
 #include "app/core/files/OutputFile.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sstream>
 
 #include "platform/base/PartFile.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 using namespace tw::core;
 
@@ -30,18 +28,6 @@ std::vector<std::string> Names(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The name of a part file that a process which has ended left for "title.ext".
-std::string LeftoverName(const std::string& title, const std::string& extension) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  // This process's start and boot under the id of one that has ended.
-  const std::string own = tw::PartFileName(title, extension, false);
-  const std::size_t from = own.find(".twpart-") + 8;
-  const std::size_t dash = own.find('-', from);
-  return own.substr(0, from) + std::to_string(child) + own.substr(dash);
 }
 
 // The name is held from the start, but nothing stands under it until the
@@ -102,7 +88,7 @@ TEST_F(OutputFiles, CommitGivesTheWholeFileItsNameAndNeverReplacesOne) {
 // nothing else.
 TEST_F(OutputFiles, ReserveRemovesLeftoversOfEndedWritersOnly) {
   fs::create_directories(root / "out");
-  const std::string leftover = LeftoverName("a", "jpg");
+  const std::string leftover = twtest::LeftPartName("a", "jpg");
   const std::string mine = tw::PartFileName("held", "jpg", false);
   for (const std::string& name : {leftover, mine, std::string(".a.jpg"), std::string("a.jpg.twpart")})
     Touch(root / "out" / name, "x");

@@ -23,6 +23,7 @@ class FakeSteps : public IStartupSteps {
   HandOverResult handOver = HandOverResult::kDelivered;
   int loopResult = 7;
   CommandLineElements mainArgs;
+  CommandLineElements dataFolderArgs;
   CommandLineElements handedOver;
 
   void StartCrashCatching() override { calls.push_back("crash"); }
@@ -47,7 +48,10 @@ class FakeSteps : public IStartupSteps {
   }
   void ShowIncompleteInstallation() override { calls.push_back("incomplete-tip"); }
   void ReportNoDisplay() override { calls.push_back("no-display"); }
-  void CreateDataFolder() override { calls.push_back("data-folder"); }
+  void CreateDataFolder(const CommandLineElements& args) override {
+    calls.push_back("data-folder");
+    dataFolderArgs = args;
+  }
   void CreateToastWindow() override { calls.push_back("toast"); }
   int RunMainWindow(const CommandLineElements& args) override {
     calls.push_back("main-window");
@@ -77,6 +81,7 @@ TEST(StartupSequence, FirstInstanceRunsTheMainWindowAndReturnsItsLoopResult) {
   EXPECT_EQ(RunStartup(steps, {L"compressimage", L"list"}), 7);
   EXPECT_EQ(steps.calls, With({"installed?", "data-folder", "toast", "main-window", "teardown"}));
   EXPECT_EQ(steps.mainArgs, (CommandLineElements{L"compressimage", L"list"}));
+  EXPECT_EQ(steps.dataFolderArgs, steps.mainArgs);
 }
 
 // Where the order matters to a person: a later instance whose running

@@ -86,6 +86,7 @@ TEST_F(SelectionListReaderTest, AStartRemovesOnlyListsOlderThanTheLimit) {
       {"Edge000000000000", hour - 60, false, false},  // within the limit
       {"Linked0000000000", 2 * hour, true, true},    // the link goes, never its target
       {"notalist", 2 * hour, false, false},          // not a name the extensions write
+      {"Own0000000000000", 2 * hour, false, false},  // this start's own, dated back by a server's clock
   };
   for (const Case& c : cases) {
     const std::string path = temp_ / c.name;
@@ -96,13 +97,13 @@ TEST_F(SelectionListReaderTest, AStartRemovesOnlyListsOlderThanTheLimit) {
     }
     Age(path, c.age);
   }
-  RemoveStaleSelectionLists(Folder(), std::chrono::hours(1));
+  RemoveStaleSelectionLists(Folder(), L"Own0000000000000", std::chrono::hours(1));
   for (const Case& c : cases) {
     struct stat st {};
     EXPECT_EQ(::lstat((temp_ / c.name).c_str(), &st) != 0, c.removed) << c.name;
   }
   EXPECT_TRUE(twtest::Exists(target));
-  RemoveStaleSelectionLists(Folder() + L"missing/");  // no folder: nothing to do
+  RemoveStaleSelectionLists(Folder() + L"missing/", L"");  // no folder: nothing to do
 }
 
 TEST_F(SelectionListReaderTest, AListHandedOnIsDatedAnewAndOutlivesTheCleanUp) {
@@ -112,7 +113,7 @@ TEST_F(SelectionListReaderTest, AListHandedOnIsDatedAnewAndOutlivesTheCleanUp) {
   const std::vector<std::wstring> commandLine = {L"compresshere", tw::Utf8ToWideLossy(name)};
   ASSERT_EQ(ListNameOf(commandLine), tw::Utf8ToWideLossy(name));
   RenewSelectionList(Folder(), ListNameOf(commandLine));
-  RemoveStaleSelectionLists(Folder(), std::chrono::hours(1));
+  RemoveStaleSelectionLists(Folder(), L"", std::chrono::hours(1));
   EXPECT_TRUE(twtest::Exists(temp_ / name));
   RemoveSelectionList(Folder(), ListNameOf(commandLine));
   EXPECT_FALSE(twtest::Exists(temp_ / name));
