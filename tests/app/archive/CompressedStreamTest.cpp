@@ -11,6 +11,7 @@
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
+#include "tests/platform/sevenzip/ErrorCodeOf.h"
 
 using namespace tw::archive;
 
@@ -99,6 +100,29 @@ TEST(ListStreamContents, ATarNameOverOtherDataListsTheOneFile) {
   EXPECT_EQ(listing.reader->ItemsCount(), 1u);
   EXPECT_EQ(disk.opened, std::vector<std::wstring>{stream});
   EXPECT_TRUE(IsEmptyFolder(work));
+}
+
+// A stream named as a tar whose start is a tar header the tar reader refuses
+// (its sum broken) is a damaged tar, in the preview as in the extraction;
+// never the one raw file.
+TEST(ListStreamContents, ATarWithABrokenFirstHeaderIsDamaged) {
+  const auto open = [](const std::wstring& path, const sz::InFormat& format) {
+    return std::make_unique<sz::ArchiveReader>(path, format);
+  };
+  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  const struct {
+    const char* fixture;
+    const sz::InFormat* format;
+  } cases[] = {{"hdr-first.tar.gz", &sz::Formats::GZip}, {"hdr-first.tar.bz2", &sz::Formats::BZip2},
+               {"hdr-first.tar.xz", &sz::Formats::Xz}, {"hdr-first.tar.zst", &sz::Formats::Zstd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempFolder previewWork, extractWork;
+    EXPECT_EQ(sz::ErrorCodeOf([&] { ListStreamContents(FixtureW(c.fixture), *c.format, previewWork.PathW(), roomy); }),
+              sz::ErrorCode::OpenFailed);
+    EXPECT_EQ(sz::ErrorCodeOf([&] { OpenStreamContents(FixtureW(c.fixture), *c.format, extractWork.PathW(), roomy); }),
+              sz::ErrorCode::OpenFailed);
+  }
 }
 
 // The preview names the items the extraction meets: what the listing gives
