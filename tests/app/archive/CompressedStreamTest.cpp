@@ -39,6 +39,14 @@ struct FullDiskStage {
   }
 };
 
+// A stage with room enough on its disk.
+StreamStage RoomyStage() {
+  return {[](const std::wstring& path, const sz::InFormat& format) {
+            return std::make_unique<sz::ArchiveReader>(path, format);
+          },
+          [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+}
+
 std::vector<std::wstring> Paths(const std::vector<sz::ArchiveItem>& items) {
   std::vector<std::wstring> paths;
   for (const sz::ArchiveItem& item : items) paths.push_back(item.path);
@@ -106,10 +114,7 @@ TEST(ListStreamContents, ATarNameOverOtherDataListsTheOneFile) {
 // (its sum broken) is a damaged tar, in the preview as in the extraction;
 // never the one raw file.
 TEST(ListStreamContents, ATarWithABrokenFirstHeaderIsDamaged) {
-  const auto open = [](const std::wstring& path, const sz::InFormat& format) {
-    return std::make_unique<sz::ArchiveReader>(path, format);
-  };
-  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  const StreamStage roomy = RoomyStage();
   const struct {
     const char* fixture;
     const sz::InFormat* format;
@@ -140,10 +145,7 @@ TEST(ListStreamContents, ListsWhatTheExtractionOpens) {
   } cases[] = {{FixtureW("x.tar.bz2"), &sz::Formats::BZip2}, {FixtureW("pkg.tbz2"), &sz::Formats::BZip2},
                {tw::Utf8ToWideLossy(dir / "empty.tar.gz"), &sz::Formats::GZip},
                {tw::Utf8ToWideLossy(dir / "text.tar.gz"), &sz::Formats::GZip}};
-  const auto open = [](const std::wstring& path, const sz::InFormat& format) {
-    return std::make_unique<sz::ArchiveReader>(path, format);
-  };
-  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  const StreamStage roomy = RoomyStage();
   for (const auto& c : cases) {
     SCOPED_TRACE(tw::WideToUtf8Lossy(c.path));
     TempFolder previewWork, extractWork;
