@@ -67,9 +67,9 @@ std::wstring ExtensionOf(const std::wstring& path) {
   return path.substr(dot + 1);
 }
 
-std::wstring LandingPath(const std::wstring& itemPath) {
+std::wstring LandingPath(const std::wstring& itemPath, bool* outside) {
   std::wstring path;
-  for (const std::string& piece : tw::sevenzip::SafeWriter::NormalizePath(itemPath)) {
+  for (const std::string& piece : tw::sevenzip::SafeWriter::NormalizePath(itemPath, outside)) {
     if (!path.empty()) path += L'/';
     path += tw::Utf8ToWideLossy(piece);
   }

@@ -15,6 +15,7 @@ std::wstring ExtensionOf(const std::wstring& path);
 // Where the safe writer lands an archive item below the output folder: the
 // item's path through the writer's own normalisation, pieces joined by '/';
 // empty when nothing of it remains. Every decision about an item uses this.
-std::wstring LandingPath(const std::wstring& itemPath);
+// outside: whether the name pointed out of the folder ("..", "/x").
+std::wstring LandingPath(const std::wstring& itemPath, bool* outside = nullptr);
 
 }  // namespace tw::archive

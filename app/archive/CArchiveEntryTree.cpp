@@ -1,7 +1,6 @@
 #include "app/archive/CArchiveEntryTree.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "app/archive/ArchiveNameCleaning.h"
 #include "app/archive/ArchiveStrings.h"
@@ -40,14 +39,15 @@ void CArchiveEntryTree::Build(const std::vector<tw::sevenzip::ArchiveItem>& item
                               bool passwordDefined, bool accumulateSizes) {
   itemsCount = static_cast<std::uint32_t>(items.size());
   foldersCount = 0;
+  filesCount = 0;
   totalSize = 0;
   totalPackSize = 0;
   for (const tw::sevenzip::ArchiveItem& item : items) {
-    foldersCount += item.isDir ? 1 : 0;
+    if (item.volumeLabel) continue;
+    (item.isDir ? foldersCount : filesCount) += 1;
     totalSize += item.size;
     totalPackSize += item.packSize;
   }
-  filesCount = itemsCount - foldersCount;
   hasPassword = passwordDefined;
   Clear();
   count = 0;
@@ -59,7 +59,7 @@ void CArchiveEntryTree::Build(const std::vector<tw::sevenzip::ArchiveItem>& item
     }
     // Named as extraction writes it: "./a.txt" is "a.txt", and "./" is the top itself.
     const std::wstring path = LandingPath(item.path);
-    if (path.empty() && item.isDir) continue;
+    if ((path.empty() && item.isDir) || item.volumeLabel) continue;
     ArchiveEntry entry;
     entry.index = item.index;
     entry.name = path.empty() ? item.name : path.substr(path.rfind(L'/') + 1);
@@ -83,7 +83,7 @@ void CArchiveEntryTree::Build(const std::vector<tw::sevenzip::ArchiveItem>& item
     entry.packSize = item.packSize;
     entry.encrypted = item.encrypted;
     entry.crc = item.crc;
-    entry.time = std::chrono::duration_cast<std::chrono::seconds>(item.lastWriteTime.time_since_epoch()).count();
+    entry.time = item.lastWriteTime.time_since_epoch().count();
 
     ArchiveEntry& stored = entries[entry.index] = std::move(entry);
     if (stored.isDir) folders.emplace(stored.path, &stored);

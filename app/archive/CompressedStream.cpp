@@ -29,6 +29,12 @@ constexpr std::size_t kDiscDescriptorAt = 32769;
 
 bool HasTarMagic(const std::string& head) { return head.size() >= 262 && head.compare(257, 5, "ustar") == 0; }
 
+// Named a tar and marked as one: a tar whatever the tar reader says of its
+// first header, so a refusal is damage, never the one raw file.
+bool SurelyTar(const std::string& head, const std::wstring& innerName) {
+  return HasTarMagic(head) && AsciiLower(ExtensionOf(innerName)) == L"tar";
+}
+
 // Containers of the archive list a person unpacks. Disk images, programs,
 // documents, media and further compressed streams are files of their own.
 bool IsContainer(const sz::InFormat& format) {
@@ -93,10 +99,12 @@ void UnpackWithinReserve(const std::wstring& archive, const sz::InFormat& stream
   file.Finish();
 }
 
-// Opens what the stream was found to hold (container null: the one file).
+// Opens what the stream was found to hold (container null: the one file;
+// surelyTar: the container must open).
 std::unique_ptr<sz::ArchiveReader> OpenAsDecided(const std::wstring& archive, const sz::InFormat& stream,
                                                  const std::wstring& innerName, const sz::InFormat* container,
-                                                 const std::wstring& workFolder, const StreamStage& stage) {
+                                                 bool surelyTar, const std::wstring& workFolder,
+                                                 const StreamStage& stage) {
   // The library reads the one file straight from the stream; it cannot read lzip.
   if (!container && !(stream == sz::Formats::Lzip)) return stage.open(archive, stream);
   const std::wstring unpacked = workFolder + L"/" + innerName;
@@ -106,7 +114,7 @@ std::unique_ptr<sz::ArchiveReader> OpenAsDecided(const std::wstring& archive, co
       std::unique_ptr<sz::ArchiveReader> reader = stage.open(unpacked, *container);
       if (IsContainer(reader->Format()) && !IsDocumentPackage(*reader)) return reader;
     } catch (const sz::ArchiveError& e) {
-      if (e.Code() != sz::ErrorCode::OpenFailed) throw;
+      if (e.Code() != sz::ErrorCode::OpenFailed || surelyTar) throw;
     }
   }
   // The copy is the one file: read as the first and only piece of a set,
@@ -147,14 +155,17 @@ bool IsDocumentPackage(const sz::ArchiveReader& zip) {
 std::unique_ptr<sz::ArchiveReader> OpenStreamContents(const std::wstring& archive, const sz::InFormat& stream,
                                                       const std::wstring& workFolder, const StreamStage& stage) {
   const std::wstring innerName = sz::DefaultItemName(archive);
-  const sz::InFormat* container = ContainerInside(ReadStreamHead(archive, stream), innerName, stream);
-  return OpenAsDecided(archive, stream, innerName, container, workFolder, stage);
+  const std::string head = ReadStreamHead(archive, stream);
+  const sz::InFormat* container = ContainerInside(head, innerName, stream);
+  return OpenAsDecided(archive, stream, innerName, container, SurelyTar(head, innerName), workFolder, stage);
 }
 
 StreamListing ListStreamContents(const std::wstring& archive, const sz::InFormat& stream,
                                  const std::wstring& workFolder, const StreamStage& stage) {
   const std::wstring innerName = sz::DefaultItemName(archive);
-  const sz::InFormat* container = ContainerInside(ReadStreamHead(archive, stream), innerName, stream);
+  const std::string head = ReadStreamHead(archive, stream);
+  const sz::InFormat* container = ContainerInside(head, innerName, stream);
+  const bool surelyTar = SurelyTar(head, innerName);
   StreamListing listing;
   if (container && *container == sz::Formats::Tar && !(stream == sz::Formats::Lzip)) {
     const std::function<bool()> keepGoing = stage.keepGoing ? stage.keepGoing : [] { return true; };
@@ -166,11 +177,11 @@ StreamListing ListStreamContents(const std::wstring& archive, const sz::InFormat
         return listing;
       }
     } catch (const sz::ArchiveError& e) {
-      if (e.Code() != sz::ErrorCode::OpenFailed) throw;
+      if (e.Code() != sz::ErrorCode::OpenFailed || surelyTar) throw;
       container = nullptr;  // no tar after all: the one file
     }
   }
-  listing.reader = OpenAsDecided(archive, stream, innerName, container, workFolder, stage);
+  listing.reader = OpenAsDecided(archive, stream, innerName, container, surelyTar, workFolder, stage);
   return listing;
 }
 

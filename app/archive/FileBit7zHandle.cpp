@@ -43,6 +43,13 @@ bool PassesThroughStage(sz::ErrorCode code) {
          code == sz::ErrorCode::PasswordNotDefined || IsWrongPassword(code);
 }
 
+// Damage of what a stream holds is told as such, as for an archive read as
+// it is.
+bool IsDamage(sz::ErrorCode code) {
+  return code == sz::ErrorCode::OpenFailed || code == sz::ErrorCode::ExtractDataError ||
+         code == sz::ErrorCode::ExtractUnexpectedEnd || code == sz::ErrorCode::ExtractHeadersError;
+}
+
 // The items before the damage the library met in the headers are out; the
 // archive is still a damaged one.
 void ThrowDamage(const sz::ArchiveReader& reader) {
@@ -337,6 +344,7 @@ void FileBit7zHandle::ExtractOpened(sz::ArchiveReader& reader, const std::wstrin
   total = reader.Size();
   std::vector<std::uint32_t> outputGroup, tempGroup;
   for (const sz::ArchiveItem& item : reader.Items()) {
+    if (item.volumeLabel) continue;  // nothing to decide: it is never written
     if (!itemCallback) {
       outputGroup.push_back(item.index);
       continue;
@@ -407,7 +415,7 @@ void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std
     reader->ProtectAlso(archive);
     ExtractOpened(*reader, archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {
-    if (PassesThroughStage(e.Code())) throw;
+    if (PassesThroughStage(e.Code()) || IsDamage(e.Code())) throw;
     ReportFailure(-1, TrText(kExtractFailed), archive);
   }
 }

@@ -16,10 +16,14 @@ struct ArchiveItem {
   std::uint64_t packSize = 0;
   bool encrypted = false;
   std::uint32_t crc = 0;
-  // The current time when the archive stores none.
-  std::chrono::system_clock::time_point lastWriteTime;
+  // The current time when the archive stores none. Whole seconds: the
+  // clock's own nanoseconds end in 2262, and a stored time may lie far beyond.
+  std::chrono::sys_seconds lastWriteTime;
   // A link, a device or a metadata header: never written as itself.
   bool special = false;
+  // A tar's volume label: the archive's title, not an item; it is neither
+  // written nor listed, nor told as left out.
+  bool volumeLabel = false;
 };
 
 }  // namespace tw::sevenzip

@@ -20,8 +20,9 @@ PropVariant& Get(abi::IInArchive* archive, std::uint32_t index, abi::PROPID id, 
 }  // namespace
 
 std::int64_t FileTimeToUnixSeconds(abi::FILETIME time) {
+  // Divided before the epoch moves, so no stored value overflows.
   const std::uint64_t ticks = (static_cast<std::uint64_t>(time.high) << 32) | time.low;
-  return (static_cast<std::int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
+  return static_cast<std::int64_t>(ticks / 10000000ULL) - 11644473600LL;
 }
 
 ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const ItemReadOptions& options) {
@@ -61,9 +62,9 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const
     d.mtimeSeconds = FileTimeToUnixSeconds(*time);
     const std::uint64_t ticks = (static_cast<std::uint64_t>(time->high) << 32) | time->low;
     d.mtimeNanoseconds = ticks >= 116444736000000000ULL ? static_cast<std::int64_t>(ticks % 10000000ULL) * 100 : 0;
-    item.lastWriteTime = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*d.mtimeSeconds));
+    item.lastWriteTime = std::chrono::sys_seconds(std::chrono::seconds(*d.mtimeSeconds));
   } else {
-    item.lastWriteTime = std::chrono::system_clock::now();
+    item.lastWriteTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   }
   if (auto mode = Get(archive, index, abi::kpidPosixAttrib, v).UInt()) {
     d.posixMode = static_cast<unsigned>(*mode);
@@ -89,6 +90,7 @@ ItemDetails ReadItemDetails(abi::IInArchive* archive, std::uint32_t index, const
     if (characts.size() >= 1 && (characts.size() == 1 || characts[1] == L' ')) d.tarType = characts[0];
     if (d.tarType && std::wstring_view(L"AEXV").find(d.tarType) != std::wstring_view::npos)
       d.kind = ItemKind::Metadata;
+    item.volumeLabel = d.tarType == L'V';
   }
   d.special = d.kind != ItemKind::Regular;
   item.special = d.special;

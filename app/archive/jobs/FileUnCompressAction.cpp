@@ -241,10 +241,12 @@ int FileUnCompressAction::OnItem(const ExtractItemData& item) {
       !std::binary_search(record_.items.begin(), record_.items.end(), item.index)) {
     return Skip;
   }
-  const std::wstring path = LandingPath(item.path);
+  bool outside = false;
+  const std::wstring path = LandingPath(item.path, &outside);
   if (path.empty()) {
-    // Nothing of the name is left: the output folder itself, or a file with no place.
-    if (!item.isFolder) {
+    // Nothing of the name is left: the output folder itself ("./"), or an
+    // item with no place (a file, or a folder named out of it: "../").
+    if (!item.isFolder || outside) {
       whole_ = false;
       progress_.AddNote(item.path, L"skipped: no name");
     }

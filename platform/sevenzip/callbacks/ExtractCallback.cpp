@@ -228,6 +228,7 @@ abi::HRESULT ExtractCallback::GetStream(std::uint32_t index, abi::ISequentialOut
       return abi::kOk;
     }
     if (details.special) {
+      if (details.item.volumeLabel) return abi::kOk;
       notes_.push_back({index, details.item.path, SkipKind(details.kind), {}});
       return abi::kOk;
     }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
+#include "app/archive/ArchiveDiskSpace.h"
 #include "app/archive/ArchiveStrings.h"
+#include "app/archive/CompressedStream.h"
 #include "platform/base/TextCodec.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 
@@ -134,6 +137,44 @@ TEST(CArchiveEntryTreeTest, OfficePackageFoldersAreFound) {
   EXPECT_NE(FindOne(tree, L"word", 3, true), nullptr);
   std::vector<ArchiveEntry*> none;
   EXPECT_EQ(tree.Find(L"EncrytionInfo", 0, false, none), 0);
+}
+
+// A time past 2262, where the clock's nanoseconds end, is shown as stored.
+TEST(CArchiveEntryTreeTest, ATimeAfter2262IsShownAsStored) {
+  ArchiveReader reader(FixtureW("far-times.tar"), F::Tar);
+  CArchiveEntryTree tree;
+  tree.running = true;
+  tree.Build(reader, false);
+  const ArchiveEntry* entry = FindOne(tree, L"y2300.txt", 0, false);
+  ASSERT_NE(entry, nullptr);
+  const std::time_t time = static_cast<std::time_t>(entry->time);
+  std::tm utc{};
+  ASSERT_NE(gmtime_r(&time, &utc), nullptr);
+  EXPECT_EQ(utc.tm_year + 1900, 2300);
+}
+
+// A GNU volume label is the archive's title, not an item: the tar read as it
+// is and the tar listed from its stream (the preview) show the file alone.
+TEST(CArchiveEntryTreeTest, AVolumeLabelIsNotListed) {
+  tw::testing::TempFolder work;
+  const auto open = [](const std::wstring& path, const tw::sevenzip::InFormat& format) {
+    return std::make_unique<ArchiveReader>(path, format);
+  };
+  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  StreamListing streamed = ListStreamContents(FixtureW("label.tar.gz"), F::GZip, work.PathW(), roomy);
+  ASSERT_EQ(streamed.reader, nullptr);
+  ArchiveReader plain(FixtureW("label.tar"), F::Tar);
+  const std::vector<tw::sevenzip::ArchiveItem>& fromStream = streamed.tarItems;
+  for (const std::vector<tw::sevenzip::ArchiveItem>* items : {&plain.Items(), &fromStream}) {
+    CArchiveEntryTree tree;
+    tree.running = true;
+    tree.Build(*items, L"/in/label.tar", false, true);
+    std::vector<std::wstring> names;
+    for (const auto& [index, entry] : tree.entries) names.push_back(entry.path);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"plain.txt"});
+    EXPECT_EQ(tree.filesCount, 1u);
+    EXPECT_EQ(tree.foldersCount, 0u);
+  }
 }
 
 // Listings with a "./" member (left out of the tree) and folders without a

@@ -16,6 +16,7 @@
 #include "platform/sevenzip/ArchiveCompressor.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
+#include "tests/platform/sevenzip/ErrorCodeOf.h"
 
 using namespace tw::archive;
 
@@ -42,6 +43,14 @@ struct FullDiskStage {
             [] { return true; }, [](const std::wstring&) { return kStageReserve - 1; }};
   }
 };
+
+// A stage with room enough on its disk.
+StreamStage RoomyStage() {
+  return {[](const std::wstring& path, const sz::InFormat& format) {
+            return std::make_unique<sz::ArchiveReader>(path, format);
+          },
+          [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+}
 
 std::vector<std::wstring> Paths(const std::vector<sz::ArchiveItem>& items) {
   std::vector<std::wstring> paths;
@@ -106,6 +115,26 @@ TEST(ListStreamContents, ATarNameOverOtherDataListsTheOneFile) {
   EXPECT_TRUE(IsEmptyFolder(work));
 }
 
+// A stream named as a tar whose start is a tar header the tar reader refuses
+// (its sum broken) is a damaged tar, in the preview as in the extraction;
+// never the one raw file.
+TEST(ListStreamContents, ATarWithABrokenFirstHeaderIsDamaged) {
+  const StreamStage roomy = RoomyStage();
+  const struct {
+    const char* fixture;
+    const sz::InFormat* format;
+  } cases[] = {{"hdr-first.tar.gz", &sz::Formats::GZip}, {"hdr-first.tar.bz2", &sz::Formats::BZip2},
+               {"hdr-first.tar.xz", &sz::Formats::Xz}, {"hdr-first.tar.zst", &sz::Formats::Zstd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempFolder previewWork, extractWork;
+    EXPECT_EQ(sz::ErrorCodeOf([&] { ListStreamContents(FixtureW(c.fixture), *c.format, previewWork.PathW(), roomy); }),
+              sz::ErrorCode::OpenFailed);
+    EXPECT_EQ(sz::ErrorCodeOf([&] { OpenStreamContents(FixtureW(c.fixture), *c.format, extractWork.PathW(), roomy); }),
+              sz::ErrorCode::OpenFailed);
+  }
+}
+
 // The preview names the items the extraction meets: what the listing gives
 // equals what the staged stream opens as, item for item.
 TEST(ListStreamContents, ListsWhatTheExtractionOpens) {
@@ -121,10 +150,7 @@ TEST(ListStreamContents, ListsWhatTheExtractionOpens) {
   } cases[] = {{FixtureW("x.tar.bz2"), &sz::Formats::BZip2}, {FixtureW("pkg.tbz2"), &sz::Formats::BZip2},
                {tw::Utf8ToWideLossy(dir / "empty.tar.gz"), &sz::Formats::GZip},
                {tw::Utf8ToWideLossy(dir / "text.tar.gz"), &sz::Formats::GZip}};
-  const auto open = [](const std::wstring& path, const sz::InFormat& format) {
-    return std::make_unique<sz::ArchiveReader>(path, format);
-  };
-  const StreamStage roomy{open, [] { return true; }, [](const std::wstring&) { return kStageReserve * 4; }};
+  const StreamStage roomy = RoomyStage();
   for (const auto& c : cases) {
     SCOPED_TRACE(tw::WideToUtf8Lossy(c.path));
     TempFolder previewWork, extractWork;

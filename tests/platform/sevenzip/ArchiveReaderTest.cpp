@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,25 @@ TEST(ArchiveReaderTest, HeaderDamageIsKeptWithTheItemsBeforeIt) {
     EXPECT_GT(reader.ItemsCount(), 1u);
     EXPECT_EQ(reader.Damage(), std::nullopt);
   }
+}
+
+// Times past the end of the clock's nanoseconds (2262) are read in seconds:
+// the items carry them as stored and the extracted files take them, or the
+// file system's latest time when it holds none so late.
+TEST(ArchiveReaderTest, TimesPastTheClocksEndAreKept) {
+  const std::map<std::wstring, std::int64_t> stored = {{L"y2300.txt", 10413792000}, {L"far.txt", 99999999999}};
+  ArchiveReader reader(FixtureW("far-times.tar"), Formats::Tar);
+  ASSERT_EQ(reader.ItemsCount(), stored.size());
+  for (const ArchiveItem& item : reader.Items())
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(item.lastWriteTime.time_since_epoch()).count(),
+              stored.at(item.path));
+  TempFolder out;
+  reader.Extract(out.PathW());
+  struct stat st {};
+  ASSERT_EQ(stat((out / "y2300.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 10413792000);
+  ASSERT_EQ(stat((out / "far.txt").c_str(), &st), 0);
+  EXPECT_GE(st.st_mtime, 10413792000);
 }
 
 // The fixtures whose sources are not among the plain fixture files.

@@ -310,6 +310,70 @@ TEST_F(FileUnCompressActionTest, AHeaderDamagedTarIsReportedAndKept) {
   }
 }
 
+// A compressed tar whose first header is broken is damaged in every stream,
+// as the tar is on its own; no raw tar comes out in its place. A stream of a
+// file that is no tar still gives that file.
+TEST_F(FileUnCompressActionTest, ATarWithABrokenFirstHeaderIsDamagedInEveryStream) {
+  for (const char* name : {"hdr-first.tar", "hdr-first.tar.gz", "hdr-first.tar.bz2", "hdr-first.tar.xz",
+                           "hdr-first.tar.zst", "plain.txt.gz"}) {
+    SCOPED_TRACE(name);
+    TempFolder here;
+    fs::copy_file(Fixture(name), here / name);
+    ui = std::make_shared<FakeJobUi>();
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    record.launchedFromShell = true;
+    Run({tw::Utf8ToWideLossy(here / name)}, record);
+    auto listing = Listing(here.Path());
+    listing.erase(name);
+    if (std::string(name) == "plain.txt.gz") {
+      EXPECT_TRUE(ErrorTexts().empty());
+      EXPECT_EQ(listing, (std::map<std::string, std::string>{{"plain.txt", ReadFile(Fixture("plain.txt"))}}));
+    } else {
+      EXPECT_EQ(ErrorTexts(), std::vector<std::wstring>{L"文件已损坏或分卷缺失"});
+      EXPECT_TRUE(listing.empty());
+    }
+  }
+}
+
+// Names that are no place below the output folder (the folder "../", the
+// files ".." and ".") are left out and named in the summary, the good file
+// comes out, and nothing lands outside; "./", the output folder itself, needs
+// no word. A volume label is no item: nothing is said of it.
+TEST_F(FileUnCompressActionTest, NamesWithNoPlaceAreToldAndALabelIsNot) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> out;  // every entry of "in" afterwards, the archive aside
+    std::vector<std::wstring> skipped;
+  } cases[] = {
+      {"dots.tar", {{"good.txt", "good\n"}}, {L"..", L"..", L"."}},
+      {"label.tar", {{"plain.txt", ReadFile(Fixture("plain.txt"))}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    fs::create_directories(root / "in");
+    fs::copy_file(Fixture(c.name), root / (std::string("in/") + c.name));
+    ui = std::make_shared<FakeJobUi>();
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    Run({tw::Utf8ToWideLossy(root / (std::string("in/") + c.name))}, record);
+    for (const auto& entry : fs::directory_iterator(root.Path())) EXPECT_EQ(entry.path().filename(), "in");
+    auto listing = Listing(root / "in");
+    listing.erase(c.name);
+    EXPECT_EQ(listing, c.out);
+    std::vector<std::wstring> skipped;
+    for (const auto& e : job->Progress().Errors()) {
+      EXPECT_FALSE(e.failed) << tw::WideToUtf8Lossy(e.text);
+      skipped.push_back(e.path);
+    }
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_FALSE(job->HadError());
+  }
+}
+
 // A user id no one else runs as: the test reads as an ordinary user would.
 constexpr uid_t kOrdinaryUser = 61234;
 
