@@ -1,9 +1,9 @@
 #include "app/shell/verbs/VerbDispatch.h"
 
 #include "app/archive/ArchiveParams.h"
+#include "app/archive/dialogs/ExtractIntake.h"
 #include "app/core/files/PathText.h"
 #include "app/core/ui/UiBridge.h"
-#include "app/archive/dialogs/ExtractIntake.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/SelectionListReader.h"
 #include "app/shell/verbs/VerbTable.h"
