@@ -34,6 +34,8 @@ tw_pkg(imagequant imagequant)
 tw_pkg(png libpng)
 # colour profiles: pictures in other spaces are brought to sRGB
 tw_pkg(lcms lcms2)
+# cut OpenEXR pictures, which the picture library reads without a word
+tw_pkg(openexr OpenEXR)
 # test fixtures in codings the picture library does not write
 tw_pkg(jpeg libjpeg)
 find_package(OpenMP REQUIRED)

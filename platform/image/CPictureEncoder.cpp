@@ -1,16 +1,35 @@
 #include "platform/image/CPictureEncoder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <new>
 
 namespace tw::image {
 namespace {
+
+// The coders' words for a write that did not take its bytes.
+bool SaysWriteFailed(const char* text) {
+  std::string upper(text != nullptr ? text : "");
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return upper.find("WRITEBLOB FAILED") != std::string::npos || upper.find("WRITE ERROR") != std::string::npos;
+}
 
 std::string ToBytes(Magick::Image& image) {
   // Set last: Magick++ drops quiet() whenever it copies the picture on a
   // change, and without it a warning is thrown like an error.
   image.quiet(true);
   Magick::Blob blob;
-  image.write(&blob);
+  // The bytes go to memory, which the library grows as the coder writes: a
+  // write that failed there found no room, whatever kind of error the coder
+  // calls it, and a coder that does not check its writes leaves nothing.
+  try {
+    image.write(&blob);
+  } catch (const Magick::Exception& e) {
+    if (SaysWriteFailed(e.what())) throw std::bad_alloc();
+    throw;
+  }
+  if (blob.length() == 0) throw std::bad_alloc();
   return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 

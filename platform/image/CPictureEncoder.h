@@ -2,8 +2,8 @@
 // Encodes a prepared picture into memory as JPEG, lossless PNG or BMP with
 // the library's fixed choices: no metadata, 4:2:0 JPEG with optimised tables,
 // PNG at the strongest zlib setting, BMP uncompressed. (Palette PNGs are
-// made by PalettePicture and PalettePng.) Throws
-// Magick::Exception on failure.
+// made by PalettePicture and PalettePng.) Throws std::bad_alloc when the
+// memory for the bytes runs out, Magick::Exception on other failures.
 #include <Magick++.h>
 
 #include <string>

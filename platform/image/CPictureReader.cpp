@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/base/DebugOutput.h"
 #include "platform/image/CMagickRuntime.h"
 #include "platform/image/CProgressTracker.h"
+#include "platform/image/DataEndsEarly.h"
 #include "platform/image/JpegScans.h"
 #include "platform/image/MagickHandles.h"
 
@@ -79,12 +81,20 @@ bool LacksEndMarker(const std::string& bytes) {
          static_cast<unsigned char>(bytes.back()) != 0xD9;
 }
 
+// The formats whose decoder fills the rows a cut file lacks without a word.
+bool DataEndsEarly(const std::string& magick, const std::string& bytes) {
+  if (magick == "SGI") return SgiDataEndsEarly(bytes);
+  if (magick == "EXR") return ExrDataEndsEarly(bytes);
+  return false;
+}
+
 }  // namespace
 
 CPictureReader::CPictureReader(const std::string& bytes, const std::string& extension)
     : bytes_(&bytes), extension_(Upper(extension)) {
-  if (LacksEndMarker(bytes) && JpegLacksOnlyEndMarker(bytes)) {
-    completed_ = bytes + "\xFF\xD9";
+  if (!LacksEndMarker(bytes)) return;
+  if (const std::optional<std::size_t> end = JpegEndMarkerPlace(bytes)) {
+    completed_ = bytes.substr(0, *end) + "\xFF\xD9";
     bytes_ = &completed_;
   }
 }
@@ -117,12 +127,21 @@ bool CPictureReader::Decode(bool ping, Magick::Image& image, CProgressTracker* t
   }
   bool noDecoder = false;
   if (DecodeAs(ping, "", image, tracker, error, noDecoder)) return true;
+  if (failure_ == PictureFailure::kDamaged && JpegCodingUnsupported(*bytes_)) {
+    // A whole file the decoder cannot read, not a damaged one.
+    return Fail(PictureFailure::kUnreadable, error, "a JPEG coding the decoder lacks");
+  }
   if (noDecoder && std::find(kUnsignedFormats.begin(), kUnsignedFormats.end(), extension_) != kUnsignedFormats.end()) {
-    // The content's verdict stands when the hint does not help either.
+    // The content's verdict stands when the hint does not help either; but
+    // a read comes after a header that the hint did read, so its data's
+    // verdict is the hint's.
     const PictureFailure first = failure_;
     std::string hinted;
     if (DecodeAs(ping, extension_, image, tracker, hinted, noDecoder)) return true;
-    failure_ = first;
+    if (ping)
+      failure_ = first;
+    else
+      error = hinted;
   }
   return false;
 }
@@ -147,6 +166,8 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
     std::strncpy(info->magick, magick.c_str(), sizeof(info->magick) - 1);
     std::strncpy(info->filename, (magick + ":").c_str(), sizeof(info->filename) - 1);
     info->affirm = MagickCore::MagickTrue;
+    // Only a header read as this format is followed by a read.
+    recognised = !ping;
   } else {
     info->filename[0] = '\0';
     MagickCore::SetImageInfo(info.get(), 0, exception.get());
@@ -176,6 +197,7 @@ bool CPictureReader::DecodeAs(bool ping, const std::string& magick, Magick::Imag
     const MagickCore::ExceptionInfo* lost = LostPixelsWarning(exception.get());
     if (lost == nullptr) lost = LostPixelsWarning(&decoded->exception);
     if (lost != nullptr) return Fail(PictureFailure::kDamaged, error, ExceptionText(lost));
+    if (DataEndsEarly(decoded->magick, *bytes_)) return Fail(PictureFailure::kDamaged, error, "the data ends early");
   }
   if (exception->severity >= MagickCore::WarningException) {
     // A warning (an unreadable metadata packet, stray bytes before a marker)

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace tw::image {
@@ -21,6 +22,10 @@ int IndexOf(const Frame& frame, unsigned char id) {
   for (std::size_t i = 0; i < frame.components.size(); ++i)
     if (frame.components[i] == id) return static_cast<int>(i);
   return -1;
+}
+
+bool IsFrameMarker(unsigned char marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // `segment` and `length`: a segment's content after its length field.
@@ -83,46 +88,81 @@ std::size_t EndOfScanData(const unsigned char* data, std::size_t size, std::size
 
 }  // namespace
 
-bool JpegLacksOnlyEndMarker(const std::string& bytes) {
+std::optional<std::size_t> JpegEndMarkerPlace(const std::string& bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
-  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
   Frame frame;
   bool haveFrame = false;
-  bool scanRunsToEnd = false;
+  // The start of the scan data that runs into the end of the bytes, if any.
+  std::optional<std::size_t> lastScanData;
   std::size_t pos = 2;
   while (pos < size) {
-    if (pos + 1 >= size || data[pos] != 0xFF) return false;
+    if (pos + 1 >= size || data[pos] != 0xFF) return std::nullopt;
     const unsigned char marker = data[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;
       continue;
     }
-    if (marker == 0xD9) return false;  // not missing: something follows it
+    if (marker == 0xD9) return std::nullopt;  // not missing: something follows it
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
       pos += 2;
       continue;
     }
-    if (pos + 4 > size) return false;  // cut inside a marker
+    if (pos + 4 > size) return std::nullopt;  // cut inside a marker
     const std::size_t length = (static_cast<std::size_t>(data[pos + 2]) << 8) | data[pos + 3];
-    if (length < 2 || pos + 2 + length > size) return false;  // cut inside a segment
+    if (length < 2 || pos + 2 + length > size) return std::nullopt;  // cut inside a segment
     const unsigned char* segment = data + pos + 4;
     const std::size_t content = length - 2;
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      if (haveFrame || !ReadFrame(segment, content, marker, frame)) return false;
+    if (IsFrameMarker(marker)) {
+      if (haveFrame || !ReadFrame(segment, content, marker, frame)) return std::nullopt;
       haveFrame = true;
     }
     pos += 2 + length;
     if (marker == 0xDA) {
-      if (!haveFrame || !ReadScan(segment, content, frame)) return false;
+      if (!haveFrame || !ReadScan(segment, content, frame)) return std::nullopt;
+      const std::size_t start = pos;
       pos = EndOfScanData(data, size, pos);
-      scanRunsToEnd = pos == size;
+      if (pos == size) lastScanData = start;
     }
   }
-  if (!haveFrame) return false;
+  if (!haveFrame) return std::nullopt;
   for (const std::bitset<64>& coefficients : frame.finished)
-    if (!coefficients.all()) return false;  // a scan the frame needs is missing
-  return !(scanRunsToEnd && frame.arithmetic);
+    if (!coefficients.all()) return std::nullopt;  // a scan the frame needs is missing
+  if (!lastScanData) return size;
+  if (frame.arithmetic) return std::nullopt;
+  // Trailing zeros are padding, except one that follows FF: a stuffed byte.
+  std::size_t end = size;
+  while (end > *lastScanData && data[end - 1] == 0x00 && data[end - 2] != 0xFF) --end;
+  return end;
+}
+
+bool JpegCodingUnsupported(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  std::size_t pos = 2;
+  // The segments before the first scan, up to the frame header.
+  while (pos + 4 <= size && data[pos] == 0xFF) {
+    const unsigned char marker = data[pos + 1];
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return false;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    const std::size_t length = (static_cast<std::size_t>(data[pos + 2]) << 8) | data[pos + 3];
+    if (IsFrameMarker(marker)) {
+      const bool eightBitCoding = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+      return !eightBitCoding || (length > 2 && pos + 4 < size && data[pos + 4] != 8);
+    }
+    if (length < 2) return false;
+    pos += 2 + length;
+  }
+  return false;
 }
 
 }  // namespace tw::image

@@ -69,5 +69,33 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   EXPECT_FALSE(twtest::Exists(ListFolder() + list));
 }
 
+// A page's verb with a path too long: the main window is shown first, the
+// failed-files tip stands over it and names the file with its cause, and
+// the page comes once the tip is answered.
+TEST_F(FailedFilesE2e, ALongPathForAPageIsNamedWithItsCauseOverTheMainWindow) {
+  ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+  const std::string picture = Root() + "/fine.png";
+  ASSERT_TRUE(RunCapture({"/usr/bin/convert", "-size", "40x30", "xc:red", picture}, 30000));
+  std::string deep = Root();
+  for (int i = 0; i < 3; ++i) {
+    deep += "/" + std::string(70, static_cast<char>('a' + i));
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  }
+  twtest::WriteFile(deep + "/far.png", twtest::ReadFile(picture));
+  const std::string list = WriteList({tw::Utf8ToWideLossy(picture), tw::Utf8ToWideLossy(deep + "/far.png")});
+
+  Program& program = Start({"compressimage", list}, {"TW_REPORT_ELEMENTS=1"});
+  const std::string tip = WaitForWindow("^Tip$");
+  ASSERT_FALSE(tip.empty()) << "no failed-files dialog";
+  ASSERT_TRUE(WaitForLog(program, "element itemFileName"));
+  EXPECT_EQ(ElementText(program, "itemFileName").value_or(""), "far.png (The file name is too long)");
+  const std::string main = WaitForWindow("^TollwickZip$", 10000);
+  ASSERT_FALSE(main.empty()) << "the main window waits for the tip";
+  EXPECT_EQ(IsAbove(tip, main), std::optional<bool>(true));
+
+  ASSERT_TRUE(AnswerTip());
+  EXPECT_TRUE(WaitForLog(program, "element btn_img_convert "));
+}
+
 }  // namespace
 }  // namespace e2e

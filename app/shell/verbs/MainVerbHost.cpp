@@ -49,7 +49,7 @@ class MainVerbHost : public IVerbHost {
       heap.release();  // the main window frees it
     }
   }
-  void ShowFailedFiles(const std::vector<std::wstring>& paths) override { tw::shell::ShowFailedFiles(paths); }
+  void ShowFailedFiles(const std::vector<std::wstring>& lines) override { tw::shell::ShowFailedFiles(lines); }
   void ReclaimAssociations() override { ReclaimLostAssociations(); }
   int DoubleClickSetting() const override { return GlobalSetting::Instance().doubleclickfile; }
   std::wstring ListFolder() const override { return SelectionListFolder(); }

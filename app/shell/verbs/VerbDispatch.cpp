@@ -2,12 +2,16 @@
 
 #include "app/archive/ArchiveParams.h"
 #include "app/archive/dialogs/ExtractIntake.h"
+#include "app/core/files/PathText.h"
+#include "app/core/ui/UiBridge.h"
 #include "app/shell/verbs/IArchiveJobs.h"
 #include "app/shell/verbs/SelectionListReader.h"
 #include "app/shell/verbs/VerbTable.h"
+#include "app/ui/pages/ILoadingFilePart.h"
 #include "platform/base/DebugOutput.h"
 
 using namespace tw::archive;
+using namespace tw::core;
 
 namespace tw::shell {
 
@@ -35,8 +39,10 @@ void Preview(IVerbHost& host, const std::vector<std::wstring>& paths) {
   host.Jobs().OpenPreviewDialog(paths.front());
 }
 
-void ToModule(IVerbHost& host, int module, std::vector<std::wstring> paths) {
+void ToModule(IVerbHost& host, int module, const std::wstring& listName) {
+  // The window first: a failed-files tip for the list then stands over it.
   host.ShowNormal(true);
+  std::vector<std::wstring> paths = ReadSelectionListFile(host, listName);
   if (paths.empty()) return;
   if (!host.HasPage(module)) {
     // The module's page is not part of this build: the window is all it gets.
@@ -64,7 +70,14 @@ void OpenExtractDialog(IVerbHost& host, const std::vector<std::wstring>& paths) 
 
 std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstring& name) {
   SelectionList list = ReadSelectionList(host.ListFolder(), name);
-  if (!list.rejected.empty()) host.ShowFailedFiles(list.rejected);
+  if (!list.rejected.empty()) {
+    // A path too long is named as the listing names a file, with the cause
+    // a row says; a path that is not absolute names no file, and stands.
+    std::vector<std::wstring> lines;
+    for (const std::wstring& path : list.rejected)
+      lines.push_back(WithinPathLimit(path) ? path : LoadingDisplayName(path) + L" (" + TrText(L"文件名过长") + L")");
+    host.ShowFailedFiles(lines);
+  }
   return std::move(list.accepted);
 }
 
@@ -99,7 +112,7 @@ void DispatchVerb(IVerbHost& host, const CommandLineElements& commandLine) {
       Preview(host, ReadSelectionListFile(host, argument));
       return;
     case VerbAction::kModule:
-      ToModule(host, verb.value, ReadSelectionListFile(host, argument));
+      ToModule(host, verb.value, argument);
       return;
     case VerbAction::kExtractJob:
     case VerbAction::kExtractDialog:

@@ -29,7 +29,8 @@ class IVerbHost {
   // line and has nothing else to show says why and ends.
   virtual void NothingToDo(const std::wstring& reason) = 0;
   virtual void PostOpenFiles(std::vector<std::wstring> files, int module) = 0;
-  virtual void ShowFailedFiles(const std::vector<std::wstring>& paths) = 0;
+  // One line a refused input.
+  virtual void ShowFailedFiles(const std::vector<std::wstring>& lines) = 0;
   virtual void ReclaimAssociations() = 0;
   virtual int DoubleClickSetting() const = 0;  // GlobalSetting doubleclickfile
   virtual std::wstring ListFolder() const = 0;
@@ -44,7 +45,7 @@ inline constexpr wchar_t kReasonNoFiles[] = L"无法执行此命令：没有找�
 inline constexpr wchar_t kReasonRelativePath[] = L"无法执行此命令：文件路径不是绝对路径。";
 
 // Reads and deletes the named list; rejected paths go to the failed-files
-// dialog.
+// dialog (one too long by its name and cause).
 std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstring& name);
 
 }  // namespace tw::shell

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -635,7 +637,9 @@ TEST(CompressTest, AJpegMissingOnlyItsEndMarkerIsWhole) {
 // The end marker is supplied only where the decoder would still notice a cut:
 // every scan the frame needs is there, and a scan running into the end is
 // Huffman-coded. Cut files never come out as a success, whole ones lacking
-// only the marker come out as the whole file does.
+// only the marker come out as the whole file does. Zeros after the data (a
+// preallocated download, an interrupted copy) are no scan data: a cut padded
+// with them is still cut, a whole file padded with them still whole.
 TEST(CompressTest, AJpegCutInsideOrBetweenItsScansIsRefusedInEveryCoding) {
   using twtest::JpegCoding;
   const struct {
@@ -658,30 +662,209 @@ TEST(CompressTest, AJpegCutInsideOrBetweenItsScansIsRefusedInEveryCoding) {
     twtest::WriteBytes(dir / (name + ".jpg"), whole);
     const ZipResult reference = Compress(kImgZipJpegBmp, JpegParam(40), dir / (name + ".jpg"), dir / "out-whole");
     ASSERT_EQ(reference.code, 0) << c.name << ": " << reference.error;
+    const std::string noEnd = whole.substr(0, whole.size() - 2);
+    const std::string zeros(whole.size(), '\0');
 
-    twtest::WriteBytes(dir / "no-end.jpg", whole.substr(0, whole.size() - 2));
-    const ZipResult noEnd = Compress(kImgZipJpegBmp, JpegParam(40), dir / "no-end.jpg", dir / "out-no-end");
-    if (c.acceptedWithoutEndMarker) {
-      ASSERT_EQ(noEnd.code, 0) << c.name << ": " << noEnd.error;
-      EXPECT_EQ(twtest::ReadBytes(dir / "out-no-end"), twtest::ReadBytes(dir / "out-whole")) << c.name;
-    } else {
-      EXPECT_EQ(noEnd.error, PictureFailureText(PictureFailure::kDamaged)) << c.name;
+    const struct {
+      const char* name;
+      std::string bytes;
+      bool whole;
+    } wholes[] = {
+        {"no end marker", noEnd, c.acceptedWithoutEndMarker},
+        {"no end marker, zeros after", noEnd + zeros, c.acceptedWithoutEndMarker},
+        {"zeros after the end marker", whole + zeros, true},
+    };
+    for (const auto& w : wholes) {
+      twtest::WriteBytes(dir / "padded.jpg", w.bytes);
+      const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(40), dir / "padded.jpg", dir / "out-padded");
+      if (w.whole) {
+        ASSERT_EQ(r.code, 0) << c.name << ", " << w.name << ": " << r.error;
+        EXPECT_EQ(twtest::ReadBytes(dir / "out-padded"), twtest::ReadBytes(dir / "out-whole")) << c.name << ", " << w.name;
+      } else {
+        EXPECT_EQ(r.error, PictureFailureText(PictureFailure::kDamaged)) << c.name << ", " << w.name;
+      }
     }
 
-    std::vector<std::string> cuts = {whole.substr(0, whole.size() * 9 / 10)};
+    std::vector<std::string> cuts = {whole.substr(0, whole.size() / 2), whole.substr(0, whole.size() * 9 / 10)};
     const std::size_t firstScan = whole.find("\xFF\xDA");
     const std::size_t secondScan = whole.find("\xFF\xDA", firstScan + 2);
     if (secondScan != std::string::npos) cuts.push_back(whole.substr(0, secondScan));
-    ASSERT_EQ(cuts.size(), c.coding == JpegCoding::kScanPerComponent || c.coding == JpegCoding::kProgressive ? 2u : 1u)
+    // Half-way into the last scan: the third of one scan per colour.
+    const std::size_t lastScan = whole.rfind("\xFF\xDA");
+    if (lastScan != firstScan) cuts.push_back(whole.substr(0, (lastScan + whole.size()) / 2));
+    ASSERT_EQ(cuts.size(), c.coding == JpegCoding::kScanPerComponent || c.coding == JpegCoding::kProgressive ? 4u : 2u)
         << c.name;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
-      twtest::WriteBytes(dir / "cut.jpg", cuts[i]);
-      twtest::WriteBytes(dir / "out-cut", "");  // reserved by the caller
-      const ZipResult cut = Compress(kImgZipJpegBmp, JpegParam(40), dir / "cut.jpg", dir / "out-cut");
-      EXPECT_NE(cut.code, 0) << c.name << " cut " << i;
-      EXPECT_EQ(cut.error, PictureFailureText(PictureFailure::kDamaged)) << c.name << " cut " << i;
-      EXPECT_FALSE(fs::exists(dir / "out-cut")) << c.name << " cut " << i;
+      const std::string& cut = cuts[i];
+      for (const std::size_t padTo : {cut.size(), whole.size(), 2 * whole.size()}) {
+        twtest::WriteBytes(dir / "cut.jpg", cut + std::string(padTo - cut.size(), '\0'));
+        twtest::WriteBytes(dir / "out-cut", "");  // reserved by the caller
+        const ZipResult r = Compress(kImgZipJpegBmp, JpegParam(40), dir / "cut.jpg", dir / "out-cut");
+        const std::string what = name + " cut " + std::to_string(i) + " padded to " + std::to_string(padTo);
+        EXPECT_NE(r.code, 0) << what;
+        EXPECT_EQ(r.error, PictureFailureText(PictureFailure::kDamaged)) << what;
+        EXPECT_FALSE(fs::exists(dir / "out-cut")) << what;
+      }
     }
+  }
+}
+
+namespace {
+
+// The photograph-like fixture in the library's own writer for `magick`.
+std::string PictureAs(const fs::path& dir, const std::string& magick, MagickCore::CompressionType compression) {
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "source.jpg", 96, 64);
+  Magick::Image image = Decode(dir / "source.jpg");
+  image.magick(magick);
+  image.depth(8);
+  image.compressType(compression);
+  Magick::Blob blob;
+  image.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// Compresses bytes stored as `name`; the failure, kNone on success.
+PictureFailure CompressBytes(const fs::path& dir, const std::string& name, const std::string& bytes) {
+  twtest::WriteBytes(dir / name, bytes);
+  twtest::WriteBytes(dir / "out.jpg", "");  // reserved by the caller
+  std::shared_ptr<IImgZip> zip(CreateImgZip(kImgZipJpegBmp));
+  zip->SetParam(JpegParam(40));
+  if (zip->Compress((dir / name).c_str(), (dir / "out.jpg").c_str()) == 0) return PictureFailure::kNone;
+  EXPECT_STREQ(zip->GetErrorText(), PictureFailureText(zip->GetFailure())) << name;
+  EXPECT_FALSE(fs::exists(dir / "out.jpg")) << name;
+  return zip->GetFailure();
+}
+
+}  // namespace
+
+// Cut files of every format end as damaged, never as pictures with blank
+// rows: also those whose decoder does not say that it ran short (SGI with
+// run-length rows, OpenEXR), and those that carry no signature, whose
+// header the file's extension lets the decoder read.
+TEST(CompressTest, CutPicturesAreDamagedInEveryFormat) {
+  twtest::TempFolder dir;
+  const struct {
+    const char* name;
+    const char* magick;
+    MagickCore::CompressionType compression;
+  } formats[] = {
+      {"runs.sgi", "SGI", MagickCore::RLECompression},   {"plain.sgi", "SGI", MagickCore::NoCompression},
+      {"zip.exr", "EXR", MagickCore::ZipCompression},    {"plain.exr", "EXR", MagickCore::NoCompression},
+      {"piz.exr", "EXR", MagickCore::PizCompression},    {"pic.tga", "TGA", MagickCore::NoCompression},
+      {"pic.wbmp", "WBMP", MagickCore::NoCompression},   {"pic.mtv", "MTV", MagickCore::NoCompression},
+      {"pic.avs", "AVS", MagickCore::NoCompression},     {"pic.otb", "OTB", MagickCore::NoCompression},
+  };
+  for (const auto& f : formats) {
+    const std::string whole = PictureAs(dir.Path(), f.magick, f.compression);
+    ASSERT_GT(whole.size(), 200u) << f.name;
+    EXPECT_EQ(CompressBytes(dir.Path(), f.name, whole), PictureFailure::kNone) << f.name;
+    for (const int percent : {20, 35, 50, 65, 80, 90, 99}) {
+      const std::string cut = whole.substr(0, whole.size() * percent / 100);
+      EXPECT_EQ(CompressBytes(dir.Path(), f.name, cut), PictureFailure::kDamaged) << f.name << " cut at " << percent;
+    }
+  }
+}
+
+// JPEGs in codings the decoder lacks (12-bit samples, lossless) are whole
+// files of a kind that is not read, not damaged ones; the frame header says
+// which they are.
+TEST(CompressTest, JpegCodingsTheDecoderLacksAreNotRead) {
+  twtest::TempFolder dir;
+  const std::string whole = twtest::EncodeJpeg(twtest::JpegCoding::kHuffman, 64, 48);
+  const std::size_t frame = whole.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  std::string twelveBit = whole;
+  twelveBit[frame + 1] = '\xC1';
+  twelveBit[frame + 4] = 12;
+  std::string lossless = whole;
+  lossless[frame + 1] = '\xC3';
+  std::string hierarchical = whole;
+  hierarchical[frame + 1] = '\xC5';
+  const struct {
+    const char* name;
+    std::string bytes;
+    PictureFailure failure;
+  } cases[] = {
+      {"12-bit.jpg", twelveBit, PictureFailure::kUnreadable},
+      {"lossless.jpg", lossless, PictureFailure::kUnreadable},
+      {"hierarchical.jpg", hierarchical, PictureFailure::kUnreadable},
+      // An 8-bit file cut inside its frame header stays damaged.
+      {"cut-frame.jpg", whole.substr(0, frame + 6), PictureFailure::kDamaged},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompressBytes(dir.Path(), c.name, c.bytes), c.failure) << c.name;
+    IImgConvert* convert = CrceateImgConvert();
+    ImgInfo info{};
+    EXPECT_FALSE(convert->ReadInfo(&info, (dir / c.name).c_str(), 0, 0)) << c.name;
+    EXPECT_EQ(convert->GetFailure(), c.failure) << c.name;
+    ReleaseImgConvert(convert);
+  }
+}
+
+namespace {
+
+// The library's memory, with growth past a size refused.
+std::atomic<std::size_t> gGrowthLimit{0};
+void* Grow(void* block, std::size_t size) {
+  const std::size_t limit = gGrowthLimit.load();
+  return limit != 0 && size > limit ? nullptr : std::realloc(block, size);
+}
+
+class LimitedGrowth {
+ public:
+  explicit LimitedGrowth(std::size_t limit) {
+    MagickCore::GetMagickMemoryMethods(&acquire_, &resize_, &destroy_);
+    MagickCore::SetMagickMemoryMethods(acquire_, &Grow, destroy_);
+    gGrowthLimit = limit;
+  }
+  ~LimitedGrowth() {
+    gGrowthLimit = 0;
+    MagickCore::SetMagickMemoryMethods(acquire_, resize_, destroy_);
+  }
+  LimitedGrowth(const LimitedGrowth&) = delete;
+  LimitedGrowth& operator=(const LimitedGrowth&) = delete;
+
+ private:
+  MagickCore::AcquireMemoryHandler acquire_ = nullptr;
+  MagickCore::ResizeMemoryHandler resize_ = nullptr;
+  MagickCore::DestroyMemoryHandler destroy_ = nullptr;
+};
+
+}  // namespace
+
+// The encoded bytes grow in the library's memory: when that runs out, the
+// cause is no room, whatever the coder calls its failed write, and no
+// output is left, also from a coder that does not check its writes.
+TEST(CompressTest, NoRoomForTheEncodedBytesIsNoRoom) {
+  twtest::TempFolder dir;
+  twtest::WriteFixture(Fixture::kPhotoJpeg, dir / "photo.png", 1200, 900);
+  // Past the first blocks: a failed growth among the header's first bytes
+  // ends the library's writers in an assertion.
+  constexpr std::size_t kLimit = 256 * 1024;
+  ImgZipParam lossless;
+  lossless.Reset();
+  lossless.quality = -1;  // the library's own PNG writer
+  ImgZipParam bmp = JpegParam(-1);
+  bmp.isBmp = 1;
+  const struct {
+    const char* name;
+    int kind;
+    ImgZipParam param;
+  } cases[] = {{"png", kImgZipPng, lossless}, {"jpeg", kImgZipJpegBmp, JpegParam(95)}, {"bmp", kImgZipJpegBmp, bmp}};
+  for (const auto& c : cases) {
+    const fs::path out = dir / (std::string("out.") + c.name);
+    ASSERT_EQ(Compress(c.kind, c.param, dir / "photo.png", out).code, 0) << c.name;
+    ASSERT_GT(fs::file_size(out), kLimit) << c.name;
+    fs::remove(out);
+    twtest::WriteBytes(out, "");  // reserved by the caller
+    ZipResult r;
+    {
+      const LimitedGrowth limit(kLimit);
+      r = Compress(c.kind, c.param, dir / "photo.png", out);
+    }
+    EXPECT_NE(r.code, 0) << c.name;
+    EXPECT_EQ(r.error, PictureFailureText(PictureFailure::kNoRoom)) << c.name;
+    EXPECT_FALSE(fs::exists(out)) << c.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/core/ui/WindowUtil.h"
+#include "app/modules/imagegif/PictureCause.h"
 #include "app/modules/imagegif/image/CiBllMain.h"
 #include "app/modules/imagegif/image/CiTaskNotify.h"
 #include "app/modules/imagegif/image/ImageTasks.h"
@@ -246,8 +247,10 @@ void SPartMoudleImageController::LoadFiles(std::vector<std::wstring> files) {
         tw::image::PictureFailure failure = tw::image::PictureFailure::kNone;
         const bool ok = LoadImageInfo(center, path, mainHwnd_, true, &failure);
         if (!ok) center.List().Remove(path);
-        // Over the limits is no fault of the file's: say so.
-        if (failure == tw::image::PictureFailure::kTooLarge) reason = TrText(L"图片过大");
+        // The heading says "unrecognised"; any other cause is named as a
+        // row names it (damaged, too large, ...).
+        if (!ok && failure != tw::image::PictureFailure::kNone && failure != tw::image::PictureFailure::kUnreadable)
+          reason = PictureFailureWords(failure);
         if (initialised_) tw::PostMessage(mainHwnd_, UM_PAGE_REFRESH, 0, 0);
         return ok;
       },

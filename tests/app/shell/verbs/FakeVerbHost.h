@@ -51,7 +51,10 @@ struct FakeVerbHost : tw::shell::IVerbHost {
     posted = std::move(files);
     postedModule = module;
   }
-  void ShowFailedFiles(const std::vector<std::wstring>& paths) override { failed = paths; }
+  void ShowFailedFiles(const std::vector<std::wstring>& lines) override {
+    failed = lines;
+    failedOverWindow = shown && !hidden;
+  }
   void ReclaimAssociations() override { ++reclaimed; }
   int DoubleClickSetting() const override { return doubleClick; }
   std::wstring ListFolder() const override { return folder; }
@@ -69,6 +72,7 @@ struct FakeVerbHost : tw::shell::IVerbHost {
   std::vector<std::wstring> posted;
   int postedModule = -1;
   std::vector<std::wstring> failed;
+  bool failedOverWindow = false;  // the window was shown when they were
   int reclaimed = 0;
   RecordingJobs jobs;
 };

@@ -173,17 +173,29 @@ TEST_F(VerbDispatchTest, DoubleClickFileFollowsTheSettingAndReadsNoList) {
   EXPECT_TRUE(ListExists(name));
 }
 
+// A path too long is named as the listing names a file, with its cause.
 TEST_F(VerbDispatchTest, TooLongPathsGoToTheFailedFilesDialog) {
   // 200 UTF-16 units pass, 201 do not; a character outside the BMP counts twice.
   const std::wstring ok = L"/" + std::wstring(199, L'a');
-  const std::wstring tooLong = L"/" + std::wstring(200, L'b');
+  const std::wstring tooLong = L"/d/" + std::wstring(198, L'b');
   const std::wstring pairTooLong = L"/" + std::wstring(198, L'c') + L"😀";
   const std::wstring name = WriteList({ok, tooLong, ok, pairTooLong});
   DispatchVerb(host_, {L"compresshere", name});
   ASSERT_EQ(1u, host_.jobs.calls.size());
   EXPECT_EQ(std::vector<std::wstring>{ok}, host_.jobs.calls[0].paths);
-  EXPECT_EQ((std::vector<std::wstring>{tooLong, pairTooLong}), host_.failed);
+  EXPECT_EQ((std::vector<std::wstring>{std::wstring(198, L'b') + L" (文件名过长)",
+                                       std::wstring(198, L'c') + L"😀 (文件名过长)"}),
+            host_.failed);
   EXPECT_FALSE(ListExists(name));
+}
+
+// A page's verb shows the window before the failed-files tip, which then
+// stands over it.
+TEST_F(VerbDispatchTest, APageVerbShowsTheWindowBeforeTheFailedFiles) {
+  DispatchVerb(host_, {L"compressimage", WriteList({L"/a/1.png", L"/" + std::wstring(200, L'p') + L".png"})});
+  EXPECT_EQ(1u, host_.failed.size());
+  EXPECT_TRUE(host_.failedOverWindow);
+  EXPECT_EQ(std::vector<std::wstring>{L"/a/1.png"}, host_.posted);
 }
 
 TEST_F(VerbDispatchTest, UnknownVerbsTouchNothing) {

@@ -328,16 +328,33 @@ TEST_F(ImagePage, ALargeFolderLoadsOffTheUiThreadWhichKeepsWorking) {
   EXPECT_EQ(bll->List().IndexOf(W(work / "many/p0.bmp")) >= 0, true);
 }
 
-// A picture over the size limits is refused when listed, and the skipped
-// list says why; a damaged one is refused without that word.
-TEST_F(ImagePage, APictureOverTheLimitsIsSkippedAsTooLarge) {
+// A picture that cannot be listed is skipped, and the skipped list names
+// its cause with the text a row would say; only an unrecognised file goes
+// without one, as the list's heading says it (GIFs too: they are the GIF
+// page's).
+TEST_F(ImagePage, SkippedPicturesAreListedWithTheirCause) {
   Open(true);
+  const auto cut = [&](const std::string& name, Fixture kind, std::size_t keep) {
+    Picture(name, kind, 160, 120);
+    const std::string whole = twtest::ReadBytes(work / name);
+    twtest::WriteBytes(work / name, whole.substr(0, keep == 0 ? whole.size() / 2 : keep));
+    return W(work / name);
+  };
+  Picture("header.jpg", Fixture::kPhotoJpeg, 160, 120);
+  const std::size_t scan = twtest::ReadBytes(work / "header.jpg").find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
   twtest::WriteBytes(work / "huge.png", twtest::BlackPng(20000, 20000));
-  twtest::WriteBytes(work / "broken.png", twtest::BlackPng(64, 64).substr(0, 40));
-  page->LoadFiles({W(work / "huge.png"), W(work / "broken.png"), Picture("fine.png", Fixture::kAlphaPng, 40, 30)});
+  twtest::WriteBytes(work / "notes.png", "just some words");
+  page->LoadFiles({W(work / "huge.png"), cut("half.tif", Fixture::kTiff, 0), cut("half.webp", Fixture::kWebp, 0),
+                   cut("half.bmp", Fixture::kBmp, 0), cut("header.jpg", Fixture::kPhotoJpeg, scan - 20),
+                   Picture("whole.gif", Fixture::kGif, 40, 30), W(work / "notes.png"),
+                   Picture("fine.png", Fixture::kAlphaPng, 40, 30)});
   ASSERT_TRUE(twtest::PumpUntil([&] { return page->loadedTarget != 0; }, 60000));
   EXPECT_EQ(bll->List().GetCount(), 1);
-  EXPECT_EQ(page->rejectedFiles, (std::vector<std::wstring>{L"huge.png (too large)", L"broken.png"}));
+  EXPECT_EQ(page->rejectedFiles,
+            (std::vector<std::wstring>{L"huge.png (Too large)", L"half.tif (Damaged or incomplete)",
+                                       L"half.webp (Damaged or incomplete)", L"half.bmp (Damaged or incomplete)",
+                                       L"header.jpg (Damaged or incomplete)", L"whole.gif", L"notes.png"}));
 }
 
 }  // namespace
