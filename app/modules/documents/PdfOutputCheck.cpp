@@ -14,19 +14,19 @@ namespace tw::modules::documents {
 namespace {
 
 // The end of file marker comes within this many bytes of the end.
-constexpr std::size_t kTailReach = 1024;
+constexpr std::size_t kEofReach = 1024;
 // One table entry: ten digits of offset, five of generation, the type, two
 // bytes of line end.
-constexpr std::size_t kEntrySize = 20;
+constexpr std::size_t kXrefEntrySize = 20;
 
-bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool IsPdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 
-class Reader {
+class PdfTokens {
  public:
-  Reader(std::string_view text, std::size_t at) : text_(text), at_(at) {}
+  PdfTokens(std::string_view text, std::size_t at) : text_(text), at_(at) {}
 
   void SkipSpace() {
-    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+    while (at_ < text_.size() && IsPdfSpace(text_[at_])) ++at_;
   }
   bool Take(std::string_view word) {
     SkipSpace();
@@ -61,12 +61,12 @@ class Reader {
   std::size_t at_;
 };
 
-using Table = std::map<long, std::size_t>;  // object number to offset, objects in use
+using XrefTable = std::map<long, std::size_t>;  // object number to offset, objects in use
 
 // The classic table at `at`; its subsections up to "trailer".
-std::optional<Table> ReadTable(std::string_view pdf, Reader& r) {
+std::optional<XrefTable> ReadXrefTable(std::string_view pdf, PdfTokens& r) {
   if (!r.Take("xref")) return std::nullopt;
-  Table table;
+  XrefTable table;
   for (;;) {
     r.SkipSpace();
     if (r.At() < pdf.size() && pdf[r.At()] == 't') break;
@@ -74,24 +74,24 @@ std::optional<Table> ReadTable(std::string_view pdf, Reader& r) {
     const auto count = r.Number();
     if (!first || !count) return std::nullopt;
     r.SkipSpace();
-    if (static_cast<std::size_t>(*count) > (pdf.size() - r.At()) / kEntrySize) return std::nullopt;
+    if (static_cast<std::size_t>(*count) > (pdf.size() - r.At()) / kXrefEntrySize) return std::nullopt;
     for (long i = 0; i < *count; ++i) {
-      const std::string_view entry = pdf.substr(r.At(), kEntrySize);
+      const std::string_view entry = pdf.substr(r.At(), kXrefEntrySize);
       std::size_t offset = 0;
       auto [end, ec] = std::from_chars(entry.data(), entry.data() + 10, offset);
       if (ec != std::errc() || end != entry.data() + 10) return std::nullopt;
       if (entry[17] == 'n') table[*first + i] = offset;
-      r.Skip(kEntrySize);
+      r.Skip(kXrefEntrySize);
     }
   }
   return table;
 }
 
 // The text of object `number` up to its "endobj".
-std::optional<std::string_view> ObjectText(std::string_view pdf, const Table& table, long number) {
+std::optional<std::string_view> ObjectText(std::string_view pdf, const XrefTable& table, long number) {
   const auto found = table.find(number);
   if (found == table.end() || found->second >= pdf.size()) return std::nullopt;
-  Reader r(pdf, found->second);
+  PdfTokens r(pdf, found->second);
   if (r.Number() != number || !r.Number() || !r.Take("obj")) return std::nullopt;
   const std::size_t end = pdf.find("endobj", r.At());
   if (end == std::string_view::npos) return std::nullopt;
@@ -102,7 +102,7 @@ std::optional<std::string_view> ObjectText(std::string_view pdf, const Table& ta
 std::optional<std::size_t> ValueAt(std::string_view object, std::string_view key) {
   for (std::size_t at = object.find(key); at != std::string_view::npos; at = object.find(key, at + 1)) {
     const std::size_t after = at + key.size();
-    if (after < object.size() && (IsSpace(object[after]) || (object[after] >= '0' && object[after] <= '9')))
+    if (after < object.size() && (IsPdfSpace(object[after]) || (object[after] >= '0' && object[after] <= '9')))
       return after;
   }
   return std::nullopt;
@@ -111,24 +111,24 @@ std::optional<std::size_t> ValueAt(std::string_view object, std::string_view key
 std::optional<long> ReferenceAfter(std::string_view object, std::string_view key) {
   const auto at = ValueAt(object, key);
   if (!at) return std::nullopt;
-  Reader r(object, *at);
+  PdfTokens r(object, *at);
   return r.Reference();
 }
 
 }  // namespace
 
 std::optional<int> WrittenPdfPageCount(std::string_view pdf) {
-  const std::size_t tail = pdf.size() > kTailReach ? pdf.size() - kTailReach : 0;
+  const std::size_t tail = pdf.size() > kEofReach ? pdf.size() - kEofReach : 0;
   const std::size_t startxref = pdf.rfind("startxref");
   if (startxref == std::string_view::npos || startxref < tail) return std::nullopt;
-  Reader end(pdf, startxref);
+  PdfTokens end(pdf, startxref);
   end.Take("startxref");
   const auto tableAt = end.Number();
   if (!tableAt || static_cast<std::size_t>(*tableAt) >= startxref || !end.Take("%%EOF") || !end.AtEnd())
     return std::nullopt;
 
-  Reader r(pdf, static_cast<std::size_t>(*tableAt));
-  const auto table = ReadTable(pdf, r);
+  PdfTokens r(pdf, static_cast<std::size_t>(*tableAt));
+  const auto table = ReadXrefTable(pdf, r);
   if (!table || !r.Take("trailer")) return std::nullopt;
   const auto root = ReferenceAfter(pdf.substr(r.At(), startxref - r.At()), "/Root");
   const auto catalog = root ? ObjectText(pdf, *table, *root) : std::nullopt;
@@ -136,7 +136,7 @@ std::optional<int> WrittenPdfPageCount(std::string_view pdf) {
   const auto pages = pagesRef ? ObjectText(pdf, *table, *pagesRef) : std::nullopt;
   const auto countAt = pages ? ValueAt(*pages, "/Count") : std::nullopt;
   if (!countAt) return std::nullopt;
-  Reader count(*pages, *countAt);
+  PdfTokens count(*pages, *countAt);
   const auto value = count.Number();
   if (!value || *value > std::numeric_limits<int>::max()) return std::nullopt;
   return static_cast<int>(*value);

@@ -19,7 +19,7 @@ TEST(PdfOutputCheck, AWholeFileGivesItsPagesAndACutOneNothing) {
   EXPECT_EQ(WrittenPdfPageCount(twtest::TinyPdf()), 1);
   EXPECT_EQ(WrittenPdfPageCountInFile(dir.Path() + "/missing.pdf"), std::nullopt);
 
-  const std::size_t table = whole.rfind("xref");
+  const std::size_t table = whole.rfind("\nxref") + 1;
   for (const std::size_t keep : {std::size_t{0}, whole.size() / 2, table, table + 30, whole.size() - 8,
                                  whole.size() - 2}) {
     SCOPED_TRACE(keep);
