@@ -63,7 +63,7 @@ class PdfTokens {
 
 using XrefTable = std::map<long, std::size_t>;  // object number to offset, objects in use
 
-// The classic table at `at`; its subsections up to "trailer".
+// The classic table where `r` stands; its subsections up to "trailer".
 std::optional<XrefTable> ReadXrefTable(std::string_view pdf, PdfTokens& r) {
   if (!r.Take("xref")) return std::nullopt;
   XrefTable table;
@@ -72,7 +72,7 @@ std::optional<XrefTable> ReadXrefTable(std::string_view pdf, PdfTokens& r) {
     if (r.At() < pdf.size() && pdf[r.At()] == 't') break;
     const auto first = r.Number();
     const auto count = r.Number();
-    if (!first || !count) return std::nullopt;
+    if (!first || !count || *first > std::numeric_limits<int>::max()) return std::nullopt;
     r.SkipSpace();
     if (static_cast<std::size_t>(*count) > (pdf.size() - r.At()) / kXrefEntrySize) return std::nullopt;
     for (long i = 0; i < *count; ++i) {
