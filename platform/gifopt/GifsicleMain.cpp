@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "GifFrameCount.h"
 #include "GifProgressEstimate.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/process/CChildProcess.h"
@@ -35,13 +36,28 @@ std::uint64_t RegularFileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-// The input is the largest file the arguments name; the estimate needs no
-// more precision than that.
-std::uint64_t InputSize(const std::vector<std::string>& args, const std::string& output) {
+// The input is the largest file the arguments name besides the output.
+std::string InputPath(const std::vector<std::string>& args, const std::string& output) {
+  std::string input;
   std::uint64_t largest = 0;
-  for (std::size_t i = 1; i < args.size(); ++i)
-    if (args[i] != output && !args[i].empty() && args[i][0] != '-') largest = std::max(largest, RegularFileSize(args[i]));
-  return largest;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == output || args[i].empty() || args[i][0] == '-') continue;
+    if (const std::uint64_t size = RegularFileSize(args[i]); size > largest) {
+      largest = size;
+      input = args[i];
+    }
+  }
+  return input;
+}
+
+// The optimiser keeps every picture; a write that stopped short (a full
+// disk) leaves a file without its end, or with fewer pictures than a whole
+// input, though the optimiser may not notice.
+bool OutputIsWhole(const std::string& input, const std::string& output) {
+  const auto written = WholeGifFrameCount(output);
+  if (!written) return false;
+  const auto read = WholeGifFrameCount(input);
+  return !read || *read == *written;
 }
 
 void KeepTail(std::string& tail, const std::string& more) {
@@ -67,7 +83,8 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
   while (!lock.try_lock_for(kTick))
     if (report(0, 1) != 0) return kGifStopped;
 
-  const std::uint64_t inputBytes = InputSize(args, *output);
+  const std::string input = InputPath(args, *output);
+  const std::uint64_t inputBytes = RegularFileSize(input);
   CChildProcess child;
   CChildProcess::Options options;
   options.program = kGifsicleProgram;
@@ -111,6 +128,10 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
   if (!exitedCleanly || RegularFileSize(*output) == 0) {
     OutputDebugText("gifsicle failed: " + errorTail + (errorTail.ends_with("\n") ? "" : "\n"));
     return kGifFailed;
+  }
+  if (!OutputIsWhole(input, *output)) {
+    OutputDebugText("gifsicle: the output was not written whole\n");
+    return kGifIncomplete;
   }
   return report(1, 1) != 0 ? kGifStopped : kGifOk;
 }

@@ -10,6 +10,7 @@
 #include "GhostscriptArgs.h"
 #include "GhostscriptOutput.h"
 #include "PdfGroupSpaces.h"
+#include "PdfOutputCheck.h"
 #include "app/core/text/FailCause.h"
 #include "app/modules/documents/LockedDocument.h"
 #include "app/core/files/OsPath.h"
@@ -65,7 +66,7 @@ int CGhostscriptRunner::OnStdout(std::string_view text) {
     totalPages_ = *total;
     pagesAnnounced_ = true;
   }
-  if (ReportsPageError(text)) pageLost_ = true;
+  Watch(text);
   if (auto page = ParsePageNumber(text); page && progress_ && totalPages_ > 0) {
     // Single precision, as the page display has always computed it.
     const float percent = static_cast<float>(*page) / static_cast<float>(totalPages_) * 100.0f;
@@ -74,7 +75,15 @@ int CGhostscriptRunner::OnStdout(std::string_view text) {
   return static_cast<int>(text.size());
 }
 
-int CGhostscriptRunner::OnStderr(std::string_view text) { return static_cast<int>(text.size()); }
+int CGhostscriptRunner::OnStderr(std::string_view text) {
+  Watch(text);
+  return static_cast<int>(text.size());
+}
+
+void CGhostscriptRunner::Watch(std::string_view text) {
+  if (ReportsPageError(text)) pageLost_ = true;
+  if (ReportsWriteFailure(text)) writeFailed_ = true;
+}
 
 int CGhostscriptRunner::OnPoll() const { return cancel_.load() ? -1 : 0; }
 
@@ -88,6 +97,7 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   cancel_.store(false);
   pagesAnnounced_ = false;
   pageLost_ = false;
+  writeFailed_ = false;
 
   if (!PathExists(inputPath)) {
     if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
@@ -161,6 +171,13 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   const auto cause = [&] {
     return FailCauseSource(IsPasswordPdf(inputPath) ? FailCause::Password : FailCause::Damaged);
   };
+  // A full disk: the device says it could not write, and the interpreter
+  // may still report success.
+  const std::wstring noRoom = FailCauseSource(FailCause::NoRoom);
+  if (end == Kind::Finished && writeFailed_) {
+    Fail(kOutputCut, noRoom, inputPath, outputPath);
+    return;
+  }
   if (end == Kind::Lost || code != 0) {
     if (!lastError.empty()) tw::OutputDebugText("ghostscript: " + lastError + (lastError.ends_with("\n") ? "" : "\n"));
     Fail(code, end == Kind::Lost ? L"压缩失败" : cause(), inputPath, outputPath);
@@ -172,15 +189,22 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
     Fail(kNoPages, cause(), inputPath, outputPath);
     return;
   }
-  // A damaged file that the interpreter could only draw in part would
-  // otherwise pass as a smaller copy of the document.
-  if (pageLost_) {
+  // A write that stopped short without a word leaves a file without its end.
+  const auto output = ToOsPath(outputPath);
+  const auto written = output ? WrittenPdfPageCountInFile(*output) : std::nullopt;
+  if (!written) {
+    Fail(kOutputCut, noRoom, inputPath, outputPath);
+    return;
+  }
+  // A damaged file that the interpreter could only draw in part, or whose
+  // pages it could not all find, would otherwise pass as a smaller copy of
+  // the document.
+  if (pageLost_ || *written < totalPages_) {
     Fail(kPageLost, cause(), inputPath, outputPath);
     return;
   }
   std::string fixError;
-  const auto output = ToOsPath(outputPath);
-  if (!output || !BlankGroupRgbSpacesInFile(*output, fixError)) {
+  if (!BlankGroupRgbSpacesInFile(*output, fixError)) {
     tw::OutputDebugText("ghostscript output: " + fixError + "\n");
     Fail(kOutputError, L"压缩失败", inputPath, outputPath);
     return;

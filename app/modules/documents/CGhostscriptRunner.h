@@ -27,6 +27,7 @@ class CGhostscriptRunner {
   static constexpr int kNoPages = -2;          // the run never announced its pages
   static constexpr int kPageLost = -4;         // a page could not be drawn
   static constexpr int kOutputError = -6;      // the finished output could not be adjusted
+  static constexpr int kOutputCut = -7;        // the output was not written whole
 
   void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
   void SetFailureCallback(OutcomeCallback callback) { failure_ = std::move(callback); }
@@ -47,12 +48,14 @@ class CGhostscriptRunner {
 
   // One line of the interpreter's output: page count and page progress.
   int OnStdout(std::string_view text);
-  // Error output is not used.
+  // One line of the interpreter's error output.
   int OnStderr(std::string_view text);
   // 0 while the run may go on, -1 once the cancel flag is set.
   int OnPoll() const;
 
  private:
+  // Notes a lost page or a failed write in an output line.
+  void Watch(std::string_view text);
   void Fail(int code, const std::wstring& message, const std::wstring& inputPath, const std::wstring& outputPath);
 
   ProgressCallback progress_;
@@ -60,7 +63,8 @@ class CGhostscriptRunner {
   OutcomeCallback result_;
   int totalPages_ = 0;
   bool pagesAnnounced_ = false;  // this run said how many pages it processes
-  bool pageLost_ = false;        // this run could not draw some page
+  bool pageLost_ = false;        // this run could not draw or find some page or object
+  bool writeFailed_ = false;     // this run could not write its output
   std::atomic<bool> cancel_{false};
 };
 

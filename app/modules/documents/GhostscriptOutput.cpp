@@ -49,6 +49,16 @@ std::optional<int> ParsePageNumber(std::string_view text) {
   return AtoiPrefix(std::string_view(lower).substr(5, nl == std::string::npos ? std::string::npos : nl - 5));
 }
 
-bool ReportsPageError(std::string_view text) { return Lower(text).find("page drawing error") != std::string::npos; }
+bool ReportsPageError(std::string_view text) {
+  const std::string lower = Lower(text);
+  for (const char* sign : {"page drawing error", "couldn't get page info", "page not found", "invalid object number"})
+    if (lower.find(sign) != std::string::npos) return true;
+  return false;
+}
+
+bool ReportsWriteFailure(std::string_view text) {
+  const std::string lower = Lower(text);
+  return lower.find("ioerror") != std::string::npos && lower.find("device") != std::string::npos;
+}
 
 }  // namespace tw::modules::documents

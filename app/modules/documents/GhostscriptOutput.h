@@ -18,8 +18,13 @@ std::optional<int> ParseTotalPages(std::string_view text);
 // position 5 up to the first line feed.
 std::optional<int> ParsePageNumber(std::string_view text);
 
-// The interpreter could not draw a page (a truncated or damaged file): the
-// output lacks part of the document.
+// The interpreter could not draw a page, or could not find a page or an
+// object the document refers to (a truncated or damaged file): the output
+// lacks part of the document.
 bool ReportsPageError(std::string_view text);
+
+// The output device could not write its file (a full disk): the interpreter
+// says so and may still end without error.
+bool ReportsWriteFailure(std::string_view text);
 
 }  // namespace tw::modules::documents

@@ -5,6 +5,7 @@
 #include "app/core/files/OutputFile.h"
 #include "app/core/files/PathText.h"
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/FailCause.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
@@ -102,8 +103,9 @@ int CGGifCompressMission::Run() {
     return kGifMissionCancelled;
   }
   if (result != 0) {
-    // The optimiser failed or stopped: its output, whatever its size, is not a result.
-    Fail(result, TrText(L"GIF压缩内部错误"));
+    // The optimiser failed or stopped: its output, whatever its size, is not a
+    // result. One cut short was written onto a full disk.
+    Fail(result, result == kGifIncomplete ? FailCauseText(FailCause::NoRoom) : TrText(L"GIF压缩内部错误"));
     return result;
   }
   const bool gain = outputSize < item->sourceSize;

@@ -25,7 +25,13 @@ TEST(GhostscriptOutput, PageCountAndPageNumber) {
   EXPECT_FALSE(ParsePageNumber("  Page 3\n").has_value());
   EXPECT_FALSE(ParsePageNumber("Loading font\n").has_value());
   EXPECT_TRUE(ReportsPageError("   **** Error: Page drawing error occurred.\n"));
+  EXPECT_TRUE(ReportsPageError("   **** Error: Couldn't get page info.\n"));
+  EXPECT_TRUE(ReportsPageError("   **** Error: page not found.\n"));
+  EXPECT_TRUE(ReportsPageError("\tinvalid object number\n"));
   EXPECT_FALSE(ReportsPageError("   **** This file had errors that were repaired or ignored.\n"));
+  EXPECT_FALSE(ReportsPageError("\tno startxref token found\n"));
+  EXPECT_TRUE(ReportsWriteFailure("GPL Ghostscript 10.00.0: ERROR: ioerror (-12) on closing pdfwrite device.\n"));
+  EXPECT_FALSE(ReportsWriteFailure("\terror reading a stream\n"));
 }
 
 struct PageProgress {

@@ -12,11 +12,13 @@
 #include <thread>
 
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/FailCause.h"
 #include "app/modules/documents/pdf/CPDFCompressController.h"
 #include "app/modules/documents/pdf/CPDFCompressMission.h"
 #include "platform/ghostscript/GsHelperPath.h"
 #include "tests/app/modules/documents/pdf/PdfSamples.h"
 #include "tests/app/ui/missions/MissionMailbox.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestPaths.h"
 
@@ -232,6 +234,74 @@ TEST_F(PdfMission, AFullDiskFailsTheRowAndLeavesNothing) {
   EXPECT_FALSE(ErrorText(pictures).empty());
   EXPECT_EQ(Output(pictures), "");
   EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+}
+
+// The output beside its source on a nearly full disk: Ghostscript ends
+// without error after its device failed to write the file; the row fails
+// for want of room and nothing is left in the output folder.
+TEST_F(PdfMission, ANearlyFullDiskFailsTheRowForWantOfRoomAndLeavesNothing) {
+  const auto disk = work / "disk";
+  std::filesystem::create_directories(disk);
+  twtest::FullDisk full(disk.string(), 8 << 20);
+  if (!full.Mounted()) GTEST_SKIP() << full.Error();
+  controller->Settings().outputType = 0;
+  GlobalSetting::Instance().doneCreatDir = true;
+  auto pictures = Sample(twtest::kPicturePs, "disk/pictures.pdf");
+  ASSERT_TRUE(full.Fill(45 << 10)) << full.Error();
+
+  CPDFCompressMission mission(pictures, controller->Settings());
+  mission.Run();
+  EXPECT_EQ(pictures->status.load(), 3);
+  EXPECT_EQ(ErrorText(pictures), FailCauseText(FailCause::NoRoom));
+  EXPECT_EQ(Output(pictures), "");
+  EXPECT_TRUE(twtest::ListDir((disk / "TollwickZip").string()).empty());
+  EXPECT_EQ(twtest::PdfPageCount((disk / "pictures.pdf").string()), 2);
+}
+
+// Cut documents: a cut that loses a page, a picture or a drawn annotation
+// fails as damaged; one that loses only the table at the end (rebuilt by
+// Ghostscript) may pass, with every page.
+TEST_F(PdfMission, ACutDocumentFailsAsDamagedUnlessNothingIsLost) {
+  const twtest::PagedPdf photos = twtest::MakePagedPdf(6, false);
+  const twtest::PagedPdf annotated = twtest::MakePagedPdf(14, true);
+  const std::size_t lastAppearance = annotated.offsets[annotated.offsets.size() - 2];
+  struct Cut {
+    const char* name;
+    const twtest::PagedPdf& pdf;
+    int pages;
+    std::size_t at;
+    bool refused;
+  } const cuts[] = {
+      {"photos-30", photos, 6, photos.bytes.size() * 30 / 100, true},
+      {"photos-60", photos, 6, photos.bytes.size() * 60 / 100, true},
+      {"photos-90", photos, 6, photos.bytes.size() * 90 / 100, true},
+      {"photos-99", photos, 6, photos.bytes.size() * 99 / 100, true},
+      {"photos-before-page-4", photos, 6, photos.offsets[3 + 3 * 3], true},
+      {"photos-before-page-6", photos, 6, photos.offsets[3 + 3 * 5], true},
+      {"photos-before-table", photos, 6, photos.offsets.back(), false},
+      {"annotated-90", annotated, 14, annotated.bytes.size() * 90 / 100, true},
+      {"annotated-before-last-annotation", annotated, 14, annotated.offsets[annotated.offsets.size() - 3], true},
+      {"annotated-before-last-appearance", annotated, 14, lastAppearance, true},
+      {"annotated-in-last-appearance", annotated, 14, annotated.bytes.find("endstream", lastAppearance), true},
+      {"annotated-before-table", annotated, 14, annotated.offsets.back(), false},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    const std::string name = std::string(cut.name) + ".pdf";
+    twtest::WriteFile((work / name).string(), cut.pdf.bytes.substr(0, cut.at));
+    auto item = Item(work / name);
+    Run({item});
+    if (cut.refused) {
+      EXPECT_EQ(item->status.load(), 3);
+      EXPECT_EQ(ErrorText(item), FailCauseText(FailCause::Damaged));
+      EXPECT_EQ(Output(item), "");
+    } else {
+      EXPECT_EQ(item->status.load(), 2);
+      EXPECT_EQ(twtest::PdfPageCount(Output(item)), cut.pages);
+      std::filesystem::remove(Output(item));
+    }
+    EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+  }
 }
 
 TEST_F(PdfMission, AStopMidRunLeavesNoOutputAndTheItemIdle) {

@@ -59,6 +59,61 @@ inline std::string TinyPdf() {
   return pdf;
 }
 
+// A hand-written PDF whose page tree comes first and whose pages follow it,
+// one after another, each with its drawing and a noisy picture; with
+// annotations, each page also has a drawn square whose appearance comes
+// after all pages. offsets[n] is where object n begins.
+struct PagedPdf {
+  std::string bytes;
+  std::vector<std::size_t> offsets;
+};
+inline PagedPdf MakePagedPdf(int pages, bool annotations) {
+  constexpr int kSide = 64;
+  PagedPdf pdf{"%PDF-1.4\n", {0}};
+  auto obj = [&](const std::string& body) {
+    pdf.offsets.push_back(pdf.bytes.size());
+    pdf.bytes += std::to_string(pdf.offsets.size() - 1) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  // Objects: 1 catalogue, 2 page tree, then 3 per page (page, drawing,
+  // picture), then 2 per annotation (annotation, appearance).
+  const int firstAnnot = 3 + 3 * pages;
+  std::string kids;
+  for (int p = 0; p < pages; ++p) kids += std::to_string(3 + 3 * p) + " 0 R ";
+  obj("<< /Type /Catalog /Pages 2 0 R >>");
+  obj("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  unsigned seed = 1;
+  for (int p = 0; p < pages; ++p) {
+    const int page = 3 + 3 * p;
+    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im " +
+        std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R" +
+        (annotations ? " /Annots [" + std::to_string(firstAnnot + 2 * p) + " 0 R]" : "") + " >>");
+    obj(stream("", "q 180 0 0 180 10 10 cm /Im Do Q"));
+    std::string pixels(kSide * kSide * 3, '\0');
+    for (char& c : pixels) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    obj(stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+               pixels));
+  }
+  for (int p = 0; annotations && p < pages; ++p) {
+    obj("<< /Type /Annot /Subtype /Square /Rect [20 20 120 70] /AP << /N " + std::to_string(firstAnnot + 2 * p + 1) +
+        " 0 R >> >>");
+    obj(stream("/Type /XObject /Subtype /Form /BBox [0 0 100 50]", "1 0 0 rg 0 0 100 50 re f"));
+  }
+  const std::size_t xref = pdf.bytes.size();
+  pdf.bytes += "xref\n0 " + std::to_string(pdf.offsets.size()) + "\n0000000000 65535 f \n";
+  for (std::size_t n = 1; n < pdf.offsets.size(); ++n) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.offsets[n]);
+    pdf.bytes += entry;
+  }
+  pdf.bytes += "trailer\n<< /Size " + std::to_string(pdf.offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
+               std::to_string(xref) + "\n%%EOF\n";
+  pdf.offsets.push_back(xref);  // the table, as if it were the next object
+  return pdf;
+}
+
 // Writes the PostScript beside `pdf` and converts it; extra gs arguments
 // (a password) may be given.
 inline bool MakePdf(const std::string& postscript, const std::string& pdf, const std::vector<std::string>& extra = {}) {

@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "app/core/settings/GlobalSetting.h"
+#include "app/core/text/FailCause.h"
 #include "app/modules/imagegif/gif/CGGifCompressControler.h"
 #include "platform/base/TextCodec.h"
 #include "tests/app/modules/imagegif/gif/GifSamples.h"
 #include "tests/app/ui/missions/MissionMailbox.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -39,9 +41,10 @@ class GifMission : public TempHome {
     TempHome::TearDown();
   }
 
-  // A listed item as the analysis leaves it.
-  InfoItemPtr Item(const std::string& name, const GifSample& s, const std::string& bytes = {}) {
-    const auto path = work / name;
+  // A listed item as the analysis leaves it, in `folder` or else in work.
+  InfoItemPtr Item(const std::string& name, const GifSample& s, const std::string& bytes = {},
+                   const std::filesystem::path& folder = {}) {
+    const auto path = (folder.empty() ? work : folder) / name;
     twtest::WriteFile(path.string(), bytes.empty() ? twtest::MakeGifSample(s) : bytes);
     auto item = std::make_shared<CPInfoItem>(W(path));
     std::lock_guard lock(item->mutex);
@@ -199,6 +202,30 @@ TEST_F(GifMission, AnUnusableOutputFolderFails) {
   std::lock_guard lock(item->mutex);
   EXPECT_EQ(item->code, -3);
   EXPECT_EQ(item->errorText, L"输出路径错误");
+}
+
+// The output beside its source on a nearly full disk: the optimiser ends
+// without error after a write that stopped short; the row fails for want of
+// room and nothing is left in the output folder.
+TEST_F(GifMission, AFullDiskFailsTheRowForWantOfRoomAndLeavesNothing) {
+  const auto disk = work / "disk";
+  std::filesystem::create_directories(disk);
+  twtest::FullDisk full(disk.string(), 2 << 20);
+  if (!full.Mounted()) GTEST_SKIP() << full.Error();
+  controller->Settings().outputType = 0;
+  GlobalSetting::Instance().doneCreatDir = true;
+  const GifSample sample{200, 150, 7, 40, false};
+  const std::string bytes = twtest::MakeGifSample(sample);
+  auto item = Item("anim.gif", sample, bytes, disk);
+  ASSERT_TRUE(full.Fill(45 << 10)) << full.Error();
+
+  const auto posts = Run({item});
+  EXPECT_EQ(posts.front().w, kMissionFailed);
+  EXPECT_EQ(item->result.load(), 2);
+  EXPECT_EQ(ErrorText(item), FailCauseText(FailCause::NoRoom));
+  EXPECT_EQ(Output(item), "");
+  EXPECT_TRUE(twtest::ListDir((disk / "TollwickZip").string()).empty());
+  EXPECT_EQ(twtest::ReadFile((disk / "anim.gif").string()), bytes);
 }
 
 TEST_F(GifMission, StopWhileTheOptimiserRunsLeavesNoOutput) {
