@@ -139,7 +139,7 @@ public:
   int64_t startTime = 0;
   int64_t lastDts = 0;
   int64_t bytesRead = 0;
-  // How far the packets read reach, in microseconds from the input's start.
+  // How far the packets read reach, in microseconds.
   int64_t readEnd = 0;
   int64_t inputSize = 0;
   bool running = true;

@@ -24,7 +24,9 @@ void NoteReadEnd(MCStateMachine* m, const AVPacket* pkt) {
   if (!ctx || pkt->stream_index < 0 || static_cast<unsigned>(pkt->stream_index) >= ctx->nb_streams ||
       t == AV_NOPTS_VALUE)
     return;
-  const int64_t start = ctx->start_time == AV_NOPTS_VALUE ? 0 : ctx->start_time;
+  // Containers count a stated length from zero or from their first time:
+  // the reach is taken the way that is longer.
+  const int64_t start = ctx->start_time == AV_NOPTS_VALUE ? 0 : std::min<int64_t>(ctx->start_time, 0);
   const int64_t end = ToMicros(t + std::max<int64_t>(pkt->duration, 0), ctx->streams[pkt->stream_index]->time_base);
   m->readEnd = std::max(m->readEnd, end - start);
 }

@@ -12,6 +12,7 @@
 #include "PdfGroupSpaces.h"
 #include "app/core/text/FailCause.h"
 #include "app/modules/documents/LockedDocument.h"
+#include "app/modules/documents/PlainFile.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
@@ -97,7 +98,8 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   // PostScript program.
   const auto input = ToOsPath(inputPath);
   if (!input || !LooksLikePdf(ReadHead(*input))) {
-    if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
+    // Said as every page says it: no file to read, or no document of the kind.
+    if (failure_) failure_(kInputError, FailCauseSource(IsPlainFile(inputPath) ? FailCause::Unreadable : FailCause::FileAccess), inputPath);
     return;
   }
 

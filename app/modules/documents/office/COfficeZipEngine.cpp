@@ -15,6 +15,7 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "app/core/text/FailCause.h"
+#include "app/modules/documents/PlainFile.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/LockedDocument.h"
@@ -110,7 +111,7 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
     if (IsPasswordOfficePackage(input))
       Fail(kOfficeEncrypted, FailCauseText(FailCause::Password), input);
     else
-      Fail(kOfficeUnsupported, unsupported, input);
+      Fail(kOfficeUnsupported, FailCauseText(IsPlainFile(input) ? FailCause::Unreadable : FailCause::FileAccess), input);
     return false;
   }
   try {
@@ -218,7 +219,7 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   }
   const std::wstring outputFolder = GetFolderOf(output);
   if (GetDiskFreeBytes(folder) < 2 * unpacked || GetDiskFreeBytes(outputFolder) < 2 * unpacked) {
-    Fail(kOfficeDiskSpace, TrText(L"磁盘空间不足，无法进行后续操作"), input);
+    Fail(kOfficeDiskSpace, FailCauseText(FailCause::NoRoom), input);
     return false;
   }
   Progress(2, input);
@@ -257,7 +258,7 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   Progress(90, input);
 
   if (GetDiskFreeBytes(outputFolder) < 2 * unpacked) {
-    Fail(kOfficeDiskSpace, TrText(L"磁盘空间不足，无法进行后续操作"), input);
+    Fail(kOfficeDiskSpace, FailCauseText(FailCause::NoRoom), input);
     return false;
   }
   sevenzip::ArchiveCompressor compressor(sevenzip::Formats::Zip);

@@ -394,7 +394,9 @@ TEST_F(VideoMission, AFullDiskFailsTheRunAndLeavesNoOutput) {
   ASSERT_FALSE(posts.empty());
   EXPECT_EQ(posts.front().w, kMissionFailed);
   EXPECT_EQ(item->result.load(), 2);
-  EXPECT_NE(ErrorText(item).find(L"错误模块:"), std::wstring::npos);
+  // The row's form in the page's words: the stage and the cause every page
+  // gives a full disk, never the engine's place or its own text.
+  EXPECT_EQ(ErrorText(item), L"错误模块:写入输出文件 错误信息:内存或磁盘空间不足");
   EXPECT_EQ(Output(item), "");
   EXPECT_EQ(Leftovers({"full.mp4"}), std::set<std::string>{});
 }
