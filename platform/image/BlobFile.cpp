@@ -88,8 +88,9 @@ PictureFailure ReadWholeFile(const std::string& path, std::string& bytes, std::s
 PictureFailure WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
   FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
   if (fd.Get() < 0) {
-    error = ErrnoText("cannot open the target file", errno);
-    return WriteFailure(errno);
+    const int err = errno;
+    error = ErrnoText("cannot open the target file", err);
+    return WriteFailure(err);
   }
   const char* p = static_cast<const char*>(data);
   std::size_t done = 0;

@@ -16,9 +16,9 @@ namespace tw::engine {
 // file, read again for headers FFmpeg judges by the file's size.
 int64_t StatedLengthMicros(const AVFormatContext* ctx, const std::string& path);
 
-// Whether data that reached `reached` microseconds (from the source's start)
-// ends well short of a stated length: more than the larger of 1 s and 2 %,
-// so a whole file's rounding and its last frame's length never count.
+// Whether data that reached `reached` microseconds ends well short of a
+// stated length: by more than the larger of 1 s and 2 %, so a whole file's
+// rounding and its last frame's length never count.
 bool EndsShortOfStatedLength(int64_t stated, int64_t reached);
 
 }  // namespace tw::engine

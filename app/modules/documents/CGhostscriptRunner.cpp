@@ -99,7 +99,8 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   const auto input = ToOsPath(inputPath);
   if (!input || !LooksLikePdf(ReadHead(*input))) {
     // Said as every page says it: no file to read, or no document of the kind.
-    if (failure_) failure_(kInputError, FailCauseSource(IsPlainFile(inputPath) ? FailCause::Unreadable : FailCause::FileAccess), inputPath);
+    const FailCause why = IsPlainFile(inputPath) ? FailCause::Unreadable : FailCause::FileAccess;
+    if (failure_) failure_(kInputError, FailCauseSource(why), inputPath);
     return;
   }
 

@@ -15,10 +15,10 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "app/core/text/FailCause.h"
-#include "app/modules/documents/PlainFile.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/LockedDocument.h"
+#include "app/modules/documents/PlainFile.h"
 #include "app/modules/documents/office/OfficeJobFolder.h"
 #include "app/modules/documents/office/OfficePackage.h"
 #include "app/modules/documents/office/OfficePicture.h"
@@ -110,8 +110,9 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
   if (!HasZipSignature(input)) {
     if (IsPasswordOfficePackage(input))
       Fail(kOfficeEncrypted, FailCauseText(FailCause::Password), input);
-    else
-      Fail(kOfficeUnsupported, FailCauseText(IsPlainFile(input) ? FailCause::Unreadable : FailCause::FileAccess), input);
+    else  // no zip at all: a file of another kind, or no file to read
+      Fail(kOfficeUnsupported, FailCauseText(IsPlainFile(input) ? FailCause::Unreadable : FailCause::FileAccess),
+           input);
     return false;
   }
   try {
