@@ -10,7 +10,7 @@ namespace tw::engine {
 
 namespace {
 
-constexpr int64_t kSlack = 1000000;   // 1 s
+constexpr int64_t kSlack = 500000;    // half a second
 constexpr int64_t kSlackShare = 50;   // 2 %
 constexpr int kMaxChunks = 64;
 constexpr uint32_t kUnknownSize = 0xFFFFFFFF;  // a stream writer's "not known yet"

@@ -17,7 +17,7 @@ namespace tw::engine {
 int64_t StatedLengthMicros(const AVFormatContext* ctx, const std::string& path);
 
 // Whether data that reached `reached` microseconds ends well short of a
-// stated length: by more than the larger of 1 s and 2 %, so a whole file's
+// stated length: by more than the larger of 0.5 s and 2 %, so a whole file's
 // rounding and its last frame's length never count.
 bool EndsShortOfStatedLength(int64_t stated, int64_t reached);
 
