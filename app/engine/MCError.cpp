@@ -138,6 +138,22 @@ core::FailCause MCErrorCause(const MCError& error) {
   }
 }
 
+const wchar_t* MCErrorStageSource(const MCError& error) {
+  struct Stage {
+    const char* place;  // how the places that belong to it begin
+    const wchar_t* words;
+  };
+  static constexpr Stage kStages[] = {
+      {"MCDeMuxer", L"读取源文件"},     {"ConvertHook", L"读取源文件"}, {"MCDeCoder", L"解码"},
+      {"MCImageConvert", L"转换"},      {"MCAudioConvert", L"转换"},     {"UpEndHook", L"转换"},
+      {"MCEnCoder", L"编码"},           {"MCMuxer", L"写入输出文件"},   {"StateMux", L"写入输出文件"},
+  };
+  for (const Stage& stage : kStages) {
+    if (error.where.rfind(stage.place, 0) == 0) return stage.words;
+  }
+  return L"压缩";
+}
+
 void MCError::Set(int new_code, const char* new_where) {
   code = new_code;
   if (const char* text = MCErrorTableMessage(new_code)) {

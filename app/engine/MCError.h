@@ -32,4 +32,8 @@ const char* MCErrorTableMessage(int code);
 // else the one its code stands for (Failed for a code without one).
 core::FailCause MCErrorCause(const MCError& error);
 
+// The stage of the conversion that failed, as an untranslated source text
+// the pages translate: the engine's own places are no words for users.
+const wchar_t* MCErrorStageSource(const MCError& error);
+
 }  // namespace tw::engine

@@ -31,6 +31,11 @@ class FileDescriptor {
 
 std::string ErrnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
 
+// A full disk or a quota is no room, as the same shortage is on every page.
+PictureFailure WriteFailure(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG ? PictureFailure::kNoRoom : PictureFailure::kFile;
+}
+
 }  // namespace
 
 PictureFailure ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, std::size_t maxBytes) {
@@ -80,11 +85,12 @@ PictureFailure ReadWholeFile(const std::string& path, std::string& bytes, std::s
   return PictureFailure::kNone;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
+PictureFailure WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
   FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
   if (fd.Get() < 0) {
-    error = ErrnoText("cannot open the target file", errno);
-    return false;
+    const int err = errno;
+    error = ErrnoText("cannot open the target file", err);
+    return WriteFailure(err);
   }
   const char* p = static_cast<const char*>(data);
   std::size_t done = 0;
@@ -92,18 +98,20 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
     const ssize_t n = ::write(fd.Get(), p + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = ErrnoText("cannot write the target file", errno);
+      const int err = errno;
+      error = ErrnoText("cannot write the target file", err);
       ::unlink(path.c_str());
-      return false;
+      return WriteFailure(err);
     }
     done += static_cast<std::size_t>(n);
   }
   if (!fd.Close()) {
-    error = ErrnoText("cannot write the target file", errno);
+    const int err = errno;
+    error = ErrnoText("cannot write the target file", err);
     ::unlink(path.c_str());
-    return false;
+    return WriteFailure(err);
   }
-  return true;
+  return PictureFailure::kNone;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -14,8 +14,9 @@ PictureFailure ReadWholeFile(const std::string& path, std::string& bytes, std::s
                              std::size_t maxBytes = std::size_t{1} << 30);
 
 // Replaces the content of path; a symbolic link at path is refused rather
-// than followed. A partly written file is removed.
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error);
+// than followed. A partly written file is removed. kNone, or the cause
+// (kNoRoom for a full disk) with a reason in `error`.
+PictureFailure WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& error);
 
 // True when both paths name one existing file.
 bool IsSameFile(const std::string& a, const std::string& b);

@@ -153,8 +153,9 @@ bool CMagickImgZip::Run(const std::string& source, const std::string& target, CP
   if (!tracker.Checkpoint()) return false;
 
   tracker.SetStage(990, 1000);
-  if (!WriteWholeFile(target, encoded.data(), encoded.size(), why)) {
-    Fail(PictureFailure::kFile, why);
+  if (const PictureFailure written = WriteWholeFile(target, encoded.data(), encoded.size(), why);
+      written != PictureFailure::kNone) {
+    Fail(written, why);
     return false;
   }
   tracker.Report(1.0);

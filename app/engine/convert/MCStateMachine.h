@@ -139,6 +139,8 @@ public:
   int64_t startTime = 0;
   int64_t lastDts = 0;
   int64_t bytesRead = 0;
+  // How far the packets read reach, in microseconds.
+  int64_t readEnd = 0;
   int64_t inputSize = 0;
   bool running = true;
   IStateMachineHook* hook = nullptr;

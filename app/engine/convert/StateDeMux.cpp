@@ -1,5 +1,6 @@
 #include "app/engine/convert/MCStates.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tw::engine {
@@ -14,6 +15,20 @@ int64_t ToMicros(int64_t t, AVRational tb) {
   if (t == AV_NOPTS_VALUE) return t;
   return av_rescale_q_rnd(t, tb, AV_TIME_BASE_Q,
                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+// Where the packet's data ends on the input's clock, before any correction.
+void NoteReadEnd(MCStateMachine* m, const AVPacket* pkt) {
+  const AVFormatContext* ctx = m->InputContext();
+  const int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+  if (!ctx || pkt->stream_index < 0 || static_cast<unsigned>(pkt->stream_index) >= ctx->nb_streams ||
+      t == AV_NOPTS_VALUE)
+    return;
+  // Containers count a stated length from zero or from their first time:
+  // the reach is taken the way that is longer.
+  const int64_t start = ctx->start_time == AV_NOPTS_VALUE ? 0 : std::min<int64_t>(ctx->start_time, 0);
+  const int64_t end = ToMicros(t + std::max<int64_t>(pkt->duration, 0), ctx->streams[pkt->stream_index]->time_base);
+  m->readEnd = std::max(m->readEnd, end - start);
 }
 
 }  // namespace
@@ -88,6 +103,7 @@ int32_t StateDeMux::StateHandle(MCStateMachine* m) {
   }
   readErrors = 0;
   m->bytesRead += pkt->size;
+  NoteReadEnd(m, pkt);
   int slot = -1;
   for (int i = 0; i < kMCSlots; ++i) {
     if (m->inStreams[i] && m->inStreams[i]->index == pkt->stream_index) slot = i;

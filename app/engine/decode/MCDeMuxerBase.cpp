@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -52,6 +54,22 @@ void RepairCodecIds(AVFormatContext* ctx) {
   }
 }
 
+// Whether the first bytes of the file look like any format FFmpeg reads,
+// whatever its name.
+bool KnownByContent(const char* path) {
+  constexpr size_t kProbeBytes = 64 * 1024;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
+  if (!f) return true;  // unreadable now: no judgement on its content
+  std::vector<unsigned char> bytes(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+  const size_t got = std::fread(bytes.data(), 1, kProbeBytes, f.get());
+  AVProbeData probe{};
+  probe.filename = "";
+  probe.buf = bytes.data();
+  probe.buf_size = static_cast<int>(got);
+  int score = AVPROBE_SCORE_RETRY;
+  return av_probe_input_format2(&probe, 1, &score) != nullptr;
+}
+
 }  // namespace
 
 std::string MapTransportStreamName(const std::string& ext) {
@@ -82,6 +100,8 @@ int MCDeMuxerBase::InitDeMuxer(const char* input_path, AVDictionary** options) {
   struct stat info {};
   if (::stat(input_path, &info) == 0 && !S_ISREG(info.st_mode)) {
     error.Set(AVERROR(EINVAL), kInitPlace);
+    // A folder or a device is no file to read, on this page as on the others.
+    error.SetCause(core::FailCause::FileAccess);
     return AVERROR(EINVAL);
   }
   EnsureFfmpegRegistered();
@@ -143,7 +163,14 @@ int MCDeMuxerBase::InitDeMuxer(const char* input_path, AVDictionary** options) {
     result = open_and_read(nullptr, ctx);
   }
   local.reset();
-  if (result < 0) return fail(result);
+  if (result < 0) {
+    fail(result);
+    // Data no demuxer knows by its content is no media file (a text file
+    // under a media name, which a demuxer may still try for its name), not
+    // a damaged one.
+    if (result != AVERROR_EXIT && !KnownByContent(input_path)) error.SetCause(core::FailCause::Unreadable);
+    return result;
+  }
   if (ctx->pb) ctx->pb->eof_reached = 0;
 
   videoIndex = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_VIDEO, videoIndex, -1, nullptr, 0);

@@ -13,6 +13,7 @@
 #include "PdfOutputCheck.h"
 #include "app/core/text/FailCause.h"
 #include "app/modules/documents/LockedDocument.h"
+#include "app/modules/documents/PlainFile.h"
 #include "app/core/files/OsPath.h"
 #include "app/core/files/PathText.h"
 #include "platform/base/DebugOutput.h"
@@ -107,7 +108,9 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   // PostScript program.
   const auto input = ToOsPath(inputPath);
   if (!input || !LooksLikePdf(ReadHead(*input))) {
-    if (failure_) failure_(kInputError, L"输入文件错误", inputPath);
+    // Said as every page says it: no file to read, or no document of the kind.
+    const FailCause why = IsPlainFile(inputPath) ? FailCause::Unreadable : FailCause::FileAccess;
+    if (failure_) failure_(kInputError, FailCauseSource(why), inputPath);
     return;
   }
 

@@ -640,8 +640,8 @@ void SHostWnd::RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta) {
       if (offscreen) offscreen->EndDrag();
     }
   }
-  SWindow* hit = root_->HitTest(pt);
-  if (hit && hit->IsDisabled(true)) hit = nullptr;
+  SWindow* const under = root_->HitTest(pt);
+  SWindow* hit = under && !under->IsDisabled(true) ? under : nullptr;
   SWindow* capture = SWindow::FromHandle(captureHandle_);
   SWindow* target = capture ? capture : hit;
   switch (msg) {
@@ -683,8 +683,10 @@ void SHostWnd::RouteMouse(UINT msg, Point pt, unsigned keys, int wheelDelta) {
       if (target) target->OnRButtonUp(pt, keys);
       break;
     case WM_MOUSEWHEEL:
-      for (SWindow* w = target; w; w = w->GetParent()) {
-        if (w->OnMouseWheel(pt, wheelDelta)) break;
+      // Up from the element under the pointer to the first that takes it: a
+      // disabled one takes none, yet the view around it still scrolls.
+      for (SWindow* w = capture ? capture : under; w; w = w->GetParent()) {
+        if (!w->IsDisabled(true) && w->OnMouseWheel(pt, wheelDelta)) break;
       }
       break;
     default:

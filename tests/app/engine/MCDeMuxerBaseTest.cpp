@@ -85,6 +85,30 @@ TEST(DeMuxer, OnlyRegularFilesAreOpened) {
   }
 }
 
+// What a source that cannot be opened is, in the causes every page words
+// alike: a folder is no file to read, words under a media name are no known
+// format, a media file cut before its index is damaged.
+TEST(DeMuxer, SourcesThatCannotBeOpenedNameTheirCause) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string named = folder + "/folder.mp4";
+  std::filesystem::create_directory(named);
+  const std::string words = folder + "/notes.mp3";
+  std::ofstream(words) << "Just some words, no sound at all.\n";
+  const std::string cut = fixtures::Path("cut.mp4");
+  ASSERT_FALSE(cut.empty());
+  const struct {
+    std::string path;
+    tw::core::FailCause cause;
+  } cases[] = {{named, tw::core::FailCause::FileAccess},
+               {words, tw::core::FailCause::Unreadable},
+               {cut, tw::core::FailCause::Damaged}};
+  for (const auto& c : cases) {
+    MCDeMuxerBase demuxer;
+    EXPECT_LT(demuxer.InitDeMuxer(c.path.c_str(), nullptr), 0) << c.path;
+    EXPECT_EQ(MCErrorCause(demuxer.error), c.cause) << c.path;
+  }
+}
+
 TEST(DeMuxer, FailuresAreRecordedWithTheirPlace) {
   MCDeMuxerBase demuxer;
   EXPECT_EQ(demuxer.InitDeMuxer(nullptr, nullptr), AVERROR(EINVAL));

@@ -423,6 +423,32 @@ TEST(ScrollView, WheelMovesTheViewWithinItsBounds) {
   EXPECT_EQ(sv->GetScrollPos(), 0);
 }
 
+// The wheel over anything inside the view scrolls it: it passes up from the
+// element under the pointer (a label, a slider, a disabled button) to the
+// first one that takes it.
+TEST(ScrollView, TheWheelOverAChildScrollsTheView) {
+  auto app = test::MakeApp();
+  app->Resources().AddMemory(L"LAYOUT", L"nested",
+                             "<SOUI size=\"200,100\"><root>"
+                             "<scrollview name=\"sv\" pos=\"0,0,-0,-0\" viewSize=\"-1,300\">"
+                             "<window pos=\"0,0,-0,@60\" layout=\"vbox\">"
+                             "<text name=\"label\" size=\"-2,20\" text=\"Mode\"/>"
+                             "<sliderbar name=\"slider\" size=\"-2,20\" min=\"0\" max=\"90\" value=\"10\"/>"
+                             "<window size=\"-2,20\" enable=\"0\"><button name=\"off\" pos=\"0,0,-0,-0\" text=\"Off\"/></window>"
+                             "</window></scrollview></root></SOUI>");
+  test::RecordingHost host(L"nested");
+  ASSERT_NE(host.Create(), nullptr);
+  auto* sv = host.FindChildByName2<SScrollView>(L"sv");
+  ASSERT_NE(sv, nullptr);
+  for (const wchar_t* name : {L"label", L"slider", L"off"}) {
+    SCOPED_TRACE(static_cast<char>(name[0]));
+    sv->SetScrollPos(0);
+    const Rect r = host.FindChildByName(name)->GetWindowRect();
+    host.InjectMouse(WM_MOUSEWHEEL, {r.left + 5, r.top + 5}, 0, -120);
+    EXPECT_EQ(sv->GetScrollPos(), 40);
+  }
+}
+
 // A view that fits its children: as tall as the client while they fit
 // (a weighted child takes the rest), as tall as they need once they do not,
 // so that the wheel brings the last one whole into view.

@@ -3,6 +3,7 @@
 #include "app/engine/MediaText.h"
 #include "app/engine/StreamUtils.h"
 #include "app/engine/convert/MCConvertTask.h"
+#include "app/engine/decode/StatedLength.h"
 
 namespace tw::engine {
 
@@ -16,9 +17,25 @@ bool CountdownDue(int32_t& countdown, int32_t interval) {
   return true;
 }
 
+namespace {
+
+// A source whose data ends well before the length its header states is cut:
+// what was read would pass for the whole file.
+bool EndsCutShort(const MCStateMachine* m) {
+  return EndsShortOfStatedLength(StatedLengthMicros(m->InputContext(), m->inputPath), m->readEnd);
+}
+
+}  // namespace
+
 void ConvertHook::StatePrepare(MCStateMachine* m) {
   const int p = m->previousState;
   const int n = m->nextState;
+  if (p == MC_STATE_DEMUX && n == MC_STATE_FLUSH && EndsCutShort(m)) {
+    m->error.Set(AVERROR_INVALIDDATA, "ConvertHook::StatePrepare");
+    m->error.SetCause(core::FailCause::Damaged);
+    m->nextState = MC_STATE_STOP;
+    return;
+  }
   const int64_t duration = m->InputDuration();
   const int32_t interval = m->param.progressInterval;
   if (p == MC_STATE_INIT) {

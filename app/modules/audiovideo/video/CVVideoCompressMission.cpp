@@ -75,18 +75,14 @@ CVVideoCompressMission::CVVideoCompressMission(InfoItemPtr it, const CVVideoOutP
 
 CVVideoCompressMission::~CVVideoCompressMission() = default;
 
-std::wstring CVVideoCompressMission::ErrorTextOf(int code) const {
+std::wstring CVVideoCompressMission::ErrorTextOf() const {
+  // The row's form names the stage and the cause in the page's words; the
+  // engine's places and its own texts go no further than its record.
   const MCError e = task_->GetError();
-  if (e.cause != FailCause::None) return FailCauseText(e.cause);
-  std::wstring where = Utf8ToWide(e.where);
-  std::wstring message = Utf8ToWide(e.message);
-  // A failure must never read as success: an engine that recorded no text
-  // still gets a place and its code.
-  if (where.empty() || message.empty()) {
-    where = L"MCConvertTask::Convert";
-    message = std::to_wstring(code);
-  }
-  return TrText(L"错误模块:") + where + L" " + TrText(L"错误信息:") + message;
+  const FailCause cause = MCErrorCause(e);
+  const char* known = cause == FailCause::Failed ? MCErrorTableMessage(e.code) : nullptr;
+  const std::wstring message = known ? TrText(Utf8ToWide(known)) : FailCauseText(cause);
+  return TrText(L"错误模块:") + TrText(MCErrorStageSource(e)) + L" " + TrText(L"错误信息:") + message;
 }
 
 int CVVideoCompressMission::Run() {
@@ -135,7 +131,7 @@ int CVVideoCompressMission::Run() {
   // A path with no exact OS form cannot be opened under its own name.
   int r = kVideoCodePath;
   if (sourceOs && outputOs) r = task_->Convert(*sourceOs, *outputOs, BuildVideoConvertParam(job, hardware_));
-  const std::wstring failure = r != 0 ? ErrorTextOf(r) : std::wstring();
+  const std::wstring failure = r != 0 ? ErrorTextOf() : std::wstring();
 
   std::lock_guard lock(mutex_);
   task_.reset();

@@ -52,7 +52,7 @@ class CVVideoCompressMission : public ui::CPOutputMission, private engine::IProg
   void OnMergeStep(int, int) override {}
 
   // The engine's failure as the row shows it; never empty.
-  std::wstring ErrorTextOf(int code) const;
+  std::wstring ErrorTextOf() const;
   bool hardware_ = true;
   std::wstring outdir_;
   int outputType_ = 0;

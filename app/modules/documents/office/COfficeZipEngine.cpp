@@ -18,6 +18,7 @@
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/modules/documents/LockedDocument.h"
+#include "app/modules/documents/PlainFile.h"
 #include "app/modules/documents/office/OfficeJobFolder.h"
 #include "app/modules/documents/office/OfficePackage.h"
 #include "app/modules/documents/office/OfficePicture.h"
@@ -109,8 +110,9 @@ bool COfficeZipEngine::CheckDocument(const std::wstring& input) {
   if (!HasZipSignature(input)) {
     if (IsPasswordOfficePackage(input))
       Fail(kOfficeEncrypted, FailCauseText(FailCause::Password), input);
-    else
-      Fail(kOfficeUnsupported, unsupported, input);
+    else  // no zip at all: a file of another kind, or no file to read
+      Fail(kOfficeUnsupported, FailCauseText(IsPlainFile(input) ? FailCause::Unreadable : FailCause::FileAccess),
+           input);
     return false;
   }
   try {
@@ -218,7 +220,7 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   }
   const std::wstring outputFolder = GetFolderOf(output);
   if (GetDiskFreeBytes(folder) < 2 * unpacked || GetDiskFreeBytes(outputFolder) < 2 * unpacked) {
-    Fail(kOfficeDiskSpace, TrText(L"磁盘空间不足，无法进行后续操作"), input);
+    Fail(kOfficeDiskSpace, FailCauseText(FailCause::NoRoom), input);
     return false;
   }
   Progress(2, input);
@@ -257,7 +259,7 @@ bool COfficeZipEngine::UnpackRecompressPack(const std::wstring& input, const std
   Progress(90, input);
 
   if (GetDiskFreeBytes(outputFolder) < 2 * unpacked) {
-    Fail(kOfficeDiskSpace, TrText(L"磁盘空间不足，无法进行后续操作"), input);
+    Fail(kOfficeDiskSpace, FailCauseText(FailCause::NoRoom), input);
     return false;
   }
   sevenzip::ArchiveCompressor compressor(sevenzip::Formats::Zip);

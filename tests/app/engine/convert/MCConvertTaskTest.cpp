@@ -252,6 +252,8 @@ struct BadInput {
   std::string (*make)(const std::string& folder);
   const char* outExt;
   const char* refusedBy = nullptr;  // the place that must end the run, where it matters
+  // The cause the engine names for a source that is no media file at all.
+  tw::core::FailCause cause = tw::core::FailCause::None;
 };
 
 std::string Missing(const std::string& folder) { return folder + "/none.mp4"; }
@@ -324,7 +326,7 @@ TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
     EXPECT_EQ(task.GetError().cause, tw::core::FailCause::SampleRate);
     EXPECT_EQ(task.GetError().message, "不支持该音频的采样率");
   } else {
-    EXPECT_EQ(task.GetError().cause, tw::core::FailCause::None);
+    EXPECT_EQ(task.GetError().cause, GetParam().cause);
   }
   EXPECT_FALSE(probe::Exists(out));
 }
@@ -332,9 +334,9 @@ TEST_P(BadInputs, EndWithAnErrorAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
                          ::testing::Values(BadInput{"missing", Missing, "mp3"},
                                            BadInput{"truncated", Truncated, "mp4"},
-                                           BadInput{"fifo", Fifo, "mp3"},
+                                           BadInput{"fifo", Fifo, "mp3", nullptr, tw::core::FailCause::FileAccess},
                                            BadInput{"video_only_to_audio", VideoOnly, "mp3"},
-                                           BadInput{"not_media", NotMedia, "wav"},
+                                           BadInput{"not_media", NotMedia, "wav", nullptr, tw::core::FailCause::Unreadable},
                                            BadInput{"no_samples", NoSamples, "mp3"},
                                            BadInput{"data_only", DataOnly, "mp4"},
                                            BadInput{"huge_picture", HugePicture, "mp4"},

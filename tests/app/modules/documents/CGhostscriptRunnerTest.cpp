@@ -228,6 +228,8 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
   // A FIFO in a PDF's place, with no writer: opening it for reading would wait.
   const std::string fifo = dir_ / "fifo.pdf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir_ / "folder.pdf";
+  std::filesystem::create_directory(folder);
 
   struct Case {
     std::string input;
@@ -236,9 +238,11 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
     bool outputKept;  // refused before the interpreter: the reserved file stays
   } cases[] = {
       {dir_ / "missing.pdf", CGhostscriptRunner::kInputError, L"输入文件错误", true},
-      {postscript, CGhostscriptRunner::kInputError, L"输入文件错误", true},
-      {empty, CGhostscriptRunner::kInputError, L"输入文件错误", true},
-      {fifo, CGhostscriptRunner::kInputError, L"输入文件错误", true},
+      // No document of the kind, or no file to read: said as every page says it.
+      {postscript, CGhostscriptRunner::kInputError, L"无法识别该文件格式", true},
+      {empty, CGhostscriptRunner::kInputError, L"无法识别该文件格式", true},
+      {fifo, CGhostscriptRunner::kInputError, L"文件无法读取或写入", true},
+      {folder, CGhostscriptRunner::kInputError, L"文件无法读取或写入", true},
       // The failure names its cause: locked, or cut.
       {encrypted, CGhostscriptRunner::kNoPages, L"受密码保护", false},
       {truncated, CGhostscriptRunner::kNoPages, L"文件已损坏或不完整", false},

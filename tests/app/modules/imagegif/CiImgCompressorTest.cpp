@@ -1,5 +1,8 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <map>
 #include <memory>
@@ -328,6 +331,25 @@ TEST_F(CiImgCompressorTest, EachFailureSaysItsCauseInThePagesLanguage) {
                                                       << (inEnglish ? "English" : "Chinese");
         EXPECT_FALSE(fs::exists(out)) << c.name;
       }
+    }
+    {
+      // A full disk: writes beyond 1 KiB fail as they would there (EFBIG
+      // instead of a signal), and say what the other pages say of it.
+      struct rlimit before {};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit small = before;
+      small.rlim_cur = 1024;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      CiImgCompressor compressor;
+      compressor.Prepare(CiCmpsParam{}, InfoItem(320, 240, L"JPEG"), nullptr);
+      const fs::path out = Reserve("out_full.jpg");
+      const bool done = compressor.Compress(W(work / "whole.jpg"), W(out), L"JPEG");
+      ::setrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, oldHandler);
+      EXPECT_FALSE(done);
+      EXPECT_EQ(compressor.GetErrorText(), inEnglish ? L"Not enough memory or disk space" : L"内存或磁盘空间不足");
+      EXPECT_FALSE(fs::exists(out));
     }
     SetTextTranslator(nullptr);
   }

@@ -10,6 +10,7 @@
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/SScrollView.h"
+#include "platform/ui/host/UiMessages.h"
 #include "tests/app/ui/ProgramTestApp.h"
 #include "tests/platform/ui/TextFitCheck.h"
 
@@ -77,6 +78,40 @@ TEST_P(PageSettingsPanels, ShowEveryElementWholeAt150PercentOn1280x800) {
       EXPECT_EQ(seen.Height(), r.Height()) << tw::WideToUtf8Lossy(w->GetName()) << " cut at the bottom or top";
       EXPECT_EQ(seen.Width(), r.Width()) << tw::WideToUtf8Lossy(w->GetName()) << " cut at the side";
     }
+  }
+}
+
+// Where the panel scrolls, the wheel scrolls it with the pointer anywhere
+// over it: over its labels, radios and slider, not only over its bar.
+TEST(PageSettingsPanelsWheel, ScrollsThePanelFromEveryElementOverIt) {
+  auto app = shelltest::MakeProgramApp(true, kScale);
+  for (const PagePanel& page : kPanels) {
+    SCOPED_TRACE(page.layout);
+    app->Resources().AddMemory(L"LAYOUT", L"page_host",
+                               "<SOUI size=\"" + std::to_string(kPartWidth) + "," + std::to_string(kPartHeight) +
+                                   "\"><root><part name=\"p\" src=\"LAYOUT:" + page.layout +
+                                   "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+    SDlgBaseWnd host(L"page_host");
+    ASSERT_NE(host.Create(nullptr, kScale), nullptr);
+    SWindow* panel = host.FindChildByName(page.panel);
+    ASSERT_NE(panel, nullptr);
+    SScrollView* scroller = nullptr;
+    tw::ui::test::ForEachShown(*panel, [&](SWindow& w) {
+      if (!scroller) scroller = dynamic_cast<SScrollView*>(&w);
+    });
+    ASSERT_NE(scroller, nullptr);
+    if (scroller->GetViewSize().cy <= scroller->GetContentRect().Height()) continue;  // all in view
+    int tried = 0;
+    tw::ui::test::ForEachShown(*scroller, [&](SWindow& w) {
+      if (&w == scroller || !w.Children().empty()) return;
+      scroller->SetScrollPos(0);
+      const Rect r = tw::ui::test::InViewOfParents(w, w.GetWindowRect());
+      if (r.IsEmpty()) return;
+      ++tried;
+      host.InjectMouse(WM_MOUSEWHEEL, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0, -120);
+      EXPECT_GT(scroller->GetScrollPos(), 0) << tw::WideToUtf8Lossy(w.GetName()) << " kept the wheel";
+    });
+    EXPECT_GT(tried, 5);
   }
 }
 

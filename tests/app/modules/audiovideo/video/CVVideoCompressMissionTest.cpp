@@ -353,6 +353,28 @@ TEST_F(VideoMission, HostileSourcesFailClearlyAndLeaveNothing) {
   }
 }
 
+// Matroska and WebM files cut in half still state their whole length: the
+// row fails as damaged, in the page's words, and nothing is kept; the whole
+// files beside them succeed.
+TEST_F(VideoMission, SourcesCutShortOfTheirStatedLengthFailAsDamaged) {
+  for (const std::string name : {"hevc.mkv", "vp9.webm"}) {
+    SCOPED_TRACE(name);
+    auto whole = Item(name, "whole_" + name, 1, 60);
+    auto cut = Item(name, "cut_" + name, 1, 60);
+    fs::resize_file(work / ("cut_" + name), fs::file_size(work / ("cut_" + name)) / 2);
+    const auto posts = Run({whole, cut});
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(whole->result.load(), 1) << tw::WideToUtf8Lossy(ErrorText(whole));
+    EXPECT_EQ(cut->result.load(), 2);
+    EXPECT_EQ(ErrorText(cut), L"错误模块:读取源文件 错误信息:文件已损坏或不完整");
+    EXPECT_EQ(Output(cut), "");
+    fs::remove(Output(whole));
+    fs::remove(work / ("whole_" + name));
+    fs::remove(work / ("cut_" + name));
+    EXPECT_EQ(Leftovers({}), std::set<std::string>{});
+  }
+}
+
 TEST_F(VideoMission, AnUnwritableOutputFolderIsAPathError) {
   auto item = Item("h264.mp4", "a.mp4", 1, 60);
   fs::create_directories(root / "locked");
@@ -394,7 +416,9 @@ TEST_F(VideoMission, AFullDiskFailsTheRunAndLeavesNoOutput) {
   ASSERT_FALSE(posts.empty());
   EXPECT_EQ(posts.front().w, kMissionFailed);
   EXPECT_EQ(item->result.load(), 2);
-  EXPECT_NE(ErrorText(item).find(L"错误模块:"), std::wstring::npos);
+  // The row's form in the page's words: the stage and the cause every page
+  // gives a full disk, never the engine's place or its own text.
+  EXPECT_EQ(ErrorText(item), L"错误模块:写入输出文件 错误信息:内存或磁盘空间不足");
   EXPECT_EQ(Output(item), "");
   EXPECT_EQ(Leftovers({"full.mp4"}), std::set<std::string>{});
 }

@@ -165,6 +165,24 @@ TEST_F(OfficeEngineTest, RefusesWhatIsNotAPlainPackage) {
   EXPECT_TRUE(twtest::ListTree(TempRoot()).empty());
 }
 
+// A folder or plain words under a document's name say what the other pages
+// say of them.
+TEST_F(OfficeEngineTest, InputsThatAreNoDocumentSayTheCauseEveryPageSays) {
+  fs::create_directories(work / "folder.docx");
+  std::ofstream(work / "notes.docx") << "Just some words, no document at all.\n";
+  const struct {
+    const char* name;
+    tw::core::FailCause cause;
+  } cases[] = {{"folder.docx", tw::core::FailCause::FileAccess}, {"notes.docx", tw::core::FailCause::Unreadable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    EXPECT_FALSE(engine.AddJob(W(work / c.name), W(work / "out.docx")));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, tw::core::FailCauseSource(c.cause));
+  }
+}
+
 TEST_F(OfficeEngineTest, RunRefusesAPackageThatLostItsParts) {
   reports.clear();
   COfficeZipEngine empty;
