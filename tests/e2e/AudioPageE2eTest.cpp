@@ -64,7 +64,7 @@ class AudioPageE2e : public Session {
     const auto rect = WindowGeometry(main);
     ASSERT_TRUE(rect);
     ClickElement(program, *rect, "btn_start");
-    const std::string tip = WaitForWindow("^Tip$", 120000);
+    const std::string tip = WaitForWindow("^Tip$");
     ASSERT_FALSE(tip.empty()) << "no summary";
     const std::string one = OutputOf(folder, "one");
     const std::string two = OutputOf(folder, "two");

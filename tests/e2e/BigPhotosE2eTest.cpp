@@ -110,7 +110,7 @@ TEST_F(BigPhotosE2e, EightOf48AndOneOf108MegapixelsCompressInOneRunAndAnOversize
   EXPECT_GT(ink.second, 0) << "the refused file's row is blank";
   EXPECT_GE(ink.first, 4 * ink.second) << "\"x.png\" shows no reason beside it: ink " << ink.first << "x" << ink.second;
   ClickElement(program, *dialog, "btn_ok");
-  ASSERT_TRUE(WaitForWindowGone(failed, 10000)) << "the failed-files dialog stays";
+  ASSERT_TRUE(WaitForWindowGone(failed)) << "the failed-files dialog stays";
 
   // The listing has ended; one click on the start button runs the photos.
   const std::string main = WaitForMainWindow();

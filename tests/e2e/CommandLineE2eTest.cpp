@@ -49,7 +49,7 @@ TEST_P(UnusableCommandLine, SaysWhyEndsAndLetsTheNextStartShowItsWindow) {
     ASSERT_TRUE(tipRect);
     Click(tipRect->CentreX(), tipRect->top + 10);
     EXPECT_TRUE(RunCapture({"/usr/bin/xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitExit(first, 30000)) << "the instance stays alive with nothing to show";
+    ASSERT_TRUE(WaitExit(first)) << "the instance stays alive with nothing to show";
     EXPECT_EQ(first.exitCode, 2);
   }
   // Nothing holds the lock any more: a plain start shows its window.

@@ -28,7 +28,7 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
 
   // Custom options, then 7z from the format list's drop-down (the second row).
   ClickElement(program, *dialogRect, "rd_param_custom");
-  ASSERT_TRUE(WaitForLog(program, "element cbbx_compress_format ", 10000));
+  ASSERT_TRUE(WaitForLog(program, "element cbbx_compress_format "));
   const Rect format = Elements(program).at("cbbx_compress_format");
   const auto withoutDropDown = VisibleWindows();
   ClickElement(program, *dialogRect, "cbbx_compress_format");
@@ -48,7 +48,7 @@ TEST_F(CompressDialogE2e, AddFilesChoose7zWithAPasswordAndTheArchiveIsOnDisk) {
 
   // The password, typed twice.
   ClickElement(program, *dialogRect, "switch_password");
-  ASSERT_TRUE(WaitForLog(program, "element add_password_again ", 10000));
+  ASSERT_TRUE(WaitForLog(program, "element add_password_again "));
   ClickElement(program, *dialogRect, "add_password");
   Type("s3cret");
   ClickElement(program, *dialogRect, "add_password_again");

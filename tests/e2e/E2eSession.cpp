@@ -136,7 +136,7 @@ void Session::SetUp() {
   ::setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no tray host: the program runs without one
   ::setenv("NO_AT_BRIDGE", "1", 1);
-  ASSERT_TRUE(twtest::RunProgram({twtest::BinaryDir() + "/bin/twzip-install-data"}));
+  if (dataFolderMade_) ASSERT_TRUE(twtest::RunProgram({twtest::BinaryDir() + "/bin/twzip-install-data"}));
 }
 
 void Session::TearDown() {
@@ -185,6 +185,7 @@ std::string Session::WindowProperty(const std::string& windowId, const std::stri
 
 // TW_E2E_PROGRAM names another copy, an installed one (see check_install.py).
 std::string Session::TWZipPath() const {
+  if (!program_.empty()) return program_;
   const char* other = std::getenv("TW_E2E_PROGRAM");
   return other && *other ? other : twtest::BinaryDir() + "/bin/TWZip";
 }
@@ -554,7 +555,7 @@ bool Session::PickUntilListed(const Program& p, const std::function<std::string(
     const std::string chooser = open();
     if (chooser.empty()) return false;
     if (!ChooseInFileChooser(chooser, path, keyDelayMs) && !CancelFileChooser(chooser)) return false;
-    if (WaitForRows(p, list, cell, rows)) return true;
+    if (WaitForRows(p, list, cell, rows, 30000)) return true;  // else the pick was lost: again
     AnswerTip(3000);
   }
   return false;

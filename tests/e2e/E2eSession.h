@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/WindowManager.h"
+#include "tests/support/HangLimit.h"
 
 namespace e2e {
 
@@ -39,7 +40,7 @@ struct Program {
 
 // Runs a program (no shell) and returns what it wrote to standard output;
 // nullopt when it could not start, failed, or outlived the time-out.
-std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs = 10000);
+std::optional<std::string> RunCapture(const std::vector<std::string>& argv, int timeoutMs = twtest::kHangLimitMs);
 
 // Pixels of exactly the colour in a PNG, within the region when one is given;
 // -1 when the picture cannot be read.
@@ -74,35 +75,35 @@ class Session : public ::testing::Test {
   Program& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                  const std::vector<std::string>& launcher = {});
   // Waits for the program's end; false when it still runs after the time-out.
-  bool WaitExit(Program& p, int timeoutMs = 60000);
+  bool WaitExit(Program& p, int timeoutMs = twtest::kHangLimitMs);
   // From now on a program that a started TWZip starts and leaves behind at
   // its end becomes this test's child (a subreaper), to be waited for.
   void AdoptOrphans();
   // Such a TWZip, once it is this test's child, waited for; its output goes
   // where its starter's went. Null when none came.
-  Program* WaitForAdopted(const Program& starter, int timeoutMs = 30000);
+  Program* WaitForAdopted(const Program& starter, int timeoutMs = twtest::kHangLimitMs);
   // The program's output so far.
   std::string Log(const Program& p) const;
   // Waits until the output holds the text.
-  bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = 60000);
+  bool WaitForLog(const Program& p, const std::string& text, int timeoutMs = twtest::kHangLimitMs);
   // Waits until the latest element report of the list `list` holds `count`
   // rows, counted by their element `cell`, and the main window takes clicks
   // again (WaitForNoMask): a page shows its start button before the loading
   // dialog has listed every file, and reports a row while the dialog is
   // still up.
   bool WaitForRows(const Program& p, const std::string& list, const std::string& cell, size_t count,
-                   int timeoutMs = 30000);
+                   int timeoutMs = twtest::kHangLimitMs);
   // Waits until the program shows no mask, the nameless window that dims its
   // main window under a dialog (the loading dialog, a tip) or while a page
   // works: a click on the main window before lands on the mask.
-  bool WaitForNoMask(const Program& p, int timeoutMs = 30000);
+  bool WaitForNoMask(const Program& p, int timeoutMs = twtest::kHangLimitMs);
   // The ids of the visible windows (a failure when they cannot be listed).
   std::set<std::string> VisibleWindows();
   // A window of a running program this test started that was not visible
   // before and is still there, waited for.
-  std::string WaitForNewWindow(const std::set<std::string>& before, int timeoutMs = 30000);
+  std::string WaitForNewWindow(const std::set<std::string>& before, int timeoutMs = twtest::kHangLimitMs);
   // Waits until the window is no longer visible.
-  bool WaitForWindowGone(const std::string& windowId, int timeoutMs = 30000);
+  bool WaitForWindowGone(const std::string& windowId, int timeoutMs = twtest::kHangLimitMs);
   // Whether the first window stands above the second: from the window
   // manager's stacking list when one runs, else from the screen's.
   std::optional<bool> IsAbove(const std::string& upper, const std::string& lower);
@@ -111,7 +112,7 @@ class Session : public ::testing::Test {
   // still for one more look (a window that draws in steps has finished); the
   // last look, or empty at the deadline. An empty `before` waits only for
   // stillness.
-  std::string WaitSettled(const Rect& region, const std::string& before = {}, int timeoutMs = 10000);
+  std::string WaitSettled(const Rect& region, const std::string& before = {}, int timeoutMs = twtest::kHangLimitMs);
   // Each key `delayMs` after the one before.
   void Type(const std::string& text, int delayMs = 30);
   // Answers a GTK file chooser with the path typed into its location entry,
@@ -135,11 +136,11 @@ class Session : public ::testing::Test {
   // The first visible window whose name matches the pattern and which is
   // still there when its geometry is read, waited for; empty when none
   // appeared.
-  std::string WaitForWindow(const std::string& namePattern, int timeoutMs = 60000);
+  std::string WaitForWindow(const std::string& namePattern, int timeoutMs = twtest::kHangLimitMs);
   // The main window ("TollwickZip") of a running program this test started,
   // shown where it stays: on two looks a moment apart it is shown with the
   // same geometry. Empty when none appeared.
-  std::string WaitForMainWindow(int timeoutMs = 60000);
+  std::string WaitForMainWindow(int timeoutMs = twtest::kHangLimitMs);
   // Screen rectangle of an X window; none when it has closed.
   std::optional<Rect> WindowGeometry(const std::string& windowId);
   // The element rectangles TWZip reports (started with TW_REPORT_ELEMENTS=1),
@@ -153,7 +154,7 @@ class Session : public ::testing::Test {
   // Waits for a tip window and answers it with Enter (its default button),
   // as a person does with the pointer on it, then for it to go; false when
   // none came.
-  bool AnswerTip(int timeoutMs = 60000);
+  bool AnswerTip(int timeoutMs = twtest::kHangLimitMs);
   void Click(int screenX, int screenY);
   // Clicks the centre of a reported element of the window at that rectangle.
   void ClickElement(const Program& p, const Rect& window, const std::string& name);
@@ -173,6 +174,13 @@ class Session : public ::testing::Test {
   std::string ListFolder() const { return root_ + "/data/TWZip/temp/"; }
   // Writes a selection list of the paths there; its name.
   std::string WriteList(const std::vector<std::wstring>& paths);
+
+  // A session is a user who has started TWZip before: the data folder is
+  // there. A fixture that clears this meets a user's first start.
+  bool dataFolderMade_ = true;
+  // The copy of TWZip a test starts; when empty, the one TW_E2E_PROGRAM
+  // names, else the build tree's.
+  std::string program_;
 
  private:
   // The visible windows of the running programs this test started that meet

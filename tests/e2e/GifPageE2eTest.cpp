@@ -42,7 +42,7 @@ class GifPageE2e : public Session {
     ASSERT_FALSE(one.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
     ASSERT_FALSE(two.empty());
     // The summary tip shows once both missions ended.
-    const std::string tip = WaitForWindow("^Tip$", 30000);
+    const std::string tip = WaitForWindow("^Tip$");
     EXPECT_FALSE(tip.empty()) << "no summary";
 
     const auto info = RunCapture({"/usr/bin/gifsicle", "--info", one, two}, 10000);

@@ -47,7 +47,7 @@ class HandOverE2e : public DesktopSession {
   // takes them (exit 0) whatever it has open.
   void HandOver(const std::string& verb, const std::vector<std::string>& names) {
     Program& second = Start({verb, ListOf(names)});
-    ASSERT_TRUE(WaitExit(second, 30000)) << "the later start was not taken";
+    ASSERT_TRUE(WaitExit(second)) << "the later start was not taken";
     EXPECT_EQ(second.exitCode, 0);
   }
   // Clicks the element (a page's add button); the chooser that opens.
@@ -83,7 +83,7 @@ class HandOverE2e : public DesktopSession {
   // The tip the waiting hand-over brings once the chooser has gone, answered
   // with Return (OK).
   void AnswerTip() {
-    const std::string tip = WaitForWindow("^Tip$", 30000);
+    const std::string tip = WaitForWindow("^Tip$");
     ASSERT_FALSE(tip.empty()) << "the hand-over's tip never came after the chooser closed";
     for (int press = 0; press < 3 && VisibleWindows().count(tip); ++press) {
       const auto r = WindowGeometry(tip);
@@ -120,7 +120,7 @@ TEST_P(HandOverE2e, AHandOverWaitsForTheOpenChooserThenAsksAndLandsItsFiles) {
   // An ASan build on a busy machine takes seconds to exit: the bound only
   // tells an end from a program that stays.
   ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
-  EXPECT_TRUE(WaitExit(program, 30000)) << "SIGTERM did not end the program while its chooser was open";
+  EXPECT_TRUE(WaitExit(program)) << "SIGTERM did not end the program while its chooser was open";
   // The desktop ended it: the waiting hand-over is dropped, and so is its list.
   EXPECT_TRUE(std::filesystem::is_empty(ListFolder())) << "a list no one will read stays";
 }
@@ -146,7 +146,7 @@ TEST_P(HandOverE2e, AnActionThatWaitedBehindTheCloseQuestionIsDoneAfterTheEnd) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_FALSE(twtest::Exists(zip)) << "acted on under the close question";
   AnswerTip();
-  ASSERT_TRUE(WaitExit(program, 30000)) << "OK did not end the program";
+  ASSERT_TRUE(WaitExit(program)) << "OK did not end the program";
   EXPECT_EQ(program.exitCode, 0);
 
   Program* next = WaitForAdopted(program);

@@ -54,7 +54,7 @@ class ImagePageE2e : public Session {
     }
     for (const auto& o : outputs) ASSERT_FALSE(o.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
     // The summary tip shows once every file ended.
-    const std::string tip = WaitForWindow("^Tip$", 30000);
+    const std::string tip = WaitForWindow("^Tip$");
     EXPECT_FALSE(tip.empty()) << "no summary";
 
     for (int k = 0; k < 3; ++k) {

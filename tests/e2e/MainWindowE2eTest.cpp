@@ -123,7 +123,7 @@ TEST_P(MainWindowE2e, AVerbsRefusedFileIsListedOverOneMaskOnTheWindowWithoutTheL
   // Confirmed, the tip goes and the accepted file is listed.
   MovePointer(tipRect->CentreX(), tipRect->CentreY());
   Key("Return");
-  EXPECT_TRUE(WaitForWindowGone(tip, 10000));
+  EXPECT_TRUE(WaitForWindowGone(tip));
   EXPECT_TRUE(WaitForRows(program, "lv_gif", "name", 1));
 }
 
@@ -149,7 +149,7 @@ TEST_F(MainWindowFitE2e, AWindowLargerThanABareScreenIsFittedToIt) {
                                      << rect->bottom;
   // The close button answers a click where it is drawn.
   ClickElement(program, *rect, "btn_close");
-  EXPECT_FALSE(WaitForWindow("^Tip$", 10000).empty()) << "the close button is not on the screen";
+  EXPECT_FALSE(WaitForWindow("^Tip$").empty()) << "the close button is not on the screen";
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class OfficePageE2e : public Session {
     }
     ASSERT_FALSE(output.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
     // The summary tip shows once the mission ended.
-    const std::string tip = WaitForWindow("^Tip$", 30000);
+    const std::string tip = WaitForWindow("^Tip$");
     EXPECT_FALSE(tip.empty()) << "no summary";
     const std::string shotPath = Root() + "/summary.png";
     ASSERT_TRUE(Screenshot(shotPath));

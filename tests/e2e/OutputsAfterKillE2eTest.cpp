@@ -77,7 +77,7 @@ class OutputsAfterKillE2e : public Session, public ::testing::WithParamInterface
     const std::string main = WaitForMainWindow();
     EXPECT_FALSE(main.empty());
     EXPECT_TRUE(WaitForLog(program, std::string("element ") + page.startButton + " "));
-    EXPECT_TRUE(WaitForNoMask(program, 120000)) << "the loading dialog stays";
+    EXPECT_TRUE(WaitForNoMask(program)) << "the loading dialog stays";
     const auto rect = WindowGeometry(main);
     EXPECT_TRUE(rect);
     if (rect) ClickElement(program, *rect, page.startButton);
@@ -103,7 +103,7 @@ TEST_P(OutputsAfterKillE2e, NoBrokenResultAfterKillAndNoLeftoverAfterTheNextRun)
   ASSERT_FALSE(Entries(out).empty()) << "the run never wrote";
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
-  ASSERT_TRUE(WaitExit(killed, 10000));
+  ASSERT_TRUE(WaitExit(killed));
 
   int whole = 0;
   for (const std::string& name : Entries(out)) {

@@ -93,7 +93,7 @@ class PageButtonsE2e : public Session {
     const auto before = VisibleWindows();
     MovePointer(onScreen.CentreX(), onScreen.CentreY());
     MovePointer(onScreen.CentreX() + 1, onScreen.CentreY());
-    EXPECT_FALSE(WaitForNewWindow(before, 10000).empty()) << "no tooltip over the spin button";
+    EXPECT_FALSE(WaitForNewWindow(before).empty()) << "no tooltip over the spin button";
   }
 };
 

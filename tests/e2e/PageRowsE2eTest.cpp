@@ -124,13 +124,13 @@ class PageRowsE2e : public Session, public ::testing::WithParamInterface<Desktop
     return main;
   }
   // Waits until the list's latest report holds `count` rows.
-  bool WaitRows(const Program& p, size_t count, int timeoutMs = 30000) {
+  bool WaitRows(const Program& p, size_t count, int timeoutMs = twtest::kHangLimitMs) {
     return WaitForRows(p, "lv_gif", "name", count, timeoutMs);
   }
   // A second start that hands its files to the running program.
   void HandOver(std::initializer_list<const char*> titles) {
     Program& second = Start({"compressgif", ListOf(titles)});
-    ASSERT_TRUE(WaitExit(second, 30000));
+    ASSERT_TRUE(WaitExit(second));
     EXPECT_EQ(second.exitCode, 0);
   }
   // Clicks the page's add button; the chooser that opens.
@@ -215,7 +215,7 @@ TEST_P(PageRowsE2e, AnOpenChooserNeitherHoldsAHandOverNorAnEnd) {
   ASSERT_TRUE(chooserRect);
   MovePointer(chooserRect->CentreX(), chooserRect->CentreY());
   Key("Escape");
-  ASSERT_TRUE(WaitForWindowGone(chooser, 10000));
+  ASSERT_TRUE(WaitForWindowGone(chooser));
   EXPECT_TRUE(WaitRows(*program, 2)) << "the file handed over while the chooser was open got no row";
   ExpectRowsOnScreen(*program, main, 2);
 
@@ -224,7 +224,7 @@ TEST_P(PageRowsE2e, AnOpenChooserNeitherHoldsAHandOverNorAnEnd) {
   ASSERT_EQ(::kill(program->pid, SIGTERM), 0);
   // A bound a hang cannot meet, with room for a sanitizer build's slow exit
   // on a busy machine.
-  ASSERT_TRUE(WaitExit(*program, 30000)) << "SIGTERM did not end the program while its chooser was open";
+  ASSERT_TRUE(WaitExit(*program)) << "SIGTERM did not end the program while its chooser was open";
   EXPECT_LT(Clock::now() - sent, std::chrono::seconds(30));
 }
 

@@ -44,9 +44,9 @@ class PdfPageE2e : public Session {
     ClickElement(program, window, "btnPDFConvert");
 
     // The summary, the result dialog, shows once both missions ended.
-    const std::string tip = WaitForWindow("^Tip$", 60000);
+    const std::string tip = WaitForWindow("^Tip$");
     EXPECT_FALSE(tip.empty()) << "no summary";
-    EXPECT_TRUE(WaitForLog(program, "element tiph.btn_ok ", 10000)) << "the summary is not the result dialog";
+    EXPECT_TRUE(WaitForLog(program, "element tiph.btn_ok ")) << "the summary is not the result dialog";
     const std::string text = PageOutputOf(folder, "text", "pdf");
     const std::string pictures = PageOutputOf(folder, "pictures", "pdf");
     ASSERT_FALSE(text.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
@@ -67,7 +67,7 @@ class PdfPageE2e : public Session {
     // it (without a window manager a first click may only focus the window).
     ClickProgressElement(program, tip, "btn_ok");
     if (!WaitForWindowGone(tip, 5000)) ClickProgressElement(program, tip, "btn_ok");
-    EXPECT_TRUE(WaitForWindowGone(tip, 10000)) << "the button did not close the summary";
+    EXPECT_TRUE(WaitForWindowGone(tip)) << "the button did not close the summary";
   }
 
   void AFailedRowSaysWhy() {
@@ -84,9 +84,9 @@ class PdfPageE2e : public Session {
     ASSERT_EQ(status.size(), 2u);
     ClickElement(program, window, "btnPDFConvert");
 
-    const std::string tip = WaitForWindow("^Tip$", 60000);
+    const std::string tip = WaitForWindow("^Tip$");
     ASSERT_FALSE(tip.empty()) << "no summary";
-    ASSERT_TRUE(WaitForLog(program, "element tiph.btn_ok ", 10000)) << "the summary is not the result dialog";
+    ASSERT_TRUE(WaitForLog(program, "element tiph.btn_ok ")) << "the summary is not the result dialog";
     const auto tipRect = WindowGeometry(tip);
     ASSERT_TRUE(tipRect);
     const std::string shot = Root() + "/partial.png";
@@ -98,14 +98,14 @@ class PdfPageE2e : public Session {
     EXPECT_EQ(ColorPixels(shot, 0x2D, 0xBE, 0x60, *tipRect), 0) << "the success icon on a partial run";
     ClickProgressElement(program, tip, "btn_close");
     if (!WaitForWindowGone(tip, 5000)) ClickProgressElement(program, tip, "btn_close");
-    ASSERT_TRUE(WaitForWindowGone(tip, 10000)) << "the summary did not close";
+    ASSERT_TRUE(WaitForWindowGone(tip)) << "the summary did not close";
 
     // Resting on the failed row's status text brings up its tooltip.
     const Rect failed = status[1];
     const auto before = VisibleWindows();
     MovePointer(window.left + failed.CentreX(), window.top + failed.CentreY());
     MovePointer(window.left + failed.CentreX() + 1, window.top + failed.CentreY());
-    EXPECT_FALSE(WaitForNewWindow(before, 10000).empty()) << "no tooltip over the failed row's status";
+    EXPECT_FALSE(WaitForNewWindow(before).empty()) << "no tooltip over the failed row's status";
   }
 };
 

@@ -138,7 +138,7 @@ TEST_F(Startup, TenSimultaneousStartsAllReachOneInstance) {
   }
   ASSERT_NE(running, nullptr);
   for (const std::string& name : names) {
-    EXPECT_TRUE(WaitForLog(*running, "command line: \"compressimage\" \"" + name + "\"", 30000)) << name;
+    EXPECT_TRUE(WaitForLog(*running, "command line: \"compressimage\" \"" + name + "\"")) << name;
   }
 }
 
@@ -183,6 +183,55 @@ TEST_F(Startup, HostileClientsDoNotStopARealHandOver) {
   ::close(post);
 }
 
+// A new user: an empty home (no XDG_DATA_HOME, no ~/.local) and a private
+// runtime folder, as on a desktop. Nothing made the data folder beforehand.
+class FirstStart : public Session {
+ protected:
+  FirstStart() { dataFolderMade_ = false; }
+  void SetUp() override {
+    Session::SetUp();
+    ::unsetenv("XDG_DATA_HOME");
+  }
+};
+
+// From the build tree, and installed when the tests have an installed copy;
+// also without a runtime folder, where the single-instance lock goes to the
+// data folder and makes it first.
+TEST_F(FirstStart, MakesThePrivateDataFolderAndOpensTheMainWindowEachTime) {
+  struct Case {
+    std::string copy;
+    std::vector<std::string> env;
+  };
+  const std::string built = twtest::BinaryDir() + "/bin/TWZip";
+  std::vector<Case> cases = {{built, {"TW_REPORT_ELEMENTS=1"}},
+                             {built, {"-u", "XDG_RUNTIME_DIR", "TW_REPORT_ELEMENTS=1"}}};
+  if (TWZipPath() != built) cases.push_back({TWZipPath(), {"TW_REPORT_ELEMENTS=1"}});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    program_ = c.copy;
+    const std::string home = Root() + "/home-" + std::to_string(i);
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string folder = home + "/.local/share/TWZip";
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE(c.copy + (c.env.size() > 1 ? " without a runtime folder" : "") + ", start " + std::to_string(start));
+      Program& program = Start({}, c.env);
+      ASSERT_FALSE(WaitForMainWindow().empty()) << Log(program);
+      // The main window, not the tip of the same title.
+      ASSERT_TRUE(WaitForLog(program, "element file_compress_handle")) << Log(program);
+      struct stat st {};
+      ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+      ASSERT_TRUE(twtest::Exists(folder + "/config.ini"));
+      EXPECT_EQ(twtest::ReadFile(folder + "/config.ini").substr(0, 2), std::string("\xFF\xFE"));
+      ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+      ASSERT_TRUE(WaitExit(program));
+      EXPECT_EQ(program.exitCode, 0) << Log(program);
+    }
+  }
+}
+
 TEST_F(Startup, EndsCleanlyWhenTheDesktopAsks) {
   Program& first = Start({});
   ASSERT_FALSE(WaitForMainWindow().empty());
@@ -209,7 +258,7 @@ TEST_F(Startup, TrayIconOffersItsMenuWhenTheDesktopHasATray) {
   EXPECT_EQ(entries[1].second, "Exit");
   ASSERT_TRUE(tray.ClickMenuEntry(*item, entries[0].first));
   // The window goes away from the screen and the menu offers it back.
-  EXPECT_TRUE(WaitForWindowGone(main, 10000));
+  EXPECT_TRUE(WaitForWindowGone(main));
   for (int i = 0; i < 100; ++i) {
     entries = tray.MenuEntries(*item);
     if (!entries.empty() && entries[0].second == "Open main window") break;

@@ -211,7 +211,7 @@ TEST_F(Verbs, ExtractHereAnEncrypted7zWithThePasswordTypedIntoTheDialog) {
     red = redPixels();
   }
   EXPECT_GE(red, 20) << "the wrong password was not refused with the red line";
-  ASSERT_FALSE(WaitForWindow("^Enter the archive password$", 2000).empty());
+  ASSERT_FALSE(WaitForWindow("^Enter the archive password$").empty());
   EXPECT_FALSE(twtest::Exists(Root() + "/secret.txt"));
   // The right one goes through.
   Click(edit->first + 10, edit->second);

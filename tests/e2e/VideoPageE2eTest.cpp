@@ -44,7 +44,7 @@ class VideoPageE2e : public Session {
     ClickElement(program, *rect, "btn_convert");
 
     // The summary tip shows once the mission ended.
-    const std::string tip = WaitForWindow("^Tip$", 120000);
+    const std::string tip = WaitForWindow("^Tip$");
     ASSERT_FALSE(tip.empty()) << "no summary; " << RunCapture({"/bin/ls", "-laR", folder}).value_or("");
     const std::string out = OutputOf(folder, "clip");
     ASSERT_FALSE(out.empty()) << RunCapture({"/bin/ls", "-laR", folder}).value_or("");

@@ -66,7 +66,7 @@ class Windows : public Session, public ::testing::WithParamInterface<Setup> {
     std::erase(text, '\0');
     return text;
   }
-  bool WaitForSettings(const std::string& line, int timeoutMs = 20000) {
+  bool WaitForSettings(const std::string& line, int timeoutMs = twtest::kHangLimitMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Settings().find(line) == std::string::npos) {
       if (Clock::now() > end) return false;

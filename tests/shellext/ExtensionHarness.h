@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HangLimit.h"
+
 namespace shelltest {
 
 namespace fs = std::filesystem;
@@ -53,7 +55,7 @@ class FakeNotifications {
   bool Ok() const { return owned_; }
   // The body of the next notification, waited for while GLib's default
   // context is served; nullopt when none came.
-  std::optional<std::string> WaitForBody(int timeoutMs = 20000);
+  std::optional<std::string> WaitForBody(int timeoutMs = twtest::kHangLimitMs);
   void Clear() { bodies_.clear(); }
   // false: every call fails as if no notification service ran.
   void SetAnswering(bool answering) { answering_ = answering; }
@@ -91,7 +93,7 @@ class ExtensionFolder {
   // Forgets the stand-in's last record and the list files.
   void Reset();
   // The stand-in's arguments, once it ran; empty at the deadline.
-  std::vector<std::string> WaitForRun(int timeoutMs = 30000);
+  std::vector<std::string> WaitForRun(int timeoutMs = twtest::kHangLimitMs);
   // The bytes of the list file the stand-in was given.
   std::string RecordedList() const;
   std::size_t ListFileCount() const;

@@ -8,10 +8,11 @@
 #include <functional>
 
 #include "platform/win/Messages.h"
+#include "tests/support/HangLimit.h"
 
 namespace twtest {
 
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = kHangLimitMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

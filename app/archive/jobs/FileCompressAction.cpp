@@ -16,6 +16,12 @@ namespace tw::archive {
 
 using namespace archivejobs;
 
+namespace {
+// The folder refuses the archive's file: the words the extract job uses for
+// the same cause.
+const wchar_t* const kCannotCreateFile = L"Cannot create a file.";
+}  // namespace
+
 FileCompressAction::FileCompressAction(std::shared_ptr<ArchiveJobUi> ui) : ui_(std::move(ui)) {
   record_.volumeSize = -1;
 }
@@ -103,6 +109,7 @@ int FileCompressAction::FormatIndexFromExtension(const std::wstring& extension) 
 }
 
 std::wstring FileCompressAction::ErrorText(const std::wstring& message, bool volumes) {
+  if (message == kCannotCreateFile) return message;
   static const std::wstring kParam = L"参数错误";
   if (message.starts_with(kParam)) {
     return message.find(L"系统无法打开指定的设备或文件") != std::wstring::npos ? L"磁盘存储空间不足" : L"无法压缩该文件";
@@ -153,7 +160,7 @@ void FileCompressAction::CompressOne(const std::vector<std::wstring>& list, cons
   const int index = FormatIndexFromExtension(extension);
   outputs_.push_back(reserved.path);
   if (output.empty()) {
-    OnError(L"", Join(folder, TitleOf(list.front()) + L"." + extension));
+    OnError(kCannotCreateFile, Join(folder, TitleOf(list.front()) + L"." + extension));
     return;
   }
   // The engine writes whole volumes under their names itself, and an archive
@@ -166,7 +173,7 @@ void FileCompressAction::CompressOne(const std::vector<std::wstring>& list, cons
   }
   const std::wstring kept = CommitOutputFile(reserved);
   if (kept.empty()) {
-    OnError(L"", reserved.path);
+    OnError(kCannotCreateFile, reserved.path);
     return;
   }
   outputs_.back() = kept;

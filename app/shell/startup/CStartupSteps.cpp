@@ -1,7 +1,6 @@
 #include "app/shell/startup/CStartupSteps.h"
 
 #include <glib-unix.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -168,9 +167,9 @@ void CStartupSteps::ReportNoDisplay() {
 }
 
 void CStartupSteps::CreateDataFolder(const CommandLineElements& args) {
-  const auto dir = ToOsPath(GetDataDir());
-  if (dir && !dir->empty() && ::mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
-    tw::OutputDebugText("start-up: cannot create the data folder " + *dir + "\n");
+  if (!InstallForCurrentUser()) {
+    tw::OutputDebugText("start-up: cannot create the data folder " + ToOsPath(GetDataDir()).value_or("") +
+                        " or its config.ini\n");
   }
   // Lists left by a program that was killed before it read them.
   RemoveStaleSelectionLists(SelectionListFolder(), ListNameOf(args));

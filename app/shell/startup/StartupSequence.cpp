@@ -28,11 +28,13 @@ int RunRole(IStartupSteps& steps, const CommandLineElements& args, bool haveDisp
     steps.ReportNoDisplay();
     return kExitNoDisplay;
   }
+  // The user's part of the installation is made at the first start, so the
+  // check finds it whenever it can be made at all.
+  steps.CreateDataFolder(args);
   if (!steps.CheckInstallation()) {
     steps.ShowIncompleteInstallation();
     return 0;
   }
-  steps.CreateDataFolder(args);
   steps.CreateToastWindow();
   return steps.RunMainWindow(args);
 }

@@ -5,8 +5,9 @@
 // Order: crash catching, the toolkit, the object factories, resources with
 // the element name table, the translator, the global settings, the language
 // packs, the theme tables, the single-instance guard. Then the first
-// instance checks its installation, makes the data folder and the toast
-// window and runs the main window; a later instance hands its command line
+// instance makes the user's data folder with its "config.ini" (never
+// replacing one), checks its installation, makes the toast window and runs
+// the main window; a later instance hands its command line
 // over and ends. When the instance holding the lock ends before it took
 // the command line, the later one tries to become the first itself. A lock
 // that cannot be taken at all is reported. Teardown runs on every path.
@@ -44,11 +45,12 @@ class IStartupSteps {
   virtual InstanceRole TakeInstanceRole() = 0;
   virtual void ReportNoLock() = 0;
   // First instance.
+  virtual void ReportNoDisplay() = 0;
+  // The data folder (mode 0700) with an empty "config.ini" when missing; also
+  // removes the lists no one will read, never the one `args` name.
+  virtual void CreateDataFolder(const CommandLineElements& args) = 0;
   virtual bool CheckInstallation() = 0;
   virtual void ShowIncompleteInstallation() = 0;
-  virtual void ReportNoDisplay() = 0;
-  // Also removes the lists no one will read, never the one `args` name.
-  virtual void CreateDataFolder(const CommandLineElements& args) = 0;
   virtual void CreateToastWindow() = 0;
   virtual int RunMainWindow(const CommandLineElements& args) = 0;
   // Later instance.

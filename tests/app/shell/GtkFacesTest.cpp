@@ -180,7 +180,7 @@ TEST_F(GtkFaces, ToastShowsAndGoesAfterASecond) {
   ASSERT_TRUE(shot.Ok());
   EXPECT_GT(shot.Count(toast.FindChildByName(L"toast_wnd_tip")->GetWindowRect(), {255, 255, 255, 255}, 60), 20);
   // A tick a busy machine missed is not made up, so allow for a slow one.
-  EXPECT_TRUE(PumpUntil([&] { return !toast.IsVisible(); }, 20000));
+  EXPECT_TRUE(PumpUntil([&] { return !toast.IsVisible(); }));
 }
 
 TEST_F(GtkFaces, ElementTooltipShowsAboveItsElement) {
@@ -215,7 +215,7 @@ TEST_F(GtkFaces, WorkMaskAnimatesWhileShown) {
   auto* player = mask.FindChildByName2<SGifPlayer>(L"gif_loading");
   ASSERT_NE(player, nullptr);
   int first = player->GetCurrentFrame();
-  EXPECT_TRUE(PumpUntil([&] { return player->GetCurrentFrame() != first; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return player->GetCurrentFrame() != first; }));
   ASSERT_TRUE(PumpUntil([&] { return !mask.IsDirty(); }));
   Screenshot shot(mask, "gtk_mask.png");
   ASSERT_TRUE(shot.Ok());

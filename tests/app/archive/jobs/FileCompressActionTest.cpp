@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/core/settings/GlobalSetting.h"
@@ -263,6 +265,39 @@ TEST_F(FileCompressActionTest, FailuresBelongToTheirSource) {
   }
   EXPECT_EQ(items, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(paths, (std::vector<std::wstring>{W("in/gone1.zip"), W("in/gone2.zip"), W("in/gone3.zip")}));
+}
+
+// A folder that takes no file says so, in the extract job's words; it is no
+// fault of the settings.
+TEST_F(FileCompressActionTest, AnOutputFolderThatCannotBeWrittenSaysSo) {
+  fs::create_directories(work / "ro");
+  fs::copy_file(Fixture("plain.txt"), work / "ro/a.txt");
+  fs::permissions(work / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string folder;  // empty: beside the source
+  };
+  std::vector<Case> cases = {{"a file where the folder should be", "in/a.txt", "in/a.doc"}};
+  // The superuser writes into a read-only folder.
+  if (::geteuid() != 0) cases.push_back({"a read-only folder", "ro/a.txt", ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileCompressAction action{ui};
+    FileCompressParam record;
+    record.mode = 5;
+    if (!c.folder.empty()) {
+      record.mode = 0;
+      record.customFolder = true;
+      record.folder = W(c.folder);
+    }
+    action.Start({W(c.source)}, record);
+    action.Wait();
+    ASSERT_EQ(action.Progress().Errors().size(), 1u);
+    EXPECT_EQ(action.Progress().Errors()[0].text, L"Cannot create a file.");
+  }
+  EXPECT_EQ(ReadFile(work / "in/a.doc"), ReadFile(Fixture("plain.txt")));
+  fs::permissions(work / "ro", fs::perms::owner_all);
 }
 
 TEST(FileCompressActionTexts, EngineMessagesMapToFixedTexts) {

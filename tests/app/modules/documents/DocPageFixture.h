@@ -80,7 +80,7 @@ class DocPageFixture : public TempHome {
     if (page) {
       page->PrepareClose();
       PumpUntil([&] { return page->Controller().Missions().Running() == 0; });
-      PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); }, 2000);
+      PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); });
     }
     page.reset();
     host.reset();

@@ -169,7 +169,7 @@ TEST_F(MainWindow, CommandLinesArrivingUnderAnOpenDialogWaitUntilItHasClosed) {
   g_source_unref(close);
   EXPECT_EQ(dialog.Run(), 1);
   EXPECT_EQ(seenWhileOpen, 0u) << "a command line was acted on inside the dialog's loop";
-  EXPECT_TRUE(twtest::PumpUntil([&] { return seen.size() >= 2; }, 10000)) << "a waiting command line was lost";
+  EXPECT_TRUE(twtest::PumpUntil([&] { return seen.size() >= 2; })) << "a waiting command line was lost";
   EXPECT_EQ(seen, (std::vector<CommandLineElements>{{L"compressgif", L"list1"}, {L"compresspdf", L"list2"}}));
 }
 

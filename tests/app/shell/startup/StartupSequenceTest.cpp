@@ -79,7 +79,7 @@ std::vector<std::string> With(std::vector<std::string> tail) {
 TEST(StartupSequence, FirstInstanceRunsTheMainWindowAndReturnsItsLoopResult) {
   FakeSteps steps;
   EXPECT_EQ(RunStartup(steps, {L"compressimage", L"list"}), 7);
-  EXPECT_EQ(steps.calls, With({"installed?", "data-folder", "toast", "main-window", "teardown"}));
+  EXPECT_EQ(steps.calls, With({"data-folder", "installed?", "toast", "main-window", "teardown"}));
   EXPECT_EQ(steps.mainArgs, (CommandLineElements{L"compressimage", L"list"}));
   EXPECT_EQ(steps.dataFolderArgs, steps.mainArgs);
 }
@@ -108,7 +108,7 @@ TEST(StartupSequence, Roles) {
       {"failed hand-over is an error", true, {R::kLater}, true, H::kFailed, {L"extract", L"x"}, kExitHandOverFailed,
        {"hand-over", "hand-over-failed", "teardown"}},
       {"the holder ended first: this one runs its command line", true, {R::kLater, R::kFirst}, true, H::kHolderGone,
-       {L"extract", L"x"}, 7, {"hand-over", "guard", "installed?", "data-folder", "toast", "main-window", "teardown"}},
+       {L"extract", L"x"}, 7, {"hand-over", "guard", "data-folder", "installed?", "toast", "main-window", "teardown"}},
       {"holders that keep ending do not loop for ever", true, {R::kLater}, true, H::kHolderGone, {L"extract", L"x"},
        kExitHandOverFailed,
        {"hand-over", "guard", "hand-over", "guard", "hand-over", "guard", "hand-over", "guard", "hand-over",
@@ -119,7 +119,7 @@ TEST(StartupSequence, Roles) {
       {"first instance without display", false, {R::kFirst}, true, H::kDelivered, {}, kExitNoDisplay,
        {"no-display", "teardown"}},
       {"incomplete installation shows the tip and ends", true, {R::kFirst}, false, H::kDelivered, {}, 0,
-       {"installed?", "incomplete-tip", "teardown"}},
+       {"data-folder", "installed?", "incomplete-tip", "teardown"}},
   };
   for (const Case& c : cases) {
     FakeSteps steps;

@@ -4,9 +4,10 @@
 1. Into a fresh prefix, with the file managers' extension folders inside it
    (never the system's): the layout (only programs in bin/), every program and
    library resolving its libraries, the launcher entry, the menu links and
-   their registration; then the installed TWZip started under the display,
-   extracting a zip through its verb and compressing a PDF and a sound through
-   their pages (the end-to-end tests, run against the installed copy); then
+   their registration; then the installed TWZip started under the display:
+   by a new user, whose data folder its first start makes, then extracting a
+   zip through its verb and compressing a PDF and a sound through their pages
+   (the end-to-end tests, run against the installed copy); then
    the uninstall command: run by a user who may not remove the install, it
    changes nothing; run by the installer, nothing of the install is left (a
    MIME cache without entries that the system's desktop database wrote into
@@ -33,7 +34,8 @@ DATA_FILES = ["product.json", "icons/201.png", "res"]
 # A user id no one else runs as, for the uninstall without the rights.
 LONE_USER = 61235
 # What the end-to-end tests check with the installed copy.
-E2E = [("e2e_verbs_tests", "Verbs.ExtractHereWritesBesideTheArchiveAndTheProgramEnds"),
+E2E = [("e2e_startup_tests", "FirstStart.MakesThePrivateDataFolderAndOpensTheMainWindowEachTime"),
+       ("e2e_verbs_tests", "Verbs.ExtractHereWritesBesideTheArchiveAndTheProgramEnds"),
        ("e2e_pdf_page_tests", "PdfPageE2e.VerbStartAndOutputsWithoutAWindowManager"),
        ("e2e_audio_page_tests", "AudioPageE2e.VerbStartAndOutputsWithoutAWindowManager")]
 

@@ -131,7 +131,7 @@ TEST_F(ArchiveDialogRoutes, AddFilesPicksRunsTheDialogAndItsJobWritesTheArchive)
   EXPECT_EQ(main->HandleCount(), 1u);
   // The job brings the main window back when its work is done (its progress
   // window stays with the summary); the archive is a 7z.
-  twtest::PumpUntil([&] { return main->IsVisible(); }, 6000);
+  twtest::PumpUntil([&] { return main->IsVisible(); });
   EXPECT_TRUE(main->IsVisible());
   ASSERT_TRUE(fs::exists(work / "a.7z"));
   tw::sevenzip::ArchiveReader reader(W(work / "a.7z"), tw::sevenzip::Formats::Auto);

@@ -58,7 +58,7 @@ class MediaPageHarness : public TempHome {
     if (page) {
       page->PrepareClose();
       PumpUntil([&] { return page->RunningMissions() == 0; });
-      PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); }, 2000);
+      PumpUntil([&] { return page->IsCloseReady() || !page->IsRunning(); });
     }
     page.reset();
     host.reset();

@@ -169,7 +169,7 @@ TEST_F(OfficePage, AStopEndsARunThatWaitsForTheLoading) {
   ASSERT_TRUE(twtest::PumpUntil([&] { return page->Adapter().Items()[0]->status.load() == 2; }, 60000));
   EXPECT_FALSE(twtest::PumpUntil([&] { return Finished(); }, 500));
   Click(L"btnOfficeConvert");
-  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 10000)) << "the stopped run still waits";
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); })) << "the stopped run still waits";
   ASSERT_EQ(results->shown.size(), 1u);
   EXPECT_EQ(results->shown.back().line, L"成功1个文件");
   page->LoadFiles({Doc("late.docx")});

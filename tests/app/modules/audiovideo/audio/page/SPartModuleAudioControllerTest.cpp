@@ -123,7 +123,7 @@ class AudioPage : public TempHome {
   void TearDown() override {
     if (page) {
       script->Release();
-      if (!page->PrepareClose()) twtest::PumpUntil([&] { return page->IsCloseReady(); }, 20000);
+      if (!page->PrepareClose()) twtest::PumpUntil([&] { return page->IsCloseReady(); });
     }
     page.reset();
     host.reset();
