@@ -34,6 +34,14 @@ constexpr int kScale = 150;
 constexpr int kPartWidth = 1280 * 100 / kScale - 164;
 constexpr int kPartHeight = 800 * 100 / kScale - 102;
 
+// A host the size of the main window's page area, holding the page's layout.
+void AddPageHost(tw::ui::UiApp& app, const PagePanel& page) {
+  app.Resources().AddMemory(L"LAYOUT", L"page_host",
+                            "<SOUI size=\"" + std::to_string(kPartWidth) + "," + std::to_string(kPartHeight) +
+                                "\"><root><part name=\"p\" src=\"LAYOUT:" + page.layout +
+                                "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+}
+
 void ShowAll(SWindow& w) {
   w.SetVisible(true);
   for (const auto& c : w.Children()) ShowAll(*c);
@@ -54,10 +62,7 @@ TEST_P(PageSettingsPanels, ShowEveryElementWholeAt150PercentOn1280x800) {
   auto app = shelltest::MakeProgramApp(english, kScale);
   for (const PagePanel& page : kPanels) {
     SCOPED_TRACE(page.layout);
-    app->Resources().AddMemory(L"LAYOUT", L"page_host",
-                               "<SOUI size=\"" + std::to_string(kPartWidth) + "," + std::to_string(kPartHeight) +
-                                   "\"><root><part name=\"p\" src=\"LAYOUT:" + page.layout +
-                                   "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+    AddPageHost(*app, page);
     SDlgBaseWnd host(L"page_host");
     ASSERT_NE(host.Create(nullptr, kScale), nullptr);
     SWindow* panel = host.FindChildByName(page.panel);
@@ -87,10 +92,7 @@ TEST(PageSettingsPanelsWheel, ScrollsThePanelFromEveryElementOverIt) {
   auto app = shelltest::MakeProgramApp(true, kScale);
   for (const PagePanel& page : kPanels) {
     SCOPED_TRACE(page.layout);
-    app->Resources().AddMemory(L"LAYOUT", L"page_host",
-                               "<SOUI size=\"" + std::to_string(kPartWidth) + "," + std::to_string(kPartHeight) +
-                                   "\"><root><part name=\"p\" src=\"LAYOUT:" + page.layout +
-                                   "\" pos=\"0,0,-0,-0\"/></root></SOUI>");
+    AddPageHost(*app, page);
     SDlgBaseWnd host(L"page_host");
     ASSERT_NE(host.Create(nullptr, kScale), nullptr);
     SWindow* panel = host.FindChildByName(page.panel);
