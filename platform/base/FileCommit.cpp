@@ -1,7 +1,7 @@
 #include "platform/base/FileCommit.h"
 
-#include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
