@@ -6,8 +6,9 @@
 namespace tw::archive {
 
 // Bytes an unprivileged user may still write below the nearest existing
-// folder of an absolute path (blocks reserved for root left out); 0 when
-// nothing of the path exists or the file system cannot be asked.
+// folder of an absolute path (blocks reserved for root left out); the largest
+// value when the file system does not tell its size (unknown is not full);
+// 0 when nothing of the path exists or the file system cannot be asked.
 std::uint64_t AvailableBytesFor(const std::wstring& path);
 
 // Room a stage of unknown size (a compressed stream unpacked to the work

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/base/FileCommit.h"
 #include "platform/base/RandomSource.h"
 
 namespace tw {
@@ -154,18 +156,24 @@ std::optional<Owner> ParseOwner(const std::string& name) {
   return owner;
 }
 
-}  // namespace
+// Longer than this, what follows a name's last dot is more of its title (a
+// name such as "v1.2 <many words>"), not an extension a writer picks a
+// format by.
+constexpr std::size_t kShortExtension = 16;
 
-std::string PartFileName(const std::string& title, const std::string& extension, bool unique) {
+// The part name with an optional unique piece.
+std::string PartName(const std::string& title, const std::string& extension, const std::string& piece) {
+  const bool keepExtension = !extension.empty() && extension.size() <= kShortExtension;
+  const std::string whole = keepExtension || extension.empty() ? title : title + "." + extension;
   std::string tail = kMark + OwnerPiece();
-  if (unique) tail += "-" + Hex8(RandomUInt32());
-  if (!extension.empty()) tail += "." + extension;
-  std::string stem = title;
+  if (!piece.empty()) tail += "-" + piece;
+  if (keepExtension) tail += "." + extension;
+  std::string stem = whole;
   const std::size_t room = kNameMax > tail.size() + 1 ? kNameMax - tail.size() - 1 : 0;
   if (stem.size() > room) {
     // Cut titles keep a digest of the whole one, so two long titles that
     // share their start still get two names.
-    const std::string digest = "~" + Hex8(Digest(title));
+    const std::string digest = "~" + Hex8(Digest(whole));
     std::size_t keep = room > digest.size() ? room - digest.size() : 0;
     while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
     stem = stem.substr(0, keep) + digest;
@@ -173,26 +181,36 @@ std::string PartFileName(const std::string& title, const std::string& extension,
   return "." + stem + tail;
 }
 
-namespace {
-
-// A unique part path beside a file's path: its folder and a part name of
-// its file name, whose extension is what follows the last dot.
-std::string PartPathBeside(const std::string& path) {
+// A part path beside a file's path: its folder and a part name of its file
+// name, whose extension is what follows the last dot.
+std::string PartPathBeside(const std::string& path, const std::string& piece) {
   const std::size_t slash = path.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = path.rfind('.');
   const bool hasExtension = dot != std::string::npos && dot > start;
   const std::string title = path.substr(start, hasExtension ? dot - start : std::string::npos);
-  return path.substr(0, start) + PartFileName(title, hasExtension ? path.substr(dot + 1) : std::string(), true);
+  return path.substr(0, start) + PartName(title, hasExtension ? path.substr(dot + 1) : std::string(), piece);
+}
+
+// A piece no earlier call of this process gave: one random start, then a
+// count, so that a file costs no call for randomness.
+std::string NextPiece() {
+  static std::atomic<std::uint32_t> next{RandomUInt32()};
+  return Hex8(next++);
 }
 
 }  // namespace
 
+std::string PartFileName(const std::string& title, const std::string& extension, bool unique) {
+  return PartName(title, extension, unique ? Hex8(RandomUInt32()) : std::string());
+}
+
 int CreatePartBeside(int folderFd, const std::string& path, int flags, unsigned mode, std::string& part) {
   int fd = -1;
-  // A random piece makes each name its own: a clash is retried, not met.
+  // Each call's name is its own; one taken by someone else meanwhile is
+  // retried with random pieces, which no one can foresee.
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    part = PartPathBeside(path);
+    part = PartPathBeside(path, attempt == 0 ? NextPiece() : Hex8(RandomUInt32()));
     fd = ::openat(folderFd, part.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -221,16 +239,22 @@ bool IsAbandonedPartFile(int folderFd, const std::string& name) {
 }
 
 int RenameNoReplace(int folderFd, const char* from, const char* to) {
-  if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::linkat(folderFd, from, folderFd, to, 0) == 0) {
+  const CommitCalls& calls = FileCommitCalls();
+  if (calls.renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) return 0;
+  // EINVAL: the file system has no such flag.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (calls.linkat(folderFd, from, folderFd, to, 0) == 0) {
+    // Should the part name stay, it is a second name of the whole file,
+    // and the sweep takes it when this process has gone.
     ::unlinkat(folderFd, from, 0);
     return 0;
   }
-  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  // EPERM: the file system has no hard links (FUSE without them: ENOSYS).
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   struct stat st{};
   if (::fstatat(folderFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
+  if (errno != ENOENT) return errno;
+  return calls.renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
 }
 
 int RemoveAbandonedPartFiles(int folderFd) {

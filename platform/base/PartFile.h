@@ -11,11 +11,12 @@
 namespace tw {
 
 // The part name for a file "<title>.<extension>" (names, not paths; the
-// extension may be empty or hold dots, "7z.001"). The extension stays last,
-// so writers that choose a format by it still do. Without `unique` one title
-// and extension give one name per process; with it a random piece makes each
-// call's name its own. Fits a file name's 255 bytes: a long title is cut
-// (at a character boundary) and a digest of it added.
+// extension may be empty or hold dots, "7z.001"). A short extension stays
+// last, so writers that choose a format by it still do; a long one is taken
+// as more of the title. Without `unique` one title and extension give one
+// name per process; with it a random piece makes each call's name its own.
+// Fits a file name's 255 bytes whatever the final name's length: a long
+// title is cut (at a character boundary) and a digest of it added.
 std::string PartFileName(const std::string& title, const std::string& extension, bool unique);
 
 // Makes a new part file beside `path` (a name in an open folder, or a path
@@ -38,7 +39,8 @@ bool IsAbandonedPartFile(int folderFd, const std::string& name);
 // Renames `from` to `to` (names in one open folder, or paths with
 // AT_FDCWD) unless something exists at `to`: 0, else the errno, EEXIST when
 // `to` exists. A file system that cannot rename without replacing gets a
-// hard link and an unlink; one without links a test and a rename.
+// hard link and an unlink; one without links (whatever errno says "not
+// supported") a test and a rename.
 int RenameNoReplace(int folderFd, const char* from, const char* to);
 
 // Removes every abandoned part file directly in an open folder (not below

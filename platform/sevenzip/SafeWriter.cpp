@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/base/FileCommit.h"
 #include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 
@@ -80,7 +81,7 @@ bool IsDriveLetter(const std::wstring& piece) {
 
 }  // namespace
 
-SafeWriter::SafeWriter(const std::string& outputFolderUtf8) : beneath_(!g_walkOnly) {
+SafeWriter::SafeWriter(const std::string& outputFolderUtf8) : beneath_(!g_walkOnly), umask_(ReadUmask()) {
   if (outputFolderUtf8.empty()) throw ArchiveError(ErrorCode::CannotCreateOutputFolder);
   rootFd_ = open(outputFolderUtf8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootFd_ < 0 && errno == ENOENT && CreateFolderChain(outputFolderUtf8))
@@ -125,12 +126,14 @@ int SafeWriter::Beneath(const std::string& path, int flags) {
   return fd;
 }
 
-int SafeWriter::MakeFolderAt(int parent, const std::string& name, bool* made) {
+int SafeWriter::MakeFolderAt(int parent, const std::vector<std::string>& pieces, std::size_t count, bool* made) {
+  const std::string& name = pieces[count - 1];
   const bool created = mkdirat(parent, name.c_str(), kFolderMode) == 0;
   if (!created && errno != EEXIST) return -1;
   const int fd = OpenFolderAt(parent, name.c_str());
   struct stat st {};
   if (created && fd >= 0 && fstat(fd, &st) == 0) madeFolders_.emplace_back(st.st_dev, st.st_ino);
+  if (created && fd >= 0) madePaths_.insert(JoinPieces(pieces, count));
   if (made) *made = created && fd >= 0;
   return fd;
 }
@@ -145,7 +148,7 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
   if (errno == ENOENT && create) {
     const int parent = count == 1 ? dup(rootFd_) : Beneath(JoinPieces(pieces, count - 1), O_RDONLY | O_DIRECTORY);
     if (parent >= 0) {
-      fd = MakeFolderAt(parent, pieces[count - 1], made);
+      fd = MakeFolderAt(parent, pieces, count, made);
       close(parent);
       if (fd >= 0) return fd;
     }
@@ -154,7 +157,7 @@ int SafeWriter::OpenFolder(const std::vector<std::string>& pieces, std::size_t c
   if (current < 0) return -1;
   for (std::size_t i = 0; i < count; ++i) {
     int next = OpenFolderAt(current, pieces[i].c_str());
-    if (next < 0 && errno == ENOENT && create) next = MakeFolderAt(current, pieces[i], i + 1 == count ? made : nullptr);
+    if (next < 0 && errno == ENOENT && create) next = MakeFolderAt(current, pieces, i + 1, i + 1 == count ? made : nullptr);
     const int error = errno;
     close(current);
     errno = error;
@@ -217,14 +220,20 @@ std::unique_ptr<SafeFile> SafeWriter::CreateFile(const std::vector<std::string>&
   // replaced whole.
   file->folderFd_ = OpenFolder(pieces, pieces.size() - 1, true);
   if (file->folderFd_ < 0) throw ArchiveError(FolderFailure(errno));
-  // What a killed run left in a folder goes when the next one writes there.
-  struct stat folder {};
-  if (fstat(file->folderFd_, &folder) == 0 && sweptFolders_.emplace(folder.st_dev, folder.st_ino).second)
-    RemoveAbandonedPartFiles(file->folderFd_);
-  struct stat there {};
-  file->replace_ = fstatat(file->folderFd_, file->finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  // A folder this writer made held nothing of anyone's: no part file to
+  // remove, and a name there is taken only by whoever made it since (and
+  // then not replaced), so neither needs a look.
+  const std::string folderPath = JoinPieces(pieces, pieces.size() - 1);
+  if (!madePaths_.count(folderPath)) {
+    // What a killed run left in a folder goes when the next one writes there.
+    if (sweptFolders_.insert(folderPath).second) RemoveAbandonedPartFiles(file->folderFd_);
+    struct stat there {};
+    file->replace_ = fstatat(file->folderFd_, file->finalName_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  }
   std::string name;
-  file->fd_ = CreatePartBeside(file->folderFd_, file->finalName_, O_WRONLY, 0600, name);
+  // Made with its mode, which needs no change unless the umask took some of it.
+  file->fd_ = CreatePartBeside(file->folderFd_, file->finalName_, O_WRONLY, file->mode_, name);
+  file->modeSet_ = umask_ && (file->mode_ & *umask_) == 0;
   if (file->fd_ >= 0) file->tempName_ = std::move(name);
   if (file->fd_ < 0)
     throw ArchiveError(errno == ENOSPC || errno == EDQUOT ? ErrorCode::DiskFull : ErrorCode::CannotCreateItem);
@@ -292,9 +301,10 @@ void SafeFile::Write(const void* data, std::size_t size) {
 
 void SafeFile::Commit() {
   if (fd_ < 0) throw ArchiveError(ErrorCode::WriteFailed);
-  // A target that is the archive being read, or a folder, stays untouched.
+  // A target that is the archive being read, or a folder, stays untouched
+  // (a name that was free is never replaced).
   struct stat target {};
-  if (fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (replace_ && fstatat(folderFd_, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
     for (const auto& [device, inode] : *protected_) {
       if (target.st_dev == device && target.st_ino == inode) {
         Discard();
@@ -311,7 +321,7 @@ void SafeFile::Commit() {
     Discard();
     throw ArchiveError(error == ENOSPC || error == EDQUOT ? ErrorCode::DiskFull : ErrorCode::WriteFailed);
   }
-  if (fchmod(fd_, mode_) != 0) {
+  if (!modeSet_ && SetFileMode(fd_, mode_) != 0) {
     Discard();
     throw ArchiveError(ErrorCode::WriteFailed);
   }
@@ -329,7 +339,10 @@ void SafeFile::Commit() {
   // A name that was free when the file began is not taken from whoever
   // made it since; a taken one is replaced (rename replaces a link at the
   // target itself, never what it points to).
-  const int renamed = replace_ ? (renameat(folderFd_, tempName_.c_str(), folderFd_, finalName_.c_str()) == 0 ? 0 : errno)
+  const int renamed = replace_ ? (FileCommitCalls().renameat(folderFd_, tempName_.c_str(), folderFd_,
+                                                             finalName_.c_str()) == 0
+                                      ? 0
+                                      : errno)
                                : RenameNoReplace(folderFd_, tempName_.c_str(), finalName_.c_str());
   if (renamed != 0) {
     Discard();

@@ -16,7 +16,8 @@
 //   removes the partial file;
 // - a file may not grow beyond its declared size, and the archive being
 //   read is never replaced;
-// - file permission bits are at most 0775 (never set-id or world-writable);
+// - file permission bits are at most 0775 (never set-id or world-writable),
+//   where the file system can store them (FAT cannot: the file stays as made);
 //   a folder the writer makes keeps its item's bits up to 0755, always with
 //   the owner's rwx so that its contents can be written.
 #include <sys/stat.h>
@@ -74,18 +75,21 @@ class SafeWriter {
   // created as needed (made: whether its last piece was made now); -1 when
   // a piece is not a real folder.
   int OpenFolder(const std::vector<std::string>& pieces, std::size_t count, bool create, bool* made = nullptr);
-  // Makes and opens the folder name in parent, -1 when it cannot be made or
-  // is not a real folder.
-  int MakeFolderAt(int parent, const std::string& name, bool* made);
+  // Makes and opens the folder of the first count pieces in parent (the
+  // folder of count - 1 pieces), -1 when it cannot be made or is not a real
+  // folder.
+  int MakeFolderAt(int parent, const std::vector<std::string>& pieces, std::size_t count, bool* made);
   // Opens a relative path below the output folder in one call, or -1 (the
   // caller then walks; ENOSYS: the kernel cannot, and is not asked again).
   int Beneath(const std::string& path, int flags);
 
   int rootFd_ = -1;
   bool beneath_ = true;
+  std::optional<unsigned> umask_;  // as this writer began; none: unknown
   std::vector<std::pair<dev_t, ino_t>> protected_;
   std::vector<std::pair<dev_t, ino_t>> madeFolders_;
-  std::set<std::pair<dev_t, ino_t>> sweptFolders_;  // cleared of abandoned part files
+  std::set<std::string> madePaths_;     // below the output folder
+  std::set<std::string> sweptFolders_;  // cleared of abandoned part files
 };
 
 namespace testing {
@@ -131,6 +135,7 @@ class SafeFile {
   std::uint64_t written_ = 0;
   bool endsInHole_ = false;  // the file's size is set on commit
   unsigned mode_ = 0644;
+  bool modeSet_ = false;  // made with mode_ as it is
   std::optional<std::int64_t> mtime_;
   long mtimeNanoseconds_ = 0;
   const std::vector<std::pair<dev_t, ino_t>>* protected_ = nullptr;

@@ -391,7 +391,7 @@ void FileUnCompressAction::RenameExtracted(const std::wstring& target, const std
   const std::wstring extension = archivejobs::ExtensionOf(target);
   const OutputFile reserved = ReserveOutputFile(FolderOf(target), TitleOf(target), extension);
   // The copy fills the part file, which takes the free name when whole.
-  const bool copied = !reserved.empty() && CopyFileReplace(copy, reserved.partPath);
+  const bool copied = !reserved.empty() && CopyFileReplace(copy, reserved.partPath, CopyTime::Source);
   const std::wstring renamed = copied ? CommitOutputFile(reserved) : std::wstring();
   if (renamed.empty()) {
     if (!reserved.empty()) ShellDeleteFile(reserved.partPath);
@@ -410,7 +410,7 @@ void FileUnCompressAction::RenameExtracted(const std::wstring& target, const std
 }
 
 void FileUnCompressAction::ReplaceExisting(const std::wstring& target, const std::wstring& copy) {
-  if (!CopyFileReplace(copy, target)) OnError(L"系统无法打开指定的设备或文件", target);
+  if (!CopyFileReplace(copy, target, CopyTime::Source)) OnError(L"系统无法打开指定的设备或文件", target);
 }
 
 void FileUnCompressAction::OnError(const std::wstring& message, const std::wstring& archive) {

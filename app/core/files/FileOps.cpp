@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "app/core/files/OsPath.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
 
@@ -154,7 +154,7 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
   return !ec;
 }
 
-bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
+bool CopyFileReplace(const std::wstring& from, const std::wstring& to, CopyTime time) {
   // A folder at the target is never replaced by a file copy.
   if (IsFolderNoFollow(to)) return false;
   const auto src = ToOsPath(from);
@@ -171,17 +171,21 @@ bool CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   // The copy is made complete under a temporary name beside the target and
   // then renamed over it, so the old file stays whole until the new one is.
   std::string temporary;
-  const int out = tw::CreatePartBeside(AT_FDCWD, *dst, O_WRONLY, 0600, temporary);
+  const int out = tw::CreatePartBeside(AT_FDCWD, *dst, O_WRONLY, st.st_mode & 0777, temporary);
   if (out < 0) {
     ::close(in);
     return false;
   }
   bool whole = CopyContents(in, out);
   ::close(in);
-  whole = whole && ::fchmod(out, st.st_mode & 0777) == 0;
+  whole = whole && tw::SetFileMode(out, st.st_mode & 0777) == 0;
+  if (whole && time == CopyTime::Source) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out, times);  // a time that cannot be set leaves the copy valid
+  }
   whole = ::close(out) == 0 && whole;
   // rename replaces a link at the target itself, never what it points to.
-  if (!whole || ::rename(temporary.c_str(), dst->c_str()) != 0) {
+  if (!whole || tw::FileCommitCalls().renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, dst->c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
@@ -229,14 +233,7 @@ std::wstring AbsolutePath(const std::wstring& path) {
 
 std::uint64_t GetDiskFreeBytes(const std::wstring& path) {
   const auto os = ToOsPath(path);
-  if (!os || os->empty() || (*os)[0] != '/') return 0;
-  fs::path probe = *os;
-  struct statvfs sv{};
-  while (::statvfs(probe.c_str(), &sv) != 0) {
-    if (probe == probe.parent_path()) return 0;
-    probe = probe.parent_path();
-  }
-  return static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize;
+  return os ? tw::AvailableBytes(*os) : 0;
 }
 
 std::uint64_t GetFileSizeByPath(const std::wstring& path) {

@@ -18,8 +18,10 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to);
 // Replaces a file or link at the target with a copy of a regular file: the
 // copy is written beside the target and renamed over it, so a failed copy
 // leaves the old file as it was. A folder at the target is refused and left
-// as it is.
-bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
+// as it is. The copy gets the source's mode where the file system can store
+// it, and the time of the copy or the source's.
+enum class CopyTime { Now, Source };
+bool CopyFileReplace(const std::wstring& from, const std::wstring& to, CopyTime time = CopyTime::Now);
 
 // Appends a file's path, or every file below a folder (depth first, in the
 // order the file system lists them); links to folders are not entered. One
@@ -33,7 +35,8 @@ void DeleteMagickTempFiles(const std::wstring& folder);
 std::wstring AbsolutePath(const std::wstring& path);
 // Bytes the calling user may still write on the file system that holds an
 // absolute path (its nearest existing folder; blocks reserved for root do not
-// count); 0 for a relative path or on failure.
+// count); the largest value when that file system does not tell its size; 0
+// for a relative path or on failure.
 std::uint64_t GetDiskFreeBytes(const std::wstring& path);
 // Size of a plain file; 0 when there is none.
 std::uint64_t GetFileSizeByPath(const std::wstring& path);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+
 #include "platform/sevenzip/streams/StreamHelpers.h"
 
 namespace tw::sevenzip {
@@ -80,13 +82,34 @@ abi::HRESULT VolumeInStream::Read(void* data, std::uint32_t size, std::uint32_t*
   const Part& part = parts_[i];
   const std::uint64_t offset = position_ - part.start;
   const std::uint64_t left = part.size - offset;
-  const std::size_t want = static_cast<std::size_t>(left < size ? left : size);
-  ssize_t got;
-  do {
-    got = pread(part.fd, data, want, static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return abi::kFail;
-  position_ += static_cast<std::uint64_t>(got);
+  const auto readAt = [&](void* into, std::size_t want) {
+    ssize_t got;
+    do {
+      got = pread(part.fd, into, want, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+  };
+  std::size_t got = 0;
+  if (size >= kWindow / 2) {
+    const ssize_t n = readAt(data, static_cast<std::size_t>(left < size ? left : size));
+    if (n < 0) return abi::kFail;
+    got = static_cast<std::size_t>(n);
+  } else {
+    // Small reads (an item's header, a small item) come from a window read
+    // ahead within this volume: many small items cost one read, not several
+    // each.
+    if (position_ < windowStart_ || position_ >= windowStart_ + window_.size()) {
+      window_.resize(kWindow);
+      const ssize_t n = readAt(window_.data(), static_cast<std::size_t>(left < kWindow ? left : kWindow));
+      window_.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+      if (n < 0) return abi::kFail;
+      windowStart_ = position_;
+    }
+    const std::uint64_t there = windowStart_ + window_.size() - position_;
+    got = static_cast<std::size_t>(there < size ? there : size);
+    std::memcpy(data, window_.data() + (position_ - windowStart_), got);
+  }
+  position_ += got;
   if (processed) *processed = static_cast<std::uint32_t>(got);
   return abi::kOk;
 }

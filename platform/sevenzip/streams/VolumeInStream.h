@@ -45,6 +45,9 @@ class VolumeInStream final : public abi::IInStream, public abi::IStreamGetSize,
   std::vector<Part> parts_;
   std::uint64_t size_ = 0;
   std::uint64_t position_ = 0;
+  static constexpr std::size_t kWindow = 64 * 1024;
+  std::vector<char> window_;  // the bytes from windowStart_ on
+  std::uint64_t windowStart_ = 0;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

@@ -103,6 +103,14 @@ TEST_F(PartFile, NameIsHiddenKeepsTheExtensionLastAndFits) {
   EXPECT_TRUE(a.ends_with(".jpg"));
   std::ofstream(root / a) << "x";
   EXPECT_TRUE(fs::exists(root / a));
+  // A long name whose last dot starts no extension (245 bytes) gets a part
+  // that can be made beside it.
+  const std::string dotted = "v1.2 " + std::string(240, 'x');
+  std::string part;
+  const int made = tw::CreatePartBeside(AT_FDCWD, (root / dotted).string(), O_WRONLY, 0600, part);
+  ASSERT_GE(made, 0) << part;
+  ::close(made);
+  EXPECT_TRUE(tw::IsPartFileName(fs::path(part).filename().string())) << part;
   for (const std::string& other : {"photo.jpg", ".photo.jpg", ".tw-0123abcd.part", ".photo.twpart-12-34.jpg",
                                    ".photo.twpart-12-34-zzzzzzzz.jpg", ".photo.twpart-x-34-0123abcd.jpg",
                                    "..twpart-1-2-0123abcd-0123abcd-0123abcd"})

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,8 +15,10 @@
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/PartFile.h"
 #include "platform/base/TextCodec.h"
+#include "platform/sevenzip/ArchiveCompressor.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/jobs/FakeJobUi.h"
 
@@ -692,6 +696,129 @@ TEST_F(FileUnCompressActionTest, ArchivesAreDeletedOnlyAfterAWholeExtraction) {
     EXPECT_EQ(!fs::exists(here / "topdir.zip"), c.deleted);
     EXPECT_FALSE(job->HadError());
   }
+}
+
+// A zip of these files (name, content), each with mode 0775 and one time.
+constexpr std::int64_t kArchiveTime = 1000000000;
+void MakeZip(const std::string& zip, const std::vector<std::pair<std::string, std::string>>& files) {
+  TempFolder source;
+  for (const auto& [name, content] : files) {
+    const fs::path path = source / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << content;
+    fs::permissions(path, fs::perms(0775));
+    const struct timespec times[2] = {{kArchiveTime, 0}, {kArchiveTime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  tw::sevenzip::ArchiveCompressor(tw::sevenzip::Formats::Zip).CompressFolderContents(source.PathW(), tw::Utf8ToWideLossy(zip));
+}
+
+// What a file system lacks, played through the calls that make a file whole.
+struct Lacks {
+  const char* what;
+  int renameat2, link, rename, chmod;  // the errno each call fails with; 0: works
+  bool sizeless, full;                 // statvfs tells no size / no free block
+  NameConflictChoice answer;           // for the archive's a.txt beside the user's
+  bool whole;                          // every file comes out, else none does
+};
+const Lacks* g_lacks = nullptr;
+
+int Fails(int error) {
+  errno = error;
+  return -1;
+}
+int LackingRenameAt2(int a, const char* b, int c, const char* d, unsigned flags) {
+  return g_lacks->renameat2 ? Fails(g_lacks->renameat2) : ::renameat2(a, b, c, d, flags);
+}
+int LackingLink(int a, const char* b, int c, const char* d, int flags) {
+  return g_lacks->link ? Fails(g_lacks->link) : ::linkat(a, b, c, d, flags);
+}
+int LackingRename(int a, const char* b, int c, const char* d) {
+  return g_lacks->rename ? Fails(g_lacks->rename) : ::renameat(a, b, c, d);
+}
+int LackingChmod(int fd, mode_t mode) { return g_lacks->chmod ? Fails(g_lacks->chmod) : ::fchmod(fd, mode); }
+int LackingStatvfs(const char* path, struct statvfs* info) {
+  if (::statvfs(path, info) != 0) return -1;
+  if (g_lacks->sizeless) info->f_blocks = info->f_bfree = info->f_bavail = 0;
+  if (g_lacks->full) info->f_bfree = info->f_bavail = 0;
+  return 0;
+}
+
+// A file system that cannot rename without replacing, has no hard links,
+// cannot store a mode or does not tell its size still gets every file whole
+// under its name, with the archive's time, through the writer and the
+// answers to a name conflict alike; a call that really fails leaves no file
+// and no part of one.
+TEST_F(FileUnCompressActionTest, FileSystemsThatLackACallGetWholeFilesOrNone) {
+  using C = NameConflictChoice;
+  const Lacks cases[] = {
+      {"all there", 0, 0, 0, 0, false, false, C::Rename, true},
+      {"no rename flags", EINVAL, 0, 0, 0, false, false, C::Rename, true},
+      {"no hard links", EINVAL, EPERM, 0, 0, false, false, C::Rename, true},
+      {"FUSE without link", ENOSYS, ENOSYS, 0, 0, false, false, C::Rename, true},
+      {"neither, not supported", EOPNOTSUPP, EOPNOTSUPP, 0, 0, false, false, C::Rename, true},
+      {"FAT refuses the mode", 0, 0, 0, EPERM, false, false, C::Replace, true},
+      {"FUSE FAT has no chmod", 0, 0, 0, ENOSYS, false, false, C::Rename, true},
+      {"mode not supported", 0, 0, 0, EOPNOTSUPP, false, false, C::Replace, true},
+      {"no size told", 0, 0, 0, 0, true, false, C::Replace, true},
+      {"rename fails", EIO, 0, 0, 0, false, false, C::Rename, false},
+      {"link fails", EINVAL, EIO, 0, 0, false, false, C::Rename, false},
+      {"plain rename fails", EINVAL, ENOSYS, EIO, 0, false, false, C::Rename, false},
+      {"chmod fails", 0, 0, 0, EIO, false, false, C::Replace, false},
+      {"disk full", 0, 0, 0, 0, false, true, C::Rename, false},
+  };
+  const tw::CommitCalls lacking{LackingRenameAt2, LackingLink, LackingRename, LackingChmod, LackingStatvfs};
+  const mode_t mask = ::umask(022);  // the archive's 0775 then needs a mode change
+  for (const Lacks& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder here;
+    MakeZip(here / "arch.zip", {{"a.txt", "archived a"}, {"sub/b.txt", "archived b"}});
+    std::ofstream(here / "a.txt") << "mine";
+    ui = std::make_shared<FakeJobUi>();
+    ui->choices = {c.answer};
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    g_lacks = &c;
+    tw::testing::UseCommitCalls(&lacking);
+    job->Start({tw::Utf8ToWideLossy(here / "arch.zip")}, record);
+    job->Wait();
+    tw::testing::UseCommitCalls(nullptr);
+    std::map<std::string, std::string> expected{{"a.txt", "mine"}};
+    if (c.whole) {
+      expected["sub/"] = "";
+      expected["sub/b.txt"] = "archived b";
+      expected[c.answer == C::Rename ? "a_1.txt" : "a.txt"] = "archived a";
+    }
+    std::map<std::string, std::string> found = Listing(here.Path());
+    found.erase("arch.zip");
+    if (!c.whole) found.erase("sub/");  // a folder may stay; no file does
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(job->HadError(), !c.whole);
+    for (const std::string name : {"sub/b.txt", c.answer == C::Rename ? "a_1.txt" : "a.txt"}) {
+      struct stat st {};
+      if (!c.whole || ::stat((here / name).c_str(), &st) != 0) continue;
+      EXPECT_EQ(st.st_mtime, kArchiveTime) << name;
+      if (c.chmod == 0) { EXPECT_EQ(st.st_mode & 07777, 0775u) << name; }
+    }
+  }
+  ::umask(mask);
+}
+
+// A name whose last dot starts no extension (245 bytes, of a file system's
+// 255) comes out under a part name that fits.
+TEST_F(FileUnCompressActionTest, ALongNameWithADotComesOut) {
+  const std::string name = "v1.2 " + std::string(240, 'x');
+  TempFolder here;
+  MakeZip(here / "long.zip", {{name, "long"}, {"sub/" + name, "deeper"}});
+  FileUnCompressParam record;
+  record.mode = 2;
+  job->Start({tw::Utf8ToWideLossy(here / "long.zip")}, record);
+  job->Wait();
+  EXPECT_FALSE(job->HadError()) << (ErrorTexts().empty() ? std::string() : tw::WideToUtf8Lossy(ErrorTexts()[0]));
+  std::map<std::string, std::string> found = Listing(here.Path());
+  found.erase("long.zip");
+  EXPECT_EQ(found, (std::map<std::string, std::string>{{name, "long"}, {"sub/", ""}, {"sub/" + name, "deeper"}}));
 }
 
 TEST(FileUnCompressActionTexts, EngineMessagesMapToFixedTexts) {
