@@ -36,28 +36,13 @@ std::uint64_t RegularFileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-// The input is the largest file the arguments name besides the output.
-std::string InputPath(const std::vector<std::string>& args, const std::string& output) {
-  std::string input;
+// The input is the largest file the arguments name; the estimate needs no
+// more precision than that.
+std::uint64_t InputSize(const std::vector<std::string>& args, const std::string& output) {
   std::uint64_t largest = 0;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == output || args[i].empty() || args[i][0] == '-') continue;
-    if (const std::uint64_t size = RegularFileSize(args[i]); size > largest) {
-      largest = size;
-      input = args[i];
-    }
-  }
-  return input;
-}
-
-// The optimiser keeps every picture; a write that stopped short (a full
-// disk) leaves a file without its end, or with fewer pictures than a whole
-// input, though the optimiser may not notice.
-bool OutputIsWhole(const std::string& input, const std::string& output) {
-  const auto written = WholeGifFrameCount(output);
-  if (!written) return false;
-  const auto read = WholeGifFrameCount(input);
-  return !read || *read == *written;
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (args[i] != output && !args[i].empty() && args[i][0] != '-') largest = std::max(largest, RegularFileSize(args[i]));
+  return largest;
 }
 
 void KeepTail(std::string& tail, const std::string& more) {
@@ -83,8 +68,7 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
   while (!lock.try_lock_for(kTick))
     if (report(0, 1) != 0) return kGifStopped;
 
-  const std::string input = InputPath(args, *output);
-  const std::uint64_t inputBytes = RegularFileSize(input);
+  const std::uint64_t inputBytes = InputSize(args, *output);
   CChildProcess child;
   CChildProcess::Options options;
   options.program = kGifsicleProgram;
@@ -129,7 +113,10 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
     OutputDebugText("gifsicle failed: " + errorTail + (errorTail.ends_with("\n") ? "" : "\n"));
     return kGifFailed;
   }
-  if (!OutputIsWhole(input, *output)) {
+  // A write that stopped short (a full disk) leaves a file without its
+  // end, though the optimiser may not notice. Its picture count is no
+  // measure: the optimiser merges pictures that repeat the one before.
+  if (!WholeGifFrameCount(*output)) {
     OutputDebugText("gifsicle: the output was not written whole\n");
     return kGifIncomplete;
   }

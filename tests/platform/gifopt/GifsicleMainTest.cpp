@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/gifopt/GifFrameCount.h"
 #include "platform/gifopt/GifProgressEstimate.h"
 #include "tests/support/TestFiles.h"
 
@@ -162,6 +163,19 @@ TEST_F(GifsicleMainRun, StopKillsTheRunAtOnce) {
             tw::kGifStopped);
   EXPECT_LT(Clock::now() - w.stoppedAt, std::chrono::seconds(1));
   EXPECT_EQ(w.calls.size(), 2u);
+}
+
+// The optimiser merges a picture that repeats the one before into it: an
+// animation of one still picture comes out as one picture, whole.
+TEST_F(GifsicleMainRun, PicturesThatRepeatMayBeMerged) {
+  const std::string still = dir_ / "still.gif";
+  ASSERT_TRUE(twtest::RunProgram({"/usr/bin/convert", "-size", "40x40", "xc:red", "xc:red", "xc:red", "xc:red",
+                                  "-set", "delay", "10", "-loop", "0", still}));
+  const std::string out = dir_ / "out.gif";
+  twtest::WriteFile(out, "");
+  Watcher w;
+  EXPECT_EQ(Optimise(w, {"gifsicle", "--resize", "20x20", still, "-O3", "-o", out}), tw::kGifOk);
+  EXPECT_EQ(tw::WholeGifFrameCount(out), 1);
 }
 
 TEST_F(GifsicleMainRun, BrokenInputsFail) {
