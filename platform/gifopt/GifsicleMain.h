@@ -20,7 +20,9 @@ inline constexpr int kGifOk = 0;
 inline constexpr int kGifStopped = 1;     // the callback asked to stop; the child was killed
 inline constexpr int kGifFailed = 2;      // the optimiser failed or wrote an empty output
 inline constexpr int kGifBadArguments = 3;
-inline constexpr int kGifIncomplete = 4;  // the optimiser ended well but its output is cut short
+// The output is not whole for want of room: cut short, or nothing written
+// where the disk has no block left.
+inline constexpr int kGifIncomplete = 4;
 
 inline constexpr const char* kGifsicleProgram = "/usr/bin/gifsicle";
 inline constexpr std::size_t kGifMaxArguments = 100;

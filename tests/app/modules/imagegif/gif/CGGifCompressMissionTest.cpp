@@ -205,27 +205,32 @@ TEST_F(GifMission, AnUnusableOutputFolderFails) {
 }
 
 // The output beside its source on a nearly full disk: the optimiser ends
-// without error after a write that stopped short; the row fails for want of
-// room and nothing is left in the output folder.
+// without error after a write that stopped short, or that wrote nothing at
+// all; the row fails for want of room and nothing is left in the output
+// folder.
 TEST_F(GifMission, AFullDiskFailsTheRowForWantOfRoomAndLeavesNothing) {
-  const auto disk = work / "disk";
-  std::filesystem::create_directories(disk);
-  twtest::FullDisk full(disk.string(), 2 << 20);
-  if (!full.Mounted()) GTEST_SKIP() << full.Error();
   controller->Settings().outputType = 0;
   GlobalSetting::Instance().doneCreatDir = true;
   const GifSample sample{200, 150, 7, 40, false};
   const std::string bytes = twtest::MakeGifSample(sample);
-  auto item = Item("anim.gif", sample, bytes, disk);
-  ASSERT_TRUE(full.Fill(45 << 10)) << full.Error();
+  for (const std::uint64_t room : {std::uint64_t{45} << 10, std::uint64_t{0}}) {
+    SCOPED_TRACE(room);
+    const auto disk = work / ("disk" + std::to_string(room));
+    std::filesystem::create_directories(disk);
+    twtest::FullDisk full(disk.string(), 2 << 20);
+    if (!full.Mounted()) GTEST_SKIP() << full.Error();
+    auto item = Item("anim.gif", sample, bytes, disk);
+    ASSERT_TRUE(full.Fill(room)) << full.Error();
+    if (room == 0) ASSERT_EQ(full.Room(), 0u);
 
-  const auto posts = Run({item});
-  EXPECT_EQ(posts.front().w, kMissionFailed);
-  EXPECT_EQ(item->result.load(), 2);
-  EXPECT_EQ(ErrorText(item), FailCauseText(FailCause::NoRoom));
-  EXPECT_EQ(Output(item), "");
-  EXPECT_TRUE(twtest::ListDir((disk / "TollwickZip").string()).empty());
-  EXPECT_EQ(twtest::ReadFile((disk / "anim.gif").string()), bytes);
+    const auto posts = Run({item});
+    EXPECT_EQ(posts.front().w, kMissionFailed);
+    EXPECT_EQ(item->result.load(), 2);
+    EXPECT_EQ(ErrorText(item), FailCauseText(FailCause::NoRoom));
+    EXPECT_EQ(Output(item), "");
+    EXPECT_TRUE(twtest::ListDir((disk / "TollwickZip").string()).empty());
+    EXPECT_EQ(twtest::ReadFile((disk / "anim.gif").string()), bytes);
+  }
 }
 
 TEST_F(GifMission, StopWhileTheOptimiserRunsLeavesNoOutput) {
