@@ -247,10 +247,9 @@ void SPartMoudleImageController::LoadFiles(std::vector<std::wstring> files) {
         tw::image::PictureFailure failure = tw::image::PictureFailure::kNone;
         const bool ok = LoadImageInfo(center, path, mainHwnd_, true, &failure);
         if (!ok) center.List().Remove(path);
-        // The heading says "unrecognised"; any other cause is named as a
-        // row names it (damaged, too large, ...).
-        if (!ok && failure != tw::image::PictureFailure::kNone && failure != tw::image::PictureFailure::kUnreadable)
-          reason = PictureFailureWords(failure);
+        // Each cause as a row says it, content that is no picture too: the
+        // heading alone does not tell that from a file already listed.
+        if (!ok && failure != tw::image::PictureFailure::kNone) reason = PictureFailureWords(failure);
         if (initialised_) tw::PostMessage(mainHwnd_, UM_PAGE_REFRESH, 0, 0);
         return ok;
       },

@@ -329,9 +329,9 @@ TEST_F(ImagePage, ALargeFolderLoadsOffTheUiThreadWhichKeepsWorking) {
 }
 
 // A picture that cannot be listed is skipped, and the skipped list names
-// its cause with the text a row would say; only an unrecognised file goes
-// without one, as the list's heading says it (GIFs too: they are the GIF
-// page's).
+// its cause with the text a row would say, also for words under a picture's
+// extension; only a file of a type the page does not take goes without one,
+// as the list's heading says it (GIFs too: they are the GIF page's).
 TEST_F(ImagePage, SkippedPicturesAreListedWithTheirCause) {
   Open(true);
   const auto cut = [&](const std::string& name, Fixture kind, std::size_t keep) {
@@ -345,16 +345,19 @@ TEST_F(ImagePage, SkippedPicturesAreListedWithTheirCause) {
   ASSERT_NE(scan, std::string::npos);
   twtest::WriteBytes(work / "huge.png", twtest::BlackPng(20000, 20000));
   twtest::WriteBytes(work / "notes.png", "just some words");
+  twtest::WriteBytes(work / "notes.jpg", "just some words\n");
   page->LoadFiles({W(work / "huge.png"), cut("half.tif", Fixture::kTiff, 0), cut("half.webp", Fixture::kWebp, 0),
                    cut("half.bmp", Fixture::kBmp, 0), cut("header.jpg", Fixture::kPhotoJpeg, scan - 20),
-                   Picture("whole.gif", Fixture::kGif, 40, 30), W(work / "notes.png"),
-                   Picture("fine.png", Fixture::kAlphaPng, 40, 30)});
+                   Picture("whole.gif", Fixture::kGif, 40, 30), W(work / "notes.png"), W(work / "notes.jpg"),
+                   Picture("fine.png", Fixture::kAlphaPng, 40, 30), W(work / "notes.txt")});
   ASSERT_TRUE(twtest::PumpUntil([&] { return page->loadedTarget != 0; }, 60000));
   EXPECT_EQ(bll->List().GetCount(), 1);
   EXPECT_EQ(page->rejectedFiles,
             (std::vector<std::wstring>{L"huge.png (Too large)", L"half.tif (Damaged or incomplete)",
                                        L"half.webp (Damaged or incomplete)", L"half.bmp (Damaged or incomplete)",
-                                       L"header.jpg (Damaged or incomplete)", L"whole.gif", L"notes.png"}));
+                                       L"header.jpg (Damaged or incomplete)", L"whole.gif",
+                                       L"notes.png (The file format is not recognised)",
+                                       L"notes.jpg (The file format is not recognised)", L"notes.txt"}));
 }
 
 }  // namespace
