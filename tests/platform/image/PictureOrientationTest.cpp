@@ -1,7 +1,7 @@
 // Pictures come out as they are shown: a camera's orientation tag turns
-// them, and a TGA's rows and columns go where its origin puts them. The
-// sources are written byte by byte here, so that no writer's own reading of
-// the formats decides what they show.
+// them, and a TGA's rows and columns go where its origin puts them. The TGAs
+// and the tag are written byte by byte here, so that no library's reading of
+// those formats decides what the sources show.
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
