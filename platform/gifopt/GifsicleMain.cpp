@@ -6,12 +6,12 @@
 #include <optional>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 
 #include "GifFrameCount.h"
 #include "GifProgressEstimate.h"
 #include "platform/base/DebugOutput.h"
+#include "platform/base/FileCommit.h"
 #include "platform/process/CChildProcess.h"
 
 namespace tw {
@@ -44,15 +44,6 @@ std::uint64_t InputSize(const std::vector<std::string>& args, const std::string&
   for (std::size_t i = 1; i < args.size(); ++i)
     if (args[i] != output && !args[i].empty() && args[i][0] != '-') largest = std::max(largest, RegularFileSize(args[i]));
   return largest;
-}
-
-// True when the file system of the folder that holds `path` has no block
-// left for an ordinary user.
-bool NoRoomBeside(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct statvfs info{};
-  return ::statvfs(folder.c_str(), &info) == 0 && info.f_blocks != 0 && info.f_bavail == 0;
 }
 
 void KeepTail(std::string& tail, const std::string& more) {
@@ -122,7 +113,7 @@ int GifsicleMain(void* context, GifProgressCallback progress, const std::vector<
   const std::uint64_t written = RegularFileSize(*output);
   // The optimiser says nothing when its writes find no room: nothing
   // written onto a full disk is the disk's doing.
-  if (written == 0 && NoRoomBeside(*output)) {
+  if (written == 0 && AvailableBytes(*output) == 0) {
     OutputDebugText("gifsicle: no room for the output\n");
     return kGifIncomplete;
   }
