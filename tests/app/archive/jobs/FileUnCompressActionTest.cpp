@@ -841,8 +841,8 @@ int StickStatvfs(const char* path, struct statvfs* info) {
 
 // Extracting beside a folder of the archive's top name fills "name(N)" with
 // whole files that keep the archive's time, whatever the move between disks
-// meets; nothing staged stays, and a move that really fails leaves no file
-// and no part of one.
+// meets; nothing staged stays (a killed run's staging folder included), and
+// a move that really fails leaves no file and no part of one.
 TEST_F(FileUnCompressActionTest, ANumberedPlaceComesOutWholeOnADiskThatRefusesModes) {
   const Stick cases[] = {
       {"another disk", false, true, 0, false, true},
@@ -886,6 +886,9 @@ TEST_F(FileUnCompressActionTest, ANumberedPlaceComesOutWholeOnADiskThatRefusesMo
         expected.erase(place + "b.txt");
       }
     }
+    const fs::path killed = here / twtest::LeftPartName("extract", "");
+    fs::create_directories(killed / "folder");
+    std::ofstream(killed / "folder/a.txt") << "half";
     ui = std::make_shared<FakeJobUi>();
     ui->choices = {NameConflictChoice::SkipAll};
     job = std::make_unique<FileUnCompressAction>(ui);
