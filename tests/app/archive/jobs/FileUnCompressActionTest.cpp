@@ -76,6 +76,18 @@ class FileUnCompressActionTest : public ::testing::Test {
         if (!entry.is_directory()) return false;
     return true;
   }
+  // Extracts an archive beside itself with the calls that make a file whole
+  // replaced, answering the first question with `answer`.
+  void ExtractHereWith(const fs::path& archive, NameConflictChoice answer, const tw::CommitCalls& calls) {
+    ui = std::make_shared<FakeJobUi>();
+    ui->choices = {answer};
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    tw::testing::UseCommitCalls(&calls);
+    Run({tw::Utf8ToWideLossy(archive.string())}, record);
+    tw::testing::UseCommitCalls(nullptr);
+  }
   bool SameTree(const fs::path& out) const {
     return ReadFile(out / "src/a.txt") == ReadFile(Fixture("src/a.txt")) &&
            ReadFile(out / "src/sub/b.bin") == ReadFile(Fixture("src/sub/b.bin")) &&
@@ -782,16 +794,8 @@ TEST_F(FileUnCompressActionTest, FileSystemsThatLackACallGetWholeFilesOrNone) {
     TempFolder here;
     MakeZip(here / "arch.zip", {{"a.txt", "archived a"}, {"sub/b.txt", "archived b"}});
     std::ofstream(here / "a.txt") << "mine";
-    ui = std::make_shared<FakeJobUi>();
-    ui->choices = {c.answer};
-    job = std::make_unique<FileUnCompressAction>(ui);
-    FileUnCompressParam record;
-    record.mode = 2;
     g_lacks = &c;
-    tw::testing::UseCommitCalls(&lacking);
-    job->Start({tw::Utf8ToWideLossy(here / "arch.zip")}, record);
-    job->Wait();
-    tw::testing::UseCommitCalls(nullptr);
+    ExtractHereWith(here / "arch.zip", c.answer, lacking);
     std::map<std::string, std::string> expected{{"a.txt", "mine"}};
     if (c.whole) {
       expected["sub/"] = "";
@@ -861,55 +865,45 @@ TEST_F(FileUnCompressActionTest, ANumberedPlaceComesOutWholeOnADiskThatRefusesMo
   for (const Stick& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder here;
-    std::map<std::string, std::string> expected;
-    std::string place;
+    std::map<std::string, std::string> expected;  // beside the archive, the numbered place aside
+    std::map<std::string, std::string> placed;    // in the numbered place
     if (c.skipAll) {
       MakeZip(here / "folder.zip", {{"a.txt", "archived a"}, {"sub/b.txt", "archived b"}});
       std::ofstream(here / "a.txt") << "mine";
       fs::create_directory(here / "sub");
       expected = {{"a.txt", "mine"}, {"sub/", ""}};
-      place = "sub(1)/";
+      placed = {{"sub(1)/", ""}, {"sub(1)/b.txt", "archived b"}};
     } else {
       MakeZip(here / "folder.zip", {{"folder/a.txt", "archived a"}, {"folder/sub/b.txt", "archived b"}});
       fs::create_directory(here / "folder");
       std::ofstream(here / "folder/a.txt") << "first run";
       expected = {{"folder/", ""}, {"folder/a.txt", "first run"}};
-      place = "folder(1)/";
-    }
-    if (c.whole) {
-      expected[place] = "";
-      expected[place + "b.txt"] = "archived b";
-      if (!c.skipAll) {
-        expected[place + "a.txt"] = "archived a";
-        expected[place + "sub/"] = "";
-        expected[place + "sub/b.txt"] = "archived b";
-        expected.erase(place + "b.txt");
-      }
+      placed = {{"folder(1)/", ""}, {"folder(1)/a.txt", "archived a"}, {"folder(1)/sub/", ""},
+                {"folder(1)/sub/b.txt", "archived b"}};
     }
     const fs::path killed = here / twtest::LeftPartName("extract", "");
     fs::create_directories(killed / "folder");
     std::ofstream(killed / "folder/a.txt") << "half";
-    ui = std::make_shared<FakeJobUi>();
-    ui->choices = {NameConflictChoice::SkipAll};
-    job = std::make_unique<FileUnCompressAction>(ui);
-    FileUnCompressParam record;
-    record.mode = 2;
     g_stick = &c;
-    tw::testing::UseCommitCalls(&stick);
-    job->Start({tw::Utf8ToWideLossy(here / "folder.zip")}, record);
-    job->Wait();
-    tw::testing::UseCommitCalls(nullptr);
+    ExtractHereWith(here / "folder.zip", NameConflictChoice::SkipAll, stick);
     std::map<std::string, std::string> found = Listing(here.Path());
     EXPECT_EQ(found.erase("folder.zip"), 1u) << "the archive stays";
-    if (!c.whole) std::erase_if(found, [](const auto& entry) { return entry.first.ends_with('/'); });
-    if (!c.whole) std::erase_if(expected, [](const auto& entry) { return entry.first.ends_with('/'); });
+    if (c.whole) {
+      expected.insert(placed.begin(), placed.end());
+    } else {
+      // A folder may stay; no file does.
+      const auto folder = [](const auto& entry) { return entry.first.ends_with('/'); };
+      std::erase_if(found, folder);
+      std::erase_if(expected, folder);
+    }
     EXPECT_EQ(found, expected);
     EXPECT_EQ(job->HadError(), !c.whole);
     EXPECT_EQ(ui->conflicts.size(), c.skipAll ? 1u : 0u);
     EXPECT_TRUE(NothingStaged(here.Path()));
-    for (const auto& [name, content] : expected) {
+    if (!c.whole) continue;
+    for (const auto& [name, content] : placed) {
       struct stat st {};
-      if (name.ends_with('/') || name.rfind(place, 0) != 0) continue;
+      if (name.ends_with('/')) continue;
       EXPECT_EQ(::stat((here / name).c_str(), &st), 0) << name;
       EXPECT_EQ(st.st_mtime, kArchiveTime) << name;
     }
