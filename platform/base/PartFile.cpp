@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/base/FileCommit.h"
 #include "platform/base/RandomSource.h"
@@ -199,6 +200,32 @@ std::string NextPiece() {
   return Hex8(next++);
 }
 
+// Removes a name in an open folder, a folder with everything below it; no
+// link is followed (unlinkat removes a link itself). One folder of the tree
+// is open per level.
+bool RemoveAt(int folderFd, const std::string& name) {
+  if (::unlinkat(folderFd, name.c_str(), 0) == 0) return true;
+  if (errno != EISDIR) return false;
+  const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  // Listed whole first: removing while listing may skip entries on some
+  // file systems.
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string inner = entry->d_name;
+    if (inner != "." && inner != "..") names.push_back(inner);
+  }
+  bool whole = true;
+  for (const std::string& inner : names) whole = RemoveAt(fd, inner) && whole;
+  ::closedir(dir);
+  return whole && ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 }  // namespace
 
 std::string PartFileName(const std::string& title, const std::string& extension, bool unique) {
@@ -223,7 +250,8 @@ bool IsAbandonedPartFile(int folderFd, const std::string& name) {
   const std::optional<Owner> owner = ParseOwner(name);
   if (!owner) return false;
   struct stat st{};
-  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    return false;
   // Another user's writers may be hidden from this process (hidepid): only
   // this user's parts can be judged.
   if (st.st_uid != ::geteuid()) return false;
@@ -270,7 +298,7 @@ int RemoveAbandonedPartFiles(int folderFd) {
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (IsAbandonedPartFile(fd, name) && ::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+    if (IsAbandonedPartFile(fd, name) && RemoveAt(fd, name)) ++removed;
   }
   ::closedir(dir);
   return removed;

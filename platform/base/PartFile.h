@@ -5,7 +5,9 @@
 // incomplete, whatever ends the process. The owner piece names the writing
 // process (its id, its start time and the boot it runs in), so that a part
 // file whose writer has gone (killed, crashed, power lost) can be told from
-// one still being written, by any later process, and removed.
+// one still being written, by any later process, and removed. A folder under
+// a part name is a writer's staging place, filled and emptied by that writer
+// alone; it goes with its writer as a part file does.
 #include <string>
 
 namespace tw {
@@ -28,12 +30,12 @@ int CreatePartBeside(int folderFd, const std::string& path, int flags, unsigned 
 // Whether a file name has the part form.
 bool IsPartFileName(const std::string& name);
 
-// Whether a part file in an open folder was left by a writer that has gone:
-// its process has ended (or is another process now under the same id), or
-// it was written in an earlier boot of this machine. False for a name not of
-// the part form, for anything but a regular file, for a part another user
-// owns, and for a part of a process that is still running (this one
-// included) or that cannot be read.
+// Whether a part file or part folder in an open folder was left by a writer
+// that has gone: its process has ended (or is another process now under the
+// same id), or it was written in an earlier boot of this machine. False for a
+// name not of the part form, for anything but a regular file or a folder (a
+// link is never one), for a part another user owns, and for a part of a
+// process that is still running (this one included) or that cannot be read.
 bool IsAbandonedPartFile(int folderFd, const std::string& name);
 
 // Renames `from` to `to` (names in one open folder, or paths with
@@ -44,7 +46,8 @@ bool IsAbandonedPartFile(int folderFd, const std::string& name);
 int RenameNoReplace(int folderFd, const char* from, const char* to);
 
 // Removes every abandoned part file directly in an open folder (not below
-// it); the number removed. The descriptor stays the caller's.
+// it), and every abandoned part folder with what it holds, never following a
+// link; the number of parts removed. The descriptor stays the caller's.
 int RemoveAbandonedPartFiles(int folderFd);
 
 namespace testing {

@@ -8,13 +8,14 @@
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/JobPaths.h"
 #include "app/archive/jobs/JobUsage.h"
-#include "app/core/files/AppFolders.h"
 #include "app/core/files/FileOps.h"
 #include "app/core/files/FolderOps.h"
 #include "app/core/files/OutputFile.h"
 #include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
+#include "platform/base/PartFile.h"
+#include "platform/base/TextCodec.h"
 
 using namespace tw::core;
 
@@ -44,10 +45,7 @@ const wchar_t* NoteText(tw::sevenzip::ItemNoteKind kind) {
 }
 }  // namespace
 
-FileUnCompressAction::FileUnCompressAction(std::shared_ptr<ArchiveJobUi> ui) : ui_(std::move(ui)) {
-  tempFolder_ = GetDataDir() + L"temp/" + RandomAlnumString(16) + L"/";
-  CreateFolderPath(tempFolder_);
-}
+FileUnCompressAction::FileUnCompressAction(std::shared_ptr<ArchiveJobUi> ui) : ui_(std::move(ui)) {}
 
 FileUnCompressAction::~FileUnCompressAction() {
   cancelled = true;
@@ -56,7 +54,6 @@ FileUnCompressAction::~FileUnCompressAction() {
   if (worker_.joinable()) worker_.join();
   if (ui_) ui_->CloseProgress();
   engine_.reset();
-  if (IsFolder(tempFolder_)) DeleteFolder(tempFolder_.substr(0, tempFolder_.size() - 1));
 }
 
 void FileUnCompressAction::Start(const std::vector<std::wstring>& archives, const FileUnCompressParam& record) {
@@ -168,8 +165,11 @@ void FileUnCompressAction::ExtractOne(std::size_t i) {
   if (i == 0 && !record_.items.empty()) whole_ = false;
   if (i == 0 && severalArchives_) outputs_.push_back(folder);
   if (!record_.password.empty()) engine_->extractPassword = record_.password;
-  engine_->ExtractItems(archives_[i], folder, tempFolder_);
+  // Named now, made by the engine when an item goes there.
+  stage_ = folder.empty() ? std::wstring() : Join(folder, tw::Utf8ToWideLossy(tw::PartFileName("extract", "", true)));
+  engine_->ExtractItems(archives_[i], folder, stage_);
   if (!cancelled) SettleArchive();
+  if (!stage_.empty() && Exists(stage_)) DeleteFolder(stage_);
   conflicts_.clear();
   renamedTops_.clear();
   renames_.clear();
@@ -264,7 +264,7 @@ int FileUnCompressAction::OnItem(const ExtractItemData& item) {
     std::wstring place = top;
     if (Exists(top)) {
       place = MakeUniqueFolder(top);
-      renamedTops_[Join(tempFolder_, topName)] = place;
+      renamedTops_[Join(Stage(), topName)] = place;
     }
     Made(place);
     found = topLevelFolders_.emplace(top, place).first;
@@ -287,7 +287,6 @@ void FileUnCompressAction::SweepEarlierPlace(const std::wstring& output, const s
 
 int FileUnCompressAction::OnTopLevelFile(const std::wstring& path) {
   const std::wstring target = Join(currentOutput_, path);
-  const std::wstring copy = Join(tempFolder_, path);
   AddOutput(target);
   if (!Exists(target)) {
     Made(target);
@@ -295,7 +294,7 @@ int FileUnCompressAction::OnTopLevelFile(const std::wstring& path) {
   }
   // An answer for all decides here, in the one extraction pass.
   if (renameAll_) {
-    renames_.emplace_back(target, copy);
+    renames_.emplace_back(target, Join(Stage(), path));
     return TempGroup;
   }
   if (replaceAll_ && !skipAll_) return OutputGroup;  // the writer renames a complete file over it
@@ -303,8 +302,13 @@ int FileUnCompressAction::OnTopLevelFile(const std::wstring& path) {
     whole_ = false;
     return Skip;
   }
-  conflicts_[target] = copy;
+  conflicts_[target] = Join(Stage(), path);
   return ExtractAlone;
+}
+
+const std::wstring& FileUnCompressAction::Stage() {
+  if (sweptFolders_.insert(currentOutput_).second) SweepPartFiles(currentOutput_);
+  return stage_;
 }
 
 void FileUnCompressAction::OnItemsExtracted(bool group) {

@@ -1,11 +1,14 @@
 #pragma once
 // One extract job over one or more archives, on a worker thread of its own.
 // Every item gets a decision so that nothing existing is overwritten
-// silently: a top-level file whose name exists goes to the job's temporary
+// silently: a top-level file whose name exists goes to the archive's staging
 // folder and the user decides; a top-level folder whose name exists is
-// filled under a free "name(N)" instead, through the temporary folder.
-// Decisions use the item's path as the safe writer lands it, so the job and
-// the writer agree on every place. A cancelled job removes what it made.
+// filled under a free "name(N)" instead, through the staging folder. That
+// folder is hidden beside the output, on its disk, so what leaves it is
+// renamed, never copied; it carries a part name, so a later sweep removes
+// what a killed run left there. Decisions use the item's path as the safe
+// writer lands it, so the job and the writer agree on every place. A
+// cancelled job removes what it made.
 #include <atomic>
 #include <map>
 #include <memory>
@@ -26,9 +29,8 @@ namespace tw::archive {
 
 class FileUnCompressAction : public IWindowHandle {
  public:
-  // Makes the job's own temporary folder below the data folder.
   explicit FileUnCompressAction(std::shared_ptr<ArchiveJobUi> ui);
-  // Ends pending requests, stops and joins the worker, removes the temporary folder.
+  // Ends pending requests, stops and joins the worker.
   ~FileUnCompressAction() override;
   void Close() override {}
 
@@ -44,7 +46,6 @@ class FileUnCompressAction : public IWindowHandle {
   JobProgress& Progress() { return progress_; }
   const std::vector<std::wstring>& Outputs() const { return outputs_; }
   bool HadError() const { return hadError_; }
-  const std::wstring& TempFolder() const { return tempFolder_; }
 
   static std::wstring ErrorText(const std::wstring& message);
   // The first of path, path(1), path(2), ... that does not exist, created (one level).
@@ -62,6 +63,9 @@ class FileUnCompressAction : public IWindowHandle {
   void OnItemsExtracted(bool group);
   bool ResolveNameConflicts(bool group);
   int OnTopLevelFile(const std::wstring& path);
+  // The staging folder of the archive in work, for an item about to go
+  // there; what a killed run staged beside the output goes first.
+  const std::wstring& Stage();
   // Moves the temporary group to its places; then drops conflicts whose item
   // never came out, each told as failed.
   void SettleArchive();
@@ -94,8 +98,8 @@ class FileUnCompressAction : public IWindowHandle {
   archivejobs::JobSettings settings_;  // copied by Start
   JobProgress progress_;
   std::map<std::wstring, std::wstring> conflicts_;        // existing target -> its copy, extracted alone
-  std::map<std::wstring, std::wstring> renamedTops_;      // top folder in the temporary folder -> its "top(N)"
-  std::vector<std::pair<std::wstring, std::wstring>> renames_;  // "rename all" items of the temporary group
+  std::map<std::wstring, std::wstring> renamedTops_;      // top folder in the staging folder -> its "top(N)"
+  std::vector<std::pair<std::wstring, std::wstring>> renames_;  // "rename all" items of the staged group
   std::map<std::wstring, std::wstring> topLevelFolders_;
   std::wstring takenOutput_;  // the output folder an earlier one made this archive number, if any
   std::set<std::wstring> sweptFolders_;
@@ -106,7 +110,7 @@ class FileUnCompressAction : public IWindowHandle {
   std::vector<MadePath> made_;  // what this job made, oldest first
   bool whole_ = true;               // every item of every archive came out, as itself
   bool passwordRefused_ = false;    // for the archive in work
-  std::wstring tempFolder_;
+  std::wstring stage_;  // the archive in work's staging folder, made when an item goes there
   std::wstring currentOutput_;
   std::vector<std::wstring> outputs_;
   std::size_t itemIndex_ = 0;

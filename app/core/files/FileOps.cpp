@@ -42,26 +42,9 @@ bool RemoveTree(const std::wstring& path) {
   return !ec && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
 }
 
-bool CopyTree(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  const auto status = fs::symlink_status(from, ec);
-  if (ec || !fs::exists(status)) return false;
-  fs::path target = to;
-  if (fs::is_directory(to, ec)) target /= from.filename();
-  if (fs::equivalent(from, target, ec)) return false;
-  if (fs::exists(fs::symlink_status(target, ec)) && !fs::is_directory(status)) {
-    fs::remove_all(target, ec);
-    if (ec) return false;
-  }
-  fs::copy(from, target,
-           fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing, ec);
-  return !ec;
-}
-
-bool IsFolderNoFollow(const std::wstring& path) {
-  const auto os = ToOsPath(path);
+bool IsFolderNoFollow(const std::string& path) {
   struct stat st{};
-  return os && !os->empty() && ::lstat(os->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Every byte of one descriptor into another; false on any read or write failure.
@@ -94,6 +77,76 @@ bool ListNames(const std::string& folder, std::vector<std::string>& names) {
     errno = 0;
   }
   return errno == 0;
+}
+
+// A copy of a regular file made whole beside the target and renamed over
+// whatever is there (a link itself, never what it points to), so the old file
+// stays whole until the new one is. A folder at the target is refused.
+bool CopyFileOver(const std::string& src, const std::string& dst, CopyTime time) {
+  if (src.empty() || dst.empty() || dst.back() == '/' || IsFolderNoFollow(dst)) return false;
+  // O_NONBLOCK: a FIFO named as the source must not block; only a regular file is copied.
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st{};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  std::string temporary;
+  const int out = tw::CreatePartBeside(AT_FDCWD, dst, O_WRONLY, st.st_mode & 0777, temporary);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool whole = CopyContents(in, out);
+  ::close(in);
+  // A mode the target's file system cannot store leaves the copy whole.
+  whole = whole && tw::SetFileMode(out, st.st_mode & 0777) == 0;
+  if (whole && time == CopyTime::Source) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out, times);  // a time that cannot be set leaves the copy valid
+  }
+  whole = ::close(out) == 0 && whole;
+  if (!whole || tw::FileCommitCalls().renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, dst.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Copies what `from` names to exactly `to`: a folder with everything below it
+// (into a folder already there), each file as CopyFileOver makes it with its
+// time, a link as a link. Stops at the first entry it cannot copy (a pipe, a
+// socket, a device, a failed write).
+bool CopyEntry(const std::string& from, const std::string& to) {
+  struct stat st{};
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return CopyFileOver(from, to, CopyTime::Source);
+  std::error_code ec;
+  if (S_ISLNK(st.st_mode)) {
+    if (IsFolderNoFollow(to)) return false;
+    fs::remove(to, ec);
+    fs::copy_symlink(from, to, ec);
+    return !ec;
+  }
+  if (!S_ISDIR(st.st_mode)) return false;
+  // Its owner may always fill it, whatever mode the source folder has.
+  if (::mkdir(to.c_str(), (st.st_mode & 0777) | S_IRWXU) != 0 && !(errno == EEXIST && IsFolderNoFollow(to)))
+    return false;
+  std::vector<std::string> names;
+  if (!ListNames(from, names)) return false;
+  for (const auto& name : names)
+    if (!CopyEntry(from + "/" + name, to + "/" + name)) return false;
+  return true;
+}
+
+// A target that is a folder receives the source inside it.
+bool CopyTree(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::path target = to;
+  if (fs::is_directory(to, ec)) target /= from.filename();
+  if (fs::equivalent(from, target, ec)) return false;
+  return CopyEntry(from.string(), target.string());
 }
 
 // False when some folder of the tree could not be read; what could be read
@@ -140,13 +193,12 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
   std::error_code ec;
   fs::path target = *dst;
   if (fs::is_directory(target, ec)) target /= fs::path(*src).filename();
-  fs::rename(*src, target, ec);
-  if (!ec) return true;
-  if (ec != std::errc::cross_device_link) return false;
+  if (tw::FileCommitCalls().renameat(AT_FDCWD, src->c_str(), AT_FDCWD, target.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
   // Another file system: copy, then remove the source only when the copy is
   // whole. A copy that failed half way is taken back when it made the target.
   const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
-  if (!CopyTree(*src, target)) {
+  if (!CopyEntry(*src, target.string())) {
     if (!targetExisted) fs::remove_all(target, ec);
     return false;
   }
@@ -155,41 +207,9 @@ bool ShellMoveFile(const std::wstring& from, const std::wstring& to) {
 }
 
 bool CopyFileReplace(const std::wstring& from, const std::wstring& to, CopyTime time) {
-  // A folder at the target is never replaced by a file copy.
-  if (IsFolderNoFollow(to)) return false;
   const auto src = ToOsPath(from);
   const auto dst = ToOsPath(to);
-  if (!src || !dst || src->empty() || dst->empty() || dst->back() == '/') return false;
-  // O_NONBLOCK: a FIFO named as the source must not block; only a regular file is copied.
-  const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return false;
-  struct stat st{};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
-  // The copy is made complete under a temporary name beside the target and
-  // then renamed over it, so the old file stays whole until the new one is.
-  std::string temporary;
-  const int out = tw::CreatePartBeside(AT_FDCWD, *dst, O_WRONLY, st.st_mode & 0777, temporary);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool whole = CopyContents(in, out);
-  ::close(in);
-  whole = whole && tw::SetFileMode(out, st.st_mode & 0777) == 0;
-  if (whole && time == CopyTime::Source) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    ::futimens(out, times);  // a time that cannot be set leaves the copy valid
-  }
-  whole = ::close(out) == 0 && whole;
-  // rename replaces a link at the target itself, never what it points to.
-  if (!whole || tw::FileCommitCalls().renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, dst->c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return src && dst && CopyFileOver(*src, *dst, time);
 }
 
 bool CollectFiles(const wchar_t* path, std::vector<std::wstring>& files) {

@@ -12,7 +12,10 @@ namespace tw::core {
 bool DeleteFolder(const std::wstring& path);
 bool ShellDeleteFile(const std::wstring& path);
 // A target that is an existing folder receives the source inside it;
-// anything else at the target is replaced. Folders are copied recursively.
+// anything else at the target is replaced, a file only by a whole copy
+// renamed over it. Folders are copied recursively, files with their time and
+// with their mode where the file system can store one. A move to another
+// file system copies, and removes the source only once the copy is whole.
 bool ShellCopyFile(const std::wstring& from, const std::wstring& to);
 bool ShellMoveFile(const std::wstring& from, const std::wstring& to);
 // Replaces a file or link at the target with a copy of a regular file: the

@@ -121,7 +121,7 @@ TEST_F(PartFile, NameIsHiddenKeepsTheExtensionLastAndFits) {
 // another process now under its id), and those of an earlier boot; never a
 // running writer's, this process's, another boot's file written since this
 // boot began, another user's, one whose writer cannot be read (it may run),
-// or anything that is not a regular file of the part form.
+// or anything that is not a regular file or folder of the part form.
 TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
   const OwnerPieces own = Own();
   LiveChild live;
@@ -168,13 +168,28 @@ TEST_F(PartFile, OnlyAPartWhoseWriterHasGoneIsAbandoned) {
     ASSERT_EQ(::fchownat(fd, c.name.c_str(), c.owner, c.owner, AT_SYMLINK_NOFOLLOW), 0) << c.name;
     EXPECT_EQ(tw::IsAbandonedPartFile(fd, c.name), c.abandoned) << c.name;
   }
-  const std::string folder = endedName + "d";
-  fs::create_directory(root / folder);
-  EXPECT_FALSE(tw::IsAbandonedPartFile(fd, folder));
+  // A staging folder goes with its writer, with all it holds; a link in it
+  // is removed, never followed, and a link under a part name is no part.
+  const std::string staged = endedName + "d";
+  const std::string liveStaged = NameOf(own.pid, own.start, own.boot) + "d";
+  const std::string link = endedName + "l";
+  fs::create_directories(root / staged / "deep/er");
+  Touch(staged + "/deep/er/f");
+  fs::create_directory(root / "outside");
+  Touch("outside/kept");
+  fs::create_directory_symlink(root / "outside", root / staged / "deep/link");
+  fs::create_directories(root / liveStaged / "sub");
+  fs::create_directory_symlink(root / "outside", root / link);
+  EXPECT_TRUE(tw::IsAbandonedPartFile(fd, staged));
+  EXPECT_FALSE(tw::IsAbandonedPartFile(fd, liveStaged));
+  EXPECT_FALSE(tw::IsAbandonedPartFile(fd, link));
 
-  EXPECT_EQ(tw::RemoveAbandonedPartFiles(fd), 3);
+  EXPECT_EQ(tw::RemoveAbandonedPartFiles(fd), 4);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(root / c.name), !c.abandoned) << c.name;
-  EXPECT_TRUE(fs::is_directory(root / folder));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / staged)));
+  EXPECT_TRUE(fs::is_directory(root / liveStaged / "sub"));
+  EXPECT_TRUE(fs::is_symlink(root / link));
+  EXPECT_TRUE(fs::exists(root / "outside/kept"));
   // Once its writer ends, the live child's part is left over too.
   live.End();
   EXPECT_EQ(tw::RemoveAbandonedPartFiles(fd), 1);

@@ -66,6 +66,28 @@ class FileUnCompressActionTest : public ::testing::Test {
     }
     return found;
   }
+  // Nothing staged stays: no hidden part folder or file beside the output,
+  // no file in the data folder's temporary folder.
+  bool NothingStaged(const fs::path& output) const {
+    for (const auto& entry : fs::directory_iterator(output))
+      if (tw::IsPartFileName(entry.path().filename().string())) return false;
+    if (fs::exists(folders.DataTemp()))
+      for (const auto& entry : fs::recursive_directory_iterator(folders.DataTemp()))
+        if (!entry.is_directory()) return false;
+    return true;
+  }
+  // Extracts an archive beside itself with the calls that make a file whole
+  // replaced, answering the first question with `answer`.
+  void ExtractHereWith(const fs::path& archive, NameConflictChoice answer, const tw::CommitCalls& calls) {
+    ui = std::make_shared<FakeJobUi>();
+    ui->choices = {answer};
+    job = std::make_unique<FileUnCompressAction>(ui);
+    FileUnCompressParam record;
+    record.mode = 2;
+    tw::testing::UseCommitCalls(&calls);
+    Run({tw::Utf8ToWideLossy(archive.string())}, record);
+    tw::testing::UseCommitCalls(nullptr);
+  }
   bool SameTree(const fs::path& out) const {
     return ReadFile(out / "src/a.txt") == ReadFile(Fixture("src/a.txt")) &&
            ReadFile(out / "src/sub/b.bin") == ReadFile(Fixture("src/sub/b.bin")) &&
@@ -85,8 +107,6 @@ TEST_F(FileUnCompressActionTest, ExtractHereEveryFormatThenTheTemporaryFolderGoe
     fs::copy_file(Fixture(name), here / name);
     ui = std::make_shared<FakeJobUi>();
     job = std::make_unique<FileUnCompressAction>(ui);
-    const std::string temp = tw::WideToUtf8Lossy(job->TempFolder());
-    EXPECT_TRUE(fs::is_directory(temp));
     FileUnCompressParam record;
     record.mode = 2;
     record.launchedFromShell = true;
@@ -98,7 +118,7 @@ TEST_F(FileUnCompressActionTest, ExtractHereEveryFormatThenTheTemporaryFolderGoe
     EXPECT_EQ(job->Progress().Shown(), 100);
     EXPECT_TRUE(ui->selected.empty() && ui->opened.empty());
     job.reset();
-    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(NothingStaged(here.Path()));
   }
 }
 
@@ -204,7 +224,7 @@ TEST_F(FileUnCompressActionTest, TopLevelFileConflictsAskAndFollowTheAnswer) {
     EXPECT_EQ(fs::exists(here / "plain_1.txt"), c.renamed);
     if (c.renamed) { EXPECT_EQ(ReadFile(here / "plain_1.txt"), ReadFile(Fixture("plain.txt"))); }
     EXPECT_EQ(ui->Count(UM_RELEASE_WINDOW_HANDLE), c.cancelled ? 1 : 0);
-    EXPECT_TRUE(fs::is_empty(tw::WideToUtf8Lossy(job->TempFolder())));
+    EXPECT_TRUE(NothingStaged(here.Path()));
   }
 }
 
@@ -508,7 +528,7 @@ TEST_F(FileUnCompressActionTest, HostileNamesLandInsideOnBothPaths) {
     EXPECT_TRUE(ui->conflicts.empty());
     for (const auto& e : job->Progress().Errors()) EXPECT_FALSE(e.failed) << tw::WideToUtf8Lossy(e.text);
     EXPECT_FALSE(job->HadError());
-    EXPECT_TRUE(fs::is_empty(tw::WideToUtf8Lossy(job->TempFolder())));
+    EXPECT_TRUE(NothingStaged(root / "in"));
   }
 }
 
@@ -774,16 +794,8 @@ TEST_F(FileUnCompressActionTest, FileSystemsThatLackACallGetWholeFilesOrNone) {
     TempFolder here;
     MakeZip(here / "arch.zip", {{"a.txt", "archived a"}, {"sub/b.txt", "archived b"}});
     std::ofstream(here / "a.txt") << "mine";
-    ui = std::make_shared<FakeJobUi>();
-    ui->choices = {c.answer};
-    job = std::make_unique<FileUnCompressAction>(ui);
-    FileUnCompressParam record;
-    record.mode = 2;
     g_lacks = &c;
-    tw::testing::UseCommitCalls(&lacking);
-    job->Start({tw::Utf8ToWideLossy(here / "arch.zip")}, record);
-    job->Wait();
-    tw::testing::UseCommitCalls(nullptr);
+    ExtractHereWith(here / "arch.zip", c.answer, lacking);
     std::map<std::string, std::string> expected{{"a.txt", "mine"}};
     if (c.whole) {
       expected["sub/"] = "";
@@ -800,6 +812,100 @@ TEST_F(FileUnCompressActionTest, FileSystemsThatLackACallGetWholeFilesOrNone) {
       if (!c.whole || ::stat((here / name).c_str(), &st) != 0) continue;
       EXPECT_EQ(st.st_mtime, kArchiveTime) << name;
       if (c.chmod == 0) { EXPECT_EQ(st.st_mode & 07777, 0775u) << name; }
+    }
+  }
+  ::umask(mask);
+}
+
+// A disk the numbered place's files reach in a move, played through the
+// calls that make a file whole: a rename between two folders crosses disks,
+// and the file system refuses modes with `chmod`; a home disk with no room
+// left.
+struct Stick {
+  const char* what;
+  bool skipAll;  // "Skip all" for a.txt beside a user's sub/, else a second run beside folder/
+  bool crossDisk;
+  int chmod;      // the errno fchmod fails with; 0: works
+  bool homeFull;  // the data folder's disk has no free block
+  bool whole;     // the numbered place gets every file, else none
+};
+const Stick* g_stick = nullptr;
+std::string g_dataHome;
+
+int StickRename(int fromFd, const char* from, int toFd, const char* to) {
+  const bool oneFolder = fromFd == toFd && fs::path(from).parent_path() == fs::path(to).parent_path();
+  return g_stick->crossDisk && !oneFolder ? Fails(EXDEV) : ::renameat(fromFd, from, toFd, to);
+}
+int StickChmod(int fd, mode_t mode) { return g_stick->chmod ? Fails(g_stick->chmod) : ::fchmod(fd, mode); }
+int StickStatvfs(const char* path, struct statvfs* info) {
+  if (::statvfs(path, info) != 0) return -1;
+  if (g_stick->homeFull && std::string_view(path).starts_with(g_dataHome)) info->f_bfree = info->f_bavail = 0;
+  return 0;
+}
+
+// Extracting beside a folder of the archive's top name fills "name(N)" with
+// whole files that keep the archive's time, whatever the move between disks
+// meets; nothing staged stays (a killed run's staging folder included), and
+// a move that really fails leaves no file and no part of one.
+TEST_F(FileUnCompressActionTest, ANumberedPlaceComesOutWholeOnADiskThatRefusesModes) {
+  const Stick cases[] = {
+      {"another disk", false, true, 0, false, true},
+      {"FAT refuses the mode", false, true, EPERM, false, true},
+      {"FUSE has no chmod", false, true, ENOSYS, false, true},
+      {"mode not supported", false, true, EOPNOTSUPP, false, true},
+      {"skip all, FAT", true, true, EPERM, false, true},
+      {"home disk full", false, false, 0, true, true},
+      {"the copy fails", false, true, EIO, false, false},
+  };
+  const tw::CommitCalls stick{::renameat2, ::linkat, StickRename, StickChmod, StickStatvfs};
+  g_dataHome = folders.Root() / "data";
+  // The writer then stores the archive's 0775 as it makes a file: only the
+  // move's copies set a mode.
+  const mode_t mask = ::umask(002);
+  for (const Stick& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder here;
+    std::map<std::string, std::string> expected;  // beside the archive, the numbered place aside
+    std::map<std::string, std::string> placed;    // in the numbered place
+    if (c.skipAll) {
+      MakeZip(here / "folder.zip", {{"a.txt", "archived a"}, {"sub/b.txt", "archived b"}});
+      std::ofstream(here / "a.txt") << "mine";
+      fs::create_directory(here / "sub");
+      expected = {{"a.txt", "mine"}, {"sub/", ""}};
+      placed = {{"sub(1)/", ""}, {"sub(1)/b.txt", "archived b"}};
+    } else {
+      MakeZip(here / "folder.zip", {{"folder/a.txt", "archived a"}, {"folder/sub/b.txt", "archived b"}});
+      fs::create_directory(here / "folder");
+      std::ofstream(here / "folder/a.txt") << "first run";
+      expected = {{"folder/", ""}, {"folder/a.txt", "first run"}};
+      placed = {{"folder(1)/", ""}, {"folder(1)/a.txt", "archived a"}, {"folder(1)/sub/", ""},
+                {"folder(1)/sub/b.txt", "archived b"}};
+    }
+    const fs::path killed = here / twtest::LeftPartName("extract", "");
+    fs::create_directories(killed / "folder");
+    std::ofstream(killed / "folder/a.txt") << "half";
+    g_stick = &c;
+    ExtractHereWith(here / "folder.zip", NameConflictChoice::SkipAll, stick);
+    std::map<std::string, std::string> found = Listing(here.Path());
+    EXPECT_EQ(found.erase("folder.zip"), 1u) << "the archive stays";
+    if (c.whole) {
+      expected.insert(placed.begin(), placed.end());
+    } else {
+      // A folder may stay; no file does.
+      const auto folder = [](const auto& entry) { return entry.first.ends_with('/'); };
+      std::erase_if(found, folder);
+      std::erase_if(expected, folder);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(job->HadError(), !c.whole);
+    EXPECT_EQ(ui->conflicts.size(), c.skipAll ? 1u : 0u);
+    EXPECT_TRUE(NothingStaged(here.Path()));
+    if (!c.whole) continue;
+    for (const auto& [name, content] : placed) {
+      struct stat st {};
+      if (name.ends_with('/')) continue;
+      EXPECT_EQ(::stat((here / name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mtime, kArchiveTime) << name;
     }
   }
   ::umask(mask);

@@ -16,6 +16,7 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/ui/windows/CDlgRecallMgr.h"
+#include "platform/base/PartFile.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
 #include "tests/app/archive/dialogs/ask/DialogDriver.h"
 #include "tests/app/archive/dialogs/ask/TestArchives.h"
@@ -194,9 +195,9 @@ TEST_F(JobAsks, DestroyingTheJobEndsAnOpenDialogAndLeavesNoOutput) {
     record.mode = 2;
     job_->Start({archive}, record);
     ASSERT_TRUE(twtest::PumpUntil([&] { return opened.load(); }));
-    const std::string temp = tw::WideToUtf8Lossy(job_->TempFolder());
     job_.reset();  // cancels the request, then joins the worker
-    EXPECT_FALSE(fs::exists(temp));
+    for (const auto& entry : fs::directory_iterator(here.Path()))
+      EXPECT_FALSE(tw::IsPartFileName(entry.path().filename().string())) << entry.path();
     EXPECT_FALSE(fs::exists(here / "small.txt"));
     EXPECT_FALSE(fs::exists(here / "large.txt"));
     EXPECT_FALSE(fs::exists(here / "a_1.txt"));

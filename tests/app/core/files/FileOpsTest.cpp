@@ -1,11 +1,15 @@
 #include "app/core/files/FileOps.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include "app/core/files/CFileInfo.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/PartFile.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
@@ -173,6 +177,70 @@ TEST_F(FileOps, MoveAcrossFileSystemsCopiesThenRemoves) {
   EXPECT_FALSE(ShellMoveFile(W(away / "broken/z"), L"/sys/kernel/z"));
   EXPECT_EQ(twtest::ReadFile((away / "broken/z").string()), "last");
   fs::remove_all(away);
+}
+
+// Another disk as a move meets it: a rename between two folders crosses
+// disks, and fchmod fails with g_chmod.
+int g_chmod = 0;
+int Fails(int error) {
+  errno = error;
+  return -1;
+}
+int CrossDiskRename(int fromFd, const char* from, int toFd, const char* to) {
+  const bool oneFolder = fromFd == toFd && fs::path(from).parent_path() == fs::path(to).parent_path();
+  return oneFolder ? ::renameat(fromFd, from, toFd, to) : Fails(EXDEV);
+}
+int RefusingChmod(int fd, mode_t mode) { return g_chmod ? Fails(g_chmod) : ::fchmod(fd, mode); }
+int SystemRenameAt2(int a, const char* b, int c, const char* d, unsigned flags) { return ::renameat2(a, b, c, d, flags); }
+
+// A move to another disk copies each file whole under its name with its
+// time, also where that disk cannot store a mode, and a file there only by
+// a rename; a copy that fails leaves the source whole, the target's file as
+// it was, and no part file.
+TEST_F(FileOps, AMoveToADiskThatRefusesModesLosesNothing) {
+  const struct {
+    const char* what;
+    int chmod;
+    bool moved;
+  } cases[] = {
+      {"modes stored", 0, true},         {"FAT", EPERM, true},          {"FUSE without chmod", ENOSYS, true},
+      {"not supported", EOPNOTSUPP, true}, {"the write fails", EIO, false},
+  };
+  const tw::CommitCalls crossDisk{SystemRenameAt2, ::linkat, CrossDiskRename, RefusingChmod, ::statvfs};
+  const struct timespec archived[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root / "from");
+    fs::remove_all(root / "to");
+    fs::create_directories(root / "from/tree/sub");
+    fs::create_directories(root / "to/tree");
+    Touch(root / "from/tree/a.txt", "alpha");
+    Touch(root / "from/tree/sub/b.txt", "beta");
+    Touch(root / "to/tree/a.txt", "the user's a");
+    for (const char* name : {"from/tree/a.txt", "from/tree/sub/b.txt"})
+      ASSERT_EQ(::utimensat(AT_FDCWD, (root / name).c_str(), archived, 0), 0);
+    g_chmod = c.chmod;
+    tw::testing::UseCommitCalls(&crossDisk);
+    const bool moved = ShellMoveFile(W(root / "from/tree"), W(root / "to"));
+    tw::testing::UseCommitCalls(nullptr);
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(fs::exists(root / "from/tree"), !c.moved);
+    const std::string a = twtest::ReadFile((root / "to/tree/a.txt").string());
+    EXPECT_EQ(a, c.moved ? "alpha" : "the user's a");
+    if (c.moved) {
+      EXPECT_EQ(twtest::ReadFile((root / "to/tree/sub/b.txt").string()), "beta");
+      for (const char* name : {"to/tree/a.txt", "to/tree/sub/b.txt"}) {
+        struct stat st{};
+        EXPECT_EQ(::stat((root / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtime, archived[1].tv_sec) << name;
+      }
+    } else {
+      EXPECT_EQ(twtest::ReadFile((root / "from/tree/a.txt").string()), "alpha");
+      EXPECT_EQ(twtest::ReadFile((root / "from/tree/sub/b.txt").string()), "beta");
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root / "to"))
+      EXPECT_FALSE(tw::IsPartFileName(entry.path().filename().string())) << entry.path();
+  }
 }
 
 TEST_F(FileOps, CollectFilesWalksFilesButNotLinkedFolders) {
