@@ -106,8 +106,12 @@ std::optional<PaxSparse> ParsePaxSparse(std::wstring_view records) {
     sparse.failure = ErrorCode::ExtractUnsupportedMethod;
   }
   if (!sparse.realSize) sparse.failure = ErrorCode::ExtractUnsupportedMethod;
-  // A file offset holds no more.
-  if (sparse.realSize > std::uint64_t{INT64_MAX}) bad = true;
+  // A file offset holds no more: no file has that size, so the item is
+  // damaged and is not listed with it (nor measured against free space).
+  if (sparse.realSize > std::uint64_t{INT64_MAX}) {
+    bad = true;
+    sparse.realSize.reset();
+  }
   if (bad || (sparse.realSize && !ValidMap(sparse.map, *sparse.realSize))) sparse.failure = ErrorCode::ExtractDataError;
   return sparse;
 }
