@@ -43,11 +43,12 @@ bool PassesThroughStage(sz::ErrorCode code) {
          code == sz::ErrorCode::PasswordNotDefined || IsWrongPassword(code);
 }
 
-// Damage of what a stream holds is told as such, as for an archive read as
-// it is.
-bool IsDamage(sz::ErrorCode code) {
+// Damage of what a stream holds, and a form in it this program does not
+// read, are told as such, as for an archive read as it is.
+bool IsContentFailure(sz::ErrorCode code) {
   return code == sz::ErrorCode::OpenFailed || code == sz::ErrorCode::ExtractDataError ||
-         code == sz::ErrorCode::ExtractUnexpectedEnd || code == sz::ErrorCode::ExtractHeadersError;
+         code == sz::ErrorCode::ExtractUnexpectedEnd || code == sz::ErrorCode::ExtractHeadersError ||
+         code == sz::ErrorCode::ExtractUnsupportedMethod;
 }
 
 // The items before the damage the library met in the headers are out; the
@@ -415,7 +416,7 @@ void FileBit7zHandle::ExtractSingleStream(const std::wstring& archive, const std
     reader->ProtectAlso(archive);
     ExtractOpened(*reader, archive, outputFolder, tempFolder, withItems);
   } catch (const sz::ArchiveError& e) {
-    if (PassesThroughStage(e.Code()) || IsDamage(e.Code())) throw;
+    if (PassesThroughStage(e.Code()) || IsContentFailure(e.Code())) throw;
     ReportFailure(-1, TrText(kExtractFailed), archive);
   }
 }

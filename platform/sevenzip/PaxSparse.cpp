@@ -47,7 +47,10 @@ std::optional<PaxSparse> ParsePaxSparse(std::wstring_view records) {
   constexpr std::wstring_view kPrefix = L"GNU.sparse.";
   PaxSparse sparse;
   bool any = false, bad = false;
-  std::optional<std::uint64_t> major, minor, blocks, offset;
+  std::optional<std::uint64_t> major, minor, blocks;
+  // 0.0: the offset read for the block whose numbytes comes next.
+  std::uint64_t offset = 0;
+  bool offsetRead = false;
   std::optional<std::wstring_view> mapText;
   // Only whole lines: the library keeps a bounded part of the records.
   for (std::size_t end; (end = records.find(L'\n')) != std::wstring_view::npos; records.remove_prefix(end + 1)) {
@@ -67,13 +70,17 @@ std::optional<PaxSparse> ParsePaxSparse(std::wstring_view records) {
     else if (key == L"realsize" || key == L"size") number(sparse.realSize);
     else if (key == L"numblocks") number(blocks);
     else if (key == L"map") mapText = value;
-    else if (key == L"offset") number(offset);
-    else if (key == L"numbytes") {
+    else if (key == L"offset") {
+      std::optional<std::uint64_t> at;
+      number(at);
+      offsetRead = at.has_value();
+      offset = at.value_or(0);
+    } else if (key == L"numbytes") {
       std::optional<std::uint64_t> size;
       number(size);
-      if (offset && size && sparse.map.size() < kMaxBlocks) sparse.map.push_back({*offset, *size});
+      if (offsetRead && size && sparse.map.size() < kMaxBlocks) sparse.map.push_back({offset, *size});
       else bad = true;
-      offset.reset();
+      offsetRead = false;
     }
   }
   if (!any) return std::nullopt;
@@ -99,8 +106,12 @@ std::optional<PaxSparse> ParsePaxSparse(std::wstring_view records) {
     sparse.failure = ErrorCode::ExtractUnsupportedMethod;
   }
   if (!sparse.realSize) sparse.failure = ErrorCode::ExtractUnsupportedMethod;
-  // A file offset holds no more.
-  if (sparse.realSize > std::uint64_t{INT64_MAX}) bad = true;
+  // A file offset holds no more: no file has that size, so the item is
+  // damaged and is not listed with it (nor measured against free space).
+  if (sparse.realSize > std::uint64_t{INT64_MAX}) {
+    bad = true;
+    sparse.realSize.reset();
+  }
   if (bad || (sparse.realSize && !ValidMap(sparse.map, *sparse.realSize))) sparse.failure = ErrorCode::ExtractDataError;
   return sparse;
 }

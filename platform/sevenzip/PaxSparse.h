@@ -25,7 +25,7 @@ struct SparseBlock {
 
 struct PaxSparse {
   std::wstring name;                     // the real path, when the records give one
-  std::optional<std::uint64_t> realSize;  // the real file's size
+  std::optional<std::uint64_t> realSize;  // the real file's size, when one a file can have
   bool mapInData = false;                 // 1.0: the map leads the data
   std::vector<SparseBlock> map;           // 0.0 and 0.1
   // Why the item cannot be written as the real file: a form this program

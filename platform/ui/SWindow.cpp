@@ -135,7 +135,12 @@ struct WindowAttrs {
          return true;
        }},
       {L"multiLines", [](SWindow& w, std::wstring_view v) { w.textFormat_.multiLine = ParseBool(v); return true; }},
-      {L"dotted", [](SWindow& w, std::wstring_view v) { w.textFormat_.ellipsis = ParseBool(v); return true; }},
+      // "middle" cuts the middle of a text that does not fit, so its end shows.
+      {L"dotted", [](SWindow& w, std::wstring_view v) {
+         w.textFormat_.ellipsisInMiddle = IEquals(TrimView(v), L"middle");
+         w.textFormat_.ellipsis = ParseBool(v);
+         return true;
+       }},
       {L"pos", [](SWindow& w, std::wstring_view v) {
          auto p = ParsePos(v);
          if (!p) return false;

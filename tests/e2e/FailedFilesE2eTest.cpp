@@ -23,13 +23,10 @@ int CountLines(const std::string& log, const std::string& start) {
 
 TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   twtest::WriteFile(Root() + "/keep.txt", "kept content");
-  // A path of more than 200 UTF-16 units: the selection reader refuses it.
-  std::string deep = Root();
-  for (int i = 0; i < 3; ++i) {
-    deep += "/" + std::string(70, static_cast<char>('a' + i));
-    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
-  }
-  const std::string tooLong = deep + "/far.txt";
+  // A path of more than 200 UTF-16 units, a file name of 245 bytes among
+  // them: the selection reader refuses it.
+  const std::string farName = "v1.2 " + std::string(240, 'x');
+  const std::string tooLong = Root() + "/" + farName;
   twtest::WriteFile(tooLong, "far");
   const std::string list = WriteList({tw::Utf8ToWideLossy(Root() + "/keep.txt"), tw::Utf8ToWideLossy(tooLong)});
   ASSERT_FALSE(list.empty());
@@ -43,6 +40,7 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   const auto elements = Elements(program);
   ASSERT_TRUE(elements.count("btn_ok") && elements.count("lvFiles") && elements.count("txtMsg"));
   EXPECT_EQ(CountLines(Log(program), "element itemFileName "), 1) << "one row: the path that was refused";
+  EXPECT_EQ(ElementText(program, "itemFileName").value_or(""), farName + " (The file name is too long)");
   EXPECT_FALSE(twtest::Exists(Root() + "/keep.zip")) << "the job waits for the dialog";
 
   // The dialog on the screen: its caption strip and its OK button are main
@@ -65,7 +63,7 @@ TEST_F(FailedFilesE2e, TooLongPathIsListedAndConfirmingStartsTheJobOnTheRest) {
   ASSERT_TRUE(WaitExit(program)) << "confirming lets the verb's job run and end the program";
   EXPECT_EQ(program.exitCode, 0);
   EXPECT_TRUE(twtest::Exists(Root() + "/keep.zip"));
-  EXPECT_FALSE(twtest::Exists(deep + "/far.zip"));
+  EXPECT_FALSE(twtest::Exists(tooLong + ".zip"));
   EXPECT_FALSE(twtest::Exists(ListFolder() + list));
 }
 

@@ -75,7 +75,7 @@ std::vector<std::wstring> ReadSelectionListFile(IVerbHost& host, const std::wstr
     // a row says; a path that is not absolute names no file, and stands.
     std::vector<std::wstring> lines;
     for (const std::wstring& path : list.rejected)
-      lines.push_back(WithinPathLimit(path) ? path : LoadingDisplayName(path) + L" (" + TrText(L"文件名过长") + L")");
+      lines.push_back(WithinPathLimit(path) ? path : RejectedFileLine(path, TrText(L"文件名过长")));
     host.ShowFailedFiles(lines);
   }
   return std::move(list.accepted);

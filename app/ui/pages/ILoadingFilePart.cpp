@@ -16,6 +16,10 @@ std::wstring LoadingDisplayName(const std::wstring& path) {
   return slash == std::wstring::npos ? name : name.substr(slash + 1);
 }
 
+std::wstring RejectedFileLine(const std::wstring& path, const std::wstring& reason) {
+  return reason.empty() ? LoadingDisplayName(path) : LoadingDisplayName(path) + L" (" + reason + L")";
+}
+
 std::intptr_t RunLoadFiles(ILoadingFilePart& target, const std::vector<std::wstring>& files, int module,
                            const std::function<bool(const std::wstring&)>& add,
                            const std::function<int()>& itemCount, tw::HWND notify) {
@@ -32,10 +36,7 @@ std::intptr_t RunLoadFilesWithReasons(ILoadingFilePart& target, const std::vecto
   for (const std::wstring& path : files) {
     if (target.cancelLoading.load() != 0) break;
     std::wstring reason;
-    if (!add(path, reason)) {
-      target.rejectedFiles.push_back(reason.empty() ? LoadingDisplayName(path)
-                                                    : LoadingDisplayName(path) + L" (" + reason + L")");
-    }
+    if (!add(path, reason)) target.rejectedFiles.push_back(RejectedFileLine(path, reason));
     target.processedCount.store(++handled);
   }
   const std::intptr_t result = itemCount() > 0 ? module : -1;

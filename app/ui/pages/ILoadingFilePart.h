@@ -39,6 +39,9 @@ class ILoadingFilePart {
 
 // The display name of a rejected input: the last path component.
 std::wstring LoadingDisplayName(const std::wstring& path);
+// A rejected input's line in the skipped-files list: its display name, and
+// the reason after it in brackets when there is one.
+std::wstring RejectedFileLine(const std::wstring& path, const std::wstring& reason);
 
 // The common steps of LoadFiles. `add` answers whether the path was taken;
 // `itemCount` the number of list items afterwards. Posts to `notify` (the

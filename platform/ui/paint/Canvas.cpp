@@ -23,7 +23,7 @@ PangoFontDescription* MakeFont(const FontSpec& font, int scale) {
 }
 
 PangoLayout* MakeLayout(cairo_t* cr, const std::wstring& text, const FontSpec& font, int scale, bool multiLine,
-                        int width, bool ellipsis) {
+                        int width, PangoEllipsizeMode ellipsis) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = MakeFont(font, scale);
   pango_layout_set_font_description(layout, desc);
@@ -43,9 +43,9 @@ PangoLayout* MakeLayout(cairo_t* cr, const std::wstring& text, const FontSpec& f
     if (multiLine) {
       pango_layout_set_width(layout, width * PANGO_SCALE);
       pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    } else if (ellipsis) {
+    } else if (ellipsis != PANGO_ELLIPSIZE_NONE) {
       pango_layout_set_width(layout, width * PANGO_SCALE);
-      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+      pango_layout_set_ellipsize(layout, ellipsis);
     }
   }
   return layout;
@@ -153,7 +153,10 @@ void Canvas::DrawImageFrame(const Image& image, const Rect& src, const Rect& m, 
 void Canvas::DrawText(const std::wstring& text, const Rect& box, const FontSpec& font, int scale, Color color,
                       const TextFormat& format) {
   if (text.empty() || box.IsEmpty()) return;
-  PangoLayout* layout = MakeLayout(cr_, text, font, scale, format.multiLine, box.Width(), format.ellipsis);
+  const PangoEllipsizeMode ellipsis = !format.ellipsis         ? PANGO_ELLIPSIZE_NONE
+                                      : format.ellipsisInMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                : PANGO_ELLIPSIZE_END;
+  PangoLayout* layout = MakeLayout(cr_, text, font, scale, format.multiLine, box.Width(), ellipsis);
   pango_layout_set_alignment(layout, format.halign == HAlign::Center  ? PANGO_ALIGN_CENTER
                                      : format.halign == HAlign::Right ? PANGO_ALIGN_RIGHT
                                                                       : PANGO_ALIGN_LEFT);
@@ -209,7 +212,7 @@ Size Canvas::MeasureText(const std::wstring& text, const FontSpec& font, int sca
   if (text.empty()) return {};
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(s);
-  PangoLayout* layout = MakeLayout(cr, text, font, scale, multiLine, multiLine ? maxWidth : -1, false);
+  PangoLayout* layout = MakeLayout(cr, text, font, scale, multiLine, multiLine ? maxWidth : -1, PANGO_ELLIPSIZE_NONE);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   g_object_unref(layout);

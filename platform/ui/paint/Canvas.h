@@ -19,6 +19,7 @@ struct TextFormat {
   VAlign valign = VAlign::Middle;
   bool multiLine = false;  // wrap at the box width, honour line feeds
   bool ellipsis = false;   // end with "..." when the text does not fit
+  bool ellipsisInMiddle = false;  // with ellipsis: cut the middle instead, so the end shows
 };
 
 class Canvas {

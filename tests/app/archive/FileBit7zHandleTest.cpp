@@ -18,6 +18,7 @@
 #include "platform/sevenzip/SafeWriter.h"
 #include "platform/sevenzip/ArchiveError.h"
 #include "tests/app/archive/ArchiveTestEnvironment.h"
+#include "tests/platform/sevenzip/PaxTar.h"
 #include "tests/support/TestFiles.h"
 
 using namespace tw::archive;
@@ -798,6 +799,47 @@ TEST_F(FileBit7zHandleTest, SparseFilesComeOutWholeInEveryStream) {
       errors.clear();
       EXPECT_EQ(twtest::ListDir(work / out), std::vector<std::string>{"s.bin"});
       EXPECT_TRUE(ReadFile(work / (out + "/s.bin")) == ReadFile(holed)) << "not the source's bytes";
+    }
+  }
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+// A sparse item this program cannot write is told the same from the tar and
+// from every stream around it, before anything is written: a form it does
+// not read, and a real size no file can have.
+TEST_F(FileBit7zHandleTest, SparseFailuresAreToldAlikeInEveryStream) {
+  const std::string data(512, 'd');
+  const struct {
+    const char* name;
+    std::string tar;
+    tw::sevenzip::ErrorCode code;
+  } cases[] = {
+      {"unknown version",
+       tw::testing::PaxTar({"GNU.sparse.major=2", "GNU.sparse.minor=0", "GNU.sparse.realsize=512"}, "real.bin", data),
+       tw::sevenzip::ErrorCode::ExtractUnsupportedMethod},
+      {"real size of 2^63",
+       tw::testing::PaxTar({"GNU.sparse.major=1", "GNU.sparse.minor=0", "GNU.sparse.name=real.bin",
+                            "GNU.sparse.realsize=9223372036854775808"},
+                           "real.bin", tw::testing::MapInData("1\n0\n512\n", data)),
+       tw::sevenzip::ErrorCode::ExtractDataError},
+  };
+  for (const auto& c : cases) {
+    const std::string tar = work / (std::string(c.name) + ".tar");
+    tw::testing::WriteFile(tar, c.tar);
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/zstd", "-q", "-k", tar}));
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/lzip", "-k", tar}));
+    ASSERT_TRUE(twtest::RunProgram({"/usr/bin/gzip", "-k", tar}));
+    const tw::sevenzip::ArchiveError expected(c.code);
+    for (const char* stream : {"", ".gz", ".zst", ".lz"}) {
+      const std::string archive = tar + stream;
+      SCOPED_TRACE(archive);
+      const std::string out = std::string(c.name) + stream + ".out";
+      handle.Extract(tw::Utf8ToWideLossy(archive), Out(out));
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].code, expected.CodeValue());
+      EXPECT_EQ(errors[0].message, tw::Utf8ToWideLossy(expected.what()));
+      errors.clear();
+      EXPECT_TRUE(twtest::ListDir(work / out).empty());
     }
   }
   EXPECT_TRUE(TempIsEmpty());

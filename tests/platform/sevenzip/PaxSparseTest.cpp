@@ -13,11 +13,14 @@
 #include "platform/sevenzip/TarStreamListing.h"
 #include "tests/fixtures/archive/ArchiveFixtures.h"
 #include "tests/platform/sevenzip/ErrorCodeOf.h"
+#include "tests/platform/sevenzip/PaxTar.h"
 
 namespace tw::sevenzip {
 namespace {
 
 namespace fs = std::filesystem;
+using tw::testing::MapInData;
+using tw::testing::PaxTar;
 using tw::testing::ReadFile;
 using tw::testing::TempFolder;
 using tw::testing::WriteFile;
@@ -77,48 +80,6 @@ TEST(PaxSparseTest, EveryFormExtractsAndListsAsTheRealFile) {
   }
 }
 
-// A tar of one pax-described file, its header made by hand: the records go
-// into an extended header ('x') before the file's own header.
-std::string Octal(std::uint64_t value, std::size_t width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
-  return std::string(buffer) + '\0';
-}
-
-std::string Header(const std::string& name, char type, std::size_t size) {
-  std::string h(512, '\0');
-  h.replace(0, name.size(), name);
-  h.replace(100, 8, Octal(0644, 8));
-  h.replace(108, 8, Octal(0, 8));
-  h.replace(116, 8, Octal(0, 8));
-  h.replace(124, 12, Octal(size, 12));
-  h.replace(136, 12, Octal(0, 12));
-  h[156] = type;
-  h.replace(257, 8, std::string("ustar\0" "00", 8));
-  h.replace(148, 8, "        ");
-  unsigned sum = 0;
-  for (unsigned char c : h) sum += c;
-  h.replace(148, 8, Octal(sum, 7) + ' ');
-  return h;
-}
-
-std::string Padded(std::string data) { return data.append((512 - data.size() % 512) % 512, '\0'); }
-
-std::string PaxTar(const std::vector<std::string>& records, const std::string& name, const std::string& data) {
-  std::string pax;
-  for (const std::string& record : records) {
-    // "<length> key=value\n", the length counting itself.
-    std::size_t length = record.size() + 3;
-    while (std::to_string(length).size() + record.size() + 2 != length) ++length;
-    pax += std::to_string(length) + " " + record + "\n";
-  }
-  return Header("PaxHeaders/x", 'x', pax.size()) + Padded(pax) + Header(name, '0', data.size()) + Padded(data) +
-         std::string(1024, '\0');
-}
-
-// 1.0's map leads the data: decimal lines padded to 512 bytes.
-std::string MapInData(const std::string& lines, const std::string& data) { return Padded(lines) + data; }
-
 TEST(PaxSparseTest, HandMadeMapsExpandAndHostileOnesAreDamaged) {
   const std::string a(512, 'a'), b(512, 'b');
   const auto v10 = [](const std::string& realSize) {
@@ -163,6 +124,8 @@ TEST(PaxSparseTest, HandMadeMapsExpandAndHostileOnesAreDamaged) {
        ErrorCode::ExtractDataError},
       {"1.0 block beyond the real size", PaxTar(v10("600"), "real.bin", MapInData("1\n512\n512\n", a)),
        ErrorCode::ExtractDataError},
+      {"1.0 real size of 2^63", PaxTar(v10("9223372036854775808"), "real.bin", MapInData("1\n0\n512\n", a)),
+       ErrorCode::ExtractDataError},
       {"unknown version", PaxTar({"GNU.sparse.major=2", "GNU.sparse.minor=0", "GNU.sparse.realsize=512"}, "real.bin", a),
        ErrorCode::ExtractUnsupportedMethod},
       {"no real size", PaxTar({"GNU.sparse.major=1", "GNU.sparse.minor=0"}, "real.bin", MapInData("1\n0\n512\n", a)),
@@ -176,6 +139,7 @@ TEST(PaxSparseTest, HandMadeMapsExpandAndHostileOnesAreDamaged) {
     ASSERT_EQ(tar.ItemsCount(), 1u);
     EXPECT_EQ(tar.Items()[0].path, L"real.bin");
     if (c.failure) {
+      EXPECT_LE(tar.Items()[0].size, std::uint64_t{INT64_MAX}) << "listed with a size no file can have";
       EXPECT_EQ(ErrorCodeOf([&] { tar.Extract(Utf8ToWideLossy(work / "out")); }), *c.failure);
       EXPECT_TRUE(twtest::ListDir(work / "out").empty());
     } else {

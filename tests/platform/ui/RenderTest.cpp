@@ -194,6 +194,31 @@ TEST(Render, EllipsisKeepsTextInsideItsBox) {
   EXPECT_EQ(CountInk(s, {60, 0, 120, 20}, kWhite), 0);
 }
 
+// "middle" cuts a text that does not fit in its middle: its end shows. Dots,
+// then wide letters: the end's letters ink the box's right part far
+// more than the dots an end cut leaves there.
+TEST(Render, MiddleEllipsisShowsTheEndOfTheText) {
+  auto app = test::MakeApp();
+  const std::string text = std::string(80, '.') + std::string(12, 'M');
+  const auto line = [&](const char* pos, const char* dotted) {
+    return std::string("<text pos=\"") + pos + "\" dotted=\"" + dotted + "\" colorText=\"#000000\" text=\"" + text +
+           "\"/>";
+  };
+  app->Resources().AddMemory(L"LAYOUT", L"middle",
+                             "<SOUI size=\"100,40\"><root colorBkgnd=\"#FFFFFF\">" + line("0,0,100,20", "1") +
+                                 line("0,20,100,40", "middle") + "</root></SOUI>");
+  SHostWnd host(L"middle");
+  ASSERT_TRUE(host.CreateFromLayout());
+  OffscreenSurface s;
+  ASSERT_TRUE(s.Render(host));
+  const int endCut = CountInk(s, {70, 0, 100, 20}, kWhite);
+  const int middleCut = CountInk(s, {70, 20, 100, 40}, kWhite);
+  EXPECT_GT(middleCut, 2 * endCut + 20);
+  // Both show their start.
+  EXPECT_GT(CountInk(s, {0, 0, 20, 20}, kWhite), 10);
+  EXPECT_GT(CountInk(s, {0, 20, 20, 40}, kWhite), 10);
+}
+
 }  // namespace
 }  // namespace tw::ui
 

@@ -124,6 +124,8 @@ TEST_P(FailedFilesFaces, ShowTitleCountListAndButtonsAndCutLongNames) {
     EXPECT_GT(tw::ui::Canvas::MeasureText(longName, longCell->GetFont(), c.scale, false).cx,
               longCell->GetWindowRect().Width());
     EXPECT_LE(longCell->GetWindowRect().right, list->GetRowsArea().right);
+    // It is cut in its middle: the line's end, where a cause follows a name, shows.
+    EXPECT_TRUE(longCell->GetTextFormat().ellipsis && longCell->GetTextFormat().ellipsisInMiddle);
 
     const auto* s = twtest::Snapshot(dlg, "failed_files_" + std::to_string(c.scale) + (c.english ? "_en.png" : "_zh.png"));
     if (!s) {
