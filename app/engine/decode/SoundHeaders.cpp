@@ -33,13 +33,36 @@ bool ReadHeaderBytes(std::FILE* f, int64_t at, unsigned char* into, std::size_t 
   return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(into, 1, n, f) == n;
 }
 
-// The file opened for reading with its size, or null.
-HeaderFile OpenSized(const std::string& path, int64_t& size) {
+// A RIFF or AIFF file opened for reading when its 12-byte form header names
+// `form` and one of the two `kinds`; its size and the form's size are kept.
+HeaderFile OpenForm(const std::string& path, const char* form, const char* kind, const char* otherKind, bool bigEndian,
+                    int64_t& fileSize, uint32_t& formSize) {
   std::error_code error;
   const auto bytes = std::filesystem::file_size(path, error);
   if (error) return nullptr;
-  size = static_cast<int64_t>(bytes);
-  return HeaderFile(std::fopen(path.c_str(), "rb"));
+  fileSize = static_cast<int64_t>(bytes);
+  HeaderFile f(std::fopen(path.c_str(), "rb"));
+  std::array<unsigned char, 12> head{};
+  if (!f || !ReadHeaderBytes(f.get(), 0, head.data(), head.size()) || std::memcmp(head.data(), form, 4) != 0 ||
+      (std::memcmp(head.data() + 8, kind, 4) != 0 && std::memcmp(head.data() + 8, otherKind, 4) != 0))
+    return nullptr;
+  formSize = bigEndian ? HeaderBe32(head.data() + 4) : HeaderLe32(head.data() + 4);
+  return f;
+}
+
+// Hands each chunk after the form header to `visit` (its id, its size and
+// where its body starts) until `visit` returns false or the chunks end.
+template <class Visit>
+void WalkChunks(std::FILE* f, bool bigEndian, Visit visit) {
+  int64_t at = 12;
+  for (int i = 0; i < kMaxChunks; ++i) {
+    std::array<unsigned char, 8> chunk{};
+    if (!ReadHeaderBytes(f, at, chunk.data(), chunk.size())) return;
+    const uint32_t size = bigEndian ? HeaderBe32(chunk.data() + 4) : HeaderLe32(chunk.data() + 4);
+    if (!visit(chunk.data(), size, at + 8)) return;
+    // Chunks are padded to an even size.
+    at += 8 + static_cast<int64_t>(size) + (size & 1);
+  }
 }
 
 void ReadFormat(std::FILE* f, int64_t at, uint32_t size, WavHeader& h) {
@@ -58,53 +81,33 @@ void ReadFormat(std::FILE* f, int64_t at, uint32_t size, WavHeader& h) {
 
 std::optional<WavHeader> ReadWavHeader(const std::string& path) {
   WavHeader h;
-  const HeaderFile f = OpenSized(path, h.fileSize);
-  std::array<unsigned char, 12> head{};
-  if (!f || !ReadHeaderBytes(f.get(), 0, head.data(), head.size()) || std::memcmp(head.data(), "RIFF", 4) != 0 ||
-      std::memcmp(head.data() + 8, "WAVE", 4) != 0)
-    return std::nullopt;
-  h.riffSize = HeaderLe32(head.data() + 4);
-  int64_t at = head.size();
-  for (int i = 0; i < kMaxChunks; ++i) {
-    std::array<unsigned char, 8> chunk{};
-    if (!ReadHeaderBytes(f.get(), at, chunk.data(), chunk.size())) break;
-    const uint32_t size = HeaderLe32(chunk.data() + 4);
-    const int64_t body = at + 8;
-    if (std::memcmp(chunk.data(), "data", 4) == 0) {
+  const HeaderFile f = OpenForm(path, "RIFF", "WAVE", "WAVE", false, h.fileSize, h.riffSize);
+  if (!f) return std::nullopt;
+  WalkChunks(f.get(), false, [&](const unsigned char* id, uint32_t size, int64_t body) {
+    if (std::memcmp(id, "data", 4) == 0) {
       h.dataSize = size;
       h.dataOffset = body;
-      break;
+      return false;
     }
-    if (std::memcmp(chunk.data(), "fmt ", 4) == 0) ReadFormat(f.get(), body, size, h);
+    if (std::memcmp(id, "fmt ", 4) == 0) ReadFormat(f.get(), body, size, h);
     std::array<unsigned char, 4> frames{};
-    if (std::memcmp(chunk.data(), "fact", 4) == 0 && size >= 4 && ReadHeaderBytes(f.get(), body, frames.data(), frames.size()))
+    if (std::memcmp(id, "fact", 4) == 0 && size >= 4 && ReadHeaderBytes(f.get(), body, frames.data(), frames.size()))
       h.factFrames = HeaderLe32(frames.data());
-    // Chunks are padded to an even size.
-    at = body + size + (size & 1);
-  }
+    return true;
+  });
   return h;
 }
 
 std::optional<AiffHeader> ReadAiffHeader(const std::string& path) {
   AiffHeader h;
-  const HeaderFile f = OpenSized(path, h.fileSize);
-  std::array<unsigned char, 12> head{};
-  if (!f || !ReadHeaderBytes(f.get(), 0, head.data(), head.size()) || std::memcmp(head.data(), "FORM", 4) != 0 ||
-      (std::memcmp(head.data() + 8, "AIFF", 4) != 0 && std::memcmp(head.data() + 8, "AIFC", 4) != 0))
-    return std::nullopt;
-  h.formSize = HeaderBe32(head.data() + 4);
-  int64_t at = head.size();
-  for (int i = 0; i < kMaxChunks; ++i) {
-    std::array<unsigned char, 8> chunk{};
-    if (!ReadHeaderBytes(f.get(), at, chunk.data(), chunk.size())) break;
-    const uint32_t size = HeaderBe32(chunk.data() + 4);
-    if (std::memcmp(chunk.data(), "SSND", 4) == 0) {
-      h.soundSize = size;
-      h.soundOffset = at + 8;
-      break;
-    }
-    at += 8 + static_cast<int64_t>(size) + (size & 1);
-  }
+  const HeaderFile f = OpenForm(path, "FORM", "AIFF", "AIFC", true, h.fileSize, h.formSize);
+  if (!f) return std::nullopt;
+  WalkChunks(f.get(), true, [&](const unsigned char* id, uint32_t size, int64_t body) {
+    if (std::memcmp(id, "SSND", 4) != 0) return true;
+    h.soundSize = size;
+    h.soundOffset = body;
+    return false;
+  });
   return h;
 }
 

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"cut_ima48.wav", kIma48.c_str(), true, true},
                       CutCase{"whole_ms44.wav", kMs44.c_str(), false, false},
                       CutCase{"whole_ms48.wav", kMs48.c_str(), false, false},
-                      CutCase{"cut_ms8.wav", kMs8.c_str(), true, true}, CutCase{"cut_ms48.wav", kMs48.c_str(), true, true},
+                      CutCase{"cut_ms8.wav", kMs8.c_str(), true, true},
+                      CutCase{"cut_ms48.wav", kMs48.c_str(), true, true},
                       CutCase{"whole_yamaha44.wav", kYamaha44.c_str(), false, false},
                       CutCase{"whole_yamaha48.wav", kYamaha48.c_str(), false, false},
                       CutCase{"cut_yamaha8.wav", kYamaha8.c_str(), true, true},
@@ -115,36 +116,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A writer that cannot seek back (a pipe, a recorder that streams) leaves
 // the sizes it wrote first: 0, or near the largest 32-bit sizes. The data is
-// whole, runs past no real size, and converts in full.
+// whole and converts in full; a real size that runs past the end still
+// marks a cut file.
 struct PipeCase {
   const char* name;
-  std::vector<std::string> argv;  // the writer, its output on a pipe; empty: a silent WAV
-  uint32_t riffSize;              // the silent WAV's sizes as the writer left them
+  std::vector<std::string> argv;  // the writer, its output on a pipe; empty: a silent WAV of 6 s
+  uint32_t riffSize;              // the silent WAV's sizes as its writer left them
   uint32_t dataSize;
+  bool damaged;
 };
 
 class PipedSources : public ::testing::TestWithParam<PipeCase> {};
 
-void PutLe32(const std::string& path, std::streamoff at, uint32_t value) {
+bool PutLe32(const std::string& path, std::streamoff at, uint32_t value) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
                          static_cast<char>(value >> 24)};
   file.seekp(at);
   file.write(bytes, 4);
-  ASSERT_TRUE(file.good()) << path;
+  return file.good();
 }
 
-TEST_P(PipedSources, ConvertWhole) {
+TEST_P(PipedSources, PlaceholderSizesStateNoLength) {
   const PipeCase& c = GetParam();
   const std::string in = fixtures::NewFolder() + "/" + c.name;
   if (c.argv.empty()) {
     ASSERT_EQ(fixtures::WriteSilentWav(in, 44100, 2, 6 * 44100), in);
-    PutLe32(in, 4, c.riffSize);
-    PutLe32(in, 40, c.dataSize);
+    ASSERT_TRUE(PutLe32(in, 4, c.riffSize) && PutLe32(in, 40, c.dataSize));
   } else {
     ASSERT_TRUE(fixtures::RunIntoPipe("/usr/bin/" + c.argv[0], c.argv, in)) << c.argv[0];
   }
-  ExpectConversion(in, false, 6.0);
+  ExpectConversion(in, c.damaged, 6.0);
 }
 
 std::vector<std::string> SoxPipe(const char* type) {
@@ -157,16 +159,19 @@ std::vector<std::string> FfmpegPipe(const char* codec) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PipedSources,
-    ::testing::Values(PipeCase{"sox.wav", SoxPipe("wav"), 0, 0}, PipeCase{"sox.aiff", SoxPipe("aiff"), 0, 0},
-                      PipeCase{"ffmpeg.wav", FfmpegPipe("pcm_s16le"), 0, 0},
-                      PipeCase{"ffmpeg_ima.wav", FfmpegPipe("adpcm_ima_wav"), 0, 0},
-                      PipeCase{"zero.wav", {}, 0, 0}, PipeCase{"unknown.wav", {}, 0xFFFFFFFF, 0xFFFFFFFF},
-                      PipeCase{"unknown_less_header.wav", {}, 0xFFFFFFFF, 0xFFFFFFDB},
-                      PipeCase{"signed_limit.wav", {}, 0x80000023, 0x7FFFFFFF},
-                      PipeCase{"rounded_limit.wav", {}, 0x7FFFF024, 0x7FFFF000},
-                      PipeCase{"recorder.wav", {}, 0x80000024, 0x80000000},
-                      PipeCase{"riff_unknown.wav", {}, 0xFFFFFFFF, 0x00F00000},
-                      PipeCase{"riff_zero.wav", {}, 0, 0x00F00000}),
+    ::testing::Values(PipeCase{"sox.wav", SoxPipe("wav"), 0, 0, false},
+                      PipeCase{"sox.aiff", SoxPipe("aiff"), 0, 0, false},
+                      PipeCase{"ffmpeg.wav", FfmpegPipe("pcm_s16le"), 0, 0, false},
+                      PipeCase{"ffmpeg_ima.wav", FfmpegPipe("adpcm_ima_wav"), 0, 0, false},
+                      PipeCase{"zero.wav", {}, 0, 0, false}, PipeCase{"unknown.wav", {}, 0xFFFFFFFF, 0xFFFFFFFF, false},
+                      PipeCase{"unknown_less_header.wav", {}, 0xFFFFFFFF, 0xFFFFFFDB, false},
+                      PipeCase{"signed_limit.wav", {}, 0x80000023, 0x7FFFFFFF, false},
+                      PipeCase{"rounded_limit.wav", {}, 0x7FFFF024, 0x7FFFF000, false},
+                      PipeCase{"recorder.wav", {}, 0x80000024, 0x80000000, false},
+                      PipeCase{"riff_unknown.wav", {}, 0xFFFFFFFF, 0x00F00000, false},
+                      PipeCase{"riff_zero.wav", {}, 0, 0x00F00000, false},
+                      PipeCase{"real_sizes.wav", {}, 0x00F00024, 0x00F00000, true},
+                      PipeCase{"real_sizes_near_the_limit.wav", {}, 0x7DFFFF24, 0x7DFFFF00, true}),
     [](const auto& info) {
       std::string n = info.param.name;
       n[n.find('.')] = '_';
