@@ -1,48 +1,43 @@
 #include "app/engine/decode/StatedLength.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "app/engine/decode/SoundHeaders.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace tw::engine {
 
 namespace {
 
-constexpr int64_t kSlack = 500000;    // half a second
-constexpr int64_t kSlackShare = 50;   // 2 %
-constexpr int kMaxChunks = 64;
-constexpr uint32_t kUnknownSize = 0xFFFFFFFF;  // a stream writer's "not known yet"
+constexpr int64_t kSlack = 500000;   // half a second
+constexpr int64_t kSlackShare = 50;  // 2 %
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+// A size that runs past the file's end, where it or the size of the form
+// around it is a placeholder, was never filled in: the writer could not
+// seek back. A cut file keeps the real sizes its writer filled in.
+bool SizeNeverFilledIn(uint32_t size, uint32_t outerSize, int64_t start, int64_t fileSize) {
+  return start + static_cast<int64_t>(size) > fileSize && (IsPlaceholderSize(size) || IsPlaceholderSize(outerSize));
 }
 
-// The size a RIFF WAVE file's "data" chunk states, 0 when it states none.
-// FFmpeg times a WAV whose data runs past the file's end by the file's size,
-// so the header is read here.
-uint32_t WavDataSize(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return 0;
-  std::array<unsigned char, 12> head{};
-  if (std::fread(head.data(), 1, head.size(), f.get()) != head.size() || std::memcmp(head.data(), "RIFF", 4) != 0 ||
-      std::memcmp(head.data() + 8, "WAVE", 4) != 0)
-    return 0;
-  for (int i = 0; i < kMaxChunks; ++i) {
-    std::array<unsigned char, 8> chunk{};
-    if (std::fread(chunk.data(), 1, chunk.size(), f.get()) != chunk.size()) return 0;
-    const uint32_t size = Le32(chunk.data() + 4);
-    if (std::memcmp(chunk.data(), "data", 4) == 0) return size == kUnknownSize ? 0 : size;
-    // Chunks are padded to an even size.
-    if (std::fseek(f.get(), static_cast<long>(size) + (size & 1), SEEK_CUR) != 0) return 0;
+// The frames a WAV's data chunk holds by what its format states, 0 when it
+// states nothing to count them by. The bytes-per-second field is no measure:
+// writers of compressed formats fill it with what they like.
+uint64_t WavFrames(const WavHeader& h, AVCodecID codec) {
+  const uint32_t size = *h.dataSize;
+  const int bits = av_get_exact_bits_per_sample(codec);
+  if (bits > 0 && static_cast<uint32_t>(bits) == h.bitsPerSample && h.channels > 0)
+    return static_cast<uint64_t>(size) * 8 / (static_cast<uint64_t>(bits) * h.channels);
+  if (h.samplesPerBlock > 0) {
+    // More samples than the block's bits could code is no real layout.
+    const bool real = h.blockAlign > 0 && h.channels > 0 && h.bitsPerSample > 0 &&
+                      h.samplesPerBlock <= static_cast<uint64_t>(h.blockAlign) * 8 / (h.bitsPerSample * h.channels) + 2;
+    return real ? static_cast<uint64_t>(size / h.blockAlign) * h.samplesPerBlock : 0;
   }
-  return 0;
+  return h.factFrames ? *h.factFrames : 0;
 }
 
 int64_t WavLength(const AVFormatContext* ctx, const std::string& path) {
@@ -50,16 +45,30 @@ int64_t WavLength(const AVFormatContext* ctx, const std::string& path) {
   for (unsigned i = 0; i < ctx->nb_streams && !audio; ++i) {
     if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio = ctx->streams[i];
   }
-  if (!audio || audio->codecpar->bit_rate <= 0) return 0;
-  const uint32_t size = WavDataSize(path);
-  return av_rescale(static_cast<int64_t>(size) * 8, AV_TIME_BASE, audio->codecpar->bit_rate);
+  const std::optional<WavHeader> h = ReadWavHeader(path);
+  if (!audio || !h || !h->dataSize || h->sampleRate == 0 ||
+      SizeNeverFilledIn(*h->dataSize, h->riffSize, h->dataOffset, h->fileSize))
+    return 0;
+  return av_rescale(static_cast<int64_t>(WavFrames(*h, audio->codecpar->codec_id)), AV_TIME_BASE, h->sampleRate);
+}
+
+bool AiffSizesNeverFilledIn(const std::string& path) {
+  const std::optional<AiffHeader> h = ReadAiffHeader(path);
+  return h && h->soundSize && SizeNeverFilledIn(*h->soundSize, h->formSize, h->soundOffset, h->fileSize);
+}
+
+bool IsFormat(const AVFormatContext* ctx, const char* name) {
+  return ctx->iformat->name && std::strcmp(ctx->iformat->name, name) == 0;
 }
 
 }  // namespace
 
 int64_t StatedLengthMicros(const AVFormatContext* ctx, const std::string& path) {
   if (!ctx || !ctx->iformat) return 0;
-  if (ctx->iformat->name && std::strcmp(ctx->iformat->name, "wav") == 0) return WavLength(ctx, path);
+  if (IsFormat(ctx, "wav")) return WavLength(ctx, path);
+  // FFmpeg takes an AIFF's length from its frame count, which a writer that
+  // cannot seek back fills in from its placeholder sizes.
+  if (IsFormat(ctx, "aiff") && AiffSizesNeverFilledIn(path)) return 0;
   // Lengths FFmpeg took from the file's end or estimated from its size are
   // what the data reaches, not what the header promised.
   if (ctx->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) return 0;

@@ -1,5 +1,9 @@
 #include "tests/app/engine/MediaFixtures.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +137,28 @@ std::string NewFolder() {
 }
 
 bool RunFfmpeg(const std::string& arguments) { return Run(Cat(Base(), Split(arguments))); }
+
+bool RunIntoPipe(const std::string& program, const std::vector<std::string>& argv, const std::string& out) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  tw::SpawnOptions options;
+  options.program = program;
+  options.argv = argv;
+  options.out = ends[1];
+  pid_t pid = 0;
+  const bool started = tw::SpawnProcess(options, pid) == 0;
+  ::close(ends[1]);
+  std::ofstream file(out, std::ios::binary);
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    file.write(buffer, n);
+  }
+  ::close(ends[0]);
+  int exitCode = -1;
+  return started && tw::WaitProcess(pid, exitCode) && exitCode == 0 && file.flush();
+}
 
 std::string WriteSilentWav(const std::string& path, std::uint32_t rate, std::uint32_t channels, std::uint32_t frames) {
   const std::uint32_t align = channels * 2;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fixtures {
 
@@ -30,5 +31,10 @@ std::string WriteSilentWav(const std::string& path, std::uint32_t rate, std::uin
 
 // Runs ffmpeg with these arguments (after "-v error -y"); true on exit code 0.
 bool RunFfmpeg(const std::string& arguments_after_y);
+
+// Runs a program (argv[0] first) whose standard output is a pipe and keeps
+// what it writes in `out`: a file from a writer that cannot seek back to
+// fill in its header, as a shell pipeline makes it. True on exit code 0.
+bool RunIntoPipe(const std::string& program, const std::vector<std::string>& argv, const std::string& out);
 
 }  // namespace fixtures

@@ -42,6 +42,16 @@ double StepValue(int id, const std::vector<double>& values, double sourceValue) 
 
 }  // namespace
 
+double CaSourceBitRate(const MCAudioStreamInfo& audio) {
+  if (audio.bitRate > 0) return audio.bitRate;
+  const auto codec = static_cast<AVCodecID>(audio.codecId);
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+  if (!descriptor || !(descriptor->props & AV_CODEC_PROP_LOSSLESS)) return 0.0;
+  const int bits = audio.bitsPerRawSample > 0 ? audio.bitsPerRawSample : av_get_exact_bits_per_sample(codec);
+  if (bits <= 0 || audio.sampleRate <= 0 || audio.channels <= 0) return 0.0;
+  return static_cast<double>(audio.sampleRate) * audio.channels * bits / 1000.0;
+}
+
 double CaCompressRatio(const CaConvertParams& s) {
   if (s.type == 0) {
     switch (s.type_compress_level) {
@@ -66,9 +76,12 @@ CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertP
   out.formatId = row.id;
   const std::vector<double> values = CaFormatInfo::GetOptionValues(row);
   const bool step = IsStepFormat(row.id);
+  // An unknown bit rate counts as the middle of the row's choices: taken as
+  // 0 it would squeeze every such source to the least the row offers.
+  const double sourceRate = source.value > 0 || values.empty() ? source.value : values[values.size() / 2];
   if (settings.type == 0) {
     if (!step) {
-      if (!values.empty()) out.value = values[Scaled(FirstNotBelow(values, source.value), r)];
+      if (!values.empty()) out.value = values[Scaled(FirstNotBelow(values, sourceRate), r)];
       return out;
     }
     out.value = StepValue(row.id, values, source.value);
@@ -88,7 +101,7 @@ CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertP
       out.value = values.front();
       for (std::size_t i = values.size(); i-- > 0;) {
         const double v = values[i];
-        if (v <= source.value && source.value > 0 && v / source.value <= r) {
+        if (v <= sourceRate && sourceRate > 0 && v / sourceRate <= r) {
           out.value = v;
           break;
         }
@@ -122,7 +135,7 @@ CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertP
   if (step)
     out.value = StepValue(row.id, values, source.value);
   else if (!values.empty())
-    out.value = values[FirstNotBelow(values, source.value)];
+    out.value = values[FirstNotBelow(values, sourceRate)];
   return out;
 }
 

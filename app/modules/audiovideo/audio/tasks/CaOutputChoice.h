@@ -4,6 +4,7 @@
 // functions over the format table and the encoders' capabilities.
 #include <vector>
 
+#include "app/engine/probe/MCStreamInfo.h"
 #include "app/modules/audiovideo/audio/data/CaConvertParams.h"
 
 namespace tw::modules::audiovideo {
@@ -19,9 +20,14 @@ struct CaOutputChoice {
 // size indexes 0..8 give 0.1 .. 0.9; anything else 1.0.
 double CaCompressRatio(const CaConvertParams& settings);
 
-// `source` holds the source's channels, rate (Hz), bit rate (kbit/s) and
-// format id. The encoder lists are the output encoder's (ascending); empty
-// lists leave the rate and channels as the source's.
+// The bit rate (kbit/s) a choice starts from: the stream's own, else for a
+// lossless stream the rate of its decoded samples; 0 when nothing tells it
+// (a stream written to a pipe states neither its bit rate nor its length).
+double CaSourceBitRate(const tw::engine::MCAudioStreamInfo& audio);
+
+// `source` holds the source's channels, rate (Hz), bit rate (kbit/s; 0 when
+// unknown) and format id. The encoder lists are the output encoder's
+// (ascending); empty lists leave the rate and channels as the source's.
 CaOutputChoice ChooseOutputFormat(const CaOutputChoice& source, const CaConvertParams& settings,
                                   const std::vector<int>& encoderRates, const std::vector<int>& encoderChannels);
 

@@ -88,7 +88,7 @@ bool CaTaskCompress::Run() {
   CaOutputChoice source;
   source.channels = record.media.bestAudio.channels;
   source.sampleRate = record.media.bestAudio.sampleRate;
-  source.value = record.media.bestAudio.bitRate;
+  source.value = CaSourceBitRate(record.media.bestAudio);
   source.formatId = record.sourceFormatId;
   const CaOutputChoice choice = ChooseOutputFormat(source, settings);
   const MCConvertParam param = MakeConvertParam(choice);

@@ -111,6 +111,26 @@ TEST_F(CaConvertTest, StreamsAreResampledAndMixedDownAsChosen) {
   }
 }
 
+// A FLAC written to a pipe states neither its sample count nor its bit
+// rate; its MP3 still keeps the source's rate at a bit rate fit for it.
+TEST_F(CaConvertTest, AFlacWrittenToAPipeKeepsItsRate) {
+  const auto source = music / "piped.flac";
+  ASSERT_TRUE(fixtures::RunIntoPipe("/usr/bin/ffmpeg",
+                                    {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                     "anoisesrc=sample_rate=48000:duration=4", "-ac", "2", "-f", "flac", "-"},
+                                    source.string()));
+  CaTaskCenter center;
+  ASSERT_TRUE(Run(center, {source}, Settings(kCaFormatMp3, 0, 0)));
+  ASSERT_EQ(recorder.done.back().result, 0) << tw::WideToUtf8Lossy(recorder.done.back().message);
+  const std::string mp3 = tw::WideToUtf8Lossy(recorder.done.back().outputPath);
+  const probe::Output o = probe::Read(mp3);
+  ASSERT_TRUE(o.ok);
+  EXPECT_EQ(o.Find("audio")->sampleRate, 48000);
+  EXPECT_EQ(o.Find("audio")->channels, 2);
+  // Four seconds at no less than 64 kbit/s.
+  EXPECT_GT(probe::Size(mp3), 4 * 64000 / 8);
+}
+
 // An output no smaller than its source: in the same format the source's copy
 // stays; in another format the run fails and nothing stays.
 TEST_F(CaConvertTest, TheNoGainRule) {

@@ -33,7 +33,7 @@ TEST(CaOutputChoice, BitRatesOfTheFastLevels) {
     int level;
     double expected;
   } cases[] = {{128, 0, 56}, {128, 1, 32}, {128, 2, 8}, {128, 7, 128}, {320, 0, 112},
-               {320, 1, 48}, {100, 7, 112}, {0, 0, 8},   {0, 7, 8}};
+               {320, 1, 48}, {100, 7, 112}, {0, 0, 48},  {0, 7, 96}};
   for (const Case& c : cases) {
     const CaOutputChoice out = ChooseOutputFormat(Source(kCaFormatMp3, c.source), Settings(kCaFormatMp3, 0, c.level));
     EXPECT_EQ(out.value, c.expected) << c.source << " kbit/s, level " << c.level;
@@ -49,7 +49,49 @@ TEST(CaOutputChoice, BitRatesOfTheSizeShares) {
     EXPECT_EQ(ChooseOutputFormat(Source(0, 128), Settings(0, 1, i)).value, at128[i]) << i;
     EXPECT_EQ(ChooseOutputFormat(Source(0, 320), Settings(0, 1, i)).value, at320[i]) << i;
   }
-  EXPECT_EQ(ChooseOutputFormat(Source(0, 0), Settings(0, 1, 4)).value, 8);
+  EXPECT_EQ(ChooseOutputFormat(Source(0, 0), Settings(0, 1, 4)).value, 48);
+}
+
+// A source that states no bit rate is no source at the lowest rate: a
+// lossless one is taken at the rate of its samples, one that tells nothing
+// at the middle of the output's choices.
+TEST(CaOutputChoice, AnUnknownBitRateIsTakenFromWhatIsKnown) {
+  struct Case {
+    const char* name;
+    AVCodecID codec;
+    double kbps;
+    int bits;
+    double expected;  // kbit/s the choice starts from
+  } cases[] = {{"flac without a length", AV_CODEC_ID_FLAC, 0, 16, 1536},
+               {"pcm", AV_CODEC_ID_PCM_S24LE, 0, 0, 2304},
+               {"flac that states its rate", AV_CODEC_ID_FLAC, 900, 16, 900},
+               {"lossy", AV_CODEC_ID_MP3, 0, 16, 0},
+               {"lossless of unknown depth", AV_CODEC_ID_FLAC, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MCAudioStreamInfo audio;
+    audio.codecId = c.codec;
+    audio.bitRate = c.kbps;
+    audio.bitsPerRawSample = c.bits;
+    audio.sampleRate = 48000;
+    audio.channels = 2;
+    const double kbps = CaSourceBitRate(audio);
+    EXPECT_EQ(kbps, c.expected);
+    for (int type : {0, 1}) {
+      for (int setting = 0; setting < 9; ++setting) {
+        const CaConvertParams settings = Settings(kCaFormatMp3, type, setting);
+        const double assumed = c.expected > 0 ? c.expected : 96;  // the middle of MP3's eighteen choices
+        EXPECT_EQ(ChooseOutputFormat(Source(kCaFormatFlac, kbps, 48000), settings).value,
+                  ChooseOutputFormat(Source(kCaFormatFlac, assumed, 48000), settings).value)
+            << type << "/" << setting;
+      }
+    }
+  }
+  // With nothing known, an output that keeps the whole share takes its
+  // middle choice, in every row.
+  const std::pair<int, double> middles[] = {{kCaFormatMp3, 96}, {kCaFormatM4a, 56}, {8 /* AC3 */, 128}};
+  for (const auto& [format, middle] : middles)
+    EXPECT_EQ(ChooseOutputFormat(Source(format, 0), Settings(format, 0, 7)).value, middle) << format;
 }
 
 TEST(CaOutputChoice, WavRatesAndChannels) {
