@@ -66,6 +66,13 @@ class PdfMission : public TempHome {
     seen = all.size();
     return latest;
   }
+  // The document as another writer linearizes it.
+  std::string Linearized(const std::string& pdf) {
+    twtest::WriteFile((root / "plain.pdf").string(), pdf);
+    EXPECT_TRUE(twtest::RunProgram(
+        {"/usr/bin/mutool", "clean", "-l", (root / "plain.pdf").string(), (root / "linearized.pdf").string()}));
+    return twtest::ReadFile((root / "linearized.pdf").string());
+  }
   static std::string Output(const OfficeItemPtr& item) {
     std::lock_guard lock(item->mutex);
     return tw::WideToUtf8Lossy(item->outputPath);
@@ -267,6 +274,7 @@ TEST_F(PdfMission, ACutDocumentFailsAsDamagedUnlessNothingIsLost) {
   const twtest::PagedPdf annotated = twtest::MakePagedPdf(14, true);
   const std::string updated = twtest::WithUpdate(photos.bytes);
   const std::string packed = twtest::WithObjectStreams(photos);
+  const std::string linearized = Linearized(photos.bytes);
   const std::size_t lastAppearance = annotated.offsets[annotated.offsets.size() - 2];
   struct Cut {
     const char* name;
@@ -288,6 +296,10 @@ TEST_F(PdfMission, ACutDocumentFailsAsDamagedUnlessNothingIsLost) {
       {"updated-last-40-gone", updated, 6, updated.size() - 40, true},
       {"object-streams-last-10-gone", packed, 6, packed.size() - 10, true},
       {"object-streams-last-40-gone", packed, 6, packed.size() - 40, true},
+      // A reader may still find its way through the first page's table at
+      // the start, but the end is gone as in any other cut.
+      {"linearized-last-10-gone", linearized, 6, linearized.size() - 10, true},
+      {"linearized-last-40-gone", linearized, 6, linearized.size() - 40, true},
       {"annotated-90", annotated.bytes, 14, annotated.bytes.size() * 90 / 100, true},
       {"annotated-99", annotated.bytes, 14, annotated.bytes.size() * 99 / 100, true},
       {"annotated-before-last-annotation", annotated.bytes, 14, annotated.offsets[annotated.offsets.size() - 3], true},
@@ -321,10 +333,6 @@ TEST_F(PdfMission, ACutDocumentFailsAsDamagedUnlessNothingIsLost) {
 TEST_F(PdfMission, WholeDocumentsOfEveryLayoutSucceedWithEveryPage) {
   const twtest::PagedPdf photos = twtest::MakePagedPdf(6, false);
   const std::string& whole = photos.bytes;
-  // Linearized by another writer.
-  twtest::WriteFile((root / "plain.pdf").string(), whole);
-  ASSERT_TRUE(twtest::RunProgram(
-      {"/usr/bin/mutool", "clean", "-l", (root / "plain.pdf").string(), (root / "linearized.pdf").string()}));
   const struct {
     const char* name;
     std::string bytes;
@@ -336,7 +344,7 @@ TEST_F(PdfMission, WholeDocumentsOfEveryLayoutSucceedWithEveryPage) {
       {"kilobytes-of-garbage-after-end", whole + std::string(3000, 'g'), 6},
       {"no-end-marker", whole.substr(0, whole.rfind("%%EOF")), 6},
       {"updated", twtest::WithUpdate(whole), 6},
-      {"linearized", twtest::ReadFile((root / "linearized.pdf").string()), 6},
+      {"linearized", Linearized(whole), 6},
       {"object-streams", twtest::WithObjectStreams(photos), 6},
       // References to objects the file lacks: Ghostscript says so and draws
       // every page.
