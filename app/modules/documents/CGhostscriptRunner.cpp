@@ -11,6 +11,7 @@
 #include "GhostscriptOutput.h"
 #include "PdfGroupSpaces.h"
 #include "PdfOutputCheck.h"
+#include "PdfSourceEnd.h"
 #include "app/core/text/FailCause.h"
 #include "app/modules/documents/LockedDocument.h"
 #include "app/modules/documents/PlainFile.h"
@@ -175,7 +176,7 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
     return FailCauseSource(IsPasswordPdf(inputPath) ? FailCause::Password : FailCause::Damaged);
   };
   // A full disk: the device says it could not write, and the interpreter
-  // may still report success.
+  // may still report success. Only this is said as no room.
   const std::wstring noRoom = FailCauseSource(FailCause::NoRoom);
   if (end == Kind::Finished && writeFailed_) {
     Fail(kOutputCut, noRoom, inputPath, outputPath);
@@ -192,11 +193,12 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
     Fail(kNoPages, cause(), inputPath, outputPath);
     return;
   }
-  // A write that stopped short without a word leaves a file without its end.
+  // An output that does not hold together, without a failed write: said as
+  // a failure of its own, not as a full disk.
   const auto output = ToOsPath(outputPath);
   const auto written = output ? WrittenPdfPageCountInFile(*output) : std::nullopt;
   if (!written) {
-    Fail(kOutputCut, noRoom, inputPath, outputPath);
+    Fail(kOutputCut, L"压缩失败", inputPath, outputPath);
     return;
   }
   // A damaged file that the interpreter could only draw in part, or whose
@@ -204,6 +206,12 @@ void CGhostscriptRunner::Run(std::wstring inputPath, std::wstring outputPath, in
   // the document.
   if (pageLost_ || *written < totalPages_) {
     Fail(kPageLost, cause(), inputPath, outputPath);
+    return;
+  }
+  // The interpreter rebuilds a document cut short from what is left; what
+  // the cut took is not known, so the result could lack part of it.
+  if (!PdfFileEndLeadsToXref(*input)) {
+    Fail(kSourceCut, cause(), inputPath, outputPath);
     return;
   }
   std::string fixError;

@@ -28,6 +28,7 @@ class CGhostscriptRunner {
   static constexpr int kPageLost = -4;         // a page could not be drawn
   static constexpr int kOutputError = -6;      // the finished output could not be adjusted
   static constexpr int kOutputCut = -7;        // the output was not written whole
+  static constexpr int kSourceCut = -8;        // the document has lost its end
 
   void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
   void SetFailureCallback(OutcomeCallback callback) { failure_ = std::move(callback); }
@@ -63,7 +64,7 @@ class CGhostscriptRunner {
   OutcomeCallback result_;
   int totalPages_ = 0;
   bool pagesAnnounced_ = false;  // this run said how many pages it processes
-  bool pageLost_ = false;        // this run could not draw or find some page or object
+  bool pageLost_ = false;        // this run could not draw or find some page
   bool writeFailed_ = false;     // this run could not write its output
   std::atomic<bool> cancel_{false};
 };

@@ -39,6 +39,11 @@ std::vector<std::wstring> BuildGhostscriptArgs(const std::wstring& inputPath, co
       L"-dPreserveAnnots=false",
       L"-dCompressPages=true",
       L"-dCompressFonts=true",
+      // A classic cross-reference table and no object streams, which later
+      // versions write by default at this level: the output check reads the
+      // classic table. Earlier versions write that anyway and accept both.
+      L"-dWriteXRefStm=false",
+      L"-dWriteObjStms=false",
       L"-sOutputFile=" + OutputFileArgument(outputPath),
       PlainFileArgument(inputPath),
   };

@@ -20,7 +20,7 @@ std::wstring PlainFileArgument(const std::wstring& path);
 // otherwise read it as a page-number format and write other files.
 std::wstring OutputFileArgument(const std::wstring& path);
 
-// The twelve arguments of a run, the program name first.
+// The fourteen arguments of a run, the program name first, the input last.
 std::vector<std::wstring> BuildGhostscriptArgs(const std::wstring& inputPath, const std::wstring& outputPath,
                                                int preset, int imageResolution);
 

@@ -51,7 +51,7 @@ std::optional<int> ParsePageNumber(std::string_view text) {
 
 bool ReportsPageError(std::string_view text) {
   const std::string lower = Lower(text);
-  for (const char* sign : {"page drawing error", "couldn't get page info", "page not found", "invalid object number"})
+  for (const char* sign : {"page drawing error", "couldn't get page info", "page not found"})
     if (lower.find(sign) != std::string::npos) return true;
   return false;
 }

@@ -18,9 +18,11 @@ std::optional<int> ParseTotalPages(std::string_view text);
 // position 5 up to the first line feed.
 std::optional<int> ParsePageNumber(std::string_view text);
 
-// The interpreter could not draw a page, or could not find a page or an
-// object the document refers to (a truncated or damaged file): the output
-// lacks part of the document.
+// The interpreter could not draw a page, or could not find one (a truncated
+// or damaged file): the output lacks part of the document. A reference to
+// an object the document lacks is not one: the interpreter reads it as
+// null, as the format says, and a dangling entry that draws nothing (an
+// information dictionary, an unused font) is common in whole files.
 bool ReportsPageError(std::string_view text);
 
 // The output device could not write its file (a full disk): the interpreter

@@ -1,16 +1,19 @@
 #include "PdfGroupSpaces.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
+
+#include "platform/base/UniqueFd.h"
 
 namespace tw::modules::documents {
 
@@ -79,14 +82,26 @@ std::optional<long> EnclosingObject(std::string_view text, std::size_t at) {
   return value;
 }
 
-// Objects whose groups a reader draws a soft mask through: every form a
-// mask dictionary's /G names, and every group object such a form names.
-std::set<long> SoftMaskObjects(std::string_view text) {
-  std::set<long> forms;
+// A piece of the text: the occurrences that begin in [from, to) are its own;
+// the text around them is there to be read.
+struct Span {
+  std::size_t from = 0, to = 0;
+};
+
+// Calls `visit` with the position of every occurrence of `word` that is the span's own.
+template <class Visit>
+void ForEachOwn(std::string_view text, std::string_view word, Span own, Visit visit) {
+  for (std::size_t at = text.find(word, own.from); at != std::string_view::npos && at < own.to;
+       at = text.find(word, at + 1))
+    visit(at);
+}
+
+// Forms a mask dictionary's /G names: a reader draws a soft mask through them.
+void CollectMaskForms(std::string_view text, Span own, std::set<long>& forms) {
   for (std::string_view subtype : {std::string_view("/S/Luminosity"), std::string_view("/S/Alpha")}) {
-    for (std::size_t at = text.find(subtype); at != std::string_view::npos; at = text.find(subtype, at + 1)) {
+    ForEachOwn(text, subtype, own, [&](std::size_t at) {
       const auto dict = SmallDictAround(text, at);
-      if (!dict) continue;
+      if (!dict) return;
       const std::string_view body = text.substr(dict->open, dict->close - dict->open);
       for (std::size_t g = body.find("/G"); g != std::string_view::npos; g = body.find("/G", g + 1)) {
         const std::size_t after = g + 2;
@@ -94,66 +109,137 @@ std::set<long> SoftMaskObjects(std::string_view text) {
           if (const auto form = ReferenceAt(text, dict->open + after)) forms.insert(*form);
         }
       }
-    }
+    });
   }
-  std::set<long> objects = forms;
-  if (forms.empty()) return objects;
-  for (std::size_t at = text.find(kGroupKey); at != std::string_view::npos; at = text.find(kGroupKey, at + 1)) {
+}
+
+// Group objects those forms name.
+void CollectMaskGroups(std::string_view text, Span own, const std::set<long>& forms, std::set<long>& groups) {
+  ForEachOwn(text, kGroupKey, own, [&](std::size_t at) {
     const auto group = ReferenceAt(text, at + kGroupKey.size());
-    if (!group) continue;
+    if (!group) return;
     const auto owner = EnclosingObject(text, at);
-    if (owner && forms.contains(*owner)) objects.insert(*group);
+    if (owner && forms.contains(*owner)) groups.insert(*group);
+  });
+}
+
+// Where "/CS/DeviceRGB" is to be blanked in the transparency groups of the
+// span, except in those of the objects `keep`.
+void CollectRgbSpaces(std::string_view text, Span own, const std::set<long>& keep, std::vector<std::size_t>& spaces) {
+  ForEachOwn(text, kTransparency, own, [&](std::size_t at) {
+    const auto dict = SmallDictAround(text, at);
+    if (!dict) return;
+    const std::string_view body = text.substr(dict->open, dict->close - dict->open);
+    const std::size_t space = body.find(kRgbSpace);
+    if (body.find(kGroup) == std::string_view::npos || space == std::string_view::npos) return;
+    if (!keep.empty()) {
+      const auto owner = EnclosingObject(text, dict->open);
+      if (owner && keep.contains(*owner)) return;
+    }
+    spaces.push_back(dict->open + space);
+  });
+}
+
+// Each place once: two words of one dictionary find the same space.
+void SortUnique(std::vector<std::size_t>& spaces) {
+  std::sort(spaces.begin(), spaces.end());
+  spaces.erase(std::unique(spaces.begin(), spaces.end()), spaces.end());
+}
+
+// A file is read in pieces of this size, each with the text before it that a
+// lookup reaches back to and the text after it that one reaches forward to.
+constexpr std::size_t kPiece = 4 << 20;
+constexpr std::size_t kBefore = kMaxHeaderReach + 2 * kMaxReach;
+constexpr std::size_t kAfter = 4 * kMaxReach;
+
+// Calls `visit(text, own, base)` for each piece of the file, `base` being
+// where the text begins in it. False with a reason when a read fails.
+template <class Visit>
+bool ForEachPiece(int fd, std::size_t size, std::string& error, Visit visit) {
+  std::string text;
+  for (std::size_t from = 0; from < size; from += kPiece) {
+    const std::size_t base = from > kBefore ? from - kBefore : 0;
+    const std::size_t end = std::min(size, from + kPiece + kAfter);
+    text.resize(end - base);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(base + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? std::strerror(errno) : "the file became shorter";
+        return false;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    visit(std::string_view(text), Span{from - base, std::min(size, from + kPiece) - base}, base);
   }
-  return objects;
+  return true;
 }
 
 }  // namespace
 
 std::size_t BlankGroupRgbSpaces(char* bytes, std::size_t size) {
   const std::string_view text(bytes, size);
-  const std::set<long> keep = SoftMaskObjects(text);
-  std::size_t count = 0;
-  for (std::size_t at = text.find(kTransparency); at != std::string_view::npos; at = text.find(kTransparency, at + 1)) {
-    const auto dict = SmallDictAround(text, at);
-    if (!dict) continue;
-    const std::string_view body = text.substr(dict->open, dict->close - dict->open);
-    const std::size_t space = body.find(kRgbSpace);
-    if (body.find(kGroup) == std::string_view::npos || space == std::string_view::npos) continue;
-    if (!keep.empty()) {
-      const auto owner = EnclosingObject(text, dict->open);
-      if (owner && keep.contains(*owner)) continue;
-    }
-    std::memset(bytes + dict->open + space, ' ', kRgbSpace.size());
-    ++count;
+  const Span all{0, size};
+  std::set<long> keep;
+  CollectMaskForms(text, all, keep);
+  if (!keep.empty()) {
+    const std::set<long> forms = keep;
+    CollectMaskGroups(text, all, forms, keep);
   }
-  return count;
+  std::vector<std::size_t> spaces;
+  CollectRgbSpaces(text, all, keep, spaces);
+  SortUnique(spaces);
+  for (const std::size_t at : spaces) std::memset(bytes + at, ' ', kRgbSpace.size());
+  return spaces.size();
 }
 
 bool BlankGroupRgbSpacesInFile(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  const tw::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (fd.Get() < 0) {
     error = std::strerror(errno);
     return false;
   }
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (!ok) error = "not a regular file";
-  if (ok && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) {
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  // Read, never mapped: a failing disk fails the step instead of ending the
+  // program with a signal; and a piece at a time, however large the file.
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::set<long> keep;
+  if (!ForEachPiece(fd.Get(), size, error,
+                    [&](std::string_view text, Span own, std::size_t) { CollectMaskForms(text, own, keep); }))
+    return false;
+  if (!keep.empty()) {
+    const std::set<long> forms = keep;
+    if (!ForEachPiece(fd.Get(), size, error, [&](std::string_view text, Span own, std::size_t) {
+          CollectMaskGroups(text, own, forms, keep);
+        }))
+      return false;
+  }
+  std::vector<std::size_t> spaces;
+  if (!ForEachPiece(fd.Get(), size, error, [&](std::string_view text, Span own, std::size_t base) {
+        const std::size_t first = spaces.size();
+        CollectRgbSpaces(text, own, keep, spaces);
+        for (std::size_t i = first; i < spaces.size(); ++i) spaces[i] += base;
+      }))
+    return false;
+  SortUnique(spaces);
+  const std::string blanks(kRgbSpace.size(), ' ');
+  for (const std::size_t at : spaces) {
+    if (::pwrite(fd.Get(), blanks.data(), blanks.size(), static_cast<off_t>(at)) !=
+        static_cast<ssize_t>(blanks.size())) {
       error = std::strerror(errno);
-      ok = false;
-    } else {
-      if (BlankGroupRgbSpaces(static_cast<char*>(map), size) > 0 && ::msync(map, size, MS_SYNC) != 0) {
-        error = std::strerror(errno);
-        ok = false;
-      }
-      ::munmap(map, size);
+      return false;
     }
   }
-  ::close(fd);
-  return ok;
+  if (!spaces.empty() && ::fsync(fd.Get()) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tw::modules::documents

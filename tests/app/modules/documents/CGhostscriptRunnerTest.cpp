@@ -5,12 +5,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <mutex>
 #include <thread>
 
 #include "platform/base/TextCodec.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/ghostscript/GsHelperPath.h"
 #include "tests/support/TestFiles.h"
 
@@ -221,6 +223,9 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
   const std::string noise = twtest::ReadFile(NoisePdf());
   const std::string cutPicture = dir_ / "cut-picture.pdf";
   twtest::WriteFile(cutPicture, noise.substr(0, noise.size() / 3));
+  // Whole pages, but the end is gone: what else went is not known.
+  const std::string endless = dir_ / "endless.pdf";
+  twtest::WriteFile(endless, text.substr(0, text.size() - 40));
   const std::string postscript = dir_ / "program.pdf";
   twtest::WriteFile(postscript, std::string("%!PS\n") + kTextPs + "%PDF-1.7\n");
   const std::string empty = dir_ / "empty.pdf";
@@ -247,6 +252,7 @@ TEST_F(CGhostscriptRunnerRun, BadInputsFailCleanly) {
       {encrypted, CGhostscriptRunner::kNoPages, L"受密码保护", false},
       {truncated, CGhostscriptRunner::kNoPages, L"文件已损坏或不完整", false},
       {cutPicture, CGhostscriptRunner::kPageLost, L"文件已损坏或不完整", false},
+      {endless, CGhostscriptRunner::kSourceCut, L"文件已损坏或不完整", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -286,6 +292,25 @@ TEST_F(CGhostscriptRunnerRun, TheReservedFileIsWrittenOver) {
   ASSERT_EQ(::stat(out.c_str(), &written), 0);
   ASSERT_EQ(::stat(keep.c_str(), &reserved), 0);
   EXPECT_EQ(written.st_ino, reserved.st_ino);
+}
+
+// An output that cannot be checked, here a pipe, though nothing failed to
+// write: a failure of its own, not a full disk.
+TEST_F(CGhostscriptRunnerRun, AnOutputThatFailsTheCheckWithoutAFailedWriteIsNoFullDisk) {
+  const std::string out = dir_ / "out.pdf";
+  ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+  // Opened for reading first, so that the writer is not kept waiting; three
+  // pages of text fit in the pipe's buffer.
+  const tw::UniqueFd pipe(::open(out.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_GE(pipe.Get(), 0);
+  Recorder rec;
+  Run(TextPdf(), out, 1, 72, rec);
+  char head[5] = {};
+  ASSERT_EQ(::read(pipe.Get(), head, sizeof head), 5);
+  EXPECT_EQ(std::string(head, 5), "%PDF-");
+  EXPECT_TRUE(rec.results.empty());
+  EXPECT_EQ(rec.failures, (std::vector<Outcome>{{CGhostscriptRunner::kOutputCut, L"压缩失败", W(TextPdf())}}));
+  EXPECT_FALSE(twtest::Exists(out));
 }
 
 TEST_F(CGhostscriptRunnerRun, MissingHelperIsAFailureAndTheOutputGoes) {

@@ -6,12 +6,15 @@ using namespace tw::modules::documents;
 
 namespace {
 
-TEST(GhostscriptArgs, TwelveArgumentsInOrder) {
+// The output check reads a classic cross-reference table: it is asked for,
+// since later versions write a stream at this level by default.
+TEST(GhostscriptArgs, ArgumentsInOrder) {
   EXPECT_EQ(BuildGhostscriptArgs(L"/in/a.pdf", L"/out/a.pdf", 1, 450),
             (std::vector<std::wstring>{L"ghostscript", L"-sDEVICE=pdfwrite", L"-dCompatibilityLevel=1.7",
                                        L"-dPDFSETTINGS=/screen", L"-dCompressMode=3", L"-dColorImageResolution=450",
                                        L"-dNOPAUSE", L"-dPreserveAnnots=false", L"-dCompressPages=true",
-                                       L"-dCompressFonts=true", L"-sOutputFile=/out/a.pdf", L"/in/a.pdf"}));
+                                       L"-dCompressFonts=true", L"-dWriteXRefStm=false", L"-dWriteObjStms=false",
+                                       L"-sOutputFile=/out/a.pdf", L"/in/a.pdf"}));
 }
 
 TEST(GhostscriptArgs, PresetsAndResolutions) {
@@ -40,8 +43,8 @@ TEST(GhostscriptArgs, PathsReachTheInterpreterAsPlainFiles) {
   };
   for (auto c : cases) {
     auto args = BuildGhostscriptArgs(c.in, c.out, 1, 72);
-    EXPECT_EQ(args[10], c.wantOut);
-    EXPECT_EQ(args[11], c.wantIn);
+    EXPECT_EQ(args[args.size() - 2], c.wantOut);
+    EXPECT_EQ(args.back(), c.wantIn);
   }
 }
 

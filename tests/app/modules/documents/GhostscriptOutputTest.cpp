@@ -27,7 +27,8 @@ TEST(GhostscriptOutput, PageCountAndPageNumber) {
   EXPECT_TRUE(ReportsPageError("   **** Error: Page drawing error occurred.\n"));
   EXPECT_TRUE(ReportsPageError("   **** Error: Couldn't get page info.\n"));
   EXPECT_TRUE(ReportsPageError("   **** Error: page not found.\n"));
-  EXPECT_TRUE(ReportsPageError("\tinvalid object number\n"));
+  // A dangling reference, in whole files too: read as null, nothing lost.
+  EXPECT_FALSE(ReportsPageError("\tinvalid object number\n"));
   EXPECT_FALSE(ReportsPageError("   **** This file had errors that were repaired or ignored.\n"));
   EXPECT_FALSE(ReportsPageError("\tno startxref token found\n"));
   EXPECT_TRUE(ReportsWriteFailure("GPL Ghostscript 10.00.0: ERROR: ioerror (-12) on closing pdfwrite device.\n"));

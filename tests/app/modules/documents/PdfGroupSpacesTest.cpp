@@ -82,4 +82,38 @@ TEST(PdfGroupSpaces, FileIsChangedInPlace) {
   EXPECT_NE(error, "");
 }
 
+// A file of several megabytes is read a piece at a time: groups across the
+// ends of pieces, and a mask far from the form it names, come out as the
+// same text blanked in memory would.
+TEST(PdfGroupSpaces, ALargeFileComesOutAsTheWholeTextWould) {
+  const std::string group = "<</Type/Group\n/S/Transparency\n/I true\n/CS/DeviceRGB>>";
+  // The mask names form 9, whose group is object 7: that one keeps its space.
+  std::string text = "%PDF-1.7\n10 0 obj\n<</S/Luminosity\n/G 9 0 R>>endobj\n"
+                     "9 0 obj\n<</Type/XObject\n/Subtype/Form\n/Group 7 0 R/Length 2>>stream\nq\nendstream\nendobj\n";
+  // Puts the object so that its byte `split` lies at `end`, where a piece ends.
+  auto across = [&](std::size_t end, const std::string& object, std::size_t split) {
+    text.append(end - split - text.size(), '\n');
+    text += object;
+  };
+  const std::size_t piece = 4 << 20;
+  const std::string blanked = "100 0 obj\n" + group + "\nendobj\n";
+  // The dictionary begins in one piece, its subtype in the next.
+  across(piece, blanked, blanked.find("/S/Transparency"));
+  // The subtype begins in one piece, the space in the next.
+  across(2 * piece, blanked, blanked.find("/S/Transparency") + 1);
+  // The kept group's header in one piece, its dictionary in the next.
+  const std::string kept = "7 0 obj\n" + group + "\nendobj\n";
+  across(3 * piece, kept, kept.find("<<"));
+
+  twtest::TempDir dir;
+  const std::string path = dir / "large.pdf";
+  twtest::WriteFile(path, text);
+  std::string expected = text;
+  EXPECT_EQ(BlankGroupRgbSpaces(expected.data(), expected.size()), 2u);
+  EXPECT_NE(expected.find(kept), std::string::npos);
+  std::string error;
+  ASSERT_TRUE(BlankGroupRgbSpacesInFile(path, error)) << error;
+  EXPECT_TRUE(twtest::ReadFile(path) == expected);
+}
+
 }  // namespace

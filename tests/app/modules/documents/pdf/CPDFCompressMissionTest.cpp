@@ -66,6 +66,13 @@ class PdfMission : public TempHome {
     seen = all.size();
     return latest;
   }
+  // The document as another writer linearizes it.
+  std::string Linearized(const std::string& pdf) {
+    twtest::WriteFile((root / "plain.pdf").string(), pdf);
+    EXPECT_TRUE(twtest::RunProgram(
+        {"/usr/bin/mutool", "clean", "-l", (root / "plain.pdf").string(), (root / "linearized.pdf").string()}));
+    return twtest::ReadFile((root / "linearized.pdf").string());
+  }
   static std::string Output(const OfficeItemPtr& item) {
     std::lock_guard lock(item->mutex);
     return tw::WideToUtf8Lossy(item->outputPath);
@@ -258,37 +265,54 @@ TEST_F(PdfMission, ANearlyFullDiskFailsTheRowForWantOfRoomAndLeavesNothing) {
   EXPECT_EQ(twtest::PdfPageCount((disk / "pictures.pdf").string()), 2);
 }
 
-// Cut documents: a cut that loses a page, a picture or a drawn annotation
-// fails as damaged; one that loses only the table at the end (rebuilt by
-// Ghostscript) may pass, with every page.
+// Cut documents fail as damaged, with nothing under the result's name:
+// Ghostscript rebuilds what is left, often with every page and larger than
+// the cut file (these pictures do not shrink), but what the cut took is not
+// known. A cut that takes only part of the end of file marker loses nothing.
 TEST_F(PdfMission, ACutDocumentFailsAsDamagedUnlessNothingIsLost) {
   const twtest::PagedPdf photos = twtest::MakePagedPdf(6, false);
   const twtest::PagedPdf annotated = twtest::MakePagedPdf(14, true);
+  const std::string updated = twtest::WithUpdate(photos.bytes);
+  const std::string packed = twtest::WithObjectStreams(photos);
+  const std::string linearized = Linearized(photos.bytes);
   const std::size_t lastAppearance = annotated.offsets[annotated.offsets.size() - 2];
   struct Cut {
     const char* name;
-    const twtest::PagedPdf& pdf;
+    std::string bytes;
     int pages;
     std::size_t at;
     bool refused;
   } const cuts[] = {
-      {"photos-30", photos, 6, photos.bytes.size() * 30 / 100, true},
-      {"photos-60", photos, 6, photos.bytes.size() * 60 / 100, true},
-      {"photos-90", photos, 6, photos.bytes.size() * 90 / 100, true},
-      {"photos-99", photos, 6, photos.bytes.size() * 99 / 100, true},
-      {"photos-before-page-4", photos, 6, photos.offsets[3 + 3 * 3], true},
-      {"photos-before-page-6", photos, 6, photos.offsets[3 + 3 * 5], true},
-      {"photos-before-table", photos, 6, photos.offsets.back(), false},
-      {"annotated-90", annotated, 14, annotated.bytes.size() * 90 / 100, true},
-      {"annotated-before-last-annotation", annotated, 14, annotated.offsets[annotated.offsets.size() - 3], true},
-      {"annotated-before-last-appearance", annotated, 14, lastAppearance, true},
-      {"annotated-in-last-appearance", annotated, 14, annotated.bytes.find("endstream", lastAppearance), true},
-      {"annotated-before-table", annotated, 14, annotated.offsets.back(), false},
+      {"photos-30", photos.bytes, 6, photos.bytes.size() * 30 / 100, true},
+      {"photos-60", photos.bytes, 6, photos.bytes.size() * 60 / 100, true},
+      {"photos-90", photos.bytes, 6, photos.bytes.size() * 90 / 100, true},
+      {"photos-99", photos.bytes, 6, photos.bytes.size() * 99 / 100, true},
+      {"photos-before-page-4", photos.bytes, 6, photos.offsets[3 + 3 * 3], true},
+      {"photos-before-page-6", photos.bytes, 6, photos.offsets[3 + 3 * 5], true},
+      {"photos-before-table", photos.bytes, 6, photos.offsets.back(), true},
+      {"photos-last-10-gone", photos.bytes, 6, photos.bytes.size() - 10, true},
+      {"photos-last-40-gone", photos.bytes, 6, photos.bytes.size() - 40, true},
+      {"photos-in-end-marker", photos.bytes, 6, photos.bytes.size() - 3, false},
+      {"updated-last-40-gone", updated, 6, updated.size() - 40, true},
+      {"object-streams-last-10-gone", packed, 6, packed.size() - 10, true},
+      {"object-streams-last-40-gone", packed, 6, packed.size() - 40, true},
+      // A reader may still find its way through the first page's table at
+      // the start, but the end is gone as in any other cut.
+      {"linearized-last-10-gone", linearized, 6, linearized.size() - 10, true},
+      {"linearized-last-40-gone", linearized, 6, linearized.size() - 40, true},
+      {"annotated-90", annotated.bytes, 14, annotated.bytes.size() * 90 / 100, true},
+      {"annotated-99", annotated.bytes, 14, annotated.bytes.size() * 99 / 100, true},
+      {"annotated-before-last-annotation", annotated.bytes, 14, annotated.offsets[annotated.offsets.size() - 3], true},
+      {"annotated-before-last-appearance", annotated.bytes, 14, lastAppearance, true},
+      {"annotated-in-last-appearance", annotated.bytes, 14, annotated.bytes.find("endstream", lastAppearance), true},
+      {"annotated-before-table", annotated.bytes, 14, annotated.offsets.back(), true},
+      {"annotated-last-10-gone", annotated.bytes, 14, annotated.bytes.size() - 10, true},
+      {"annotated-last-40-gone", annotated.bytes, 14, annotated.bytes.size() - 40, true},
   };
   for (const auto& cut : cuts) {
     SCOPED_TRACE(cut.name);
     const std::string name = std::string(cut.name) + ".pdf";
-    twtest::WriteFile((work / name).string(), cut.pdf.bytes.substr(0, cut.at));
+    twtest::WriteFile((work / name).string(), cut.bytes.substr(0, cut.at));
     auto item = Item(work / name);
     Run({item});
     if (cut.refused) {
@@ -301,6 +325,43 @@ TEST_F(PdfMission, ACutDocumentFailsAsDamagedUnlessNothingIsLost) {
       std::filesystem::remove(Output(item));
     }
     EXPECT_TRUE(twtest::ListDir(out.string()).empty());
+  }
+}
+
+// Whole documents that Ghostscript reads with a repair, or that other
+// writers lay out their own way, succeed with every page.
+TEST_F(PdfMission, WholeDocumentsOfEveryLayoutSucceedWithEveryPage) {
+  const twtest::PagedPdf photos = twtest::MakePagedPdf(6, false);
+  const std::string& whole = photos.bytes;
+  const struct {
+    const char* name;
+    std::string bytes;
+    int pages;
+  } docs[] = {
+      {"junk-before-header", "junk before the header\n" + whole, 6},
+      {"garbage-after-end", whole + "garbage after the end\n", 6},
+      // Beyond where Ghostscript looks for the end: it rebuilds the table.
+      {"kilobytes-of-garbage-after-end", whole + std::string(3000, 'g'), 6},
+      {"no-end-marker", whole.substr(0, whole.rfind("%%EOF")), 6},
+      {"updated", twtest::WithUpdate(whole), 6},
+      {"linearized", Linearized(whole), 6},
+      {"object-streams", twtest::WithObjectStreams(photos), 6},
+      // References to objects the file lacks: Ghostscript says so and draws
+      // every page.
+      {"dangling-information", twtest::MakePagedPdf(6, false, {"/Info 900 0 R", ""}).bytes, 6},
+      {"dangling-unused-font", twtest::MakePagedPdf(6, false, {"", "/Font << /F9 900 0 R >>"}).bytes, 6},
+  };
+  for (const auto& doc : docs) {
+    SCOPED_TRACE(doc.name);
+    const std::string name = std::string(doc.name) + ".pdf";
+    twtest::WriteFile((work / name).string(), doc.bytes);
+    auto item = Item(work / name);
+    Run({item});
+    EXPECT_EQ(item->status.load(), 2);
+    EXPECT_EQ(Code(item), 0);
+    EXPECT_EQ(ErrorText(item), L"");
+    EXPECT_EQ(twtest::PopplerPageCount(Output(item)), doc.pages);
+    std::filesystem::remove(Output(item));
   }
 }
 

@@ -2,6 +2,7 @@
 // PDF files made here with Ghostscript from PostScript, and a look at a PDF
 // through Ghostscript: its page count, or -1 when it does not open.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,17 @@ inline std::string TinyPdf() {
 // A hand-written PDF whose page tree comes first and whose pages follow it,
 // one after another, each with its drawing and a noisy picture; with
 // annotations, each page also has a drawn square whose appearance comes
-// after all pages. offsets[n] is where object n begins.
+// after all pages. offsets[n] is where object n begins; the last is where
+// the table begins. Extras go into the trailer and into every page's
+// resources (a reference to an object the file lacks, say).
 struct PagedPdf {
   std::string bytes;
   std::vector<std::size_t> offsets;
 };
-inline PagedPdf MakePagedPdf(int pages, bool annotations) {
+struct PagedPdfExtras {
+  std::string trailer, resources;
+};
+inline PagedPdf MakePagedPdf(int pages, bool annotations, const PagedPdfExtras& extras = {}) {
   constexpr int kSide = 64;
   PagedPdf pdf{"%PDF-1.4\n", {0}};
   auto obj = [&](const std::string& body) {
@@ -88,7 +94,7 @@ inline PagedPdf MakePagedPdf(int pages, bool annotations) {
   for (int p = 0; p < pages; ++p) {
     const int page = 3 + 3 * p;
     obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im " +
-        std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R" +
+        std::to_string(page + 2) + " 0 R >> " + extras.resources + " >> /Contents " + std::to_string(page + 1) + " 0 R" +
         (annotations ? " /Annots [" + std::to_string(firstAnnot + 2 * p) + " 0 R]" : "") + " >>");
     obj(stream("", "q 180 0 0 180 10 10 cm /Im Do Q"));
     std::string pixels(kSide * kSide * 3, '\0');
@@ -108,10 +114,77 @@ inline PagedPdf MakePagedPdf(int pages, bool annotations) {
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.offsets[n]);
     pdf.bytes += entry;
   }
-  pdf.bytes += "trailer\n<< /Size " + std::to_string(pdf.offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
+  pdf.bytes += "trailer\n<< /Size " + std::to_string(pdf.offsets.size()) + " /Root 1 0 R " + extras.trailer +
+               " >>\nstartxref\n" +
                std::to_string(xref) + "\n%%EOF\n";
   pdf.offsets.push_back(xref);  // the table, as if it were the next object
   return pdf;
+}
+
+// The file with an update appended, as an editor saves it: a new
+// information dictionary, a table of its own and a trailer that points back
+// to the first one.
+inline std::string WithUpdate(const std::string& pdf) {
+  const std::size_t startxref = pdf.rfind("startxref");
+  const std::string prev = std::to_string(std::atol(pdf.c_str() + startxref + 9));
+  const long size = std::atol(pdf.c_str() + pdf.rfind("/Size") + 5);
+  std::string out = pdf;
+  const std::size_t info = out.size();
+  out += std::to_string(size) + " 0 obj\n<< /Title (Updated) >>\nendobj\n";
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", info);
+  const std::size_t table = out.size();
+  out += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(size) + " 1\n" + entry + "trailer\n<< /Size " +
+         std::to_string(size + 1) + " /Root 1 0 R /Info " + std::to_string(size) + " 0 R /Prev " + prev +
+         " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+  return out;
+}
+
+// The same objects with every one that is not a stream packed into an
+// object stream, and a cross-reference stream in place of the table.
+inline std::string WithObjectStreams(const PagedPdf& pdf) {
+  const int count = static_cast<int>(pdf.offsets.size()) - 2;  // objects 1 .. count
+  const int packObject = count + 1, xrefObject = count + 2;
+  std::string out = "%PDF-1.5\n", index, packed;
+  struct Where {
+    bool packed;
+    std::size_t at;
+  };
+  std::vector<Where> where(static_cast<std::size_t>(xrefObject) + 1);
+  int packedCount = 0;
+  for (int n = 1; n <= count; ++n) {
+    const std::size_t begin = pdf.bytes.find('\n', pdf.offsets[n]) + 1;
+    const std::string body = pdf.bytes.substr(begin, pdf.bytes.find("\nendobj\n", begin) - begin);
+    if (body.find("stream\n") != std::string::npos) {
+      where[n] = {false, out.size()};
+      out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    } else {
+      where[n] = {true, static_cast<std::size_t>(packedCount++)};
+      index += std::to_string(n) + " " + std::to_string(packed.size()) + " ";
+      packed += body + "\n";
+    }
+  }
+  where[packObject] = {false, out.size()};
+  out += std::to_string(packObject) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(packedCount) + " /First " +
+         std::to_string(index.size()) + " /Length " + std::to_string(index.size() + packed.size()) +
+         " >>\nstream\n" + index + packed + "\nendstream\nendobj\n";
+  where[xrefObject] = {false, out.size()};
+  // Rows of type, offset or object stream, index: 1, 4 and 2 bytes.
+  std::string rows(7, '\0');
+  rows[5] = rows[6] = '\xff';
+  for (int n = 1; n <= xrefObject; ++n) {
+    const std::size_t at = where[n].at;
+    rows += static_cast<char>(where[n].packed ? 2 : 1);
+    const std::size_t field = where[n].packed ? static_cast<std::size_t>(packObject) : at;
+    for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field >> shift) & 0xff);
+    const std::size_t second = where[n].packed ? at : 0;
+    rows += static_cast<char>((second >> 8) & 0xff);
+    rows += static_cast<char>(second & 0xff);
+  }
+  out += std::to_string(xrefObject) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(xrefObject + 1) +
+         " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
+         "\nendstream\nendobj\nstartxref\n" + std::to_string(where[xrefObject].at) + "\n%%EOF\n";
+  return out;
 }
 
 // Writes the PostScript beside `pdf` and converts it; extra gs arguments
@@ -142,6 +215,19 @@ inline int PdfPageCount(const std::string& pdf) {
   if (!got || rc != 0) return -1;
   const int pages = std::atoi(buf);
   return pages > 0 ? pages : -1;
+}
+
+// Pages of the PDF as poppler reads it, a reader of its own that also
+// takes what Ghostscript's strict reading refuses; -1 when it cannot be read.
+inline int PopplerPageCount(const std::string& pdf) {
+  const std::string cmd = "/usr/bin/pdfinfo '" + pdf + "' 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  int pages = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, p))
+    if (std::string(line).starts_with("Pages:")) pages = std::atoi(line + 6);
+  return ::pclose(p) == 0 && pages > 0 ? pages : -1;
 }
 
 }  // namespace twtest
