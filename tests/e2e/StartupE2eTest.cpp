@@ -263,7 +263,8 @@ TEST_F(FirstStart, AFolderItCannotMakeOrUseIsNamedInATip) {
       {"no runtime folder and the data folder a link to an open folder", false,
        [&](const std::string& home) {
          std::filesystem::create_directories(home + "/.local/share");
-         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
          ASSERT_EQ(::symlink(elsewhere.c_str(), (home + "/.local/share/TWZip").c_str()), 0);
        },
        "TollwickZip cannot start: the folder %s cannot be used. Check that it is a folder you own and can write.",
