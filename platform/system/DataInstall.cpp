@@ -28,10 +28,12 @@ bool InstallDataFolder() {
   const std::string data = DataHomeDir();
   if (data.empty()) return false;
   const std::string folder = data + "/TWZip";
-  if (!MakePrivateFolder(folder)) return false;
+  // A folder reached through a link, or another user's, is used as it is:
+  // only the lock needs a private one.
+  struct stat st{};
+  if (!MakePrivateFolder(folder) && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
   const std::string config = folder + "/config.ini";
   CreateEmptyUtf16File(config);
-  struct stat st{};
   return ::stat(config.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -9,8 +9,9 @@ namespace tw {
 // nothing exists at the path; never truncates or replaces an existing one.
 // True when the file was created.
 bool CreateEmptyUtf16File(const std::string& path);
-// Creates what is missing of the data folder and its "config.ini"; true when
-// both exist afterwards. Existing files are left as they are.
+// Creates what is missing of the data folder and its "config.ini", and makes
+// the folder private (MakePrivateFolder); true when both exist afterwards.
+// Existing files are left as they are.
 bool InstallDataFolder();
 
 }  // namespace tw

@@ -88,6 +88,7 @@ TEST_F(RuntimeFolder, NoFolderForTheLockIsAnErrorWithAMessage) {
   const std::string notAFolder = Root() + "/data-is-a-file";
   twtest::WriteFile(notAFolder, "x");
   Program& p = Start({}, {"XDG_RUNTIME_DIR=" + Root() + "/no-such-folder", "XDG_DATA_HOME=" + notAFolder});
+  ASSERT_TRUE(AnswerTip(twtest::kHangLimitMs, "^TollwickZip$")) << "no tip names the folder";
   ASSERT_TRUE(WaitExit(p));
   EXPECT_EQ(p.exitCode, 5);
   EXPECT_NE(Log(p).find("single-instance lock cannot be taken"), std::string::npos) << Log(p);

@@ -635,8 +635,8 @@ std::optional<std::string> Session::ElementText(const Program& p, const std::str
   return text;
 }
 
-bool Session::AnswerTip(int timeoutMs) {
-  const std::string tip = WaitForWindow("^Tip$", timeoutMs);
+bool Session::AnswerTip(int timeoutMs, const std::string& titlePattern) {
+  const std::string tip = WaitForWindow(titlePattern, timeoutMs);
   if (tip.empty()) return false;
   const auto rect = WindowGeometry(tip);
   if (!rect) return false;

@@ -153,8 +153,8 @@ class Session : public ::testing::Test {
   void MovePointer(int screenX, int screenY);
   // Waits for a tip window and answers it with Enter (its default button),
   // as a person does with the pointer on it, then for it to go; false when
-  // none came.
-  bool AnswerTip(int timeoutMs = twtest::kHangLimitMs);
+  // none came. The start-up's tips take the program's name as their title.
+  bool AnswerTip(int timeoutMs = twtest::kHangLimitMs, const std::string& titlePattern = "^Tip$");
   void Click(int screenX, int screenY);
   // Clicks the centre of a reported element of the window at that rectangle.
   void ClickElement(const Program& p, const Rect& window, const std::string& name);

@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/shell/handover/CommandLineHandOver.h"
+#include "app/shell/startup/StartupSequence.h"
 #include "tests/e2e/E2eSession.h"
 #include "tests/e2e/FakeTrayHost.h"
 #include "tests/support/TestFiles.h"
@@ -196,15 +199,17 @@ class FirstStart : public Session {
 
 // From the build tree, and installed when the tests have an installed copy;
 // also without a runtime folder, where the single-instance lock goes to the
-// data folder and makes it first.
+// data folder and makes it first, or makes private the one an earlier run,
+// a backup or "mkdir -p" left open to others.
 TEST_F(FirstStart, MakesThePrivateDataFolderAndOpensTheMainWindowEachTime) {
   struct Case {
     std::string copy;
     std::vector<std::string> env;
+    bool openFolderBefore = false;
   };
   const std::string built = twtest::BinaryDir() + "/bin/TWZip";
-  std::vector<Case> cases = {{built, {"TW_REPORT_ELEMENTS=1"}},
-                             {built, {"-u", "XDG_RUNTIME_DIR", "TW_REPORT_ELEMENTS=1"}}};
+  const std::vector<std::string> noRuntime = {"-u", "XDG_RUNTIME_DIR", "TW_REPORT_ELEMENTS=1"};
+  std::vector<Case> cases = {{built, {"TW_REPORT_ELEMENTS=1"}}, {built, noRuntime}, {built, noRuntime, true}};
   if (TWZipPath() != built) cases.push_back({TWZipPath(), {"TW_REPORT_ELEMENTS=1"}});
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -213,8 +218,13 @@ TEST_F(FirstStart, MakesThePrivateDataFolderAndOpensTheMainWindowEachTime) {
     ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
     ::setenv("HOME", home.c_str(), 1);
     const std::string folder = home + "/.local/share/TWZip";
+    if (c.openFolderBefore) {
+      std::filesystem::create_directories(folder);
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    }
     for (int start = 1; start <= 2; ++start) {
-      SCOPED_TRACE(c.copy + (c.env.size() > 1 ? " without a runtime folder" : "") + ", start " + std::to_string(start));
+      SCOPED_TRACE(c.copy + (c.env.size() > 1 ? " without a runtime folder" : "") +
+                   (c.openFolderBefore ? " over an open data folder" : "") + ", start " + std::to_string(start));
       Program& program = Start({}, c.env);
       ASSERT_FALSE(WaitForMainWindow().empty()) << Log(program);
       // The main window, not the tip of the same title.
@@ -230,6 +240,60 @@ TEST_F(FirstStart, MakesThePrivateDataFolderAndOpensTheMainWindowEachTime) {
       EXPECT_EQ(program.exitCode, 0) << Log(program);
     }
   }
+}
+
+// A folder the program needs but cannot make or use is named in a tip, with
+// no main window and no word of reinstalling; the start then ends with an
+// error. Root may write anywhere, so the paths are made impossible.
+TEST_F(FirstStart, AFolderItCannotMakeOrUseIsNamedInATip) {
+  struct Case {
+    const char* what;
+    bool runtimeFolder;
+    // Readies the home; the data folder is <home>/.local/share/TWZip.
+    std::function<void(const std::string& home)> prepare;
+    const char* text;  // %s: the data folder
+    int code;
+  };
+  const std::string elsewhere = Root() + "/elsewhere";
+  const auto localIsAFile = [](const std::string& home) { twtest::WriteFile(home + "/.local", "x"); };
+  const Case cases[] = {
+      {"no runtime folder and ~/.local a file", false, localIsAFile,
+       "TollwickZip cannot start: the folder %s cannot be used. Check that it is a folder you own and can write.",
+       kExitNoLock},
+      {"no runtime folder and the data folder a link to an open folder", false,
+       [&](const std::string& home) {
+         std::filesystem::create_directories(home + "/.local/share");
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(elsewhere.c_str(), 0755), 0);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), (home + "/.local/share/TWZip").c_str()), 0);
+       },
+       "TollwickZip cannot start: the folder %s cannot be used. Check that it is a folder you own and can write.",
+       kExitNoLock},
+      {"a runtime folder and ~/.local a file", true, localIsAFile,
+       "The data folder %s cannot be created or written. Check that this folder can be written.", kExitNoDataFolder},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string home = Root() + "/home-" + std::to_string(i);
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ::setenv("HOME", home.c_str(), 1);
+    c.prepare(home);
+    std::vector<std::string> env = {"TW_REPORT_ELEMENTS=1"};
+    if (!c.runtimeFolder) env.insert(env.begin(), {"-u", "XDG_RUNTIME_DIR"});
+    Program& program = Start({}, env);
+    ASSERT_TRUE(WaitForLog(program, "text tip.tip_line ")) << Log(program);
+    std::string text = c.text;
+    text.replace(text.find("%s"), 2, home + "/.local/share/TWZip");
+    EXPECT_EQ(ElementText(program, "tip.tip_line"), text);
+    ASSERT_TRUE(AnswerTip(twtest::kHangLimitMs, "^TollwickZip$")) << "no tip window";
+    ASSERT_TRUE(WaitExit(program));
+    EXPECT_EQ(program.exitCode, c.code) << Log(program);
+    EXPECT_EQ(Log(program).find("element file_compress_handle"), std::string::npos) << "a main window opened";
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u) << "the folder the link leads to was changed";
 }
 
 TEST_F(Startup, EndsCleanlyWhenTheDesktopAsks) {

@@ -3,6 +3,7 @@
 #include "app/core/files/OsPath.h"
 #include "app/core/ui/WindowUtil.h"
 #include "platform/system/CNamedLock.h"
+#include "platform/system/NamedObjects.h"
 
 namespace tw::core {
 
@@ -30,6 +31,8 @@ CSingleExe::Role CSingleExe::TakeRole() {
   }
   return Role::NoLock;
 }
+
+std::wstring CSingleExe::LockFolder() { return FromOsPath(tw::NamedObjectFolder()); }
 
 bool CSingleExe::IsFirstInstance() {
   const Role role = TakeRole();

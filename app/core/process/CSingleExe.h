@@ -25,6 +25,9 @@ class CSingleExe {
   // First: this process now holds the lock. Later: another process holds it.
   // NoLock: the lock cannot be taken at all (no usable folder for it).
   Role TakeRole();
+  // The folder the lock lives in, or would: what a person is told to check
+  // when it cannot be taken. Empty when unknown.
+  static std::wstring LockFolder();
   // TakeRole() == First; activates a running instance's window when asked.
   virtual bool IsFirstInstance();
   virtual bool CloseMutex();

@@ -12,6 +12,7 @@
 #include "app/core/process/CSingleExe.h"
 #include "app/core/settings/GlobalSetting.h"
 #include "app/core/settings/Installation.h"
+#include "app/core/text/TextUtil.h"
 #include "app/shell/verbs/MainVerbHost.h"
 #include "app/shell/verbs/SelectionListReader.h"
 #include "app/core/files/OsPath.h"
@@ -53,6 +54,14 @@ gboolean OnTerminate(gpointer) {
     tw::PostQuitMessage(0);
   }
   return G_SOURCE_CONTINUE;
+}
+
+// A start that cannot go on because of a folder the person can fix: the
+// tip names it (without the trailing slash) in the translated `format`.
+void ShowFolderTip(const std::wstring& format, std::wstring folder) {
+  while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+  if (auto prompt = GetUserPrompt())
+    prompt->ShowTip({L"TollwickZip", {FormatWString(format, folder)}, TrText(L"确定"), L""});
 }
 
 }  // namespace
@@ -147,6 +156,7 @@ void CStartupSteps::ReportNoLock() {
   tw::OutputDebugText(
       "TWZip: the single-instance lock cannot be taken (neither $XDG_RUNTIME_DIR nor the data folder is a usable "
       "private folder of this user); TWZip does not start\n");
+  ShowFolderTip(TrText(L"程序无法启动：无法使用文件夹%s。请检查该文件夹是否属于您且可写入。"), CSingleExe::LockFolder());
 }
 
 bool CStartupSteps::CheckInstallation() { return ::CheckInstallation(); }
@@ -166,13 +176,19 @@ void CStartupSteps::ReportNoDisplay() {
       "without a desktop try: scripts/run --screenshot FILE\n");
 }
 
-void CStartupSteps::CreateDataFolder(const CommandLineElements& args) {
+bool CStartupSteps::CreateDataFolder(const CommandLineElements& args) {
   if (!InstallForCurrentUser()) {
     tw::OutputDebugText("start-up: cannot create the data folder " + ToOsPath(GetDataDir()).value_or("") +
                         " or its config.ini\n");
+    return false;
   }
   // Lists left by a program that was killed before it read them.
   RemoveStaleSelectionLists(SelectionListFolder(), ListNameOf(args));
+  return true;
+}
+
+void CStartupSteps::ReportNoDataFolder() {
+  ShowFolderTip(TrText(L"无法创建或写入数据文件夹%s，请检查该文件夹是否可写入。"), GetDataDir());
 }
 
 void CStartupSteps::CreateToastWindow() { SDlgToastOwn::Instance(); }

@@ -36,7 +36,8 @@ class CStartupSteps : public IStartupSteps {
   bool CheckInstallation() override;
   void ShowIncompleteInstallation() override;
   void ReportNoDisplay() override;
-  void CreateDataFolder(const CommandLineElements& args) override;
+  bool CreateDataFolder(const CommandLineElements& args) override;
+  void ReportNoDataFolder() override;
   void CreateToastWindow() override;
   int RunMainWindow(const CommandLineElements& args) override;
   HandOverResult HandOver(const CommandLineElements& args) override;

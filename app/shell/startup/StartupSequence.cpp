@@ -30,7 +30,10 @@ int RunRole(IStartupSteps& steps, const CommandLineElements& args, bool haveDisp
   }
   // The user's part of the installation is made at the first start, so the
   // check finds it whenever it can be made at all.
-  steps.CreateDataFolder(args);
+  if (!steps.CreateDataFolder(args)) {
+    steps.ReportNoDataFolder();
+    return kExitNoDataFolder;
+  }
   if (!steps.CheckInstallation()) {
     steps.ShowIncompleteInstallation();
     return 0;

@@ -10,13 +10,15 @@
 // the main window; a later instance hands its command line
 // over and ends. When the instance holding the lock ends before it took
 // the command line, the later one tries to become the first itself. A lock
-// that cannot be taken at all is reported. Teardown runs on every path.
+// that cannot be taken at all, and a data folder that cannot be made, are
+// told in a tip that names the folder. Teardown runs on every path.
 //
 // Exit codes: the main window's loop result for a first instance that ran
 // it; kExitNoDisplay when the first instance has no display to open its
 // window on; kExitHandOverFailed when the command line reached no
-// instance; kExitNoLock when the single-instance lock cannot be taken; 0
-// on every other path.
+// instance; kExitNoLock when the single-instance lock cannot be taken;
+// kExitNoDataFolder when the data folder cannot be made; 0 on every other
+// path.
 #include "app/shell/handover/CommandLineFrame.h"
 #include "app/shell/handover/CommandLineHandOver.h"
 
@@ -26,6 +28,7 @@ inline constexpr int kExitBadArguments = 2;  // before the sequence: see Program
 inline constexpr int kExitNoDisplay = 3;
 inline constexpr int kExitHandOverFailed = 4;
 inline constexpr int kExitNoLock = 5;
+inline constexpr int kExitNoDataFolder = 6;
 
 enum class InstanceRole { kFirst, kLater, kNoLock };
 
@@ -43,12 +46,15 @@ class IStartupSteps {
   virtual void LoadLanguagePacks() = 0;
   virtual void LoadThemeTables() = 0;
   virtual InstanceRole TakeInstanceRole() = 0;
+  // On standard error and, with a display, in a tip naming the folder.
   virtual void ReportNoLock() = 0;
   // First instance.
   virtual void ReportNoDisplay() = 0;
   // The data folder (mode 0700) with an empty "config.ini" when missing; also
-  // removes the lists no one will read, never the one `args` name.
-  virtual void CreateDataFolder(const CommandLineElements& args) = 0;
+  // removes the lists no one will read, never the one `args` name. False
+  // when the folder or its "config.ini" cannot be made.
+  virtual bool CreateDataFolder(const CommandLineElements& args) = 0;
+  virtual void ReportNoDataFolder() = 0;
   virtual bool CheckInstallation() = 0;
   virtual void ShowIncompleteInstallation() = 0;
   virtual void CreateToastWindow() = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ui/windows/CDlgRecallMgr.h"
+#include "app/ui/windows/ElementReport.h"
 #include "platform/ui/paint/Scale.h"
 #include "platform/ui/host/UiMessages.h"
 
@@ -46,7 +47,7 @@ void SDlgTipChina::BuildContent() {
     area->DestroyAllChildren();
     int widest = 0;
     auto addLine = [&](const std::wstring& text) {
-      SWindow* line = area->CreateChildren(L"<window class=\"cls_tip_txt\"/>");
+      SWindow* line = area->CreateChildren(L"<window class=\"cls_tip_txt\" name=\"tip_line\"/>");
       if (!line) return;
       line->SetWindowText(text);
       line->SetToolTipText(text);
@@ -88,6 +89,8 @@ tw::LRESULT SDlgTipChina::ProcessWindowMessage(tw::UINT msg, tw::WPARAM wParam, 
     BuildContent();
     SDlgBase::ProcessWindowMessage(msg, wParam, lParam);
     SizeAndPlace();
+    // Its own prefix, so that a tip's elements never stand for its owner's.
+    if (ElementReportWanted() && GetRoot()) ReportElements(*GetRoot(), L"tip.");
     return 1;
   }
   if (msg == tw::ui::WM_DPICHANGED) {

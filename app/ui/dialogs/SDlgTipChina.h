@@ -6,7 +6,8 @@
 // 100 when the registry of dialogs closes it.
 //
 // The text area grows with its widest line up to 800 (at 100 percent) and
-// wraps beyond; the content is at least 320 wide at 100 percent.
+// wraps beyond; the content is at least 320 wide at 100 percent. Each line
+// is an element "tip_line"; the element report names them with "tip.".
 #include <string>
 #include <vector>
 

@@ -159,6 +159,21 @@ TEST_F(ProcessServices, SingleInstanceGuard) {
   EXPECT_EQ(CSingleExe::Instance().windowTitle, L"T");
 }
 
+// The folder a person is told to check when the lock cannot be taken is the
+// one the lock is made in, with a runtime folder and without.
+TEST_F(ProcessServices, LockFolderIsWhereTheLockIsMade) {
+  for (const bool runtime : {true, false}) {
+    SCOPED_TRACE(runtime ? "runtime folder" : "no runtime folder");
+    if (!runtime) ::unsetenv("XDG_RUNTIME_DIR");
+    CSingleExe guard;
+    guard.mutexName = L"MUTEX_Where";
+    ASSERT_EQ(guard.TakeRole(), CSingleExe::Role::First);
+    const fs::path folder = root / (runtime ? "runtime" : "data/TWZip");
+    EXPECT_EQ(CSingleExe::LockFolder(), W(folder));
+    EXPECT_TRUE(fs::exists(folder / "MUTEX_Where.lock"));
+  }
+}
+
 TEST_F(ProcessServices, InstallationCheck) {
   EXPECT_EQ(CSrvProduct().GetConfigPath(), W(root / "data/TWZip/config.ini"));
   EXPECT_FALSE(CheckInstallation());

@@ -20,6 +20,7 @@ class FakeSteps : public IStartupSteps {
   std::vector<InstanceRole> roles = {InstanceRole::kFirst};
   std::size_t roleCalls = 0;
   bool installed = true;
+  bool dataFolder = true;
   HandOverResult handOver = HandOverResult::kDelivered;
   int loopResult = 7;
   CommandLineElements mainArgs;
@@ -48,10 +49,12 @@ class FakeSteps : public IStartupSteps {
   }
   void ShowIncompleteInstallation() override { calls.push_back("incomplete-tip"); }
   void ReportNoDisplay() override { calls.push_back("no-display"); }
-  void CreateDataFolder(const CommandLineElements& args) override {
+  bool CreateDataFolder(const CommandLineElements& args) override {
     calls.push_back("data-folder");
     dataFolderArgs = args;
+    return dataFolder;
   }
+  void ReportNoDataFolder() override { calls.push_back("no-data-folder"); }
   void CreateToastWindow() override { calls.push_back("toast"); }
   int RunMainWindow(const CommandLineElements& args) override {
     calls.push_back("main-window");
@@ -96,36 +99,42 @@ TEST(StartupSequence, Roles) {
     bool display;
     std::vector<InstanceRole> roles;
     bool installed;
+    bool dataFolder;
     HandOverResult handOver;
     CommandLineElements args;
     int code;
     std::vector<std::string> tail;
   };
   const std::vector<Case> cases = {
-      {"later instance without arguments ends at once", true, {R::kLater}, true, H::kDelivered, {}, 0, {"teardown"}},
-      {"later instance hands over", true, {R::kLater}, true, H::kDelivered, {L"extract", L"x"}, 0,
+      {"later instance without arguments ends at once", true, {R::kLater}, true, true, H::kDelivered, {}, 0,
+       {"teardown"}},
+      {"later instance hands over", true, {R::kLater}, true, true, H::kDelivered, {L"extract", L"x"}, 0,
        {"hand-over", "teardown"}},
-      {"failed hand-over is an error", true, {R::kLater}, true, H::kFailed, {L"extract", L"x"}, kExitHandOverFailed,
-       {"hand-over", "hand-over-failed", "teardown"}},
-      {"the holder ended first: this one runs its command line", true, {R::kLater, R::kFirst}, true, H::kHolderGone,
-       {L"extract", L"x"}, 7, {"hand-over", "guard", "data-folder", "installed?", "toast", "main-window", "teardown"}},
-      {"holders that keep ending do not loop for ever", true, {R::kLater}, true, H::kHolderGone, {L"extract", L"x"},
-       kExitHandOverFailed,
+      {"failed hand-over is an error", true, {R::kLater}, true, true, H::kFailed, {L"extract", L"x"},
+       kExitHandOverFailed, {"hand-over", "hand-over-failed", "teardown"}},
+      {"the holder ended first: this one runs its command line", true, {R::kLater, R::kFirst}, true, true,
+       H::kHolderGone, {L"extract", L"x"}, 7,
+       {"hand-over", "guard", "data-folder", "installed?", "toast", "main-window", "teardown"}},
+      {"holders that keep ending do not loop for ever", true, {R::kLater}, true, true, H::kHolderGone,
+       {L"extract", L"x"}, kExitHandOverFailed,
        {"hand-over", "guard", "hand-over", "guard", "hand-over", "guard", "hand-over", "guard", "hand-over",
         "hand-over-failed", "teardown"}},
-      {"later instance needs no display", false, {R::kLater}, true, H::kDelivered, {L"extract", L"x"}, 0,
+      {"later instance needs no display", false, {R::kLater}, true, true, H::kDelivered, {L"extract", L"x"}, 0,
        {"hand-over", "teardown"}},
-      {"no lock is reported", true, {R::kNoLock}, true, H::kDelivered, {}, kExitNoLock, {"no-lock", "teardown"}},
-      {"first instance without display", false, {R::kFirst}, true, H::kDelivered, {}, kExitNoDisplay,
+      {"no lock is reported", true, {R::kNoLock}, true, true, H::kDelivered, {}, kExitNoLock, {"no-lock", "teardown"}},
+      {"first instance without display", false, {R::kFirst}, true, true, H::kDelivered, {}, kExitNoDisplay,
        {"no-display", "teardown"}},
-      {"incomplete installation shows the tip and ends", true, {R::kFirst}, false, H::kDelivered, {}, 0,
+      {"incomplete installation shows the tip and ends", true, {R::kFirst}, false, true, H::kDelivered, {}, 0,
        {"data-folder", "installed?", "incomplete-tip", "teardown"}},
+      {"a data folder that cannot be made is told, not the incomplete installation", true, {R::kFirst}, false, false,
+       H::kDelivered, {}, kExitNoDataFolder, {"data-folder", "no-data-folder", "teardown"}},
   };
   for (const Case& c : cases) {
     FakeSteps steps;
     steps.display = c.display;
     steps.roles = c.roles;
     steps.installed = c.installed;
+    steps.dataFolder = c.dataFolder;
     steps.handOver = c.handOver;
     EXPECT_EQ(RunStartup(steps, c.args), c.code) << c.what;
     EXPECT_EQ(steps.calls, With(c.tail)) << c.what;
