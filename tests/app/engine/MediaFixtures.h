@@ -31,4 +31,14 @@ std::string WriteSilentWav(const std::string& path, std::uint32_t rate, std::uin
 // Runs ffmpeg with these arguments (after "-v error -y"); true on exit code 0.
 bool RunFfmpeg(const std::string& arguments_after_y);
 
+// Runs ffmpeg with these arguments followed by "-", its output read through
+// a pipe into `out`, as a recorder or a shell pipe writes a file: a writer
+// that cannot seek back, so Matroska and WebM state no length.
+bool RunFfmpegThroughPipe(const std::string& arguments_after_y, const std::string& out);
+
+// Turns the Matroska file's Duration element and its Tags (where a muxer
+// keeps per-track lengths) into Void elements of the same size, leaving a
+// whole file that states no length anywhere; false when it has no Duration.
+bool VoidMatroskaLength(const std::string& path);
+
 }  // namespace fixtures
