@@ -15,6 +15,8 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/modules/audiovideo/video/SDlgVideoCompressSetting.h"
+#include "app/ui/controls/listview/SItemPanel.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
@@ -407,6 +409,49 @@ TEST_F(VideoPage, LoadingRejectsDuplicatesAndUnsupportedNames) {
   page->LoadFiles({W(work / "b.txt")});
   ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
   EXPECT_EQ(host->loadedModule, -1);
+}
+
+// The skipped-files list names the cause a row would show beside each file
+// the analysis refused; the heading speaks for an unaccepted name and a
+// file listed already. A pipe's WebM, which states no length, is listed
+// with its length unknown.
+TEST_F(VideoPage, LoadingNamesEachRefusalsCauseAndListsAPipesWebm) {
+  Open(true);
+  const std::wstring webm = W(work / "recording.webm");
+  ASSERT_TRUE(fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libvpx "
+                                             "-b:v 1000k -deadline realtime -cpu-used 8 -f webm",
+                                             (work / "recording.webm").string()));
+  twtest::WriteFile((work / "notes.mp4").string(), "Shopping list\nbread\nmilk\n");
+  twtest::WriteFile((work / "b.txt").string(), "text");
+  page->LoadFiles({webm, W(work / "notes.mp4"), W(work / "b.txt"), webm});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
+  EXPECT_EQ(host->rejected, (std::vector<std::wstring>{L"notes.mp4 (The file format is not recognised)", L"b.txt",
+                                                       L"recording.webm"}));
+  ASSERT_EQ(page->Adapter().GetCount(), 1);
+  page->Adapter().ReloadRows();
+  host->UpdateLayout();
+  auto* view = host->FindChildByName2<SMCListViewEx>(L"lv_video");
+  ASSERT_NE(view, nullptr);
+  tw::ui::SItemPanel* row = view->GetItemPanel(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->FindChildByName(L"time")->GetWindowText(), L"Unknown");
+  EXPECT_EQ(row->FindChildByName(L"ratio")->GetWindowText(), L"320×240");
+}
+
+// A failed row's form in English has a space after each of its labels.
+TEST_F(VideoPage, AFailedRowNamesItsStageAndCauseWithSpacesInEnglish) {
+  Open(true);
+  const std::wstring cut = Video("cut.mkv", "320x240", 2);
+  std::filesystem::resize_file(work / "cut.mkv", std::filesystem::file_size(work / "cut.mkv") / 2);
+  page->LoadFiles({cut});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
+  ASSERT_EQ(page->Adapter().GetCount(), 1);
+  Click(L"btn_convert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 120000));
+  auto item = page->Adapter().ItemAt(0);
+  EXPECT_EQ(item->result.load(), 2);
+  std::lock_guard lock(item->mutex);
+  EXPECT_EQ(item->errorText, L"Failed in: reading the source Error: Damaged or incomplete");
 }
 
 TEST_F(VideoPage, ClosingDuringARunCancelsSavesAndClosesWhenCleared) {
