@@ -134,7 +134,7 @@ TEST(MediaAnalysis, FilesThatStateNoLengthAreListed) {
     const std::string path = folder + "/" + c.name;
     ASSERT_TRUE(c.make(path));
     CPInfoItem item(Utf8ToWide(path));
-    ASSERT_EQ(AnalyseMediaItem(item), 0) << WideToUtf8(item.errorText);
+    EXPECT_EQ(AnalyseMediaItem(item), 0) << WideToUtf8(item.errorText);
     std::lock_guard lock(item.mutex);
     EXPECT_TRUE(item.analysed);
     EXPECT_EQ(item.durationText, c.durationText);

@@ -394,6 +394,7 @@ TEST_F(VideoMission, SourcesThatStateNoLengthAreListedAndConvertWhole) {
   for (const std::string name : {"pipe.mkv", "pipe.webm", "void.mkv"}) {
     SCOPED_TRACE(name);
     auto item = Item(name, name, 1, 60);
+    ASSERT_TRUE(item->ReadyForMission()) << "refused at listing";
     {
       std::lock_guard lock(item->mutex);
       EXPECT_EQ(item->durationText, L"未知");
