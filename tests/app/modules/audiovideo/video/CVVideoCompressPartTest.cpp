@@ -324,6 +324,46 @@ TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
   EXPECT_EQ(item->targetVideoBps, kbps * 1000);
 }
 
+// A source that states no length has no known rate either: a typed rate
+// stands, since there is no source rate to lower it to.
+TEST_F(VideoPage, WithTheSourceRateUnknownATypedRateStands) {
+  Open();
+  ASSERT_TRUE(fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libvpx "
+                                             "-b:v 1000k -deadline realtime -cpu-used 8 -f webm",
+                                             (work / "recording.webm").string()));
+  page->LoadFiles({W(work / "recording.webm")});
+  ASSERT_EQ(page->Adapter().GetCount(), 1);
+  auto item = page->Adapter().ItemAt(0);
+  {
+    std::lock_guard lock(item->mutex);
+    ASSERT_EQ(item->videoKbps, 0);
+  }
+  using tw::ui::test::CentreOf;
+  std::wstring shown;
+  tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
+    auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
+    if (!dlg) return std::nullopt;
+    tw::ui::test::Click(*dlg, CentreOf(*dlg, L"edit_bitrate"));
+    dlg->InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
+    for (wchar_t ch : std::wstring(L"800")) dlg->InjectKey(tw::ui::WM_CHAR, ch);
+    dlg->InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_TAB);
+    shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
+    const size_t tips = prompt->tips.size();
+    tw::ui::test::Click(*dlg, CentreOf(*dlg, L"btn_compress"));
+    // A refused rate leaves the dialog open with a tip: close it.
+    return prompt->tips.size() == tips ? std::nullopt : std::optional<int>(8);
+  });
+  page->Adapter().OnSettingsClicked(0);
+  EXPECT_EQ(shown, L"800");
+  {
+    std::lock_guard lock(item->mutex);
+    EXPECT_EQ(item->targetVideoBps, 800000);
+  }
+  ASSERT_NE(item->runState.load(), 0) << "confirming starts the item";
+  ASSERT_TRUE(twtest::PumpUntil([&] { return item->runState.load() == 2; }, 120000));
+  EXPECT_EQ(item->result.load(), 1);
+}
+
 TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothing) {
   Open();
   page->AddFiles({Video("big.mp4", "1280x720", 20)});
