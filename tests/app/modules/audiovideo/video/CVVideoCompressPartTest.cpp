@@ -84,6 +84,21 @@ class VideoPage : public twtest::MediaPageHarness<CVVideoCompressPart, Host> {
     std::filesystem::copy_file(from, work / name, std::filesystem::copy_options::overwrite_existing);
     return W(work / name);
   }
+  // A WebM written through a pipe, as a browser's recorder writes one: no
+  // length stated, and no rate known.
+  std::wstring Recording() {
+    const std::filesystem::path out = work / "recording.webm";
+    EXPECT_TRUE(fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libvpx "
+                                               "-b:v 1000k -deadline realtime -cpu-used 8 -f webm",
+                                               out.string()));
+    return W(out);
+  }
+  // Replaces the settings dialog's rate with the typed one.
+  static void TypeRate(SDlgVideoCompressSetting& dlg, const std::wstring& rate) {
+    tw::ui::test::Click(dlg, tw::ui::test::CentreOf(dlg, L"edit_bitrate"));
+    dlg.InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
+    for (wchar_t ch : rate) dlg.InjectKey(tw::ui::WM_CHAR, ch);
+  }
   tw::ui::SSliderBar* Slider() { return host->FindChildByName2<tw::ui::SSliderBar>(L"video_slider"); }
   // The first row's item, analysed, and its source video rate in kbit/s.
   std::pair<InfoItemPtr, std::int64_t> FirstAnalysedItem() {
@@ -309,9 +324,7 @@ TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
     tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
       auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
       if (!dlg) return std::nullopt;
-      tw::ui::test::Click(*dlg, CentreOf(*dlg, L"edit_bitrate"));
-      dlg->InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
-      for (wchar_t ch : std::to_wstring(kbps * 3)) dlg->InjectKey(tw::ui::WM_CHAR, ch);
+      TypeRate(*dlg, std::to_wstring(kbps * 3));
       c.leave(*dlg);
       shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
       EXPECT_EQ(dlg->BitRate(), kbps * 1000);
@@ -328,28 +341,22 @@ TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
 // stands, since there is no source rate to lower it to.
 TEST_F(VideoPage, WithTheSourceRateUnknownATypedRateStands) {
   Open();
-  ASSERT_TRUE(fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libvpx "
-                                             "-b:v 1000k -deadline realtime -cpu-used 8 -f webm",
-                                             (work / "recording.webm").string()));
-  page->LoadFiles({W(work / "recording.webm")});
+  page->LoadFiles({Recording()});
   ASSERT_EQ(page->Adapter().GetCount(), 1);
   auto item = page->Adapter().ItemAt(0);
   {
     std::lock_guard lock(item->mutex);
     ASSERT_EQ(item->videoKbps, 0);
   }
-  using tw::ui::test::CentreOf;
   std::wstring shown;
   tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
     auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
     if (!dlg) return std::nullopt;
-    tw::ui::test::Click(*dlg, CentreOf(*dlg, L"edit_bitrate"));
-    dlg->InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
-    for (wchar_t ch : std::wstring(L"800")) dlg->InjectKey(tw::ui::WM_CHAR, ch);
+    TypeRate(*dlg, L"800");
     dlg->InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_TAB);
     shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
     const size_t tips = prompt->tips.size();
-    tw::ui::test::Click(*dlg, CentreOf(*dlg, L"btn_compress"));
+    tw::ui::test::Click(*dlg, tw::ui::test::CentreOf(*dlg, L"btn_compress"));
     // A refused rate leaves the dialog open with a tip: close it.
     return prompt->tips.size() == tips ? std::nullopt : std::optional<int>(8);
   });
@@ -457,10 +464,7 @@ TEST_F(VideoPage, LoadingRejectsDuplicatesAndUnsupportedNames) {
 // with its length unknown.
 TEST_F(VideoPage, LoadingNamesEachRefusalsCauseAndListsAPipesWebm) {
   Open(true);
-  const std::wstring webm = W(work / "recording.webm");
-  ASSERT_TRUE(fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libvpx "
-                                             "-b:v 1000k -deadline realtime -cpu-used 8 -f webm",
-                                             (work / "recording.webm").string()));
+  const std::wstring webm = Recording();
   twtest::WriteFile((work / "notes.mp4").string(), "Shopping list\nbread\nmilk\n");
   twtest::WriteFile((work / "b.txt").string(), "text");
   page->LoadFiles({webm, W(work / "notes.mp4"), W(work / "b.txt"), webm});
