@@ -57,13 +57,11 @@ int AnalyseMediaItem(CPInfoItem& item) {
   if (item.path.empty() || !item.IsListed()) return kAnalyseFailed;
   MCMediaProbe probe;
   std::unique_ptr<MCMediaInfo> info(probe.Probe(WideToUtf8(item.path).c_str()));
-  // A length the data cannot fill is a file cut short.
-  FailCause cause = FailCause::Damaged;
-  if (info) {
-    if (StoreAnalysis(item, *info) == 0) return 0;
-  } else {
+  FailCause cause = FailCause::Damaged;  // a stated length its data cannot fill: cut short
+  if (!info)
     cause = probe.FailureCause();
-  }
+  else if (StoreAnalysis(item, *info) == 0)
+    return 0;
   std::lock_guard lock(item.mutex);
   item.errorText = FailCauseText(cause);
   return kAnalyseFailed;

@@ -101,12 +101,16 @@ TEST(MediaAnalysis, FilesThatStateNoLengthAreListed) {
   const std::string clip = fixtures::Path("clip.mp4");
   ASSERT_FALSE(clip.empty());
   const std::string source = "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 ";
+  const std::string opus = "-f lavfi -i sine=duration=2 -c:a libopus ";
   struct Case {
     const char* name;
     std::function<bool(const std::string&)> make;
     const wchar_t* durationText;
   } const cases[] = {
-      {"pipe.mkv", [&](const std::string& out) { return fixtures::RunFfmpegThroughPipe("-i " + clip + " -c copy -f matroska", out); },
+      {"pipe.mkv",
+       [&](const std::string& out) {
+         return fixtures::RunFfmpegThroughPipe("-i " + clip + " -c copy -f matroska", out);
+       },
        L"未知"},
       {"pipe_vp8.webm",
        [&](const std::string& out) {
@@ -115,9 +119,8 @@ TEST(MediaAnalysis, FilesThatStateNoLengthAreListed) {
        L"未知"},
       {"pipe_vp9.webm",
        [&](const std::string& out) {
-         return fixtures::RunFfmpegThroughPipe(source + "-f lavfi -i sine=duration=2 -c:v libvpx-vp9 -deadline realtime "
-                                               "-cpu-used 8 -c:a libopus -f webm",
-                                               out);
+         return fixtures::RunFfmpegThroughPipe(
+             source + opus + "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -f webm", out);
        },
        L"未知"},
       {"void.mkv",
@@ -126,7 +129,8 @@ TEST(MediaAnalysis, FilesThatStateNoLengthAreListed) {
        },
        L"未知"},
       // A GIF times itself by its frames, through a pipe too.
-      {"pipe.gif", [&](const std::string& out) { return fixtures::RunFfmpegThroughPipe(source + "-t 1 -f gif", out); },
+      {"pipe.gif",
+       [&](const std::string& out) { return fixtures::RunFfmpegThroughPipe(source + "-t 1 -f gif", out); },
        L"00:00:01"},
   };
   for (const auto& c : cases) {
