@@ -9,6 +9,7 @@
 #include "app/archive/jobs/FileCompressAction.h"
 #include "app/archive/jobs/FileUnCompressAction.h"
 #include "app/core/process/SystemShutdown.h"
+#include "app/core/text/TextUtil.h"
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowUtil.h"
 #include "app/core/ui/WindowMessages.h"
@@ -34,12 +35,6 @@ std::mutex gOpenMutex;
 std::set<const SDlgJobProgress*>& OpenProgressWindows() {  // guarded by gOpenMutex
   static std::set<const SDlgJobProgress*> open;
   return open;
-}
-
-// A label and its value. Packs cannot end a text with a blank, so a label
-// that ends with an ASCII colon gets one here.
-std::wstring JoinLabel(const std::wstring& label, const std::wstring& value) {
-  return !label.empty() && label.back() == L':' ? label + L" " + value : label + value;
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ std::wstring TrimBlanks(const std::wstring& text) {
   return TrimChars(t, L"\n");
 }
 
+std::wstring JoinLabel(const std::wstring& label, const std::wstring& value) {
+  const std::size_t n = label.size();
+  const bool latin = n >= 2 && label[n - 1] == L':' && label[n - 2] < 0x80;
+  return latin ? label + L" " + value : label + value;
+}
+
 std::string UrlEncode(const std::string& text, bool keepUrlChars) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

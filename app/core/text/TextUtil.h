@@ -45,6 +45,11 @@ std::wstring FormatLocalTime(std::wstring_view format);
 std::wstring TrimChars(const std::wstring& text, const std::wstring& chars);
 std::wstring TrimBlanks(const std::wstring& text);
 
+// A label and its value. Packs cannot end a text with a blank, so a label in
+// Latin script that ends with a colon gets one here; a Chinese label runs on
+// into its value, as Chinese is written.
+std::wstring JoinLabel(const std::wstring& label, const std::wstring& value);
+
 std::string UrlEncode(const std::string& text, bool keepUrlChars);
 std::string UrlDecode(const std::string& text);
 bool IsUtf8(const std::string& bytes);

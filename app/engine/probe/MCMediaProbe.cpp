@@ -1,6 +1,7 @@
 #include "app/engine/probe/MCMediaProbe.h"
 
 #include "app/engine/probe/MediaInfoFallback.h"
+#include "app/engine/MCError.h"
 #include "app/engine/MediaText.h"
 #include "app/engine/StreamUtils.h"
 
@@ -86,6 +87,12 @@ MCMediaInfo* MCMediaProbe::Probe(const char* input_path) {
   path = Utf8ToWString(input_path);
   if (demuxer->InitDeMuxer(input_path, nullptr) < 0) return nullptr;
   return ReadMediaInfo();
+}
+
+core::FailCause MCMediaProbe::FailureCause() const {
+  if (demuxer && (demuxer->error.code != 0 || demuxer->error.cause != core::FailCause::None))
+    return MCErrorCause(demuxer->error);
+  return core::FailCause::Unreadable;
 }
 
 MCMediaInfo* MCMediaProbe::ReadMediaInfo() {

@@ -18,6 +18,10 @@ public:
   // A new description the caller owns, or null when the file cannot be
   // opened or has no usable audio, video or subtitle stream.
   MCMediaInfo* Probe(const char* path);
+  // Why the last Probe gave null, in the causes the pages word: the
+  // demuxer's, or an unrecognised format for a file it opened without a
+  // usable stream.
+  core::FailCause FailureCause() const;
 
   std::unique_ptr<MCDeMuxerBase> demuxer;
   std::wstring path;

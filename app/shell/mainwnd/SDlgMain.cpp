@@ -675,12 +675,11 @@ bool SDlgMain::RunLoading(std::vector<std::wstring> files, int target, ILoadingF
 void SDlgMain::OnFilesLoaded(std::vector<std::wstring>* rejected, int target) {
   const std::unique_ptr<std::vector<std::wstring>> names(rejected);
   if (loadingDialog_ && loadingDialog_->IsRunning()) loadingDialog_->Close();
-  if (names && !names->empty()) ShowFailedFiles(*names);
-  if (target == kCompressDialogTarget || target == kExtractDialogTarget) {
-    if (FilesLoadedHandler()) FilesLoadedHandler()(*this, target);
-    return;
-  }
+  // The page that took files first, so the skipped-files list stands over it.
   if (target >= kFirstModule && target <= kLastModule && target != CurrentModule()) SwitchModule(target, 0, {});
+  if (names && !names->empty()) ShowFailedFiles(*names);
+  if ((target == kCompressDialogTarget || target == kExtractDialogTarget) && FilesLoadedHandler())
+    FilesLoadedHandler()(*this, target);
 }
 
 // --- messages and events ---------------------------------------------------------------

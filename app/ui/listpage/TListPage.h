@@ -77,6 +77,9 @@ class TListPage : public CListPageBase {
   virtual bool Accepts(const std::wstring& path) const = 0;
   // Whether the loading dialog's `path` is listed (loading thread).
   virtual bool AcceptsLoaded(const std::wstring& path) const { return Accepts(path); }
+  // Lists a file of the loading dialog (loading thread); a refusal may say
+  // why in `reason`, which the skipped-files list shows beside its name.
+  virtual bool ListLoaded(const std::wstring& path, std::wstring& /*reason*/) { return adapter_->AddFile(path); }
   // The loading thread listed `path`.
   virtual void OnFileLoaded(const std::wstring& /*path*/) {}
   // The file picker's filters; false: the page offers no picker now.
@@ -245,10 +248,10 @@ int TListPage<A, M>::AddFiles(const std::vector<std::wstring>& files) {
 
 template <class A, class M>
 void TListPage<A, M>::LoadFiles(std::vector<std::wstring> files) {
-  RunLoadFiles(
+  RunLoadFilesWithReasons(
       *this, files, Module(),
-      [this](const std::wstring& path) {
-        if (!AcceptsLoaded(path) || !adapter_->AddFile(path)) return false;
+      [this](const std::wstring& path, std::wstring& reason) {
+        if (!AcceptsLoaded(path) || !ListLoaded(path, reason)) return false;
         OnFileLoaded(path);
         if (initialised_) tw::PostMessage(main_.GetHwnd(), core::UM_PAGE_REFRESH, 0, 0);
         return true;

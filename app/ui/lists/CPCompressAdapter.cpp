@@ -74,13 +74,17 @@ int CPCompressAdapter::AddFiles(const std::vector<std::wstring>& paths) {
   });
 }
 
-bool CPCompressAdapter::AddFile(const std::wstring& path) {
+bool CPCompressAdapter::AddFile(const std::wstring& path, std::wstring* reason) {
   if (!rows_.Reserve(path)) return false;
   // The item is built and analysed off-list: no row ever shows it half-built.
   auto item = std::make_shared<CPInfoItem>(path);
   const int r = analyse_ ? analyse_(*item) : -22;
   if (r != 0) {
     rows_.Unreserve(path);
+    if (reason) {
+      std::lock_guard lock(item->mutex);
+      *reason = item->errorText;
+    }
     return false;
   }
   rows_.Append(std::move(item));

@@ -33,8 +33,9 @@ class CPCompressAdapter : public TFileListAdapter<CPInfoItem, CPIControler> {
 
   // UI thread: adds the paths not yet listed and queues their analysis.
   int AddFiles(const std::vector<std::wstring>& paths);
-  // Loading thread: analyses at once; a failed file leaves no trace.
-  bool AddFile(const std::wstring& path);
+  // Loading thread: analyses at once; a failed file leaves no trace but the
+  // cause its analysis gave, in `reason` when given (none for a listed file).
+  bool AddFile(const std::wstring& path, std::wstring* reason = nullptr);
   void RemoveAt(int row) override;
   void RemoveAll() override;
 

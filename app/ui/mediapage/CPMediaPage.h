@@ -23,6 +23,8 @@ class CPMediaPage : public TListPage<CPCompressAdapter, CPMissionManager> {
   int Module() const override { return module_; }
   bool BackgroundBusy() override { return analysis_.Busy(); }
   void DropBackgroundWork() override { analysis_.Clear(); }
+  // A file its analysis refuses is named with the cause.
+  bool ListLoaded(const std::wstring& path, std::wstring& reason) override { return adapter_->AddFile(path, &reason); }
   // An item listed through AddFiles was analysed successfully.
   virtual void OnItemAnalysed(CPInfoItem&) {}
 

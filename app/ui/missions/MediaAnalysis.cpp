@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/core/text/FailCause.h"
 #include "app/core/text/SizeFormat.h"
 #include "app/core/text/TextUtil.h"
 #include "app/engine/probe/MCMediaInfo.h"
@@ -23,22 +24,26 @@ std::int64_t EstimateVideoKbps(std::int64_t fileSize, double duration, bool hasA
 int StoreAnalysis(CPInfoItem& item, MCMediaInfo& info) {
   std::int64_t v = info.bestVideo.bitRate;
   double audioKbps = info.bestAudio.bitRate;
-  if (v == 0 && info.duration > 0) {
+  const bool timed = info.duration > 0;
+  if (v == 0 && timed) {
     v = EstimateVideoKbps(info.fileSize, info.duration, info.hasAudio, audioKbps);
     if (v > 0)
       info.bestVideo.bitRate = v;
     else
       v = 0;
   }
-  if (v == 0 && info.formatName != L"gif") return kAnalyseFailed;
+  // A file that states no length (a recorder's or a pipe's Matroska or
+  // WebM) is listed with its length and rate unknown; one whose stated
+  // length its size cannot fill is not.
+  if (v == 0 && timed && info.formatName != L"gif") return kAnalyseFailed;
 
   std::lock_guard lock(item.mutex);
   if (!item.listed) return 0;
   item.width = info.bestVideo.width;
   item.height = info.bestVideo.height;
   item.resolutionText = tw::FormatWide(L"%d×%d", item.width, item.height);
-  item.duration = info.duration > 0 ? info.duration : 0;
-  item.durationText = FormatDuration(static_cast<int>(item.duration));
+  item.duration = timed ? info.duration : 0;
+  item.durationText = FormatDuration(timed ? static_cast<int>(item.duration) : -1);
   item.frameCount = info.bestVideo.frameCount;
   item.videoKbps = v;
   item.audioKbps = audioKbps;
@@ -52,8 +57,14 @@ int AnalyseMediaItem(CPInfoItem& item) {
   if (item.path.empty() || !item.IsListed()) return kAnalyseFailed;
   MCMediaProbe probe;
   std::unique_ptr<MCMediaInfo> info(probe.Probe(WideToUtf8(item.path).c_str()));
-  if (!info) return kAnalyseFailed;
-  return StoreAnalysis(item, *info);
+  FailCause cause = FailCause::Damaged;  // a stated length its data cannot fill: cut short
+  if (!info)
+    cause = probe.FailureCause();
+  else if (StoreAnalysis(item, *info) == 0)
+    return 0;
+  std::lock_guard lock(item.mutex);
+  item.errorText = FailCauseText(cause);
+  return kAnalyseFailed;
 }
 
 }  // namespace tw::ui

@@ -18,11 +18,13 @@ inline constexpr int kAnalyseFailed = -22;
 std::int64_t EstimateVideoKbps(std::int64_t fileSize, double duration, bool hasAudio, double& audioKbps);
 
 // Stores a probe's description in a still-listed item; 0, or kAnalyseFailed
-// when the file has no usable bit rate (a GIF needs none).
+// when the file states a length but has no usable bit rate (a GIF needs
+// none). A file that states no length gets an unknown length and rate.
 int StoreAnalysis(CPInfoItem& item, engine::MCMediaInfo& info);
 
-// Probes the item's file: 0 on success, kAnalyseFailed otherwise. An item no
-// longer listed is not probed; one removed meanwhile gets nothing stored.
+// Probes the item's file: 0 on success, kAnalyseFailed otherwise, with the
+// cause's text in the item's errorText. An item no longer listed is not
+// probed; one removed meanwhile gets nothing stored.
 int AnalyseMediaItem(CPInfoItem& item);
 
 }  // namespace tw::ui

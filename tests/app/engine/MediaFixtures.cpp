@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +159,84 @@ bool RunIntoPipe(const std::string& program, const std::vector<std::string>& arg
   ::close(ends[0]);
   int exitCode = -1;
   return started && tw::WaitProcess(pid, exitCode) && exitCode == 0 && file.flush();
+}
+
+bool RunFfmpegThroughPipe(const std::string& arguments, const std::string& out) {
+  return RunIntoPipe("/usr/bin/ffmpeg", Cat(Cat(Base(), Split(arguments)), {"-"}), out);
+}
+
+namespace {
+
+// One EBML element: its id, the length of its id and size fields, and the
+// size of its data.
+struct Element {
+  std::uint64_t id = 0;
+  std::size_t header = 0;
+  std::uint64_t size = 0;
+};
+
+int VintLength(unsigned char first) {
+  int n = 1;
+  while (n <= 8 && !(first & (0x80 >> (n - 1)))) ++n;
+  return n;
+}
+
+bool ReadElement(const std::string& d, std::size_t pos, Element& e) {
+  if (pos >= d.size()) return false;
+  const int idLength = VintLength(static_cast<unsigned char>(d[pos]));
+  if (idLength > 4 || pos + idLength >= d.size()) return false;
+  e.id = 0;
+  for (int k = 0; k < idLength; ++k) e.id = e.id << 8 | static_cast<unsigned char>(d[pos + k]);
+  const std::size_t at = pos + idLength;
+  const int sizeLength = VintLength(static_cast<unsigned char>(d[at]));
+  if (sizeLength > 8 || at + sizeLength > d.size()) return false;
+  e.size = static_cast<unsigned char>(d[at]) & (0xFF >> sizeLength);
+  for (int k = 1; k < sizeLength; ++k) e.size = e.size << 8 | static_cast<unsigned char>(d[at + k]);
+  e.header = static_cast<std::size_t>(idLength + sizeLength);
+  return e.size <= d.size() - pos - e.header;
+}
+
+// A Void element over the whole element at `pos` (at least 9 bytes long).
+void MakeVoid(std::string& d, std::size_t pos, const Element& e) {
+  const std::uint64_t total = e.header + e.size;
+  const std::uint64_t rest = total - 9;
+  d[pos] = static_cast<char>(0xEC);
+  d[pos + 1] = 0x01;  // an 8-byte size field
+  for (int k = 0; k < 7; ++k) d[pos + 2 + k] = static_cast<char>(rest >> (8 * (6 - k)) & 0xFF);
+  std::fill(d.begin() + static_cast<long>(pos + 9), d.begin() + static_cast<long>(pos + total), '\0');
+}
+
+}  // namespace
+
+bool VoidMatroskaLength(const std::string& path) {
+  constexpr std::uint64_t kSegment = 0x18538067, kInfo = 0x1549A966, kDuration = 0x4489, kTags = 0x1254C367;
+  std::string d = twtest::ReadFile(path);
+  Element header, segment;
+  if (!ReadElement(d, 0, header)) return false;
+  const std::size_t segmentAt = header.header + header.size;
+  if (!ReadElement(d, segmentAt, segment) || segment.id != kSegment) return false;
+  bool voided = false;
+  const std::size_t end = segmentAt + segment.header + segment.size;
+  for (std::size_t pos = segmentAt + segment.header; pos < end;) {
+    Element child;
+    if (!ReadElement(d, pos, child)) return false;
+    if (child.id == kInfo) {
+      for (std::size_t in = pos + child.header; in < pos + child.header + child.size;) {
+        Element field;
+        if (!ReadElement(d, in, field)) return false;
+        if (field.id == kDuration && field.header + field.size >= 9) {
+          MakeVoid(d, in, field);
+          voided = true;
+        }
+        in += field.header + field.size;
+      }
+    } else if (child.id == kTags && child.header + child.size >= 9) {
+      MakeVoid(d, pos, child);
+    }
+    pos += child.header + child.size;
+  }
+  if (voided) twtest::WriteFile(path, d);
+  return voided;
 }
 
 std::string WriteSilentWav(const std::string& path, std::uint32_t rate, std::uint32_t channels, std::uint32_t frames) {

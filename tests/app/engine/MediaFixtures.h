@@ -37,4 +37,14 @@ bool RunFfmpeg(const std::string& arguments_after_y);
 // fill in its header, as a shell pipeline makes it. True on exit code 0.
 bool RunIntoPipe(const std::string& program, const std::vector<std::string>& argv, const std::string& out);
 
+// Runs ffmpeg with these arguments followed by "-", its output read through
+// a pipe into `out`, as a recorder or a shell pipe writes a file: a writer
+// that cannot seek back, so Matroska and WebM state no length.
+bool RunFfmpegThroughPipe(const std::string& arguments_after_y, const std::string& out);
+
+// Turns the Matroska file's Duration element and its Tags (where a muxer
+// keeps per-track lengths) into Void elements of the same size, leaving a
+// whole file that states no length anywhere; false when it has no Duration.
+bool VoidMatroskaLength(const std::string& path);
+
 }  // namespace fixtures

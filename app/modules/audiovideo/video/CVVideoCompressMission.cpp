@@ -82,7 +82,8 @@ std::wstring CVVideoCompressMission::ErrorTextOf() const {
   const FailCause cause = MCErrorCause(e);
   const char* known = cause == FailCause::Failed ? MCErrorTableMessage(e.code) : nullptr;
   const std::wstring message = known ? TrText(Utf8ToWide(known)) : FailCauseText(cause);
-  return TrText(L"错误模块:") + TrText(MCErrorStageSource(e)) + L" " + TrText(L"错误信息:") + message;
+  return JoinLabel(TrText(L"错误模块:"), TrText(MCErrorStageSource(e))) + L" " +
+         JoinLabel(TrText(L"错误信息:"), message);
 }
 
 int CVVideoCompressMission::Run() {

@@ -132,7 +132,8 @@ void SDlgVideoCompressSetting::OnBitrateEdit(int code) {
     UpdateSliderLabel();
     return;
   }
-  if (code == kEnKillFocus && k > sourceKbps_) {
+  // A source whose rate is unknown (one that states no length) sets no ceiling.
+  if (code == kEnKillFocus && sourceKbps_ > 0 && k > sourceKbps_) {
     edit->SetWindowText(std::to_wstring(sourceKbps_));  // its change notice comes back here
     return;
   }

@@ -647,7 +647,8 @@ class PageFlow : public MainWindow {
       if (!failed) return std::nullopt;
       auto* list = failed->FindChildByName(L"lvFiles");
       failedShown.push_back({failed->Names(), failed->FindChildByName(L"txtMsg")->GetWindowText(),
-                             list && failed->Adapter() ? failed->Adapter()->GetCount() : -1});
+                             list && failed->Adapter() ? failed->Adapter()->GetCount() : -1,
+                             SDlgMain::Current()->CurrentModule()});
       return kDlgEndOk;
     });
     return Start();
@@ -661,6 +662,7 @@ class PageFlow : public MainWindow {
     std::vector<std::wstring> names;
     std::wstring message;
     int rows;
+    int module;  // the page on show under it
   };
   std::vector<FailedShown> failedShown;
   std::function<void(SDlgLoadingFiles&)> onLoading;
@@ -709,6 +711,7 @@ TEST_F(PageFlow, LoadingRejectsNamesShowsThemAndSwitches) {
   EXPECT_EQ(failedShown[0].names, (std::vector<std::wstring>{L"0.bad", L"1.bad"}));
   EXPECT_EQ(failedShown[0].rows, 2);
   EXPECT_EQ(failedShown[0].message, L"2 unrecognised or already listed files were skipped!");
+  EXPECT_EQ(failedShown[0].module, 5) << "the list stands over the page that took the files";
   EXPECT_FALSE(main->LoadingDialog()->IsRunning());
   // The page heard of the loading's start and of its end after the last file.
   EXPECT_EQ(pages[5]->loadingHeard, (std::vector<int>{-1, 998}));

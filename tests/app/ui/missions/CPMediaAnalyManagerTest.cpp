@@ -1,6 +1,7 @@
 // Analysis of listed media files on the list's worker, with real files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,9 +9,12 @@
 #include <memory>
 #include <thread>
 #include <condition_variable>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "app/core/text/FailCause.h"
 #include "app/core/text/TextUtil.h"
 #include "app/engine/probe/MCMediaInfo.h"
 #include "app/core/ui/WindowMessages.h"
@@ -61,16 +65,111 @@ TEST(MediaAnalysis, EstimatesVideoRateFromSize) {
   EXPECT_EQ(EstimateVideoKbps(10'000'000, 0, true, audio), 0);
 }
 
-TEST(MediaAnalysis, NoBitRateFailsUnlessGif) {
-  MCMediaInfo info;
-  info.duration = -1;
-  info.formatName = L"mov,mp4,m4a,3gp,3g2,mj2";
-  CPInfoItem item(L"/m/a.mp4");
-  EXPECT_EQ(StoreAnalysis(item, info), kAnalyseFailed);
-  EXPECT_FALSE(item.analysed);
-  info.formatName = L"gif";
-  EXPECT_EQ(StoreAnalysis(item, info), 0);
-  EXPECT_TRUE(item.analysed);
+TEST(MediaAnalysis, NoBitRateFailsOnlyWhereALengthIsStated) {
+  struct Case {
+    const char* name;
+    const wchar_t* format;
+    double duration;
+    bool listed;
+    const wchar_t* durationText;
+  } const cases[] = {
+      // 1000 bytes cannot fill 10 s beside the audio: no rate to aim at.
+      {"stated length, no rate", L"mov,mp4,m4a,3gp,3g2,mj2", 10, false, L"Loading..."},
+      {"no stated length", L"matroska,webm", -1, true, L"未知"},
+      {"GIF with a length", L"gif", 10, true, L"00:00:10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MCMediaInfo info;
+    info.duration = c.duration;
+    info.formatName = c.format;
+    info.fileSize = 1000;
+    info.hasAudio = true;
+    info.bestAudio.bitRate = 128;
+    CPInfoItem item(L"/m/a.mkv");
+    EXPECT_EQ(StoreAnalysis(item, info), c.listed ? 0 : kAnalyseFailed);
+    EXPECT_EQ(item.analysed, c.listed);
+    EXPECT_EQ(item.durationText, c.durationText);
+    EXPECT_EQ(item.videoKbps, 0);
+  }
+}
+
+// Whole files written by a writer that cannot seek back state no length:
+// they are listed with the length unknown and their picture's size.
+TEST(MediaAnalysis, FilesThatStateNoLengthAreListed) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string clip = fixtures::Path("clip.mp4");
+  ASSERT_FALSE(clip.empty());
+  const std::string source = "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 ";
+  const std::string opus = "-f lavfi -i sine=duration=2 -c:a libopus ";
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+    const wchar_t* durationText;
+  } const cases[] = {
+      {"pipe.mkv",
+       [&](const std::string& out) {
+         return fixtures::RunFfmpegThroughPipe("-i " + clip + " -c copy -f matroska", out);
+       },
+       L"未知"},
+      {"pipe_vp8.webm",
+       [&](const std::string& out) {
+         return fixtures::RunFfmpegThroughPipe(source + "-c:v libvpx -b:v 300k -f webm", out);
+       },
+       L"未知"},
+      {"pipe_vp9.webm",
+       [&](const std::string& out) {
+         return fixtures::RunFfmpegThroughPipe(
+             source + opus + "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -f webm", out);
+       },
+       L"未知"},
+      {"void.mkv",
+       [&](const std::string& out) {
+         return fixtures::RunFfmpeg("-i " + clip + " -c copy " + out) && fixtures::VoidMatroskaLength(out);
+       },
+       L"未知"},
+      // A GIF times itself by its frames, through a pipe too.
+      {"pipe.gif",
+       [&](const std::string& out) { return fixtures::RunFfmpegThroughPipe(source + "-t 1 -f gif", out); },
+       L"00:00:01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name;
+    ASSERT_TRUE(c.make(path));
+    CPInfoItem item(Utf8ToWide(path));
+    EXPECT_EQ(AnalyseMediaItem(item), 0) << WideToUtf8(item.errorText);
+    std::lock_guard lock(item.mutex);
+    EXPECT_TRUE(item.analysed);
+    EXPECT_EQ(item.durationText, c.durationText);
+    EXPECT_EQ(item.resolutionText, L"320×240");
+  }
+}
+
+// A file the analysis refuses carries the cause a row would show.
+TEST(MediaAnalysis, ARefusedFileCarriesItsCause) {
+  const std::string folder = fixtures::NewFolder();
+  const std::string cut = fixtures::Path("cut.mp4");
+  ASSERT_FALSE(cut.empty());
+  std::ofstream(folder + "/notes.mp4") << "Shopping list\nbread\nmilk\n";
+  ASSERT_EQ(::mkdir((folder + "/folder.mp4").c_str(), 0700), 0);
+  struct Case {
+    std::string path;
+    FailCause cause;
+  } const cases[] = {
+      {folder + "/notes.mp4", FailCause::Unreadable},
+      {cut, FailCause::Damaged},
+      {folder + "/folder.mp4", FailCause::FileAccess},
+      {folder + "/missing.mp4", FailCause::FileAccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    CPInfoItem item(Utf8ToWide(c.path));
+    EXPECT_EQ(AnalyseMediaItem(item), kAnalyseFailed);
+    std::lock_guard lock(item.mutex);
+    EXPECT_FALSE(item.analysed);
+    EXPECT_EQ(item.errorText, FailCauseSource(c.cause));
+  }
 }
 
 TEST(CPMediaAnalyManager, AnalysesRealFilesAndReportsBySequence) {

@@ -73,6 +73,18 @@ std::string Source(const std::string& name) {
   } else if (name == "thin.mp4" || name == "thin.mkv") {
     ok = fixtures::RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 " + sine +
                              "-ac 2 -c:v libx264 -crf 45 -pix_fmt yuv420p -c:a aac -b:a 32k " + out);
+  } else if (name == "pipe.mkv") {
+    // Written as a pipe or a recorder writes: no length stated anywhere.
+    ok = fixtures::RunFfmpegThroughPipe(
+        video + sine + "-ac 2 -c:v libx264 -b:v 2500k -pix_fmt yuv420p -c:a aac -b:a 192k -f matroska", out);
+  } else if (name == "pipe.webm") {
+    ok = fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 " + sine +
+                                            "-ac 2 -c:v libvpx -b:v 1500k -deadline realtime -cpu-used 8 -c:a libopus "
+                                            "-b:a 96k -f webm",
+                                        out);
+  } else if (name == "void.mkv") {
+    ok = fixtures::RunFfmpeg(video + sine + "-ac 2 -c:v libx264 -b:v 2500k -pix_fmt yuv420p -c:a aac " + out) &&
+         fixtures::VoidMatroskaLength(out);
   } else if (name == "long.mp4") {
     // Long and slow enough to be stopped in the middle.
     ok = fixtures::RunFfmpeg("-f lavfi -i testsrc2=size=1280x720:rate=25:duration=30 "
@@ -371,6 +383,34 @@ TEST_F(VideoMission, SourcesCutShortOfTheirStatedLengthFailAsDamaged) {
     fs::remove(Output(whole));
     fs::remove(work / ("whole_" + name));
     fs::remove(work / ("cut_" + name));
+    EXPECT_EQ(Leftovers({}), std::set<std::string>{});
+  }
+}
+
+// Matroska and WebM files that state no length (a pipe's, a recorder's, or
+// one whose Duration became a Void element) are listed with the length
+// unknown, promise nothing, and convert whole.
+TEST_F(VideoMission, SourcesThatStateNoLengthAreListedAndConvertWhole) {
+  for (const std::string name : {"pipe.mkv", "pipe.webm", "void.mkv"}) {
+    SCOPED_TRACE(name);
+    auto item = Item(name, name, 1, 60);
+    ASSERT_TRUE(item->ReadyForMission()) << "refused at listing";
+    {
+      std::lock_guard lock(item->mutex);
+      EXPECT_EQ(item->durationText, L"未知");
+    }
+    const auto posts = Run({item});
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.front().w, kMissionSucceeded) << tw::WideToUtf8Lossy(ErrorText(item));
+    EXPECT_EQ(item->result.load(), 1);
+    const std::string out = Output(item);
+    const auto got = videoprobe::Read(out);
+    ASSERT_TRUE(got.ok) << out;
+    ASSERT_TRUE(got.Find("video") && got.Find("audio"));
+    EXPECT_NEAR(got.duration, 2.0, 0.25);
+    EXPECT_LT(fs::file_size(out), item->sourceSize);
+    fs::remove(out);
+    fs::remove(work / name);
     EXPECT_EQ(Leftovers({}), std::set<std::string>{});
   }
 }

@@ -15,6 +15,8 @@
 #include "app/core/ui/UiBridge.h"
 #include "app/core/ui/WindowMessages.h"
 #include "app/modules/audiovideo/video/SDlgVideoCompressSetting.h"
+#include "app/ui/controls/listview/SItemPanel.h"
+#include "app/ui/controls/listview/SMCListViewEx.h"
 #include "app/ui/parts/SCtrlPart.h"
 #include "app/ui/windows/SDlgBaseWnd.h"
 #include "platform/base/TextCodec.h"
@@ -81,6 +83,21 @@ class VideoPage : public twtest::MediaPageHarness<CVVideoCompressPart, Host> {
     EXPECT_FALSE(from.empty());
     std::filesystem::copy_file(from, work / name, std::filesystem::copy_options::overwrite_existing);
     return W(work / name);
+  }
+  // A WebM written through a pipe, as a browser's recorder writes one: no
+  // length stated, and no rate known.
+  std::wstring Recording() {
+    const std::filesystem::path out = work / "recording.webm";
+    EXPECT_TRUE(fixtures::RunFfmpegThroughPipe("-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libvpx "
+                                               "-b:v 1000k -deadline realtime -cpu-used 8 -f webm",
+                                               out.string()));
+    return W(out);
+  }
+  // Replaces the settings dialog's rate with the typed one.
+  static void TypeRate(SDlgVideoCompressSetting& dlg, const std::wstring& rate) {
+    tw::ui::test::Click(dlg, tw::ui::test::CentreOf(dlg, L"edit_bitrate"));
+    dlg.InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
+    for (wchar_t ch : rate) dlg.InjectKey(tw::ui::WM_CHAR, ch);
   }
   tw::ui::SSliderBar* Slider() { return host->FindChildByName2<tw::ui::SSliderBar>(L"video_slider"); }
   // The first row's item, analysed, and its source video rate in kbit/s.
@@ -307,9 +324,7 @@ TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
     tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
       auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
       if (!dlg) return std::nullopt;
-      tw::ui::test::Click(*dlg, CentreOf(*dlg, L"edit_bitrate"));
-      dlg->InjectKey(tw::ui::WM_KEYDOWN, 'A', tw::ui::MK_CONTROL);
-      for (wchar_t ch : std::to_wstring(kbps * 3)) dlg->InjectKey(tw::ui::WM_CHAR, ch);
+      TypeRate(*dlg, std::to_wstring(kbps * 3));
       c.leave(*dlg);
       shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
       EXPECT_EQ(dlg->BitRate(), kbps * 1000);
@@ -320,6 +335,40 @@ TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
   }
   std::lock_guard lock(item->mutex);
   EXPECT_EQ(item->targetVideoBps, kbps * 1000);
+}
+
+// A source that states no length has no known rate either: a typed rate
+// stands, since there is no source rate to lower it to.
+TEST_F(VideoPage, WithTheSourceRateUnknownATypedRateStands) {
+  Open();
+  page->LoadFiles({Recording()});
+  ASSERT_EQ(page->Adapter().GetCount(), 1);
+  auto item = page->Adapter().ItemAt(0);
+  {
+    std::lock_guard lock(item->mutex);
+    ASSERT_EQ(item->videoKbps, 0);
+  }
+  std::wstring shown;
+  tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
+    auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
+    if (!dlg) return std::nullopt;
+    TypeRate(*dlg, L"800");
+    dlg->InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_TAB);
+    shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
+    const size_t tips = prompt->tips.size();
+    tw::ui::test::Click(*dlg, tw::ui::test::CentreOf(*dlg, L"btn_compress"));
+    // A refused rate leaves the dialog open with a tip: close it.
+    return prompt->tips.size() == tips ? std::nullopt : std::optional<int>(8);
+  });
+  page->Adapter().OnSettingsClicked(0);
+  EXPECT_EQ(shown, L"800");
+  {
+    std::lock_guard lock(item->mutex);
+    EXPECT_EQ(item->targetVideoBps, 800000);
+  }
+  ASSERT_NE(item->runState.load(), 0) << "confirming starts the item";
+  ASSERT_TRUE(twtest::PumpUntil([&] { return item->runState.load() == 2; }, 120000));
+  EXPECT_EQ(item->result.load(), 1);
 }
 
 TEST_F(VideoPage, AddingClearingAndLeavingAreRefusedDuringARunAndStopLeavesNothing) {
@@ -407,6 +456,46 @@ TEST_F(VideoPage, LoadingRejectsDuplicatesAndUnsupportedNames) {
   page->LoadFiles({W(work / "b.txt")});
   ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
   EXPECT_EQ(host->loadedModule, -1);
+}
+
+// The skipped-files list names the cause a row would show beside each file
+// the analysis refused; the heading speaks for an unaccepted name and a
+// file listed already. A pipe's WebM, which states no length, is listed
+// with its length unknown.
+TEST_F(VideoPage, LoadingNamesEachRefusalsCauseAndListsAPipesWebm) {
+  Open(true);
+  const std::wstring webm = Recording();
+  twtest::WriteFile((work / "notes.mp4").string(), "Shopping list\nbread\nmilk\n");
+  twtest::WriteFile((work / "b.txt").string(), "text");
+  page->LoadFiles({webm, W(work / "notes.mp4"), W(work / "b.txt"), webm});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
+  EXPECT_EQ(host->rejected, (std::vector<std::wstring>{L"notes.mp4 (The file format is not recognised)", L"b.txt",
+                                                       L"recording.webm"}));
+  ASSERT_EQ(page->Adapter().GetCount(), 1);
+  page->Adapter().ReloadRows();
+  host->UpdateLayout();
+  auto* view = host->FindChildByName2<SMCListViewEx>(L"lv_video");
+  ASSERT_NE(view, nullptr);
+  tw::ui::SItemPanel* row = view->GetItemPanel(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->FindChildByName(L"time")->GetWindowText(), L"Unknown");
+  EXPECT_EQ(row->FindChildByName(L"ratio")->GetWindowText(), L"320×240");
+}
+
+// A failed row's form in English has a space after each of its labels.
+TEST_F(VideoPage, AFailedRowNamesItsStageAndCauseWithSpacesInEnglish) {
+  Open(true);
+  const std::wstring cut = Video("cut.mkv", "320x240", 2);
+  std::filesystem::resize_file(work / "cut.mkv", std::filesystem::file_size(work / "cut.mkv") / 2);
+  page->LoadFiles({cut});
+  ASSERT_TRUE(twtest::PumpUntil([&] { return host->loadedModule != 0; }));
+  ASSERT_EQ(page->Adapter().GetCount(), 1);
+  Click(L"btn_convert");
+  ASSERT_TRUE(twtest::PumpUntil([&] { return Finished(); }, 120000));
+  auto item = page->Adapter().ItemAt(0);
+  EXPECT_EQ(item->result.load(), 2);
+  std::lock_guard lock(item->mutex);
+  EXPECT_EQ(item->errorText, L"Failed in: reading the source Error: Damaged or incomplete");
 }
 
 TEST_F(VideoPage, ClosingDuringARunCancelsSavesAndClosesWhenCleared) {
