@@ -36,16 +36,19 @@ struct ResultDialogs {
     std::wstring button;  // the face's button
   };
   ResultDialogs() {
-    tw::ui::SHostDialog::SetModalHook([this](tw::ui::SHostDialog& d) -> std::optional<int> {
-      auto* tip = dynamic_cast<tw::ui::SDlgTipH*>(&d);
-      if (!tip) return std::nullopt;
-      auto text = [tip](const wchar_t* name) {
-        tw::ui::SWindow* w = tip->PageChild(name);
-        return w ? w->GetWindowText() : std::wstring();
-      };
-      shown.push_back({tip->GetType(), text(L"text_tipText1"), text(L"btn_ok")});
-      return answer;
-    });
+    tw::ui::SHostDialog::SetModalHook([this](tw::ui::SHostDialog& d) { return Take(d); });
+  }
+  // A test's own hook hands on the dialogs it does not know, so that a run's
+  // summary never waits for a click.
+  std::optional<int> Take(tw::ui::SHostDialog& d) {
+    auto* tip = dynamic_cast<tw::ui::SDlgTipH*>(&d);
+    if (!tip) return std::nullopt;
+    auto text = [tip](const wchar_t* name) {
+      tw::ui::SWindow* w = tip->PageChild(name);
+      return w ? w->GetWindowText() : std::wstring();
+    };
+    shown.push_back({tip->GetType(), text(L"text_tipText1"), text(L"btn_ok")});
+    return answer;
   }
   ~ResultDialogs() { tw::ui::SHostDialog::SetModalHook(nullptr); }
   ResultDialogs(const ResultDialogs&) = delete;

@@ -164,7 +164,7 @@ TEST_P(VideoPageFaces, ShowTheListTheSettingsAndTheItemDialogInsideTheirWindows)
   bool seen = false;
   tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
     auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
-    if (!dlg) return std::nullopt;
+    if (!dlg) return results->Take(d);
     seen = true;
     EXPECT_EQ(dlg->GetScale(), c.scale);
     const auto* shot = twtest::Snapshot(*dlg, "video_setting_dialog_" + suffix);
@@ -258,7 +258,7 @@ TEST_F(VideoPage, TheItemDialogWritesTheItemAndStartsIt) {
   std::vector<std::wstring> estimates;
   tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
     auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
-    if (!dlg) return std::nullopt;
+    if (!dlg) return results->Take(d);
     auto* edit = dlg->FindChildByName(L"edit_bitrate");
     auto* slider = dlg->FindChildByName2<tw::ui::SSliderBar>(L"video_slider");
     auto* size = dlg->FindChildByName(L"txt_estimatedsize");
@@ -323,7 +323,7 @@ TEST_F(VideoPage, ARateAboveTheSourceIsLoweredWhenTheFieldIsLeft) {
     std::wstring shown;
     tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
       auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
-      if (!dlg) return std::nullopt;
+      if (!dlg) return results->Take(d);
       TypeRate(*dlg, std::to_wstring(kbps * 3));
       c.leave(*dlg);
       shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
@@ -351,7 +351,7 @@ TEST_F(VideoPage, WithTheSourceRateUnknownATypedRateStands) {
   std::wstring shown;
   tw::ui::SHostDialog::SetModalHook([&](tw::ui::SHostDialog& d) -> std::optional<int> {
     auto* dlg = dynamic_cast<SDlgVideoCompressSetting*>(&d);
-    if (!dlg) return std::nullopt;
+    if (!dlg) return results->Take(d);
     TypeRate(*dlg, L"800");
     dlg->InjectKey(tw::ui::WM_KEYDOWN, tw::ui::VK_TAB);
     shown = dlg->FindChildByName(L"edit_bitrate")->GetWindowText();
