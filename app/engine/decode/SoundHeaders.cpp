@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
 namespace tw::engine {
 
 namespace {
@@ -19,15 +23,6 @@ struct HeaderFileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using HeaderFile = std::unique_ptr<std::FILE, HeaderFileCloser>;
-
-uint32_t HeaderLe16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-
-uint32_t HeaderLe32(const unsigned char* p) { return HeaderLe16(p) | HeaderLe16(p + 2) << 16; }
-
-uint32_t HeaderBe32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         static_cast<uint32_t>(p[3]);
-}
 
 bool ReadHeaderBytes(std::FILE* f, int64_t at, unsigned char* into, std::size_t n) {
   return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(into, 1, n, f) == n;
@@ -46,7 +41,7 @@ HeaderFile OpenForm(const std::string& path, const char* form, const char* kind,
   if (!f || !ReadHeaderBytes(f.get(), 0, head.data(), head.size()) || std::memcmp(head.data(), form, 4) != 0 ||
       (std::memcmp(head.data() + 8, kind, 4) != 0 && std::memcmp(head.data() + 8, otherKind, 4) != 0))
     return nullptr;
-  formSize = bigEndian ? HeaderBe32(head.data() + 4) : HeaderLe32(head.data() + 4);
+  formSize = bigEndian ? AV_RB32(head.data() + 4) : AV_RL32(head.data() + 4);
   return f;
 }
 
@@ -58,7 +53,7 @@ void WalkChunks(std::FILE* f, bool bigEndian, Visit visit) {
   for (int i = 0; i < kMaxChunks; ++i) {
     std::array<unsigned char, 8> chunk{};
     if (!ReadHeaderBytes(f, at, chunk.data(), chunk.size())) return;
-    const uint32_t size = bigEndian ? HeaderBe32(chunk.data() + 4) : HeaderLe32(chunk.data() + 4);
+    const uint32_t size = bigEndian ? AV_RB32(chunk.data() + 4) : AV_RL32(chunk.data() + 4);
     if (!visit(chunk.data(), size, at + 8)) return;
     // Chunks are padded to an even size.
     at += 8 + static_cast<int64_t>(size) + (size & 1);
@@ -69,12 +64,12 @@ void ReadFormat(std::FILE* f, int64_t at, uint32_t size, WavHeader& h) {
   std::array<unsigned char, 40> fmt{};
   const std::size_t n = std::min<std::size_t>(size, fmt.size());
   if (n < 16 || !ReadHeaderBytes(f, at, fmt.data(), n)) return;
-  const uint32_t tag = HeaderLe16(fmt.data());
-  h.channels = HeaderLe16(fmt.data() + 2);
-  h.sampleRate = HeaderLe32(fmt.data() + 4);
-  h.blockAlign = HeaderLe16(fmt.data() + 12);
-  h.bitsPerSample = HeaderLe16(fmt.data() + 14);
-  if ((tag == kTagImaAdpcm || tag == kTagMsAdpcm) && n >= 20) h.samplesPerBlock = HeaderLe16(fmt.data() + 18);
+  const uint32_t tag = AV_RL16(fmt.data());
+  h.channels = AV_RL16(fmt.data() + 2);
+  h.sampleRate = AV_RL32(fmt.data() + 4);
+  h.blockAlign = AV_RL16(fmt.data() + 12);
+  h.bitsPerSample = AV_RL16(fmt.data() + 14);
+  if ((tag == kTagImaAdpcm || tag == kTagMsAdpcm) && n >= 20) h.samplesPerBlock = AV_RL16(fmt.data() + 18);
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ std::optional<WavHeader> ReadWavHeader(const std::string& path) {
     if (std::memcmp(id, "fmt ", 4) == 0) ReadFormat(f.get(), body, size, h);
     std::array<unsigned char, 4> frames{};
     if (std::memcmp(id, "fact", 4) == 0 && size >= 4 && ReadHeaderBytes(f.get(), body, frames.data(), frames.size()))
-      h.factFrames = HeaderLe32(frames.data());
+      h.factFrames = AV_RL32(frames.data());
     return true;
   });
   return h;

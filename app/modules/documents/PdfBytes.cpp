@@ -10,6 +10,21 @@
 
 namespace tw::modules::documents {
 
+std::optional<std::string> ReadFileRange(int fd, std::size_t offset, std::size_t length) {
+  if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
+  std::string out(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;  // the file ends here, or became shorter
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
 PdfBytes PdfBytes::OfText(std::string_view text) {
   PdfBytes bytes;
   bytes.text_ = text;
@@ -36,18 +51,7 @@ std::optional<std::string> PdfBytes::Read(std::size_t offset, std::size_t length
   if (offset >= size_) return std::string();
   length = std::min(length, size_ - offset);
   if (!file_) return std::string(text_.substr(offset, length));
-  if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
-  std::string out(length, '\0');
-  std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::pread(file_->Get(), out.data() + got, length - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;  // the file became shorter
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
-  return out;
+  return ReadFileRange(file_->Get(), offset, length);
 }
 
 }  // namespace tw::modules::documents

@@ -13,6 +13,10 @@
 
 namespace tw::modules::documents {
 
+// Up to `length` bytes of a file from `offset`, fewer where it ends; nullopt
+// (errno set) when it cannot be read there.
+std::optional<std::string> ReadFileRange(int fd, std::size_t offset, std::size_t length);
+
 class PdfBytes {
  public:
   // The text must outlive the reader.

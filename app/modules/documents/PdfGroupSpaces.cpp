@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PdfBytes.h"
 #include "platform/base/UniqueFd.h"
 
 namespace tw::modules::documents {
@@ -113,37 +114,50 @@ void CollectMaskForms(std::string_view text, Span own, std::set<long>& forms) {
   }
 }
 
-// Group objects those forms name.
-void CollectMaskGroups(std::string_view text, Span own, const std::set<long>& forms, std::set<long>& groups) {
+// What one reading of the text finds: the forms soft masks are drawn
+// through, the group each form names, and every DeviceRGB entry of a
+// transparency group with the object it stands in.
+struct Findings {
+  std::set<long> maskForms;
+  std::vector<std::pair<long, long>> formGroups;  // (form, its group)
+  struct Space {
+    std::size_t at = 0;  // in the whole file
+    std::optional<long> owner;
+  };
+  std::vector<Space> spaces;
+};
+
+// Adds what the span holds; `base` is where the text begins in the file.
+void Collect(std::string_view text, Span own, std::size_t base, Findings& found) {
+  CollectMaskForms(text, own, found.maskForms);
   ForEachOwn(text, kGroupKey, own, [&](std::size_t at) {
     const auto group = ReferenceAt(text, at + kGroupKey.size());
-    if (!group) return;
-    const auto owner = EnclosingObject(text, at);
-    if (owner && forms.contains(*owner)) groups.insert(*group);
+    const auto owner = group ? EnclosingObject(text, at) : std::nullopt;
+    if (owner) found.formGroups.emplace_back(*owner, *group);
   });
-}
-
-// Where "/CS/DeviceRGB" is to be blanked in the transparency groups of the
-// span, except in those of the objects `keep`.
-void CollectRgbSpaces(std::string_view text, Span own, const std::set<long>& keep, std::vector<std::size_t>& spaces) {
   ForEachOwn(text, kTransparency, own, [&](std::size_t at) {
     const auto dict = SmallDictAround(text, at);
     if (!dict) return;
     const std::string_view body = text.substr(dict->open, dict->close - dict->open);
     const std::size_t space = body.find(kRgbSpace);
     if (body.find(kGroup) == std::string_view::npos || space == std::string_view::npos) return;
-    if (!keep.empty()) {
-      const auto owner = EnclosingObject(text, dict->open);
-      if (owner && keep.contains(*owner)) return;
-    }
-    spaces.push_back(dict->open + space);
+    found.spaces.push_back({base + dict->open + space, EnclosingObject(text, dict->open)});
   });
 }
 
-// Each place once: two words of one dictionary find the same space.
-void SortUnique(std::vector<std::size_t>& spaces) {
+// Where "/CS/DeviceRGB" is to be blanked: every entry found, except in the
+// groups of soft masks (the mask forms and the groups they name); each place
+// once, since two words of one dictionary find the same entry.
+std::vector<std::size_t> SpacesToBlank(const Findings& found) {
+  std::set<long> keep = found.maskForms;
+  for (const auto& [form, group] : found.formGroups)
+    if (found.maskForms.contains(form)) keep.insert(group);
+  std::vector<std::size_t> spaces;
+  for (const auto& space : found.spaces)
+    if (!space.owner || !keep.contains(*space.owner)) spaces.push_back(space.at);
   std::sort(spaces.begin(), spaces.end());
   spaces.erase(std::unique(spaces.begin(), spaces.end()), spaces.end());
+  return spaces;
 }
 
 // A file is read in pieces of this size, each with the text before it that a
@@ -152,44 +166,12 @@ constexpr std::size_t kPiece = 4 << 20;
 constexpr std::size_t kBefore = kMaxHeaderReach + 2 * kMaxReach;
 constexpr std::size_t kAfter = 4 * kMaxReach;
 
-// Calls `visit(text, own, base)` for each piece of the file, `base` being
-// where the text begins in it. False with a reason when a read fails.
-template <class Visit>
-bool ForEachPiece(int fd, std::size_t size, std::string& error, Visit visit) {
-  std::string text;
-  for (std::size_t from = 0; from < size; from += kPiece) {
-    const std::size_t base = from > kBefore ? from - kBefore : 0;
-    const std::size_t end = std::min(size, from + kPiece + kAfter);
-    text.resize(end - base);
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(base + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? std::strerror(errno) : "the file became shorter";
-        return false;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    visit(std::string_view(text), Span{from - base, std::min(size, from + kPiece) - base}, base);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::size_t BlankGroupRgbSpaces(char* bytes, std::size_t size) {
-  const std::string_view text(bytes, size);
-  const Span all{0, size};
-  std::set<long> keep;
-  CollectMaskForms(text, all, keep);
-  if (!keep.empty()) {
-    const std::set<long> forms = keep;
-    CollectMaskGroups(text, all, forms, keep);
-  }
-  std::vector<std::size_t> spaces;
-  CollectRgbSpaces(text, all, keep, spaces);
-  SortUnique(spaces);
+  Findings found;
+  Collect(std::string_view(bytes, size), Span{0, size}, 0, found);
+  const std::vector<std::size_t> spaces = SpacesToBlank(found);
   for (const std::size_t at : spaces) std::memset(bytes + at, ' ', kRgbSpace.size());
   return spaces.size();
 }
@@ -206,27 +188,20 @@ bool BlankGroupRgbSpacesInFile(const std::string& path, std::string& error) {
     return false;
   }
   // Read, never mapped: a failing disk fails the step instead of ending the
-  // program with a signal; and a piece at a time, however large the file.
+  // program with a signal; and once, a piece at a time, however large the file.
   const auto size = static_cast<std::size_t>(info.st_size);
-  std::set<long> keep;
-  if (!ForEachPiece(fd.Get(), size, error,
-                    [&](std::string_view text, Span own, std::size_t) { CollectMaskForms(text, own, keep); }))
-    return false;
-  if (!keep.empty()) {
-    const std::set<long> forms = keep;
-    if (!ForEachPiece(fd.Get(), size, error, [&](std::string_view text, Span own, std::size_t) {
-          CollectMaskGroups(text, own, forms, keep);
-        }))
+  Findings found;
+  for (std::size_t from = 0; from < size; from += kPiece) {
+    const std::size_t base = from > kBefore ? from - kBefore : 0;
+    const std::size_t end = std::min(size, from + kPiece + kAfter);
+    const auto text = ReadFileRange(fd.Get(), base, end - base);
+    if (!text || text->size() != end - base) {
+      error = text ? "the file became shorter" : std::strerror(errno);
       return false;
+    }
+    Collect(*text, Span{from - base, std::min(size, from + kPiece) - base}, base, found);
   }
-  std::vector<std::size_t> spaces;
-  if (!ForEachPiece(fd.Get(), size, error, [&](std::string_view text, Span own, std::size_t base) {
-        const std::size_t first = spaces.size();
-        CollectRgbSpaces(text, own, keep, spaces);
-        for (std::size_t i = first; i < spaces.size(); ++i) spaces[i] += base;
-      }))
-    return false;
-  SortUnique(spaces);
+  const std::vector<std::size_t> spaces = SpacesToBlank(found);
   const std::string blanks(kRgbSpace.size(), ' ');
   for (const std::size_t at : spaces) {
     if (::pwrite(fd.Get(), blanks.data(), blanks.size(), static_cast<off_t>(at)) !=
